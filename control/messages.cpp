@@ -1,0 +1,85 @@
+#include "control/messages.h"
+
+#include <cstdlib>
+#include <iostream>
+
+std::string message_protocol_path;
+
+std::FILE* MsgOpenProtocol()
+{
+    if (message_protocol_path.empty())
+        return stdout;
+    std::FILE* file = std::fopen(message_protocol_path.c_str(), "a");
+    if (!file)
+    {
+        std::fprintf(stdout, "\n!!!!!!!!  %s\n\n            ",
+                     "Fehler: Schreibzugriff auf Message-Protokolldatei nicht moeglich!!");
+        return stdout;
+    }
+    return file;
+}
+
+void MsgCloseProtocol(std::FILE* file)
+{
+    if (file == stdout || file == nullptr)
+        return;
+    if (std::fclose(file) != 0)
+        MsgError("Fehler: Message-Protokolldatei konnte nicht geschlossen werden !!");
+}
+
+void MsgText(const std::string& text)
+{
+    std::FILE* f = MsgOpenProtocol();
+    std::fprintf(f, "%s", text.c_str());
+    MsgCloseProtocol(f);
+}
+
+void MsgLine(const std::string& text)
+{
+    std::FILE* f = MsgOpenProtocol();
+    std::fprintf(f, "%s\n            ", text.c_str());
+    MsgCloseProtocol(f);
+    std::fflush(stdout);
+}
+
+void MsgDouble(double value, int width, int precision)
+{
+    std::FILE* f = MsgOpenProtocol();
+    if (width == 0 && precision == 0)
+        std::fprintf(f, "%g", value);
+    else
+        std::fprintf(f, "% *.*g", width, precision, value);
+    MsgCloseProtocol(f);
+}
+
+void MsgLong(long value)
+{
+    std::FILE* f = MsgOpenProtocol();
+    std::fprintf(f, "%ld", value);
+    MsgCloseProtocol(f);
+}
+
+void MsgError(const std::string& text)
+{
+    std::FILE* f = MsgOpenProtocol();
+    std::fprintf(f, "\n!!!!!!!!  %s\n\n            ", text.c_str());
+    MsgCloseProtocol(f);
+}
+
+void ExitFatal()
+{
+    std::cout.flush();
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void ExitWithError(const std::string& text)
+{
+    std::cout << text << std::endl;
+    ExitFatal();
+}
+
+void WarnInput(const std::string& file, long line, const std::string& text)
+{
+    std::cerr << "Warning: " << file << ":" << line << ": " << text << std::endl;
+}

@@ -1,0 +1,36 @@
+// Messages of the utility layer and the fatal-error exit.
+//
+// Utility messages go to standard output; while the model files are read they
+// go to the message protocol file (base path + ".msg") instead, but only when
+// that file already exists. The protocol is opened and closed around every
+// single message.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Path of the message protocol file; empty while no protocol is in use.
+extern std::string message_protocol_path;
+
+// The file a message is written to: standard output, or the protocol opened
+// for appending.
+std::FILE* MsgOpenProtocol();
+void MsgCloseProtocol(std::FILE* file);
+
+void MsgText(const std::string& text);                       // "%s"
+void MsgLine(const std::string& text);                       // "%s\n" + 12 blanks
+void MsgDouble(double value, int width, int precision);      // "% *.*g", "%g" for 0, 0
+void MsgLong(long value);                                    // "%ld"
+void MsgError(const std::string& text);                      // "\n!!!!!!!!  %s\n\n" + 12 blanks
+
+// Prints the text and a line break on standard output and ends the run with
+// exit code 1. Every fatal input or configuration error ends here.
+[[noreturn]] void ExitWithError(const std::string& text);
+
+// Ends the run with exit code 1 after standard output has been flushed (for
+// callers that printed their message themselves).
+[[noreturn]] void ExitFatal();
+
+// A warning about model input on standard error, naming file and line:
+// "Warning: <file>:<line>: <text>".
+void WarnInput(const std::string& file, long line, const std::string& text);

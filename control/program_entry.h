@@ -1,0 +1,14 @@
+// Program entry: command line, model base path and the one driver run.
+#pragma once
+
+#include <string>
+
+// The model base path as given (a path without extension) and its directory
+// up to and including the last '\' (or else the last '/'); written once.
+extern std::string model_base_name;
+extern std::string model_directory;
+
+std::string ModelDirectoryOf(const std::string& base_path);
+
+// The whole program; returns the exit code.
+int RunPmx(int argc, char** argv);

@@ -1,0 +1,172 @@
+// Line readers and text helpers shared by every model-file reader.
+#include <gtest/gtest.h>
+
+#include "control/keyword_file.h"
+#include "test_support.h"
+
+using pmx_test::TempDir;
+
+namespace
+{
+TEST(ReadCommentedLine, SkipsBlankAndCommentLinesAndStripsTheComment)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "   \n; note\n  1.5 2 ; c\n"));
+    EXPECT_EQ(ReadCommentedLine(file), "1.5 2");
+    EXPECT_EQ(file.LineNumber(), 3);
+    EXPECT_EQ(ReadCommentedLine(file), "");
+}
+
+TEST(ReadCommentedLine, LongLinesCrlfAndMissingLastLineEnd)
+{
+    TempDir dir;
+    std::string long_line(5000, 'x');
+    KeywordFile file(dir.Write("a.txt", long_line + " 1\r\n  last ; c\r\nend"));
+    EXPECT_EQ(ReadCommentedLine(file), long_line + " 1");
+    EXPECT_EQ(ReadCommentedLine(file), "last");
+    EXPECT_EQ(ReadCommentedLine(file), "end");
+    EXPECT_EQ(ReadCommentedLine(file), "");
+}
+
+TEST(ReadUntilSubkeyword, BlockEndStoresNothing)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "#BLOCK $KEY\n"));
+    std::string line = "before";
+    bool block_end = false;
+    ReadUntilSubkeyword(file, line, block_end);
+    EXPECT_TRUE(block_end);
+    EXPECT_EQ(line, "before");
+}
+
+TEST(ReadUntilSubkeyword, StopsAtSubkeyAndAnswersWhereItStarted)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "1 2\n\n  $NEXT ; c\nrest\n"));
+    std::string line;
+    bool block_end = true;
+    KeywordFile::Position start = ReadUntilSubkeyword(file, line, block_end);
+    EXPECT_FALSE(block_end);
+    EXPECT_EQ(line, "$NEXT ");  // trailing blanks stay
+    file.Seek(start);
+    std::string again;
+    ASSERT_TRUE(file.GetLine(again));
+    EXPECT_EQ(again, "1 2");
+    EXPECT_EQ(file.LineNumber(), 1);
+}
+
+TEST(ReadUntilSubkeyword, DollarInACommentAlsoStops)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "data ; see $X\nnext\n"));
+    std::string line;
+    bool block_end = false;
+    ReadUntilSubkeyword(file, line, block_end);
+    EXPECT_FALSE(block_end);
+    EXPECT_EQ(line, "data ");
+    std::string next;
+    file.GetLine(next);
+    EXPECT_EQ(next, "next");
+}
+
+TEST(KeywordFile, NextWordCrossesLinesAndCountsThem)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "$TIME_UNIT\n\n   HOUR  rest\n"));
+    std::string line, word;
+    file.GetLine(line);
+    ASSERT_TRUE(file.NextWord(word));
+    EXPECT_EQ(word, "HOUR");
+    EXPECT_EQ(file.LineNumber(), 3);
+    ASSERT_TRUE(file.NextWord(word));
+    EXPECT_EQ(word, "rest");
+    EXPECT_FALSE(file.NextWord(word));
+}
+
+TEST(KeywordFile, MissingFileReadsNothing)
+{
+    KeywordFile file("/nonexistent/pmx/file.txt");
+    std::string line;
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.GetLine(line));
+    EXPECT_EQ(ReadCommentedLine(file), "");
+}
+
+TEST(TextHelpers, StripTrimSplitRemove)
+{
+    EXPECT_EQ(StripComment("   word   ; c"), "word");
+    EXPECT_EQ(StripComment("    "), "");
+    EXPECT_EQ(StripComment("a b"), "a b");
+    EXPECT_EQ(TrimCharacter("__a_b__", '_'), "a_b");
+    EXPECT_EQ(TrimCharacter("___", '_'), "");
+    std::string rest;
+    EXPECT_EQ(SplitAtDelimiter("a:b:c", ":", rest), "a");
+    EXPECT_EQ(rest, "b:c");
+    EXPECT_EQ(SplitAtDelimiter("abc", ":", rest), "abc");
+    EXPECT_EQ(rest, "");
+    EXPECT_EQ(SplitAtDelimiter("a:", ":", rest), "a");
+    EXPECT_EQ(rest, "");
+    std::string blanks = " a b  c ";
+    RemoveBlanks(blanks);
+    EXPECT_EQ(blanks, "abc");
+    EXPECT_TRUE(HasKeywordMark("x#y"));
+    EXPECT_FALSE(HasKeywordMark("xy"));
+    EXPECT_TRUE(HasSubkeywordMark("$A"));
+    EXPECT_EQ(FindNamedEntry("anything"), nullptr);
+}
+
+TEST(LineValues, AbsentValuesKeepDefaultsSilently)
+{
+    double a = 7, b = 8;
+    int n = 3;
+    LineValues values("1.5");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(values.ReadAll(a, b, n), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(a, 1.5);
+    EXPECT_EQ(b, 8);
+    EXPECT_EQ(n, 3);
+}
+
+TEST(LineValues, MalformedValueWarnsWithFileLineAndKeyword)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("m.tim", "\n10 abc 3\n"));
+    std::string line;
+    file.GetLine(line);
+    file.GetLine(line);
+    int count = 0;
+    double length = 0.25, third = 9;
+    LineValues values(line, &file, "$TIME_STEPS");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(values.ReadAll(count, length, third), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(dir / "m.tim" + ":2:"), std::string::npos) << err;
+    EXPECT_NE(err.find("$TIME_STEPS"), std::string::npos);
+    EXPECT_NE(err.find("abc"), std::string::npos);
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(length, 0.25);
+    EXPECT_EQ(third, 9);  // reading stops at the bad value, as extraction does
+    EXPECT_TRUE(values.Failed());
+}
+
+TEST(LineValues, NumberForms)
+{
+    struct Case
+    {
+        const char* text;
+        bool is_double;
+        bool is_integer;
+    };
+    const Case cases[] = {{"1", true, true},      {"-2.5e3", true, true}, {"3.0", true, true},
+                          {"1.5", true, false},   {"1e400", false, false}, {"1.5x", false, false},
+                          {"x", false, false},    {"", false, false},      {"+4", true, true}};
+    for (const Case& c : cases)
+    {
+        double d;
+        long l;
+        EXPECT_EQ(ParseDouble(c.text, d), c.is_double) << c.text;
+        EXPECT_EQ(ParseLong(c.text, l), c.is_integer) << c.text;
+    }
+}
+}  // namespace
