@@ -1,0 +1,496 @@
+#include "control/time_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <iterator>
+#include <set>
+
+#include "control/messages.h"
+#include "control/names.h"
+#include "output/output_request.h"
+#include "processes/process.h"
+
+std::vector<std::unique_ptr<CTimeDiscretization>> time_controls;
+int time_splits = -1;
+
+namespace
+{
+// Reading state of one #TIME_STEPPING block.
+struct BlockReader
+{
+    KeywordFile& file;
+    CTimeDiscretization& control;
+    // The process of the block's $PCS_TYPE, once that has been read.
+    bool pcs_type_given = false;
+    CNQProcess* process = nullptr;
+    // Line of the SELF_ADAPTIVE name, for the check of its table.
+    long self_adaptive_line = 0;
+
+    void Warn(const std::string& text) const { file.Warn(text); }
+    [[noreturn]] void Fail(long line, const std::string& text) const
+    {
+        ExitWithError("Error in TIMRead: " + file.Path() + ":" + std::to_string(line) + ": " + text);
+    }
+};
+
+bool IsKeywordLine(const std::string& line) { return HasSubkeywordMark(line) || HasKeywordMark(line); }
+
+// The next line of a sub-keyword's data, without its comment. False at a line
+// holding '$' or '#' (the file is left before it, so that it is read again
+// as the next sub-keyword or the end of the block) and at the end of the
+// file. Blank and comment lines carry no data and are passed over.
+bool NextDataLine(KeywordFile& file, std::string& data)
+{
+    for (;;)
+    {
+        KeywordFile::Position before = file.Tell();
+        std::string raw;
+        if (!file.GetLine(raw))
+            return false;
+        if (IsKeywordLine(raw))
+        {
+            file.Seek(before);
+            return false;
+        }
+        data = StripComment(raw);
+        if (!data.empty())
+            return true;
+    }
+}
+
+// The next word of the file, on whatever line it stands, passing over
+// comments; a word of the next sub-keyword or block is no value and is left
+// to be read again.
+bool NextValueWord(KeywordFile& file, std::string& word)
+{
+    for (;;)
+    {
+        KeywordFile::Position before = file.Tell();
+        if (!file.NextWord(word))
+            return false;
+        if (IsKeywordLine(word))
+        {
+            file.Seek(before);
+            return false;
+        }
+        word = word.substr(0, word.find(';'));
+        if (!word.empty())
+            return true;
+        std::string comment;
+        file.GetLine(comment);
+    }
+}
+
+// The data line of a sub-keyword that takes one; reports a missing one.
+bool ValueLine(BlockReader& r, const char* keyword, std::string& data)
+{
+    if (NextDataLine(r.file, data))
+        return true;
+    r.Warn(std::string(keyword) + ": no value given; the default is kept");
+    return false;
+}
+
+template <typename T>
+void ReadSingleValue(BlockReader& r, const char* keyword, T& target)
+{
+    std::string data;
+    if (ValueLine(r, keyword, data))
+        LineValues(data, &r.file, keyword).Read(target);
+}
+
+void ReadPcsType(BlockReader& r)
+{
+    std::string data;
+    if (!ValueLine(r, "$PCS_TYPE", data))
+        return;
+    LineValues(data, &r.file, "$PCS_TYPE").Read(r.control.pcs_type_name);
+    // The lookup also ends the run on a word that is no process type.
+    r.process = FindProcessByTypeName(r.control.pcs_type_name);
+    r.pcs_type_given = true;
+}
+
+void ReadTimeStart(BlockReader& r) { ReadSingleValue(r, "$TIME_START", r.control.start_time); }
+void ReadTimeEnd(BlockReader& r) { ReadSingleValue(r, "$TIME_END", r.control.end_time); }
+void ReadTimeSplits(BlockReader& r) { ReadSingleValue(r, "$TIME_SPLITS", time_splits); }
+
+void ReadTimeUnit(BlockReader& r)
+{
+    std::string word;
+    if (NextValueWord(r.file, word))
+        r.control.time_unit = word;
+    else
+        r.Warn("$TIME_UNIT: no value given; the default is kept");
+}
+
+// Lines "count length": the length is listed count times.
+void ReadTimeSteps(BlockReader& r)
+{
+    std::vector<double>& lengths = r.control.step_lengths;
+    std::string data;
+    while (NextDataLine(r.file, data))
+    {
+        LineValues values(data);
+        std::string count_word, length_word;
+        values.ReadAll(count_word, length_word);
+        long count = 0;
+        double length = 0.0;
+        if (!ParseLong(count_word, count))
+        {
+            r.Warn("$TIME_STEPS: \"" + count_word + "\" is not a step count; the line lists no steps");
+            continue;
+        }
+        if (length_word.empty())
+        {
+            r.Warn("$TIME_STEPS: no step length after the count; the line lists no steps");
+            continue;
+        }
+        if (!ParseDouble(length_word, length))
+        {
+            r.Warn("$TIME_STEPS: \"" + length_word +
+                   "\" is not a step length; the line lists no steps");
+            continue;
+        }
+        if (count <= 0)
+            continue;
+        if (static_cast<unsigned long>(count) >
+            CTimeDiscretization::max_listed_steps - lengths.size())
+            r.Fail(r.file.LineNumber(), "$TIME_STEPS lists more than " +
+                                            std::to_string(CTimeDiscretization::max_listed_steps) +
+                                            " step lengths");
+        lengths.insert(lengths.end(), static_cast<std::size_t>(count), length);
+    }
+}
+
+void ReadCriticalTimes(BlockReader& r)
+{
+    std::string data;
+    while (NextDataLine(r.file, data))
+    {
+        std::string word;
+        LineValues(data).Read(word);
+        double time;
+        if (ParseDouble(word, time))
+            r.control.critical_times.push_back(time);
+        else
+            r.Warn("$CRITICAL_TIME: \"" + word + "\" is not a time; the line is ignored");
+    }
+}
+
+// The parameter line that follows a control name.
+bool ControlParameterLine(BlockReader& r, const std::string& name, std::string& data)
+{
+    if (NextDataLine(r.file, data))
+        return true;
+    r.Warn("$TIME_CONTROL: " + name + " needs a line of parameters after its name; defaults are kept");
+    return false;
+}
+
+// kind, relative tolerance, absolute tolerance, initial step; a kind of 10 to
+// 99 stands for kind / 10 followed by the ratio bounds and the largest step.
+void ReadPiAutoStepSize(BlockReader& r)
+{
+    CTimeDiscretization& c = r.control;
+    std::string data;
+    if (!ControlParameterLine(r, "PI_AUTO_STEP_SIZE", data))
+        return;
+    LineValues values(data, &r.file, "PI_AUTO_STEP_SIZE");
+    values.ReadAll(c.adaptive_kind, c.relative_tolerance, c.absolute_tolerance, c.step_length);
+    int quotient = c.adaptive_kind / 10;
+    if (quotient >= 1 && quotient <= 9)
+    {
+        c.adaptive_kind = quotient;
+        values.ReadAll(c.min_step_ratio, c.max_step_ratio, c.max_step);
+    }
+    else
+        c.max_step = 0.0;
+}
+
+void ReadCourant(BlockReader& r)
+{
+    CTimeDiscretization& c = r.control;
+    std::string data;
+    if (ControlParameterLine(r, "COURANT", data))
+        LineValues(data, &r.file, "COURANT").ReadAll(c.courant_factor, c.courant_step,
+                                                     c.courant_update_steps);
+}
+
+void ReadStepSizeRestriction(BlockReader& r)
+{
+    CTimeDiscretization& c = r.control;
+    std::string data;
+    if (ControlParameterLine(r, "STEP_SIZE_RESTRICTION", data))
+        LineValues(data, &r.file, "STEP_SIZE_RESTRICTION").ReadAll(c.min_step_ratio, c.max_step_ratio);
+}
+
+void ReadNeumann(BlockReader&) {}
+
+// Switches on the adaptive error control of the block's process: the process
+// of its $PCS_TYPE when that came first, else the first groundwater flow.
+void ReadErrorControlAdaptive(BlockReader& r)
+{
+    CNQProcess* process = r.pcs_type_given ? r.process : FindProcessByTypeName("GROUNDWATER_FLOW");
+    if (process)
+    {
+        process->adaptive_error_control = true;
+        return;
+    }
+    std::string type = r.pcs_type_given ? r.control.pcs_type_name : std::string("GROUNDWATER_FLOW");
+    r.Warn("$TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no " + type +
+           " process; the adaptive error control is not switched on");
+}
+
+// "MAX_TIME_STEP" or "MIN_TIME_STEP" and its value: the word after the name
+// on the same line, else the next word of the file.
+void ReadStepBound(BlockReader& r, const std::string& data, const std::string& name, double& target)
+{
+    std::string word;
+    LineValues(data.substr(data.find(name) + name.size())).Read(word);
+    if (word.empty() && !NextValueWord(r.file, word))
+    {
+        r.Warn("SELF_ADAPTIVE: " + name + " has no value; the default is kept");
+        return;
+    }
+    LineValues(word, &r.file, "SELF_ADAPTIVE " + name).Read(target);
+}
+
+// Lines "threshold multiplier", and the bounds of the step length.
+void ReadSelfAdaptive(BlockReader& r)
+{
+    CTimeDiscretization& c = r.control;
+    r.self_adaptive_line = r.file.LineNumber();
+    std::string data;
+    while (NextDataLine(r.file, data))
+    {
+        if (data.find("MAX_TIME_STEP") != std::string::npos)
+            ReadStepBound(r, data, "MAX_TIME_STEP", c.max_step);
+        else if (data.find("MIN_TIME_STEP") != std::string::npos)
+            ReadStepBound(r, data, "MIN_TIME_STEP", c.min_step);
+        else if (data.find('M') != std::string::npos)
+            r.Warn("SELF_ADAPTIVE: \"" + data + "\" is not understood; the line is ignored");
+        else
+        {
+            LineValues values(data);
+            std::string threshold_word, multiplier_word;
+            values.ReadAll(threshold_word, multiplier_word);
+            long threshold = 0;
+            double multiplier = 0.0;
+            if (!ParseLong(threshold_word, threshold) || threshold < -2147483647L ||
+                threshold > 2147483647L || !ParseDouble(multiplier_word, multiplier))
+            {
+                r.Warn("SELF_ADAPTIVE: \"" + data +
+                       "\" is not an iteration threshold and a step multiplier; the line is ignored");
+                continue;
+            }
+            c.adaptive_iterations.push_back(static_cast<int>(threshold));
+            c.adaptive_multipliers.push_back(multiplier);
+        }
+    }
+}
+
+struct ControlReader
+{
+    const char* name;
+    void (*read)(BlockReader&);
+};
+
+const ControlReader control_readers[] = {
+    {"PI_AUTO_STEP_SIZE", ReadPiAutoStepSize},
+    {"COURANT", ReadCourant},
+    {"STEP_SIZE_RESTRICTION", ReadStepSizeRestriction},
+    {"NEUMANN", ReadNeumann},
+    {"ERROR_CONTROL_ADAPTIVE", ReadErrorControlAdaptive},
+    {"SELF_ADAPTIVE", ReadSelfAdaptive},
+};
+
+// Control lines: a line whose first word is a control name selects that
+// control and is followed by its parameters.
+void ReadTimeControl(BlockReader& r)
+{
+    std::string data;
+    while (NextDataLine(r.file, data))
+    {
+        std::string name;
+        LineValues(data).Read(name);
+        const ControlReader* reader = nullptr;
+        for (const ControlReader& entry : control_readers)
+            if (name == entry.name)
+                reader = &entry;
+        if (!reader)
+        {
+            r.Warn("$TIME_CONTROL: \"" + name + "\" is no step-length control; the line is ignored");
+            continue;
+        }
+        r.control.control_name = name;
+        reader->read(r);
+    }
+}
+
+struct SubkeywordReader
+{
+    const char* keyword;
+    void (*read)(BlockReader&);
+};
+
+// Tested in this order; the first keyword that the line holds is read.
+const SubkeywordReader subkeyword_readers[] = {
+    {"$PCS_TYPE", ReadPcsType},         {"$TIME_START", ReadTimeStart},
+    {"$TIME_END", ReadTimeEnd},         {"$TIME_UNIT", ReadTimeUnit},
+    {"$TIME_STEPS", ReadTimeSteps},     {"$TIME_SPLITS", ReadTimeSplits},
+    {"$CRITICAL_TIME", ReadCriticalTimes}, {"$TIME_CONTROL", ReadTimeControl},
+};
+
+std::string SelfAdaptiveTableProblem(const CTimeDiscretization& control, int pcs_type)
+{
+    std::size_t needed = CTimeDiscretization::SelfAdaptiveRowsNeeded(pcs_type);
+    std::size_t rows = control.adaptive_iterations.size();
+    if (rows >= needed)
+        return std::string();
+    return "SELF_ADAPTIVE for " + ProcessTypeName(pcs_type) + " needs " + std::to_string(needed) +
+           " or more lines of iteration threshold and step multiplier, found " + std::to_string(rows);
+}
+}  // namespace
+
+std::size_t CTimeDiscretization::SelfAdaptiveRowsNeeded(int pcs_type)
+{
+    switch (pcs_type)
+    {
+    case GROUNDWATER_FLOW:
+    case MASS_TRANSPORT:
+        return 2;
+    case RICHARDS_FLOW:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+KeywordFile::Position CTimeDiscretization::Read(KeywordFile& file)
+{
+    BlockReader reader{file, *this};
+    KeywordFile::Position position;
+    for (;;)
+    {
+        std::string line;
+        bool block_end = false;
+        position = ReadUntilSubkeyword(file, line, block_end);
+        if (block_end)
+            break;
+        if (!HasSubkeywordMark(line))
+        {
+            // Only a '$' inside a comment or the end of the file stops the
+            // scan at a line without a sub-keyword.
+            if (file.AtEnd())
+                break;
+            continue;
+        }
+        for (const SubkeywordReader& entry : subkeyword_readers)
+            if (line.find(entry.keyword) != std::string::npos)
+            {
+                entry.read(reader);
+                break;
+            }
+    }
+    if (control_name == "SELF_ADAPTIVE" && !pcs_type_name.empty())
+    {
+        std::string problem = SelfAdaptiveTableProblem(*this, convertProcessType(pcs_type_name));
+        if (!problem.empty())
+            reader.Fail(reader.self_adaptive_line, problem);
+    }
+    return position;
+}
+
+std::unique_ptr<CTimeDiscretization> CTimeDiscretization::CopyForProcess(
+    const CTimeDiscretization& source, const std::string& pcs_type)
+{
+    if (source.control_name == "SELF_ADAPTIVE")
+    {
+        std::string problem = SelfAdaptiveTableProblem(source, convertProcessType(pcs_type));
+        if (!problem.empty())
+            ExitWithError("Error in CTimeDiscretization::CopyForProcess: the time control copied for " +
+                          pcs_type + ": " + problem);
+    }
+    auto copy = std::make_unique<CTimeDiscretization>();
+    copy->accumulated_time = source.accumulated_time;
+    copy->step_length = source.step_length;
+    copy->start_time = source.start_time;
+    copy->end_time = source.end_time;
+    copy->due_base_time = source.due_base_time;
+    copy->step_index = source.step_index;
+    copy->repeat_step = source.repeat_step;
+    copy->time_type_name = source.time_type_name;
+    copy->control_name = source.control_name;
+    copy->time_unit = source.time_unit;
+    copy->max_step = source.max_step;
+    copy->min_step = source.min_step;
+    copy->last_nonlinear_error = source.last_nonlinear_error;
+    copy->step_lengths = source.step_lengths;
+    copy->adaptive_iterations = source.adaptive_iterations;
+    copy->adaptive_multipliers = source.adaptive_multipliers;
+    // A copied PI or COURANT control keeps working as one; its PI history
+    // starts afresh (previous step and error, and the Neumann limit, keep the
+    // values of a new control).
+    copy->relative_tolerance = source.relative_tolerance;
+    copy->absolute_tolerance = source.absolute_tolerance;
+    copy->min_step_ratio = source.min_step_ratio;
+    copy->max_step_ratio = source.max_step_ratio;
+    copy->adaptive_kind = source.adaptive_kind;
+    copy->courant_factor = source.courant_factor;
+    copy->courant_step = source.courant_step;
+    copy->courant_update_steps = source.courant_update_steps;
+    copy->pcs_type_name = pcs_type;
+    return copy;
+}
+
+void CTimeDiscretization::CollectCriticalTimesFromOutputs()
+{
+    // An output time is added unless a critical time lies within the
+    // smallest normal double of it; the nearest known times are the
+    // neighbours of its place in the ordered set.
+    std::multiset<double> known(critical_times.begin(), critical_times.end());
+    auto near = [](double a, double b) { return std::abs(a - b) < smallest_normal; };
+    for (const std::unique_ptr<COutput>& output : output_requests)
+        for (double time : output->time_list)
+        {
+            auto above = known.lower_bound(time);
+            bool present = (above != known.end() && near(*above, time)) ||
+                           (above != known.begin() && near(*std::prev(above), time));
+            if (present)
+                continue;
+            critical_times.push_back(time);
+            known.insert(time);
+        }
+    std::sort(critical_times.begin(), critical_times.end());
+}
+
+bool TIMRead(const std::string& base_path)
+{
+    KeywordFile file(base_path + ".tim");
+    if (!file.IsOpen())
+        return false;
+    std::cout << "TIMRead" << std::endl;
+    std::string line;
+    while (file.GetLine(line))
+    {
+        if (line.find("#STOP") != std::string::npos)
+            break;
+        if (line.find("#TIME_STEPPING") == std::string::npos)
+            continue;
+        auto control = std::make_unique<CTimeDiscretization>();
+        KeywordFile::Position position = control->Read(file);
+        control->due_base_time = control->start_time;
+        time_controls.push_back(std::move(control));
+        file.Seek(position);
+    }
+    return true;
+}
+
+CTimeDiscretization* TIMFindByProcessType(const std::string& pcs_type)
+{
+    for (const std::unique_ptr<CTimeDiscretization>& control : time_controls)
+        if (control->pcs_type_name == pcs_type)
+            return control.get();
+    return nullptr;
+}
+
+void TIMClear() { time_controls.clear(); }
