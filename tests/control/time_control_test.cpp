@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <regex>
 
 #include "control/time_control.h"
 #include "control/time_stepping_support.h"
@@ -118,7 +117,9 @@ TEST_F(TimeSteppingFile, ReadsTheWorkedExample)
 
 TEST_F(TimeSteppingFile, ReadsWindowsLineEnds)
 {
-    std::string text = std::regex_replace(std::string(t5_file), std::regex("\n"), "\r\n");
+    std::string text;
+    for (char c : std::string(t5_file))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ReadTim(text);
     ExpectT5Controls();
 }
