@@ -125,6 +125,18 @@ std::string ReadCommentedLine(KeywordFile& file)
     return std::string();
 }
 
+bool ReadNonCommentLine(KeywordFile& file, std::string& line)
+{
+    while (file.GetLine(line))
+    {
+        std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] != ';')
+            return true;
+    }
+    line.clear();
+    return false;
+}
+
 KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, bool& block_end)
 {
     KeywordFile::Position start = file.Tell();

@@ -53,6 +53,11 @@ private:
 // blanks; the empty text at the end of the file.
 std::string ReadCommentedLine(KeywordFile& file);
 
+// The next line that is neither empty nor made only of blanks (space
+// characters) and whose first non-blank character is not ';', exactly as read
+// (leading blanks and comment kept); false at the end of the file.
+bool ReadNonCommentLine(KeywordFile& file, std::string& line);
+
 // Reads lines until one holds '$' or '#'. A line holding '#' sets block_end
 // and stores nothing; otherwise the comment-free text of the last line read
 // is stored in line (a blank line leaves it unchanged). Returns the position

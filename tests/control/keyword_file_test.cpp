@@ -69,6 +69,22 @@ TEST(ReadUntilSubkeyword, DollarInACommentAlsoStops)
     EXPECT_EQ(next, "next");
 }
 
+TEST(ReadNonCommentLine, SkipsEmptyBlankAndCommentLinesAndKeepsTheLineAsRead)
+{
+    TempDir dir;
+    KeywordFile file(dir.Write("a.txt", "   ; c\n\n   \n  1 2 ; x\r\n\t\nlast"));
+    std::string line;
+    ASSERT_TRUE(ReadNonCommentLine(file, line));
+    EXPECT_EQ(line, "  1 2 ; x");
+    EXPECT_EQ(file.LineNumber(), 4);
+    ASSERT_TRUE(ReadNonCommentLine(file, line));  // only the space character is a blank
+    EXPECT_EQ(line, "\t");
+    ASSERT_TRUE(ReadNonCommentLine(file, line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(ReadNonCommentLine(file, line));
+    EXPECT_EQ(line, "");
+}
+
 TEST(KeywordFile, NextWordCrossesLinesAndCountsThem)
 {
     TempDir dir;
