@@ -21,10 +21,11 @@ namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-// True when every one of the n numbers occurs among the element's nodes.
-bool HoldsAllNodes(const CElem& element, const long* numbers, int n)
+// True when the numbers after the first (which the candidates hold by
+// construction) occur among the element's nodes.
+bool HoldsOtherNodes(const CElem& element, const long* numbers, int n)
 {
-    for (int i = 0; i < n; ++i)
+    for (int i = 1; i < n; ++i)
         if (std::find(element.node_indices.begin(), element.node_indices.end(), numbers[i]) ==
             element.node_indices.end())
             return false;
@@ -157,7 +158,7 @@ void CFEMesh::ConstructGrid()
                 if (o_position == position)
                     continue;
                 CElem& o = *element_list[o_position];
-                if (!HoldsAllNodes(o, face, v))
+                if (!HoldsOtherNodes(o, face, v))
                     continue;
                 for (int j = 0; j < o.face_count && !found; ++j)
                 {
@@ -206,15 +207,18 @@ void CFEMesh::ConstructGrid()
             {
                 if (f_position == position)
                     continue;
+                // An edge object joins the node objects at its element's local
+                // edge nodes, so the node objects identify it.
                 const CElem& f = *element_list[f_position];
+                if (std::find(f.node_indices.begin(), f.node_indices.end(), b) == f.node_indices.end())
+                    continue;
                 const int f_edges = std::min(f.edge_count, static_cast<int>(f.edges.size()));
                 for (int g = 0; g < f_edges && !shared; ++g)
                 {
-                    long fa = 0, fb = 0;
-                    if (!f.edges[g] || !EdgeNodeNumbers(f, g, fa, fb))
-                        continue;
-                    if ((fa == a && fb == b) || (fa == b && fb == a))
-                        shared = f.edges[g];
+                    CEdge* edge = f.edges[g];
+                    if (edge && ((edge->nodes[0] == node_a && edge->nodes[1] == node_b) ||
+                                 (edge->nodes[0] == node_b && edge->nodes[1] == node_a)))
+                        shared = edge;
                 }
                 if (shared)
                     break;
