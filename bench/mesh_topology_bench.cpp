@@ -18,8 +18,8 @@ namespace
 std::string WriteStructuredHexMesh(int n)
 {
     const std::string base =
-        (std::filesystem::temp_directory_path() / ("pmx_bench_hex_" + std::to_string(n) + "_" +
-                                                   std::to_string(getpid())))
+        (std::filesystem::temp_directory_path() /
+         ("pmx_bench_hex_" + std::to_string(n) + "_" + std::to_string(getpid())))
             .string();
     std::FILE* f = std::fopen((base + ".msh").c_str(), "w");
     const long m = n + 1;

@@ -1,6 +1,7 @@
 #include "geometry/vector_arithmetic.h"
 
 #include <cmath>
+#include <string>
 
 #include "control/messages.h"
 
@@ -9,8 +10,7 @@ namespace
 // d = b - a
 void Difference(const double* b, const double* a, double* d)
 {
-    for (int i = 0; i < 3; ++i)
-        d[i] = b[i] - a[i];
+    for (int i = 0; i < 3; ++i) d[i] = b[i] - a[i];
 }
 
 // Unit direction of the line through a and b, u = (b - a) / (L + eps); ends
@@ -19,10 +19,18 @@ void LineDirection(const double* a, const double* b, double* u, const char* mess
 {
     Difference(b, a, u);
     const double length = MVectorNorm(u, 3);
-    if (length < kGeometryEpsilon)
-        ExitWithError(message);
-    for (int i = 0; i < 3; ++i)
-        u[i] /= length + kGeometryEpsilon;
+    if (length < kGeometryEpsilon) ExitWithError(message);
+    for (int i = 0; i < 3; ++i) u[i] /= length + kGeometryEpsilon;
+}
+// Reports the size mismatches of a matrix-vector product; true when there is
+// none.
+bool ProductSizesMatch(const char* product, bool operand_matches, bool result_matches)
+{
+    if (!operand_matches)
+        MsgError(std::string(product) + ": Groesse von Matrix und Vektor passen nicht");
+    if (!result_matches)
+        MsgError(std::string(product) + ": Groesse von Ergebnis-Vektor stimmt nicht");
+    return operand_matches && result_matches;
 }
 }  // namespace
 
@@ -45,13 +53,11 @@ double MCalcProjectionOfPointOnLine(const double* p, const double* a, const doub
     Difference(p, a, pa);
     // q = a + ((p - a) . u) u
     const double t = MInnerProduct(pa, u, 3);
-    for (int i = 0; i < 3; ++i)
-        q[i] = a[i] + t * u[i];
+    for (int i = 0; i < 3; ++i) q[i] = a[i] + t * u[i];
     return MPointDistance(q, p);
 }
 
-double CalcDistancePointToPlane(const double* p, const double* a, const double* b,
-                                const double* c)
+double CalcDistancePointToPlane(const double* p, const double* a, const double* b, const double* c)
 {
     double ba[3], ca[3], n[3], pa[3];
     Difference(b, a, ba);
@@ -126,43 +132,35 @@ double MVectorNorm(const double* v, int n)
 
 double MNormalizeVector(double* v, int n)
 {
-    if (n <= 0)
-        return 0.0;
+    if (n <= 0) return 0.0;
     const double norm = MVectorNorm(v, n);
-    if (norm == 0.0)
-        return 0.0;
-    for (int i = 0; i < n; ++i)
-        v[i] /= norm;
+    if (norm == 0.0) return 0.0;
+    for (int i = 0; i < n; ++i) v[i] /= norm;
     return norm;
 }
 
 double MInnerProduct(const double* x, const double* y, int n)
 {
     double sum = 0.0;
-    for (int i = 0; i < n; ++i)
-        sum += x[i] * y[i];
+    for (int i = 0; i < n; ++i) sum += x[i] * y[i];
     return sum;
 }
 
 void MZeroVector(double* v, int n)
 {
-    for (int i = 0; i < n; ++i)
-        v[i] = 0.0;
+    for (int i = 0; i < n; ++i) v[i] = 0.0;
 }
 
 void MZeroMatrix(double* m, int rows, int cols)
 {
-    if (rows <= 0 || cols <= 0)
-        return;
+    if (rows <= 0 || cols <= 0) return;
     const long count = static_cast<long>(rows) * cols;
-    for (long i = 0; i < count; ++i)
-        m[i] = 0.0;
+    for (long i = 0; i < count; ++i) m[i] = 0.0;
 }
 
 void MAddScaledVector(double* y, double a, const double* x, int n)
 {
-    for (int i = 0; i < n; ++i)
-        y[i] += a * x[i];
+    for (int i = 0; i < n; ++i) y[i] += a * x[i];
 }
 
 void MCopyVector(const double* source, double* destination, int n)
@@ -177,8 +175,7 @@ void MCopyVector(const double* source, double* destination, int n)
 
 void MAssignVector(double* destination, const double* source, int n)
 {
-    for (int i = 0; i < n; ++i)
-        destination[i] = source[i];
+    for (int i = 0; i < n; ++i) destination[i] = source[i];
 }
 
 int MLinearCombination(const double* x, double a, const double* y, double b, double* z, int n)
@@ -186,42 +183,25 @@ int MLinearCombination(const double* x, double a, const double* y, double b, dou
     const bool a_is_one = std::fabs(a - 1.0) < kGeometryEpsilon;
     const bool b_is_one = std::fabs(b - 1.0) < kGeometryEpsilon;
     if (a_is_one && b_is_one)
-        for (int i = 0; i < n; ++i)
-            z[i] = x[i] + y[i];
+        for (int i = 0; i < n; ++i) z[i] = x[i] + y[i];
     else if (a_is_one)
-        for (int i = 0; i < n; ++i)
-            z[i] = x[i] + b * y[i];
+        for (int i = 0; i < n; ++i) z[i] = x[i] + b * y[i];
     else if (b_is_one)
-        for (int i = 0; i < n; ++i)
-            z[i] = a * x[i] + y[i];
+        for (int i = 0; i < n; ++i) z[i] = a * x[i] + y[i];
     else
-        for (int i = 0; i < n; ++i)
-            z[i] = a * x[i] + b * y[i];
+        for (int i = 0; i < n; ++i) z[i] = a * x[i] + b * y[i];
     return 1;
 }
 
 int MMultVecMat(const double* x, int x_length, const double* M, int rows, int cols, double* y,
                 int y_length)
 {
-    bool sizes_match = true;
-    if (x_length != rows)
-    {
-        MsgError("MMultVecMat: Groesse von Matrix und Vektor passen nicht");
-        sizes_match = false;
-    }
-    if (y_length != cols)
-    {
-        MsgError("MMultVecMat: Groesse von Ergebnis-Vektor stimmt nicht");
-        sizes_match = false;
-    }
-    if (!sizes_match)
-        return 1;
+    if (!ProductSizesMatch("MMultVecMat", x_length == rows, y_length == cols)) return 1;
     MZeroVector(y, cols);
     for (int i = 0; i < rows; ++i)
     {
         const double* row = M + static_cast<long>(i) * cols;
-        for (int j = 0; j < cols; ++j)
-            y[j] += x[i] * row[j];
+        for (int j = 0; j < cols; ++j) y[j] += x[i] * row[j];
     }
     return 1;
 }
@@ -229,41 +209,31 @@ int MMultVecMat(const double* x, int x_length, const double* M, int rows, int co
 int MMultMatVec(const double* M, int rows, int cols, const double* x, int x_length, double* y,
                 int y_length)
 {
-    bool sizes_match = true;
-    if (cols != x_length)
-    {
-        MsgError("MMultMatVec: Groesse von Matrix und Vektor passen nicht");
-        sizes_match = false;
-    }
-    if (rows != y_length)
-    {
-        MsgError("MMultMatVec: Groesse von Ergebnis-Vektor stimmt nicht");
-        sizes_match = false;
-    }
-    if (!sizes_match)
-        return 1;
-    for (int i = 0; i < rows; ++i)
-        y[i] = MInnerProduct(M + static_cast<long>(i) * cols, x, cols);
+    if (!ProductSizesMatch("MMultMatVec", cols == x_length, rows == y_length)) return 1;
+    for (int i = 0; i < rows; ++i) y[i] = MInnerProduct(M + static_cast<long>(i) * cols, x, cols);
     return 1;
 }
 
-double MMinOfTwo(double a, double b) { return a < b ? a : b; }
+double MMinOfTwo(double a, double b)
+{
+    return a < b ? a : b;
+}
 
-double MMaxOfTwo(double a, double b) { return a > b ? a : b; }
+double MMaxOfTwo(double a, double b)
+{
+    return a > b ? a : b;
+}
 
 double MClampToRange(double lower, double value, double upper)
 {
-    if (value < lower)
-        return lower;
-    if (value > upper)
-        return upper;
+    if (value < lower) return lower;
+    if (value > upper) return upper;
     return value;
 }
 
 double MLangevinFunction(double x)
 {
-    if (std::isnan(x))
-        return 0.0;
+    if (std::isnan(x)) return 0.0;
     if (x < 0.01)
     {
         // x/3 - x^3/45 + 2x^5/945
@@ -282,15 +252,13 @@ double MLangevinFunction(double x)
 
 double MMinmodLimiter(double a, double b)
 {
-    if (a * b < 0.0)
-        return 0.0;
+    if (a * b < 0.0) return 0.0;
     return std::fabs(b) > std::fabs(a) ? a : b;
 }
 
 double MSuperbeeLimiter(double a, double b)
 {
-    if (a * b < 0.0)
-        return 0.0;
+    if (a * b < 0.0) return 0.0;
     // max(min(|b|, 2|a|), min(|a|, 2|b|)) with the sign of a
     const double fa = std::fabs(a);
     const double fb = std::fabs(b);

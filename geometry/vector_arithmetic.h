@@ -24,8 +24,7 @@ double CalcDistancePointToLine(const double* p, const double* a, const double* b
 double MCalcProjectionOfPointOnLine(const double* p, const double* a, const double* b, double* q);
 // Signed distance of p from the plane through a, b, c; positive on the side
 // into which (b - a) x (c - a) points.
-double CalcDistancePointToPlane(const double* p, const double* a, const double* b,
-                                const double* c);
+double CalcDistancePointToPlane(const double* p, const double* a, const double* b, const double* c);
 double MTriangleArea(const double* p0, const double* p1, const double* p2);
 double MTetrahedronVolume(const double* p0, const double* p1, const double* p2, const double* p3);
 double MPointDistance(const double* a, const double* b);

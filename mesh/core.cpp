@@ -4,5 +4,8 @@
 
 namespace Mesh_Group
 {
-void CCore::Print(std::ostream& os) const { os << std::endl; }
+void CCore::Print(std::ostream& os) const
+{
+    os << std::endl;
+}
 }  // namespace Mesh_Group

@@ -7,7 +7,10 @@
 
 namespace Mesh_Group
 {
-CEdge::CEdge(long index_, bool quadratic_) : CCore(index_) { quadratic = quadratic_; }
+CEdge::CEdge(long index_, bool quadratic_) : CCore(index_)
+{
+    quadratic = quadratic_;
+}
 
 double CEdge::ComputeLength() const
 {
@@ -49,8 +52,7 @@ void CEdge::Print(std::ostream& os) const
     os << "Edge: " << index << std::endl;
     for (std::size_t i = 0; i < nodes.size(); ++i)
     {
-        if (!nodes[i])
-            continue;
+        if (!nodes[i]) continue;
         os << "Node: " << i << std::endl;
         nodes[i]->Print(os);
     }

@@ -30,12 +30,15 @@ struct FaceNodes
 };
 
 const FaceNodes kHexFaces[6] = {
-    {4, {0, 1, 2, 3, 8, 9, 10, 11}},  {4, {4, 5, 6, 7, 12, 13, 14, 15}},
-    {4, {0, 4, 5, 1, 16, 12, 17, 8}}, {4, {1, 5, 6, 2, 17, 13, 18, 9}},
+    {4, {0, 1, 2, 3, 8, 9, 10, 11}},   {4, {4, 5, 6, 7, 12, 13, 14, 15}},
+    {4, {0, 4, 5, 1, 16, 12, 17, 8}},  {4, {1, 5, 6, 2, 17, 13, 18, 9}},
     {4, {2, 6, 7, 3, 18, 14, 19, 10}}, {4, {0, 3, 7, 4, 11, 19, 15, 16}},
 };
 const FaceNodes kTetFaces[4] = {
-    {3, {1, 2, 3, 5, 8, 7}}, {3, {3, 2, 0, 8, 6, 9}}, {3, {1, 3, 0, 7, 9, 4}}, {3, {0, 2, 1, 6, 5, 4}},
+    {3, {1, 2, 3, 5, 8, 7}},
+    {3, {3, 2, 0, 8, 6, 9}},
+    {3, {1, 3, 0, 7, 9, 4}},
+    {3, {0, 2, 1, 6, 5, 4}},
 };
 const FaceNodes kPrismFaces[5] = {
     {3, {0, 1, 2, 6, 7, 8}},          {3, {3, 4, 5, 9, 10, 11}},
@@ -50,27 +53,28 @@ const FaceNodes kPyramidFaces[5] = {
 // The edge table of a type; count 0 for lines and unknown types.
 const int (*EdgeTable(MshElemType type, int& count))[2]
 {
-    switch (type)
+    struct Entry
     {
-        case MshElemType::QUAD: count = 4; return kQuadEdges;
-        case MshElemType::HEX: count = 12; return kHexEdges;
-        case MshElemType::TRI: count = 3; return kTriEdges;
-        case MshElemType::TET: count = 6; return kTetEdges;
-        case MshElemType::PRIS: count = 9; return kPrismEdges;
-        case MshElemType::PYRA: count = 8; return kPyramidEdges;
-        default: count = 0; return nullptr;
-    }
+        const int (*edges)[2];
+        int count;
+    };
+    // By type number: none, line, quad, hex, tri, tet, prism, pyramid.
+    static const Entry kTables[8] = {{nullptr, 0},     {nullptr, 0},      {kQuadEdges, 4},
+                                     {kHexEdges, 12},  {kTriEdges, 3},    {kTetEdges, 6},
+                                     {kPrismEdges, 9}, {kPyramidEdges, 8}};
+    const int number = static_cast<int>(type);
+    const Entry& entry = kTables[number >= 1 && number <= 7 ? number : 0];
+    count = entry.count;
+    return entry.edges;
 }
 
 // Coordinates of the first n nodes; false when a node is missing.
 bool CornerCoordinates(const std::vector<CNode*>& nodes, int n, double (*xyz)[3])
 {
-    if (static_cast<int>(nodes.size()) < n)
-        return false;
+    if (static_cast<int>(nodes.size()) < n) return false;
     for (int i = 0; i < n; ++i)
     {
-        if (!nodes[i])
-            return false;
+        if (!nodes[i]) return false;
         xyz[i][0] = nodes[i]->x;
         xyz[i][1] = nodes[i]->y;
         xyz[i][2] = nodes[i]->z;
@@ -106,7 +110,10 @@ const char* const kComputeVolumeMessage = "Error in CElem::ComputeVolume() - Msh
 
 CElem::CElem(long index_) : CCore(index_) {}
 
-CElem::CElem() : CCore(0) { nodes.assign(8, nullptr); }
+CElem::CElem() : CCore(0)
+{
+    nodes.assign(8, nullptr);
+}
 
 CElem::CElem(long index_, CElem* owner, int face) : CCore(index_)
 {
@@ -122,10 +129,8 @@ CElem::CElem(long index_, CElem* owner, int face) : CCore(index_)
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<std::size_t>(local[i]);
-        if (k < owner->node_indices.size())
-            node_indices[i] = owner->node_indices[k];
-        if (k < owner->nodes.size())
-            nodes[i] = owner->nodes[k];
+        if (k < owner->node_indices.size()) node_indices[i] = owner->node_indices[k];
+        if (k < owner->nodes.size()) nodes[i] = owner->nodes[k];
     }
     location_code = 'B';
     for (CNode* node : nodes)
@@ -145,15 +150,14 @@ CElem::CElem(long index_, CElem* owner, int face) : CCore(index_)
         {
             int ends[2] = {-1, -1};
             owner->GetLocalIndicesOfEdgeNodes(g, ends);
-            if (!((ends[0] == c0 && ends[1] == c1) || (ends[0] == c1 && ends[1] == c0)))
-                continue;
-            CEdge* edge = static_cast<std::size_t>(g) < owner->edges.size() ? owner->edges[g] : nullptr;
+            if (!((ends[0] == c0 && ends[1] == c1) || (ends[0] == c1 && ends[1] == c0))) continue;
+            CEdge* edge =
+                static_cast<std::size_t>(g) < owner->edges.size() ? owner->edges[g] : nullptr;
             if (edge)
             {
                 edges[k] = edge;
                 edge->location_code = 'B';
-                if (ends[0] == c1)
-                    edge_orientation[k] = -1;
+                if (ends[0] == c1) edge_orientation[k] = -1;
             }
             break;
         }
@@ -193,8 +197,7 @@ void CElem::setElementProperties(MshElemType type_, bool is_face)
 
 void CElem::GetLocalIndicesOfEdgeNodes(int edge, int* out) const
 {
-    if (type == MshElemType::LINE)
-        return;
+    if (type == MshElemType::LINE) return;
     int count = 0;
     const int(*table)[2] = EdgeTable(type, count);
     if (!table)
@@ -202,8 +205,7 @@ void CElem::GetLocalIndicesOfEdgeNodes(int edge, int* out) const
         std::cerr << "CElem::GetLocalIndicesOfEdgeNodes() - MshElemType not handled" << std::endl;
         return;
     }
-    if (edge < 0 || edge >= count)
-        return;
+    if (edge < 0 || edge >= count) return;
     out[0] = table[edge][0];
     out[1] = table[edge][1];
 }
@@ -222,29 +224,37 @@ int CElem::GetElementFaceNodes(int face, int* out) const
         case MshElemType::TRI:
         {
             const int corners = type == MshElemType::QUAD ? 4 : 3;
-            if (face < 0 || face >= corners)
-                return 0;
+            if (face < 0 || face >= corners) return 0;
             out[0] = face;
             out[1] = (face + 1) % corners;
-            if (!quadratic)
-                return 2;
+            if (!quadratic) return 2;
             out[2] = face + corners;
             return 3;
         }
-        case MshElemType::HEX: faces = kHexFaces; face_total = 6; break;
-        case MshElemType::TET: faces = kTetFaces; face_total = 4; break;
-        case MshElemType::PRIS: faces = kPrismFaces; face_total = 5; break;
-        case MshElemType::PYRA: faces = kPyramidFaces; face_total = 5; break;
+        case MshElemType::HEX:
+            faces = kHexFaces;
+            face_total = 6;
+            break;
+        case MshElemType::TET:
+            faces = kTetFaces;
+            face_total = 4;
+            break;
+        case MshElemType::PRIS:
+            faces = kPrismFaces;
+            face_total = 5;
+            break;
+        case MshElemType::PYRA:
+            faces = kPyramidFaces;
+            face_total = 5;
+            break;
         default:
             std::cerr << "CElem::GetElementFaceNodes MshElemType not handled" << std::endl;
             return 0;
     }
-    if (face < 0 || face >= face_total)
-        return 0;
+    if (face < 0 || face >= face_total) return 0;
     const FaceNodes& f = faces[face];
     const int n = quadratic ? 2 * f.corners : f.corners;
-    for (int i = 0; i < n; ++i)
-        out[i] = f.nodes[i];
+    for (int i = 0; i < n; ++i) out[i] = f.nodes[i];
     return n;
 }
 
@@ -257,10 +267,8 @@ void CElem::AssignNodes(const std::vector<CNode*>& list, bool resize)
                   << " nodes, the list holds " << list.size() << std::endl;
         return;
     }
-    if (resize || static_cast<int>(nodes.size()) < n)
-        nodes.resize(n, nullptr);
-    if (resize || static_cast<int>(node_indices.size()) < n)
-        node_indices.resize(n, 0);
+    if (resize || static_cast<int>(nodes.size()) < n) nodes.resize(n, nullptr);
+    if (resize || static_cast<int>(node_indices.size()) < n) node_indices.resize(n, 0);
     for (int i = 0; i < n; ++i)
     {
         nodes[i] = list[i];
@@ -273,8 +281,7 @@ namespace
 // Reports a copy target that is too short.
 bool TargetHolds(std::size_t target, std::size_t needed, const char* operation, long element)
 {
-    if (target >= needed)
-        return true;
+    if (target >= needed) return true;
     std::cerr << "CElem::" << operation << ": the target of element " << element << " holds "
               << target << " entries, " << needed << " are needed" << std::endl;
     return false;
@@ -284,40 +291,31 @@ bool TargetHolds(std::size_t target, std::size_t needed, const char* operation, 
 bool CElem::CopyEdgeOrientation(const std::vector<int>& list)
 {
     const auto n = static_cast<std::size_t>(edge_count);
-    if (!TargetHolds(list.size(), n, "CopyEdgeOrientation", index))
-        return false;
-    if (edge_orientation.size() < n)
-        edge_orientation.resize(n, 1);
-    for (std::size_t i = 0; i < n; ++i)
-        edge_orientation[i] = list[i];
+    if (!TargetHolds(list.size(), n, "CopyEdgeOrientation", index)) return false;
+    if (edge_orientation.size() < n) edge_orientation.resize(n, 1);
+    for (std::size_t i = 0; i < n; ++i) edge_orientation[i] = list[i];
     return true;
 }
 
 bool CElem::CopyNodePointers(std::vector<CNode*>& out) const
 {
-    if (!TargetHolds(out.size(), nodes.size(), "CopyNodePointers", index))
-        return false;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        out[i] = nodes[i];
+    if (!TargetHolds(out.size(), nodes.size(), "CopyNodePointers", index)) return false;
+    for (std::size_t i = 0; i < nodes.size(); ++i) out[i] = nodes[i];
     return true;
 }
 
 bool CElem::CopyNodeIndices(std::vector<long>& out) const
 {
-    if (!TargetHolds(out.size(), node_indices.size(), "CopyNodeIndices", index))
-        return false;
-    for (std::size_t i = 0; i < node_indices.size(); ++i)
-        out[i] = node_indices[i];
+    if (!TargetHolds(out.size(), node_indices.size(), "CopyNodeIndices", index)) return false;
+    for (std::size_t i = 0; i < node_indices.size(); ++i) out[i] = node_indices[i];
     return true;
 }
 
 bool CElem::CopyEdgePointers(std::vector<CEdge*>& out) const
 {
     const std::size_t n = std::min(static_cast<std::size_t>(edge_count), edges.size());
-    if (!TargetHolds(out.size(), n, "CopyEdgePointers", index))
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = edges[i];
+    if (!TargetHolds(out.size(), n, "CopyEdgePointers", index)) return false;
+    for (std::size_t i = 0; i < n; ++i) out[i] = edges[i];
     return true;
 }
 
@@ -326,11 +324,9 @@ void CElem::MarkWithNodesAndEdges(bool flag)
     mark = flag;
     const std::size_t n = std::min(nodes.size(), static_cast<std::size_t>(NodeCount(quadratic)));
     for (std::size_t i = 0; i < n; ++i)
-        if (nodes[i])
-            nodes[i]->mark = flag;
+        if (nodes[i]) nodes[i]->mark = flag;
     for (CEdge* edge : edges)
-        if (edge)
-            edge->mark = flag;
+        if (edge) edge->mark = flag;
 }
 
 void CElem::AllocateEightNodeSlots()
@@ -347,19 +343,26 @@ bool CElem::TakeFaceType(const CElem* owner, int face, bool owner_may_be_planar)
     MshElemType face_type = MshElemType::INVALID;
     switch (owner->type)
     {
-        case MshElemType::HEX: face_type = MshElemType::QUAD; break;
-        case MshElemType::PRIS: face_type = face < 2 ? MshElemType::TRI : MshElemType::QUAD; break;
-        case MshElemType::TET: face_type = MshElemType::TRI; break;
-        case MshElemType::PYRA: face_type = face == 0 ? MshElemType::QUAD : MshElemType::TRI; break;
+        case MshElemType::HEX:
+            face_type = MshElemType::QUAD;
+            break;
+        case MshElemType::PRIS:
+            face_type = face < 2 ? MshElemType::TRI : MshElemType::QUAD;
+            break;
+        case MshElemType::TET:
+            face_type = MshElemType::TRI;
+            break;
+        case MshElemType::PYRA:
+            face_type = face == 0 ? MshElemType::QUAD : MshElemType::TRI;
+            break;
         case MshElemType::QUAD:
         case MshElemType::TRI:
-            if (owner_may_be_planar)
-                face_type = MshElemType::LINE;
+            if (owner_may_be_planar) face_type = MshElemType::LINE;
             break;
-        default: break;
+        default:
+            break;
     }
-    if (face_type == MshElemType::INVALID)
-        return false;
+    if (face_type == MshElemType::INVALID) return false;
     setElementProperties(face_type, true);
     return true;
 }
@@ -373,8 +376,7 @@ int CElem::SetFace(CElem* owner, int face)
     }
     int local[kMaxFaceNodes];
     const int n = owner->GetElementFaceNodes(face, local);
-    if (static_cast<int>(nodes.size()) < n)
-        nodes.resize(n, nullptr);
+    if (static_cast<int>(nodes.size()) < n) nodes.resize(n, nullptr);
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<std::size_t>(local[i]);
@@ -404,18 +406,25 @@ double CElem::ComputeMeasure() const
         return 0.0;
     }
     double p[8][3];
-    if (!CornerCoordinates(nodes, corner_node_count, p))
-        return 0.0;
+    if (!CornerCoordinates(nodes, corner_node_count, p)) return 0.0;
     switch (type)
     {
-        case MshElemType::LINE: return MPointDistance(p[0], p[corner_node_count - 1]);
-        case MshElemType::QUAD: return MTriangleArea(p[2], p[3], p[0]) + MTriangleArea(p[0], p[1], p[2]);
-        case MshElemType::TRI: return MTriangleArea(p[0], p[1], p[2]);
-        case MshElemType::HEX: return TetrahedraVolume(p, kHexTets, 6);
-        case MshElemType::TET: return TetrahedraVolume(p, kTetTets, 1);
-        case MshElemType::PRIS: return TetrahedraVolume(p, kPrismTets, 3);
-        case MshElemType::PYRA: return TetrahedraVolume(p, kPyramidTets, 2);
-        default: return 0.0;
+        case MshElemType::LINE:
+            return MPointDistance(p[0], p[corner_node_count - 1]);
+        case MshElemType::QUAD:
+            return MTriangleArea(p[2], p[3], p[0]) + MTriangleArea(p[0], p[1], p[2]);
+        case MshElemType::TRI:
+            return MTriangleArea(p[0], p[1], p[2]);
+        case MshElemType::HEX:
+            return TetrahedraVolume(p, kHexTets, 6);
+        case MshElemType::TET:
+            return TetrahedraVolume(p, kTetTets, 1);
+        case MshElemType::PRIS:
+            return TetrahedraVolume(p, kPrismTets, 3);
+        case MshElemType::PYRA:
+            return TetrahedraVolume(p, kPyramidTets, 2);
+        default:
+            return 0.0;
     }
 }
 
@@ -424,30 +433,40 @@ void CElem::ComputeVolume()
     volume = ComputeMeasure();
     switch (type)
     {
-        case MshElemType::LINE: length_scale = volume; break;
-        case MshElemType::QUAD: length_scale = std::sqrt(volume); break;
-        case MshElemType::TRI: length_scale = 4.0 * std::sqrt(volume); break;
-        case MshElemType::TET: length_scale = 6.0 * std::sqrt(volume); break;
+        case MshElemType::LINE:
+            length_scale = volume;
+            break;
+        case MshElemType::QUAD:
+            length_scale = std::sqrt(volume);
+            break;
+        case MshElemType::TRI:
+            length_scale = 4.0 * std::sqrt(volume);
+            break;
+        case MshElemType::TET:
+            length_scale = 6.0 * std::sqrt(volume);
+            break;
         case MshElemType::HEX:
-        case MshElemType::PRIS: length_scale = std::pow(volume, 0.3333333333333333); break;
-        case MshElemType::PYRA: length_scale = 0.0; break;
-        default: std::cerr << kComputeVolumeMessage << std::endl; break;
+        case MshElemType::PRIS:
+            length_scale = std::pow(volume, 0.3333333333333333);
+            break;
+        case MshElemType::PYRA:
+            length_scale = 0.0;
+            break;
+        default:
+            std::cerr << kComputeVolumeMessage << std::endl;
+            break;
     }
 }
 
 void CElem::BuildTransformMatrix()
 {
-    if (transform)
-        return;
+    if (transform) return;
     transform = std::make_unique<ElementTransform>();
-    if (type != MshElemType::LINE && type != MshElemType::QUAD && type != MshElemType::TRI)
-        return;
+    if (type != MshElemType::LINE && type != MshElemType::QUAD && type != MshElemType::TRI) return;
     const int needed = type == MshElemType::LINE ? 2 : 3;
-    if (static_cast<int>(nodes.size()) < needed)
-        return;
+    if (static_cast<int>(nodes.size()) < needed) return;
     for (int i = 0; i < needed; ++i)
-        if (!nodes[i])
-            return;
+        if (!nodes[i]) return;
 
     double t[3], m[3], s[3];
     // t = unit(p1 - p0)
@@ -494,17 +513,14 @@ void CElem::BuildTransformMatrix()
 
 double CElem::GetTransformEntry(int k) const
 {
-    if (!transform || k < 0 || k > 8)
-        return 0.0;
+    if (!transform || k < 0 || k > 8) return 0.0;
     return (*transform)(k % 3, k / 3);
 }
 
 void CElem::ComputeTriangleNormal()
 {
-    if (!normal)
-        normal = std::make_unique<std::array<double, 3>>();
-    if (type != MshElemType::TRI || nodes.size() < 3 || !nodes[0] || !nodes[1] || !nodes[2])
-        return;
+    if (!normal) normal = std::make_unique<std::array<double, 3>>();
+    if (type != MshElemType::TRI || nodes.size() < 3 || !nodes[0] || !nodes[1] || !nodes[2]) return;
     // unit((p1 - p0) x (p2 - p0))
     double u[3], v[3];
     Difference(nodes[1], nodes[0], u);
@@ -514,14 +530,11 @@ void CElem::ComputeTriangleNormal()
 
 void CElem::EdgeNormalInPlane(int a, int b, double* out) const
 {
-    if (type != MshElemType::QUAD && type != MshElemType::TRI)
-        return;
+    if (type != MshElemType::QUAD && type != MshElemType::TRI) return;
     const int n = static_cast<int>(nodes.size());
-    if (n < 3 || a < 0 || b < 0 || a >= n || b >= n)
-        return;
+    if (n < 3 || a < 0 || b < 0 || a >= n || b >= n) return;
     for (int i : {0, 1, 2, a, b})
-        if (!nodes[i])
-            return;
+        if (!nodes[i]) return;
     // m = unit((p1 - p0) x (p2 - p1)); out = unit((b - a) x m)
     double e[3], u[3], v[3], m[3];
     Difference(nodes[b], nodes[a], e);
@@ -541,17 +554,30 @@ void CElem::PrintTecplotConnectivity(std::ostream& os) const
     int count = 0;
     switch (type)
     {
-        case MshElemType::LINE: order = kLine; count = 4; break;
-        case MshElemType::TRI: order = kTri; count = 4; break;
-        case MshElemType::PRIS: order = kPrism; count = 8; break;
-        case MshElemType::PYRA: order = kPyramid; count = 8; break;
-        default: count = corner_node_count; break;
+        case MshElemType::LINE:
+            order = kLine;
+            count = 4;
+            break;
+        case MshElemType::TRI:
+            order = kTri;
+            count = 4;
+            break;
+        case MshElemType::PRIS:
+            order = kPrism;
+            count = 8;
+            break;
+        case MshElemType::PYRA:
+            order = kPyramid;
+            count = 8;
+            break;
+        default:
+            count = corner_node_count;
+            break;
     }
     for (int i = 0; i < count; ++i)
     {
         const auto k = static_cast<std::size_t>(order ? order[i] : i);
-        if (k < node_indices.size())
-            os << node_indices[k] + 1 << "  ";
+        if (k < node_indices.size()) os << node_indices[k] + 1 << "  ";
     }
     os << "\n";
 }

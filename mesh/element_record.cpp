@@ -15,17 +15,10 @@ namespace
 // 4 tetrahedron, 5 hexahedron, 6 prism, 7 pyramid.
 MshElemType TypeOfGmshType(long gmsh_type)
 {
-    switch (gmsh_type)
-    {
-        case 1: return MshElemType::LINE;
-        case 2: return MshElemType::TRI;
-        case 3: return MshElemType::QUAD;
-        case 4: return MshElemType::TET;
-        case 5: return MshElemType::HEX;
-        case 6: return MshElemType::PRIS;
-        case 7: return MshElemType::PYRA;
-        default: return MshElemType::INVALID;
-    }
+    static const MshElemType kTypes[8] = {MshElemType::INVALID, MshElemType::LINE, MshElemType::TRI,
+                                          MshElemType::QUAD,    MshElemType::TET,  MshElemType::HEX,
+                                          MshElemType::PRIS,    MshElemType::PYRA};
+    return gmsh_type >= 1 && gmsh_type <= 7 ? kTypes[gmsh_type] : MshElemType::INVALID;
 }
 }  // namespace
 
@@ -44,8 +37,7 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
         if (format == 0 && next < reader.TokenCount() &&
             reader.Token(next).find("-1") != std::string_view::npos)
             ++next;
-        if (next >= reader.TokenCount())
-            reader.Fail("the element type is missing");
+        if (next >= reader.TokenCount()) reader.Fail("the element type is missing");
         element_type = MshElemTypeFromName(reader.TokenText(next));
         if (element_type == MshElemType::INVALID)
             reader.Fail("unknown element type \"" + reader.TokenText(next) +

@@ -34,7 +34,10 @@ void RequireValueLine(MeshFileReader& reader, const char* keyword, const char* w
 // Returns false at "#STOP".
 using SectionReader = bool (*)(MeshFileReader&, CFEMesh&);
 
-bool Stop(MeshFileReader&, CFEMesh&) { return false; }
+bool Stop(MeshFileReader&, CFEMesh&)
+{
+    return false;
+}
 
 bool ReadPcsType(MeshFileReader& reader, CFEMesh& mesh)
 {
@@ -126,10 +129,8 @@ void CFEMesh::ReadFEMBlock(MeshFileReader& reader)
     {
         for (const Keyword& keyword : kKeywords)
         {
-            if (line.find(keyword.text) == std::string::npos)
-                continue;
-            if (!keyword.read(reader, *this))
-                return;
+            if (line.find(keyword.text) == std::string::npos) continue;
+            if (!keyword.read(reader, *this)) return;
             break;
         }
     }

@@ -20,8 +20,7 @@ bool isGMSHMeshFile(const std::string& path)
         return false;
     }
     std::string token;
-    if (!file.NextWord(token) || token.find("$MeshFormat") == std::string::npos)
-        return false;
+    if (!file.NextWord(token) || token.find("$MeshFormat") == std::string::npos) return false;
     std::string rest, version;
     file.GetLine(rest);
     file.GetLine(version);
@@ -37,23 +36,20 @@ class NodeNumbers
 public:
     void Add(long number)
     {
-        if (!numbers_.empty() && number <= numbers_.back())
-            ascending_ = false;
+        if (!numbers_.empty() && number <= numbers_.back()) ascending_ = false;
         numbers_.push_back(number);
     }
 
     // Prepares the lookup; returns a number that occurs twice, or -1.
     long Finish()
     {
-        if (ascending_)
-            return -1;
+        if (ascending_) return -1;
         order_.resize(numbers_.size());
         std::iota(order_.begin(), order_.end(), 0L);
         std::stable_sort(order_.begin(), order_.end(),
                          [this](long a, long b) { return numbers_[a] < numbers_[b]; });
         for (std::size_t i = 1; i < order_.size(); ++i)
-            if (numbers_[order_[i]] == numbers_[order_[i - 1]])
-                return numbers_[order_[i]];
+            if (numbers_[order_[i]] == numbers_[order_[i - 1]]) return numbers_[order_[i]];
         return -1;
     }
 
@@ -66,8 +62,9 @@ public:
             return it != numbers_.end() && *it == number ? static_cast<long>(it - numbers_.begin())
                                                          : -1;
         }
-        auto it = std::lower_bound(order_.begin(), order_.end(), number,
-                                   [this](long position, long n) { return numbers_[position] < n; });
+        auto it =
+            std::lower_bound(order_.begin(), order_.end(), number,
+                             [this](long position, long n) { return numbers_[position] < n; });
         return it != order_.end() && numbers_[*it] == number ? *it : -1;
     }
 
@@ -84,8 +81,7 @@ bool IsToken(const MeshFileReader& reader, const char* text)
 
 void RequireEndLine(MeshFileReader& reader, const char* end, const char* section)
 {
-    if (!reader.NextRecord())
-        reader.Fail(std::string("the file ends before the ") + end + " line");
+    if (!reader.NextRecord()) reader.Fail(std::string("the file ends before the ") + end + " line");
     if (!IsToken(reader, end))
         reader.Fail(std::string("\"") + reader.TokenText(0) + "\" stands where " + end +
                     " was expected (the " + section + " section holds more records than its " +
@@ -95,10 +91,8 @@ void RequireEndLine(MeshFileReader& reader, const char* end, const char* section
 void ReadFormatSection(MeshFileReader& reader)
 {
     reader.RequireRecord();
-    if (!IsToken(reader, "$MeshFormat"))
-        reader.Fail("the first line is not \"$MeshFormat\"");
-    if (!reader.NextRecord())
-        reader.Fail("the file ends before the GMSH version line");
+    if (!IsToken(reader, "$MeshFormat")) reader.Fail("the first line is not \"$MeshFormat\"");
+    if (!reader.NextRecord()) reader.Fail("the file ends before the GMSH version line");
     const double version = reader.Number(0, "the GMSH format version");
     if (version < 2.0 || version >= 3.0)
         reader.Fail("GMSH format version " + reader.TokenText(0) +
@@ -141,8 +135,7 @@ void ReadElementSection(MeshFileReader& reader, CFEMesh& mesh, const NodeNumbers
     {
         reader.SetRecord("$Elements", i + 1, count);
         auto element = std::make_unique<Mesh_Group::CElem>(i);
-        if (!element->ReadRecord(reader, 7))
-            continue;
+        if (!element->ReadRecord(reader, 7)) continue;
         for (long& node : element->node_indices)
         {
             const long gmsh_number = node + 1;
@@ -166,8 +159,7 @@ void SkipSection(MeshFileReader& reader)
     while (reader.GetLine(line))
     {
         const std::size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line.compare(first, end.size(), end) == 0)
-            return;
+        if (first != std::string::npos && line.compare(first, end.size(), end) == 0) return;
     }
     reader.Fail("the file ends before the " + end + " line");
 }
@@ -176,8 +168,7 @@ void SkipSection(MeshFileReader& reader)
 void ReadMeshFile(const std::string& path, CFEMesh& mesh)
 {
     MeshFileReader reader(path);
-    if (!reader.IsOpen())
-        reader.Fail("the file cannot be opened");
+    if (!reader.IsOpen()) reader.Fail("the file cannot be opened");
     ReadFormatSection(reader);
 
     NodeNumbers numbers;
@@ -186,15 +177,13 @@ void ReadMeshFile(const std::string& path, CFEMesh& mesh)
     {
         if (IsToken(reader, "$Nodes"))
         {
-            if (nodes_read)
-                reader.Fail("a second $Nodes section");
+            if (nodes_read) reader.Fail("a second $Nodes section");
             ReadNodeSection(reader, mesh, numbers);
             nodes_read = true;
         }
         else if (IsToken(reader, "$Elements"))
         {
-            if (!nodes_read)
-                reader.Fail("the $Elements section comes before the $Nodes section");
+            if (!nodes_read) reader.Fail("the $Elements section comes before the $Nodes section");
             ReadElementSection(reader, mesh, numbers);
             return;
         }

@@ -13,12 +13,11 @@ void MSHReadHeaderlessFile(MeshFileReader& reader, CFEMesh& mesh)
     int found = 0;
     while (found < 3)
     {
-        if (!reader.NextRecord())
-            reader.Fail("the file ends before the node and element counts");
+        if (!reader.NextRecord()) reader.Fail("the file ends before the node and element counts");
         for (std::size_t i = 0; i < reader.TokenCount() && found < 3; ++i, ++found)
-            values[found] = found == 0 ? reader.Integer(i, "the first header number")
-                                       : reader.Count(i, found == 1 ? "the node count"
-                                                                    : "the element count");
+            values[found] =
+                found == 0 ? reader.Integer(i, "the first header number")
+                           : reader.Count(i, found == 1 ? "the node count" : "the element count");
     }
     ReadNodeRecords(reader, mesh, values[1], "node", false);
     ReadElementRecords(reader, mesh, values[2], 1, "element", false);

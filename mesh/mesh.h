@@ -39,8 +39,7 @@ struct ParticleTrackerDeleter
     void (*destroy)(ParticleTracker*) = nullptr;
     void operator()(ParticleTracker* tracker) const
     {
-        if (destroy)
-            destroy(tracker);
+        if (destroy) destroy(tracker);
     }
 };
 using ParticleTrackerPtr = std::unique_ptr<ParticleTracker, ParticleTrackerDeleter>;
@@ -115,7 +114,10 @@ public:
     // total_node_count when quadratic_mode is set, else corner_node_count.
     long NodeCountByOrder() const { return quadratic_mode ? total_node_count : corner_node_count; }
     // total_node_count when quadratic is true, else corner_node_count.
-    long NodeCount(bool quadratic) const { return quadratic ? total_node_count : corner_node_count; }
+    long NodeCount(bool quadratic) const
+    {
+        return quadratic ? total_node_count : corner_node_count;
+    }
 
     // --- Entities (owned) ---
     std::vector<std::unique_ptr<Mesh_Group::CNode>> node_list;
@@ -144,8 +146,8 @@ public:
     // Cached node searches along GEOLIB polylines.
     std::vector<PolylineMeshNodes> polyline_node_cache;
 
-    int element_type = -1;  // the type of the last element read
-    int layer_count = 0;    // "$LAYER"
+    int element_type = -1;       // the type of the last element read
+    int layer_count = 0;         // "$LAYER"
     bool cross_section = false;  // "$CROSS_SECTION"
 
     // Element counts by type (ConstructGrid).

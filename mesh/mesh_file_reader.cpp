@@ -7,15 +7,17 @@
 
 namespace
 {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 }  // namespace
 
 MeshFileReader::MeshFileReader(const std::string& path) : file_(path)
 {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        file_size_ = size;
+    if (!ec) file_size_ = size;
 }
 
 void MeshFileReader::Rewind()
@@ -34,16 +36,12 @@ bool MeshFileReader::NextRecord()
         std::size_t i = 0;
         while (i < n)
         {
-            while (i < n && IsSpace(line_[i]))
-                ++i;
+            while (i < n && IsSpace(line_[i])) ++i;
             const std::size_t start = i;
-            while (i < n && !IsSpace(line_[i]))
-                ++i;
-            if (i > start)
-                tokens_.emplace_back(line_.data() + start, i - start);
+            while (i < n && !IsSpace(line_[i])) ++i;
+            if (i > start) tokens_.emplace_back(line_.data() + start, i - start);
         }
-        if (!tokens_.empty())
-            return true;
+        if (!tokens_.empty()) return true;
     }
     tokens_.clear();
     return false;
@@ -51,14 +49,12 @@ bool MeshFileReader::NextRecord()
 
 void MeshFileReader::RequireRecord()
 {
-    if (!NextRecord())
-        Fail("the file ends before this record");
+    if (!NextRecord()) Fail("the file ends before this record");
 }
 
 void MeshFileReader::RejectKeywordLine()
 {
-    if (tokens_.empty())
-        return;
+    if (tokens_.empty()) return;
     const char first = tokens_[0].front();
     if (first == '$' || first == '#')
         Fail("\"" + TokenText(0) + "\" stands where a record was expected (the count announces " +
@@ -67,8 +63,7 @@ void MeshFileReader::RejectKeywordLine()
 
 long MeshFileReader::Integer(std::size_t i, const char* what)
 {
-    if (i >= tokens_.size())
-        Fail(std::string(what) + " is missing");
+    if (i >= tokens_.size()) Fail(std::string(what) + " is missing");
     token_.assign(tokens_[i]);
     long value = 0;
     if (!ParseLong(token_, value))
@@ -78,8 +73,7 @@ long MeshFileReader::Integer(std::size_t i, const char* what)
 
 double MeshFileReader::Number(std::size_t i, const char* what)
 {
-    if (i >= tokens_.size())
-        Fail(std::string(what) + " is missing");
+    if (i >= tokens_.size()) Fail(std::string(what) + " is missing");
     token_.assign(tokens_[i]);
     double value = 0.0;
     if (!ParseDouble(token_, value) || !std::isfinite(value))
@@ -90,8 +84,7 @@ double MeshFileReader::Number(std::size_t i, const char* what)
 long MeshFileReader::Count(std::size_t i, const char* what)
 {
     const long count = Integer(i, what);
-    if (count < 0)
-        Fail(std::string(what) + " " + std::to_string(count) + " is negative");
+    if (count < 0) Fail(std::string(what) + " " + std::to_string(count) + " is negative");
     if (static_cast<std::uintmax_t>(count) > file_size_ / 2)
         Fail(std::string(what) + " " + std::to_string(count) + " is more than the file can hold");
     return count;

@@ -20,8 +20,8 @@ void ReadNodeRecords(MeshFileReader& reader, CFEMesh& mesh, long count, const ch
         if (number != position)
             reader.Fail("node number " + std::to_string(number) + " stands at position " +
                         std::to_string(position) + "; node numbers run 0, 1, 2, ... in file order");
-        auto node = std::make_unique<Mesh_Group::CNode>(number, reader.Number(1, "x"),
-                                                        reader.Number(2, "y"), reader.Number(3, "z"));
+        auto node = std::make_unique<Mesh_Group::CNode>(
+            number, reader.Number(1, "x"), reader.Number(2, "y"), reader.Number(3, "z"));
         std::size_t used = 4;
         if (area_allowed && reader.TokenCount() > 4 &&
             reader.Token(4).find("$AREA") != std::string_view::npos)

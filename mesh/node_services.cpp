@@ -17,7 +17,8 @@ long CFEMesh::FindNearestNode(const double* point) const
         std::cerr << "CFEMesh::FindNearestNode: the mesh has no nodes" << std::endl;
         return -1;
     }
-    auto squared_distance = [point](const CNode& node) {
+    auto squared_distance = [point](const CNode& node)
+    {
         const double dx = node.x - point[0];
         const double dy = node.y - point[1];
         const double dz = node.z - point[2];
@@ -44,20 +45,17 @@ void CFEMesh::CollectMaterialGroupNodes(int group, std::vector<long>& out, bool 
     std::vector<char> seen(node_list.size(), 0);
     for (const auto& element : element_list)
     {
-        if (!element->mark || element->material_group != group)
-            continue;
+        if (!element->mark || element->material_group != group) continue;
         const std::size_t k = std::min(element->node_indices.size(),
                                        static_cast<std::size_t>(element->NodeCount(all_nodes)));
         const std::size_t first_new = out.size();
         for (std::size_t i = 0; i < k; ++i)
         {
             const long n = element->node_indices[i];
-            if (n < 0 || static_cast<std::size_t>(n) >= seen.size() || !seen[n])
-                out.push_back(n);
+            if (n < 0 || static_cast<std::size_t>(n) >= seen.size() || !seen[n]) out.push_back(n);
         }
         for (std::size_t i = first_new; i < out.size(); ++i)
-            if (out[i] >= 0 && static_cast<std::size_t>(out[i]) < seen.size())
-                seen[out[i]] = 1;
+            if (out[i] >= 0 && static_cast<std::size_t>(out[i]) < seen.size()) seen[out[i]] = 1;
     }
 }
 
@@ -65,19 +63,15 @@ void CFEMesh::PrepareElementTransforms(bool fluid_momentum_present)
 {
     // Only three-dimensional elements: nothing to do.
     const long volumes = hex_count + tet_count + prism_count + pyramid_count;
-    if (static_cast<long>(element_list.size()) == volumes)
-        return;
+    if (static_cast<long>(element_list.size()) == volumes) return;
     if (coordinate_code != 32)
     {
-        if (!mixed_dimension && !fluid_momentum_present)
-            return;
-        if (coordinate_code != 21 && coordinate_code != 22)
-            return;
+        if (!mixed_dimension && !fluid_momentum_present) return;
+        if (coordinate_code != 21 && coordinate_code != 22) return;
     }
     for (auto& element : element_list)
     {
-        if (!element->mark)
-            continue;
+        if (!element->mark) continue;
         const MshElemType t = element->type;
         const bool planar = t == MshElemType::QUAD || t == MshElemType::TRI;
         if (t == MshElemType::LINE || (coordinate_code == 32 && planar))
@@ -87,13 +81,11 @@ void CFEMesh::PrepareElementTransforms(bool fluid_momentum_present)
 
 void CFEMesh::BuildFaceNormalVectors()
 {
-    if (!face_normal_list.empty())
-        return;
+    if (!face_normal_list.empty()) return;
     for (auto& face : face_list)
     {
         CElem* owner = face->parent;
-        if (!owner || owner->type == MshElemType::LINE)
-            break;
+        if (!owner || owner->type == MshElemType::LINE) break;
         std::array<double, 3> normal{};
         if (owner->mark && face->node_indices.size() >= 2)
         {
@@ -105,10 +97,8 @@ void CFEMesh::BuildFaceNormalVectors()
                 std::min(owner->corner_node_count, static_cast<int>(owner->node_indices.size()));
             for (int i = 0; i < corners; ++i)
             {
-                if (owner->node_indices[i] == a)
-                    ia = i;
-                if (owner->node_indices[i] == b)
-                    ib = i;
+                if (owner->node_indices[i] == a) ia = i;
+                if (owner->node_indices[i] == b) ib = i;
             }
             if (ia >= 0 && ib >= 0)
                 owner->EdgeNormalInPlane(std::min(ia, ib), std::max(ia, ib), normal.data());
@@ -123,11 +113,11 @@ void CFEMesh::OrientFaceNormals()
     for (auto& face : face_list)
     {
         const CElem* owner = face->parent;
-        if (!owner || face->nodes.empty() || !face->nodes[0])
-            continue;
+        if (!owner || face->nodes.empty() || !face->nodes[0]) continue;
         // a = unit(owner centroid - first face node)
         double a[3] = {0.0, 0.0, 0.0};
-        const int corners = std::min(owner->corner_node_count, static_cast<int>(owner->nodes.size()));
+        const int corners =
+            std::min(owner->corner_node_count, static_cast<int>(owner->nodes.size()));
         for (int i = 0; i < corners; ++i)
         {
             a[0] += owner->nodes[i]->x / corners;
@@ -148,8 +138,7 @@ void CFEMesh::OrientFaceNormals()
         if (n[2] * s > 1e-9)
         {
             face->mark = true;
-            for (int i = 0; i < 3; ++i)
-                T(i, 2) = n[i] * s;
+            for (int i = 0; i < 3; ++i) T(i, 2) = n[i] * s;
         }
         else
             face->mark = false;
@@ -169,14 +158,11 @@ void CFEMesh::ComputeNodePatchAreas()
         for (long r : node.connected_elements)
         {
             const CElem& e = *element_list[r];
-            if (e.corner_node_count < 3 || e.nodes.size() < 3)
-                continue;
+            if (e.corner_node_count < 3 || e.nodes.size() < 3) continue;
             int j = -1;
             for (int k = 0; k < 3 && j < 0; ++k)
-                if (e.node_indices[k] == static_cast<long>(i))
-                    j = k;
-            if (j < 0)
-                continue;  // the node is not among the first three corners
+                if (e.node_indices[k] == static_cast<long>(i)) j = k;
+            if (j < 0) continue;  // the node is not among the first three corners
             // v = centroid - X
             const double v[3] = {e.centroid[0] - X[0], e.centroid[1] - X[1], e.centroid[2] - X[2]};
             for (int other : kOthers[j])

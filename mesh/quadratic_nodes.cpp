@@ -28,12 +28,10 @@ CNode* SharedMiddleNode(const CFEMesh& mesh, const CNode* a, const CNode* b, lon
 {
     for (long j : a->connected_elements)
     {
-        if (j == line)
-            continue;
+        if (j == line) continue;
         for (const CEdge* edge : mesh.element_list[j]->edges)
         {
-            if (!edge || !edge->nodes[2])
-                continue;
+            if (!edge || !edge->nodes[2]) continue;
             if ((edge->nodes[0] == a && edge->nodes[1] == b) ||
                 (edge->nodes[0] == b && edge->nodes[1] == a))
                 return edge->nodes[2];
@@ -45,12 +43,10 @@ CNode* SharedMiddleNode(const CFEMesh& mesh, const CNode* a, const CNode* b, lon
 
 void CFEMesh::CreateQuadraticNodes()
 {
-    if (total_node_count > corner_node_count)
-        return;  // the middle nodes exist already
+    if (total_node_count > corner_node_count) return;  // the middle nodes exist already
 
     // 1. Every element at its corner nodes, marked or not.
-    for (auto& node : node_list)
-        node->connected_elements.clear();
+    for (auto& node : node_list) node->connected_elements.clear();
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         const CElem& e = *element_list[r];
@@ -58,9 +54,9 @@ void CFEMesh::CreateQuadraticNodes()
             LinkOnce(*node_list[e.node_indices[i]], static_cast<long>(r));
     }
 
-    auto new_node = [this](double x, double y, double z) {
-        node_list.push_back(
-            std::make_unique<CNode>(static_cast<long>(node_list.size()), x, y, z));
+    auto new_node = [this](double x, double y, double z)
+    {
+        node_list.push_back(std::make_unique<CNode>(static_cast<long>(node_list.size()), x, y, z));
         return node_list.back().get();
     };
 
@@ -69,8 +65,7 @@ void CFEMesh::CreateQuadraticNodes()
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
-        if (e.type == MshElemType::LINE)
-            continue;
+        if (e.type == MshElemType::LINE) continue;
         element_nodes.assign(e.nodes.begin(), e.nodes.begin() + e.corner_node_count);
         for (int k = 0; k < e.edge_count; ++k)
         {
@@ -109,8 +104,7 @@ void CFEMesh::CreateQuadraticNodes()
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
-        if (e.type != MshElemType::LINE)
-            continue;
+        if (e.type != MshElemType::LINE) continue;
         CNode* a = e.nodes[0];
         CNode* b = e.nodes[1];
         CNode* middle = SharedMiddleNode(*this, a, b, static_cast<long>(r));

@@ -40,8 +40,7 @@ int FaceNodeNumbers(const CElem& element, int face, long* numbers)
     const int n = element.GetElementFaceNodes(face, local);
     for (int i = 0; i < n; ++i)
     {
-        if (static_cast<std::size_t>(local[i]) >= element.node_indices.size())
-            return 0;
+        if (static_cast<std::size_t>(local[i]) >= element.node_indices.size()) return 0;
         numbers[i] = element.node_indices[local[i]];
     }
     return n;
@@ -65,7 +64,8 @@ bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
 void CFEMesh::LinkNodesToElements(bool all_nodes)
 {
     const long node_total = static_cast<long>(node_list.size());
-    auto nodes_of = [all_nodes](const CElem& e) {
+    auto nodes_of = [all_nodes](const CElem& e)
+    {
         return all_nodes ? e.node_indices.size()
                          : std::min(e.node_indices.size(),
                                     static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
@@ -77,8 +77,7 @@ void CFEMesh::LinkNodesToElements(bool all_nodes)
             for (std::size_t i = 0; i < nodes_of(*element); ++i)
             {
                 const long n = element->node_indices[i];
-                if (n >= 0 && n < node_total)
-                    ++counts[n];
+                if (n >= 0 && n < node_total) ++counts[n];
             }
     for (std::size_t n = 0; n < node_list.size(); ++n)
     {
@@ -88,13 +87,11 @@ void CFEMesh::LinkNodesToElements(bool all_nodes)
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         const CElem& element = *element_list[r];
-        if (!element.mark)
-            continue;
+        if (!element.mark) continue;
         for (std::size_t i = 0; i < nodes_of(element); ++i)
         {
             const long n = element.node_indices[i];
-            if (n < 0 || n >= node_total)
-                continue;
+            if (n < 0 || n >= node_total) continue;
             std::vector<long>& list = node_list[n]->connected_elements;
             if (list.empty() || list.back() != static_cast<long>(r))
                 list.push_back(static_cast<long>(r));
@@ -112,9 +109,10 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
         {
             const CElem& element = *element_list[r];
             const std::size_t k =
-                all_nodes ? element.node_indices.size()
-                          : std::min(element.node_indices.size(),
-                                     static_cast<std::size_t>(std::max(element.corner_node_count, 0)));
+                all_nodes
+                    ? element.node_indices.size()
+                    : std::min(element.node_indices.size(),
+                               static_cast<std::size_t>(std::max(element.corner_node_count, 0)));
             scratch.insert(scratch.end(), element.node_indices.begin(),
                            element.node_indices.begin() + static_cast<long>(k));
         }
@@ -146,38 +144,31 @@ void CFEMesh::ConstructGrid()
         // node, so the elements at that node are the candidates.
         for (int g = 0; g < e.face_count; ++g)
         {
-            if (e.neighbors[g])
-                continue;
+            if (e.neighbors[g]) continue;
             long face[kMaxFaceNodes];
             const int v = FaceNodeNumbers(e, g, face);
-            if (v == 0)
-                continue;
+            if (v == 0) continue;
             bool found = false;
             for (long o_position : node_list[face[0]]->connected_elements)
             {
-                if (o_position == position)
-                    continue;
+                if (o_position == position) continue;
                 CElem& o = *element_list[o_position];
-                if (!HoldsOtherNodes(o, face, v))
-                    continue;
+                if (!HoldsOtherNodes(o, face, v)) continue;
                 for (int j = 0; j < o.face_count && !found; ++j)
                 {
                     long other[kMaxFaceNodes];
-                    if (FaceNodeNumbers(o, j, other) != v)
-                        continue;
+                    if (FaceNodeNumbers(o, j, other) != v) continue;
                     bool same = true;
                     for (int i = 0; i < v && same; ++i)
                         same = std::find(other, other + v, face[i]) != other + v;
-                    if (!same)
-                        continue;
+                    if (!same) continue;
                     e.neighbors[g] = &o;
                     if (static_cast<int>(o.neighbors.size()) <= j)
                         o.neighbors.resize(j + 1, nullptr);
                     o.neighbors[j] = &e;
                     found = true;
                 }
-                if (found)
-                    break;
+                if (found) break;
             }
         }
 
@@ -187,8 +178,7 @@ void CFEMesh::ConstructGrid()
             for (int k = 0; k < 2; ++k)
             {
                 const std::vector<long>& at = node_list[e.node_indices[k]]->connected_elements;
-                if (at.size() != 2 || (at[0] != position && at[1] != position))
-                    continue;
+                if (at.size() != 2 || (at[0] != position && at[1] != position)) continue;
                 e.neighbors[k] = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
@@ -198,19 +188,18 @@ void CFEMesh::ConstructGrid()
         for (int h = 0; h < e.edge_count; ++h)
         {
             long a = 0, b = 0;
-            if (!EdgeNodeNumbers(e, h, a, b))
-                continue;
+            if (!EdgeNodeNumbers(e, h, a, b)) continue;
             CNode* node_a = node_list[a].get();
             CNode* node_b = node_list[b].get();
             CEdge* shared = nullptr;
             for (long f_position : node_a->connected_elements)
             {
-                if (f_position == position)
-                    continue;
+                if (f_position == position) continue;
                 // An edge object joins the node objects at its element's local
                 // edge nodes, so the node objects identify it.
                 const CElem& f = *element_list[f_position];
-                if (std::find(f.node_indices.begin(), f.node_indices.end(), b) == f.node_indices.end())
+                if (std::find(f.node_indices.begin(), f.node_indices.end(), b) ==
+                    f.node_indices.end())
                     continue;
                 const int f_edges = std::min(f.edge_count, static_cast<int>(f.edges.size()));
                 for (int g = 0; g < f_edges && !shared; ++g)
@@ -220,14 +209,12 @@ void CFEMesh::ConstructGrid()
                                  (edge->nodes[0] == node_b && edge->nodes[1] == node_a)))
                         shared = edge;
                 }
-                if (shared)
-                    break;
+                if (shared) break;
             }
             if (shared)
             {
                 element_edges[h] = shared;
-                if (shared->nodes[1] == node_a && shared->nodes[0] == node_b)
-                    orientation[h] = -1;
+                if (shared->nodes[1] == node_a && shared->nodes[0] == node_b) orientation[h] = -1;
             }
             else
             {
@@ -243,34 +230,27 @@ void CFEMesh::ConstructGrid()
         e.edge_orientation = orientation;
         e.edges = element_edges;
         element_nodes.clear();
-        for (long n : e.node_indices)
-            element_nodes.push_back(node_list[n].get());
+        for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
         e.AssignNodes(element_nodes, true);
     }
 
     // 3. Counts by type, measures and boundary faces.
-    line_count = quad_count = hex_count = tri_count = tet_count = prism_count = pyramid_count = 0;
+    long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
+                             &tet_count,  &prism_count, &pyramid_count};  // by type number
+    for (long* count : counts) *count = 0;
     for (auto& element : element_list)
     {
         CElem& e = *element;
-        switch (e.type)
-        {
-            case MshElemType::LINE: ++line_count; break;
-            case MshElemType::QUAD: ++quad_count; break;
-            case MshElemType::HEX: ++hex_count; break;
-            case MshElemType::TRI: ++tri_count; break;
-            case MshElemType::TET: ++tet_count; break;
-            case MshElemType::PRIS: ++prism_count; break;
-            case MshElemType::PYRA: ++pyramid_count; break;
-            default: std::cerr << "CFEMesh::ConstructGrid MshElemType not handled" << std::endl;
-        }
+        const int number = static_cast<int>(e.type);
+        if (number >= 1 && number <= 7)
+            ++*counts[number - 1];
+        else
+            std::cerr << "CFEMesh::ConstructGrid MshElemType not handled" << std::endl;
         e.ComputeVolume();
-        if (e.type == MshElemType::LINE)
-            continue;
+        if (e.type == MshElemType::LINE) continue;
         for (int g = 0; g < e.face_count; ++g)
         {
-            if (e.neighbors[g])
-                continue;
+            if (e.neighbors[g]) continue;
             auto face = std::make_unique<CElem>(static_cast<long>(face_list.size()), &e, g);
             ++e.boundary_face_count;
             e.neighbors[g] = face.get();
@@ -345,8 +325,7 @@ void CFEMesh::ConstructGrid()
             sum[2] += e.nodes[i]->z;
         }
         if (n > 0)
-            for (int d = 0; d < 3; ++d)
-                e.centroid[d] = sum[d] / n;
+            for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
     }
 
     // 9. Node-to-node links of the corner nodes.

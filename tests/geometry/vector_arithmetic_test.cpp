@@ -1,4 +1,6 @@
 // Vector and geometry arithmetic on plain arrays.
+#include "geometry/vector_arithmetic.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <functional>
 #include <limits>
 
-#include "geometry/vector_arithmetic.h"
 #include "test_support.h"
 
 namespace
@@ -97,8 +98,7 @@ TEST(Vectors, NormsProductsAndCombinations)
 
     double zero[3] = {0, 0, 0};
     EXPECT_EQ(MNormalizeVector(zero, 3), 0.0);
-    for (double z : zero)
-        EXPECT_EQ(z, 0.0);  // left as it was, no NaN
+    for (double z : zero) EXPECT_EQ(z, 0.0);  // left as it was, no NaN
 
     const double x[3] = {1, 2, 3}, y[3] = {4, 5, 6};
     EXPECT_DOUBLE_EQ(MInnerProduct(x, y, 3), 32.0);
@@ -141,11 +141,13 @@ TEST(Vectors, ZeroingCopyingAndAssigning)
     EXPECT_EQ(e[1], 8.0);
     EXPECT_EQ(e[2], 0.0);
 
-    EXPECT_EQ(CapturedStdout([] {
-                  double t[2] = {5, 5};
-                  MCopyVector(nullptr, t, 2);
-                  MCopyVector(t, nullptr, 2);
-              }),
+    EXPECT_EQ(CapturedStdout(
+                  []
+                  {
+                      double t[2] = {5, 5};
+                      MCopyVector(nullptr, t, 2);
+                      MCopyVector(t, nullptr, 2);
+                  }),
               "\n!!!!!!!!  Fehler in MLoeschVec\n\n            "
               "\n!!!!!!!!  Fehler in MLoeschVec\n\n            ");
 }
@@ -173,24 +175,29 @@ TEST(Vectors, SizeMismatchesAreReportedAndTouchNothing)
         int x_length, y_length;
         const char* message;
     } cases[] = {
-        {0, 3, 3, "\n!!!!!!!!  MMultMatVec: Groesse von Ergebnis-Vektor stimmt nicht\n\n            "},
-        {0, 2, 2, "\n!!!!!!!!  MMultMatVec: Groesse von Matrix und Vektor passen nicht\n\n            "},
-        {1, 3, 3, "\n!!!!!!!!  MMultVecMat: Groesse von Matrix und Vektor passen nicht\n\n            "},
-        {1, 2, 2, "\n!!!!!!!!  MMultVecMat: Groesse von Ergebnis-Vektor stimmt nicht\n\n            "},
+        {0, 3, 3,
+         "\n!!!!!!!!  MMultMatVec: Groesse von Ergebnis-Vektor stimmt nicht\n\n            "},
+        {0, 2, 2,
+         "\n!!!!!!!!  MMultMatVec: Groesse von Matrix und Vektor passen nicht\n\n            "},
+        {1, 3, 3,
+         "\n!!!!!!!!  MMultVecMat: Groesse von Matrix und Vektor passen nicht\n\n            "},
+        {1, 2, 2,
+         "\n!!!!!!!!  MMultVecMat: Groesse von Ergebnis-Vektor stimmt nicht\n\n            "},
     };
     const double M[6] = {1, 2, 3, 4, 5, 6};
     const double x[4] = {1, 1, 1, 1};
     for (const Case& c : cases)
     {
         double y[4] = {42, 42, 42, 42};
-        std::string out = CapturedStdout([&] {
-            const int r = c.which == 0 ? MMultMatVec(M, 2, 3, x, c.x_length, y, c.y_length)
-                                       : MMultVecMat(x, c.x_length, M, 2, 3, y, c.y_length);
-            EXPECT_EQ(r, 1);
-        });
+        std::string out = CapturedStdout(
+            [&]
+            {
+                const int r = c.which == 0 ? MMultMatVec(M, 2, 3, x, c.x_length, y, c.y_length)
+                                           : MMultVecMat(x, c.x_length, M, 2, 3, y, c.y_length);
+                EXPECT_EQ(r, 1);
+            });
         EXPECT_EQ(out, c.message);
-        for (double v : y)
-            EXPECT_EQ(v, 42.0);
+        for (double v : y) EXPECT_EQ(v, 42.0);
     }
 }
 
@@ -210,26 +217,25 @@ TEST(Scalars, MinMaxClampAndLimiters)
         double (*limiter)(double, double);
         double a, b, expected;
     } cases[] = {
-        {MMinmodLimiter, 2, -1, 0},      {MMinmodLimiter, 1, 1, 1},
-        {MMinmodLimiter, 1, 3, 1},       {MMinmodLimiter, -3, -1, -1},
-        {MSuperbeeLimiter, 2, -1, 0},    {MSuperbeeLimiter, 1, 3, 2},
-        {MSuperbeeLimiter, -1, -3, -2},  {MSuperbeeLimiter, 1, 1.5, 1.5},
+        {MMinmodLimiter, 2, -1, 0},       {MMinmodLimiter, 1, 1, 1},
+        {MMinmodLimiter, 1, 3, 1},        {MMinmodLimiter, -3, -1, -1},
+        {MSuperbeeLimiter, 2, -1, 0},     {MSuperbeeLimiter, 1, 3, 2},
+        {MSuperbeeLimiter, -1, -3, -2},   {MSuperbeeLimiter, 1, 1.5, 1.5},
         {MNegativeMinLimiter, 1, -5, -1}, {MNegativeMinLimiter, -1, -5, 0},
         {MNegativeMinLimiter, 1, 3, -3},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.limiter(c.a, c.b), c.expected) << c.a << " " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(c.limiter(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
 
 TEST(Scalars, LangevinFunctionBranches)
 {
-    auto series = [](double x) {
+    auto series = [](double x)
+    {
         return x * ((0.0021164021164021165 * x * x - 0.022222222222222223) * x * x +
                     0.3333333333333333);
     };
-    auto closed = [](double x) {
-        return (std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)) - 1.0 / x;
-    };
+    auto closed = [](double x)
+    { return (std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)) - 1.0 / x; };
     EXPECT_EQ(MLangevinFunction(0.0099), series(0.0099));
     EXPECT_EQ(MLangevinFunction(0.01), closed(0.01));
     EXPECT_EQ(MLangevinFunction(-0.5), series(-0.5));

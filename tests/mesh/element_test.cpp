@@ -1,11 +1,12 @@
 // Mesh entities: type tables, measures, transforms, faces and text output.
+#include "mesh/element.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 #include "mesh/edge.h"
-#include "mesh/element.h"
 #include "mesh/node.h"
 #include "mesh_test_support.h"
 
@@ -48,9 +49,9 @@ TEST(ElementType, TableAndKeywords)
         MshElemType type;
         int corners, quadratic, edges, faces, dimension;
     } rows[] = {
-        {"line", MshElemType::LINE, 2, 3, 0, 2, 1}, {"quad", MshElemType::QUAD, 4, 9, 4, 4, 2},
-        {"hex", MshElemType::HEX, 8, 20, 12, 6, 3}, {"tri", MshElemType::TRI, 3, 6, 3, 3, 2},
-        {"tet", MshElemType::TET, 4, 10, 6, 4, 3},  {"pris", MshElemType::PRIS, 6, 15, 9, 5, 3},
+        {"line", MshElemType::LINE, 2, 3, 0, 2, 1},  {"quad", MshElemType::QUAD, 4, 9, 4, 4, 2},
+        {"hex", MshElemType::HEX, 8, 20, 12, 6, 3},  {"tri", MshElemType::TRI, 3, 6, 3, 3, 2},
+        {"tet", MshElemType::TET, 4, 10, 6, 4, 3},   {"pris", MshElemType::PRIS, 6, 15, 9, 5, 3},
         {"pyra", MshElemType::PYRA, 5, 13, 8, 5, 3},
     };
     for (const Row& r : rows)
@@ -170,9 +171,13 @@ TEST(ElementMeasure, VolumesAndLengthScales)
         {MshElemType::QUAD, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4.0, 2.0},
         {MshElemType::TRI, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0.5, 4.0 * std::sqrt(0.5)},
         {MshElemType::HEX, cube, 1.0, 1.0},
-        {MshElemType::TET, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.0 / 6.0,
+        {MshElemType::TET,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         1.0 / 6.0,
          6.0 * std::sqrt(1.0 / 6.0)},
-        {MshElemType::PRIS, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, 0.5,
+        {MshElemType::PRIS,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}},
+         0.5,
          0.7937005259840998},
         {MshElemType::PYRA, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 3}}, 1.0, 0.0},
     };
@@ -186,8 +191,7 @@ TEST(ElementMeasure, VolumesAndLengthScales)
 
     // A hexahedron sheared along x keeps its volume.
     auto sheared = cube;
-    for (int i = 4; i < 8; ++i)
-        sheared[i][0] += 0.7;
+    for (int i = 4; i < 8; ++i) sheared[i][0] += 0.7;
     Standalone s(MshElemType::HEX, sheared);
     EXPECT_NEAR(s.element.ComputeMeasure(), 1.0, 1e-15);
 
@@ -225,8 +229,7 @@ TEST(ElementTransform, ColumnsForLinesAndPlaneElements)
         for (int b = 0; b < 3; ++b)
         {
             double dot = 0.0;
-            for (int i = 0; i < 3; ++i)
-                dot += T(i, a) * T(i, b);
+            for (int i = 0; i < 3; ++i) dot += T(i, a) * T(i, b);
             EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-15) << a << b;
         }
     EXPECT_NEAR(T(0, 0), 1.0 / std::sqrt(3.0), 1e-15);
@@ -245,8 +248,7 @@ TEST(ElementTransform, ColumnsForLinesAndPlaneElements)
     // Volume elements keep a zero transform.
     Standalone tet(MshElemType::TET, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     tet.element.BuildTransformMatrix();
-    for (int k = 0; k < 9; ++k)
-        EXPECT_EQ(tet.element.GetTransformEntry(k), 0.0);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(tet.element.GetTransformEntry(k), 0.0);
 }
 
 TEST(ElementTransform, EdgeNormalInPlanePointsOutwards)
@@ -341,7 +343,8 @@ TEST(ElementCopies, TargetsMustHoldTheEntries)
 
     std::vector<long> short_list(2, -1);
     std::string err = StderrOf([&] { EXPECT_FALSE(tri.element.CopyNodeIndices(short_list)); });
-    EXPECT_EQ(err, "CElem::CopyNodeIndices: the target of element 0 holds 2 entries, 3 are needed\n");
+    EXPECT_EQ(err,
+              "CElem::CopyNodeIndices: the target of element 0 holds 2 entries, 3 are needed\n");
     EXPECT_EQ(short_list, (std::vector<long>{-1, -1}));
 
     std::vector<CNode*> pointers(2);
@@ -420,8 +423,7 @@ TEST(EntityOutput, NodeEdgeAndTecplotLines)
     {
         CElem e(0);
         e.setElementProperties(c.type, false);
-        for (int i = 0; i < c.nodes; ++i)
-            e.node_indices[i] = i;
+        for (int i = 0; i < c.nodes; ++i) e.node_indices[i] = i;
         std::ostringstream tec;
         e.PrintTecplotConnectivity(tec);
         EXPECT_EQ(tec.str(), c.line) << MshElemTypeName(c.type);

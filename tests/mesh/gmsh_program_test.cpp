@@ -25,8 +25,7 @@ std::string FindGmsh()
     while (std::getline(dirs, dir, ':'))
     {
         const std::filesystem::path candidate = std::filesystem::path(dir) / "gmsh";
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
     return std::string();
 }
@@ -41,8 +40,7 @@ std::string Geometry(int dimension, bool physical_groups)
         "Line(1) = {1, 2}; Line(2) = {2, 3}; Line(3) = {3, 4}; Line(4) = {4, 1};\n"
         "Curve Loop(1) = {1, 2, 3, 4};\n"
         "Plane Surface(1) = {1};\n";
-    if (dimension == 3)
-        geo += "out[] = Extrude {0, 0, 1} { Surface{1}; };\n";
+    if (dimension == 3) geo += "out[] = Extrude {0, 0, 1} { Surface{1}; };\n";
     if (physical_groups)
         geo += dimension == 3 ? "Physical Volume(5) = {out[1]};\n"
                               : "Physical Surface(\"rock\", 7) = {1};\n";
@@ -99,17 +97,16 @@ TEST_P(GmshProgram, MeshIsReadWholeAndItsTopologyCloses)
     dir.Write("domain.geo", Geometry(dimension, physical));
     ProgramOptions options;
     options.capture = true;
-    ProgramResult run = RunProgram(
-        gmsh, {"-" + std::to_string(dimension), "-format", "msh2", "-o", dir / "m.msh",
-               dir / "domain.geo"},
-        options);
+    ProgramResult run = RunProgram(gmsh,
+                                   {"-" + std::to_string(dimension), "-format", "msh2", "-o",
+                                    dir / "m.msh", dir / "domain.geo"},
+                                   options);
     ASSERT_EQ(run.exit_code, 0) << run.output << run.errors;
 
     const FileCounts file = CountRecords(dir / "m.msh");
     long kept = 0;
     for (const auto& [type, count] : file.elements_by_type)
-        if (type >= 1 && type <= 7)
-            kept += count;
+        if (type >= 1 && type <= 7) kept += count;
     ASSERT_GT(file.nodes, 0);
     ASSERT_GT(kept, 0);
     // Without physical groups gmsh writes every entity, points included.
@@ -130,11 +127,9 @@ TEST_P(GmshProgram, MeshIsReadWholeAndItsTopologyCloses)
     // The domain elements fill the unit square or cube.
     double measure = 0.0;
     for (const auto& e : mesh->element_list)
-        if (e->dimension == dimension)
-            measure += e->volume;
+        if (e->dimension == dimension) measure += e->volume;
     EXPECT_NEAR(measure, 1.0, 1e-12);
-    const long domain_elements =
-        dimension == 3 ? mesh->CountTetrahedra() : mesh->CountTriangles();
+    const long domain_elements = dimension == 3 ? mesh->CountTetrahedra() : mesh->CountTriangles();
     EXPECT_EQ(domain_elements, file.elements_by_type.at(dimension == 3 ? 4 : 2));
 
     if (physical && dimension == 3)
@@ -148,16 +143,17 @@ TEST_P(GmshProgram, MeshIsReadWholeAndItsTopologyCloses)
         }
         EXPECT_NEAR(surface, 6.0, 1e-12);
         // Euler's formula for a tetrahedral ball: V - E + F - T = 1.
-        const long faces = (4 * mesh->CountTetrahedra() + static_cast<long>(mesh->face_list.size())) / 2;
-        EXPECT_EQ(static_cast<long>(mesh->node_list.size()) - static_cast<long>(mesh->edge_list.size()) +
-                      faces - mesh->CountTetrahedra(),
+        const long faces =
+            (4 * mesh->CountTetrahedra() + static_cast<long>(mesh->face_list.size())) / 2;
+        EXPECT_EQ(static_cast<long>(mesh->node_list.size()) -
+                      static_cast<long>(mesh->edge_list.size()) + faces - mesh->CountTetrahedra(),
                   1);
     }
     if (dimension == 2)
     {
         // Every edge of the triangulated disc: V - E + T = 1.
-        EXPECT_EQ(static_cast<long>(mesh->node_list.size()) - static_cast<long>(mesh->edge_list.size()) +
-                      mesh->CountTriangles(),
+        EXPECT_EQ(static_cast<long>(mesh->node_list.size()) -
+                      static_cast<long>(mesh->edge_list.size()) + mesh->CountTriangles(),
                   1);
     }
     // One middle node per edge; line and surface elements share those of the
@@ -168,7 +164,8 @@ TEST_P(GmshProgram, MeshIsReadWholeAndItsTopologyCloses)
 
 INSTANTIATE_TEST_SUITE_P(Meshes, GmshProgram,
                          testing::Combine(testing::Values(2, 3), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info)
+                         {
                              return std::to_string(std::get<0>(info.param)) + "D" +
                                     (std::get<1>(info.param) ? "WithPhysicalGroups" : "Plain");
                          });

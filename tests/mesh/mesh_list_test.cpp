@@ -1,7 +1,8 @@
 // The mesh list: lookup by process name, material groups, medium count.
+#include "mesh/mesh_list.h"
+
 #include <gtest/gtest.h>
 
-#include "mesh/mesh_list.h"
 #include "mesh_test_support.h"
 
 namespace

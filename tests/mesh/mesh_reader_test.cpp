@@ -151,8 +151,7 @@ TEST(GmshFormat, RenumbersNodesAndElementsAndDropsPoints)
     EXPECT_EQ(err, "found GMSH mesh file version: 2.2 0 8\n");
     EXPECT_EQ(out, "");
     ASSERT_EQ(mesh->node_list.size(), 3u);
-    for (long i = 0; i < 3; ++i)
-        EXPECT_EQ(mesh->node_list[i]->index, i);
+    for (long i = 0; i < 3; ++i) EXPECT_EQ(mesh->node_list[i]->index, i);
     EXPECT_EQ(mesh->node_list[2]->y, 1.0);
     ASSERT_EQ(mesh->element_list.size(), 2u);
     const auto& tri = *mesh->element_list[0];
@@ -243,8 +242,7 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
          "announces more records than the section holds)"},
         {"file ends inside a section", "#FEM_MSH\n$NODES\n3\n0 0 0 0\n",
          "4: $NODES record 2 of 3: the file ends before this record"},
-        {"negative count", "#FEM_MSH\n$NODES\n-2\n",
-         "3: $NODES: the node count -2 is negative"},
+        {"negative count", "#FEM_MSH\n$NODES\n-2\n", "3: $NODES: the node count -2 is negative"},
         {"count beyond the file", "#FEM_MSH\n$NODES\n100000000\n0 0 0 0\n",
          "3: $NODES: the node count 100000000 is more than the file can hold"},
         {"node numbers not by position", "#FEM_MSH\n$NODES\n2\n1 0 0 0\n2 1 0 0\n",

@@ -27,8 +27,7 @@ inline std::string OwnFormat(const std::vector<std::array<double, 3>>& nodes,
     for (std::size_t i = 0; i < nodes.size(); ++i)
         os << i << " " << nodes[i][0] << " " << nodes[i][1] << " " << nodes[i][2] << "\n";
     os << "$ELEMENTS\n" << elements.size() << "\n";
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        os << i << " " << elements[i] << "\n";
+    for (std::size_t i = 0; i < elements.size(); ++i) os << i << " " << elements[i] << "\n";
     os << "#STOP\n";
     return os.str();
 }
@@ -46,10 +45,8 @@ inline std::unique_ptr<CFEMesh> ReadMeshText(const std::string& text, std::strin
     std::fflush(stdout);
     std::string o = testing::internal::GetCapturedStdout();
     std::string e = testing::internal::GetCapturedStderr();
-    if (out)
-        *out = o;
-    if (err)
-        *err = e;
+    if (out) *out = o;
+    if (err) *err = e;
     return mesh;
 }
 
@@ -57,8 +54,7 @@ inline std::unique_ptr<CFEMesh> ReadMeshText(const std::string& text, std::strin
 inline std::unique_ptr<CFEMesh> BuildMesh(const std::string& text)
 {
     std::unique_ptr<CFEMesh> mesh = ReadMeshText(text);
-    if (mesh)
-        mesh->ConstructGrid();
+    if (mesh) mesh->ConstructGrid();
     return mesh;
 }
 
@@ -69,13 +65,15 @@ inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<std::array<double, 3
 }
 
 // Node positions of an element.
-inline std::vector<long> NodesOf(const Mesh_Group::CElem& e) { return e.node_indices; }
+inline std::vector<long> NodesOf(const Mesh_Group::CElem& e)
+{
+    return e.node_indices;
+}
 
 // The unit cube's corners in the hexahedron's order.
 inline std::vector<std::array<double, 3>> UnitCube()
 {
-    return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 }
 
 // The unit square split along its diagonal (0, 2) into two triangles.

@@ -64,10 +64,10 @@ TEST(MaterialGroupNodes, MarkedElementsOfTheGroupEachNodeOnce)
 
 TEST(ElementTransforms, OnlyWhereTheElementCodeNeedsThem)
 {
-    auto has_transform = [](const CFEMesh& mesh) {
+    auto has_transform = [](const CFEMesh& mesh)
+    {
         std::vector<bool> result;
-        for (const auto& e : mesh.element_list)
-            result.push_back(static_cast<bool>(e->transform));
+        for (const auto& e : mesh.element_list) result.push_back(static_cast<bool>(e->transform));
         return result;
     };
 
@@ -110,8 +110,7 @@ TEST(FaceNormals, InPlaneNormalsOfBoundaryEdgesBuiltOnce)
     for (int f = 0; f < 4; ++f)
         for (int d = 0; d < 3; ++d)
             EXPECT_NEAR(mesh->face_normal_list[f][d], expected[f][d], 1e-15) << f << d;
-    for (const auto& face : mesh->face_list)
-        EXPECT_DOUBLE_EQ(face->volume, 1.0);
+    for (const auto& face : mesh->face_list) EXPECT_DOUBLE_EQ(face->volume, 1.0);
 
     mesh->element_list[1]->mark = true;
     mesh->BuildFaceNormalVectors();  // built already
@@ -130,8 +129,7 @@ TEST(FaceNormals, OrientationMarksTheTopFacesOfABox)
     std::vector<std::array<double, 3>> nodes;
     for (int z = 0; z < 2; ++z)
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x)
-                nodes.push_back({double(x), double(y), double(z)});
+            for (int x = 0; x < 3; ++x) nodes.push_back({double(x), double(y), double(z)});
     // node (x, y, z) = x + 3 y + 6 z
     auto mesh = BuildMesh(nodes, {"0 hex 0 1 4 3 6 7 10 9", "0 hex 1 2 5 4 7 8 11 10"});
     ASSERT_EQ(mesh->face_list.size(), 10u);
@@ -141,8 +139,7 @@ TEST(FaceNormals, OrientationMarksTheTopFacesOfABox)
     for (const auto& face : mesh->face_list)
     {
         double z_sum = 0.0;
-        for (long n : face->node_indices)
-            z_sum += mesh->node_list[n]->z;
+        for (long n : face->node_indices) z_sum += mesh->node_list[n]->z;
         const bool top = z_sum == 4.0;
         EXPECT_EQ(face->mark, top);
         if (top)

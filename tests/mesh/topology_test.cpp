@@ -1,11 +1,12 @@
 // Topology construction: links, neighbours, edges, boundary faces, measures,
 // coordinate codes and quadratic nodes, with counts worked out by hand.
+#include "mesh/topology.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "mesh/mesh_list.h"
-#include "mesh/topology.h"
 #include "mesh_test_support.h"
 
 using Mesh_Group::CElem;
@@ -58,8 +59,7 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     EXPECT_EQ(mesh->node_list[3]->connected_nodes, (std::vector<long>{0, 2, 3}));
     EXPECT_EQ(mesh->node_list[2]->connected_elements, (std::vector<long>{0, 1}));
     EXPECT_EQ(mesh->node_numbers, (std::vector<long>{0, 1, 2, 3}));
-    for (long i = 0; i < 4; ++i)
-        EXPECT_EQ(mesh->node_list[i]->equation_index, i);
+    for (long i = 0; i < 4; ++i) EXPECT_EQ(mesh->node_list[i]->equation_index, i);
     EXPECT_EQ(t1.nodes[1], mesh->node_list[2].get());
 }
 
@@ -82,10 +82,22 @@ TEST(Topology, EveryElementTypeAlone)
         {"0 hex 0 1 2 3 4 5 6 7", cube, 12, 6, 1.0, 32, 3, 20},
         {"0 tri 0 1 2", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 3, 3, 0.5, 21, 2, 6},
         {"0 tet 0 1 2 3", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6, 4, 1.0 / 6.0, 32, 3, 10},
-        {"0 pris 0 1 2 3 4 5", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}},
-         9, 5, 0.5, 32, 3, 15},
-        {"0 pyra 0 1 2 3 4", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}}, 8, 5,
-         1.0 / 3.0, 32, 3, 13},
+        {"0 pris 0 1 2 3 4 5",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}},
+         9,
+         5,
+         0.5,
+         32,
+         3,
+         15},
+        {"0 pyra 0 1 2 3 4",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}},
+         8,
+         5,
+         1.0 / 3.0,
+         32,
+         3,
+         13},
     };
     for (const Case& c : cases)
     {
@@ -101,9 +113,22 @@ TEST(Topology, EveryElementTypeAlone)
         EXPECT_EQ(problem_dimension_index, c.code / 10 - 1);
         EXPECT_EQ(mesh->max_element_dim, c.dimension);
         EXPECT_FALSE(mesh->mixed_dimension);
-        // Every face of a single element is a boundary face owned by it.
-        for (const auto& face : mesh->face_list)
-            EXPECT_EQ(face->parent, &e);
+        EXPECT_EQ(mesh->node_list.size(), c.nodes.size());
+        EXPECT_EQ(mesh->element_list.size(), 1u);
+        // Every face of a single element is a boundary face owned by it, in
+        // its neighbour slot (lines have no boundary faces).
+        for (const auto& face : mesh->face_list) EXPECT_EQ(face->parent, &e);
+        for (int g = 0; g < e.face_count; ++g)
+        {
+            if (e.type == MshElemType::LINE)
+            {
+                EXPECT_EQ(e.neighbors[g], nullptr);
+                continue;
+            }
+            ASSERT_NE(e.neighbors[g], nullptr);
+            EXPECT_EQ(e.neighbors[g]->local_face_index, g);
+            EXPECT_EQ(e.neighbors[g], mesh->face_list[g].get());
+        }
         mesh->CreateQuadraticNodes();
         EXPECT_EQ(mesh->node_list.size(), c.quadratic_nodes);
         EXPECT_EQ(mesh->total_node_count, static_cast<long>(c.quadratic_nodes));
@@ -129,8 +154,7 @@ TEST(Topology, HexahedronFacesAndQuadraticNodePlacement)
         EXPECT_EQ(face.type, MshElemType::QUAD);
         EXPECT_EQ(face.local_face_index, f);
         EXPECT_NEAR(face.ComputeMeasure(), 1.0, 1e-15);
-        for (const auto* edge : face.edges)
-            EXPECT_NE(edge, nullptr);
+        for (const auto* edge : face.edges) EXPECT_NE(edge, nullptr);
     }
     EXPECT_EQ(mesh->face_list[1]->node_indices, (std::vector<long>{4, 5, 6, 7}));
     EXPECT_EQ(hex.length_scale, 1.0);
@@ -159,7 +183,8 @@ TEST(Topology, QuadraticNodesOfTwoTrianglesAreShared)
     auto mesh = BuildMesh(mesh_test::TwoTriangles());
     mesh->CreateQuadraticNodes();
     ASSERT_EQ(mesh->node_list.size(), 9u);
-    const double expected[5][3] = {{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}};
+    const double expected[5][3] = {
+        {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}};
     for (int i = 0; i < 5; ++i)
     {
         const auto& node = *mesh->node_list[4 + i];
@@ -209,8 +234,8 @@ TEST(Topology, TwoQuadrilateralsAndAMixedLine)
     EXPECT_EQ(line.node_indices[2], mixed->element_list[0]->node_indices[4]);
 
     // Two separate lines get middle nodes of their own.
-    auto lines = BuildMesh({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}},
-                           {"0 line 0 1", "0 line 2 3"});
+    auto lines =
+        BuildMesh({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}}, {"0 line 0 1", "0 line 2 3"});
     EXPECT_EQ(lines->coordinate_code, 10);
     lines->CreateQuadraticNodes();
     ASSERT_EQ(lines->node_list.size(), 6u);
@@ -240,8 +265,8 @@ TEST(Topology, MixedVolumeMesh)
     auto nodes = mesh_test::UnitCube();
     nodes.push_back({0.5, 0.5, 1.5});  // 8: apex
     nodes.push_back({0.5, -1, 1.2});   // 9: outside the pyramid face 4 5 8
-    auto mesh = BuildMesh(nodes, {"0 hex 0 1 2 3 4 5 6 7", "1 pyra 4 5 6 7 8", "2 tet 4 5 8 9",
-                                  "3 line 0 1"});
+    auto mesh = BuildMesh(
+        nodes, {"0 hex 0 1 2 3 4 5 6 7", "1 pyra 4 5 6 7 8", "2 tet 4 5 8 9", "3 line 0 1"});
     const CElem& hex = *mesh->element_list[0];
     const CElem& pyramid = *mesh->element_list[1];
     const CElem& tet = *mesh->element_list[2];
@@ -265,8 +290,7 @@ TEST(Topology, MixedVolumeMesh)
     // Face types: the hexahedron's quadrilaterals, the pyramid's and the
     // tetrahedron's triangles.
     int quads = 0, tris = 0;
-    for (const auto& face : mesh->face_list)
-        (face->type == MshElemType::QUAD ? quads : tris)++;
+    for (const auto& face : mesh->face_list) (face->type == MshElemType::QUAD ? quads : tris)++;
     EXPECT_EQ(quads, 5);
     EXPECT_EQ(tris, 6);
 
