@@ -1,0 +1,31 @@
+// The common base of the mesh entities (nodes, edges, elements and boundary
+// faces).
+#pragma once
+
+#include <iosfwd>
+
+namespace Mesh_Group
+{
+class CCore
+{
+public:
+    explicit CCore(long index_ = 0) : index(index_) {}
+    virtual ~CCore() = default;
+
+    // Writes one end of line.
+    virtual void Print(std::ostream& os) const;
+
+    // Nodes: the number read from the file (until the GMSH reader renumbers
+    // it); elements: the record number; edges and faces: their position in
+    // the mesh's edge or face list.
+    long index = 0;
+    // 'I' interior or 'B' boundary; the face construction sets 'B' on faces,
+    // their nodes and their edges ('0' and '1' on a node are kept).
+    char location_code = 'I';
+    // Unmarked elements are left out of the node-to-element links and of the
+    // material-group queries; processes clear it to deactivate elements.
+    bool mark = true;
+    // Set once the entity carries middle nodes.
+    bool quadratic = false;
+};
+}  // namespace Mesh_Group

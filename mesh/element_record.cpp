@@ -1,0 +1,91 @@
+// Element records of the mesh files.
+//   format 0 (own format):  number material [-1] type n0 n1 ...
+//   format 1 (headerless):  number material type n0 n1 ...
+//   format 7 (GMSH 2):      number gmsh-type tag-count tags... n1 n2 ...  (1-based)
+#include <string>
+
+#include "mesh/element.h"
+#include "mesh/mesh_file_reader.h"
+
+namespace Mesh_Group
+{
+namespace
+{
+// GMSH element types kept: 1 line, 2 triangle, 3 quadrilateral,
+// 4 tetrahedron, 5 hexahedron, 6 prism, 7 pyramid.
+MshElemType TypeOfGmshType(long gmsh_type)
+{
+    switch (gmsh_type)
+    {
+        case 1: return MshElemType::LINE;
+        case 2: return MshElemType::TRI;
+        case 3: return MshElemType::QUAD;
+        case 4: return MshElemType::TET;
+        case 5: return MshElemType::HEX;
+        case 6: return MshElemType::PRIS;
+        case 7: return MshElemType::PYRA;
+        default: return MshElemType::INVALID;
+    }
+}
+}  // namespace
+
+bool CElem::ReadRecord(MeshFileReader& reader, int format)
+{
+    reader.RequireRecord();
+    reader.RejectKeywordLine();
+    std::size_t next = 0;
+    MshElemType element_type = MshElemType::INVALID;
+    long group = 0;
+    if (format == 0 || format == 1)
+    {
+        index = reader.Integer(0, "the element number");
+        group = reader.Integer(1, "the material group");
+        next = 2;
+        if (format == 0 && next < reader.TokenCount() &&
+            reader.Token(next).find("-1") != std::string_view::npos)
+            ++next;
+        if (next >= reader.TokenCount())
+            reader.Fail("the element type is missing");
+        element_type = MshElemTypeFromName(reader.TokenText(next));
+        if (element_type == MshElemType::INVALID)
+            reader.Fail("unknown element type \"" + reader.TokenText(next) +
+                        "\" (line, quad, hex, tri, tet, pris or pyra)");
+        ++next;
+    }
+    else if (format == 7)
+    {
+        index = reader.Integer(0, "the element number") - 1;
+        element_type = TypeOfGmshType(reader.Integer(1, "the GMSH element type"));
+        if (element_type == MshElemType::INVALID)
+            return false;  // points, second-order and other types are dropped
+        const long tags = reader.Integer(2, "the number of tags");
+        if (tags < 0 || static_cast<std::size_t>(tags) + 3 > reader.TokenCount())
+            reader.Fail("the tag count " + std::to_string(tags) +
+                        " does not fit the record's length");
+        // The second tag (the elementary entity) is the material group.
+        group = tags >= 2 ? reader.Integer(4, "the second tag") : 0;
+        next = 3 + static_cast<std::size_t>(tags);
+    }
+    else
+        reader.Fail("unknown element record format " + std::to_string(format));
+
+    if (group < 0 || group > 0x7fffffffL)
+        reader.Fail("the material group " + std::to_string(group) + " is not a valid group number");
+    material_group = static_cast<int>(group);
+
+    setElementProperties(element_type, false);
+    const std::size_t given = reader.TokenCount() - next;
+    if (given != static_cast<std::size_t>(corner_node_count))
+        reader.Fail("a " + MshElemTypeName(element_type) + " element needs " +
+                    std::to_string(corner_node_count) + " node numbers, the record holds " +
+                    std::to_string(given));
+    const long offset = format == 7 ? 1 : 0;
+    for (int i = 0; i < corner_node_count; ++i)
+        node_indices[i] = reader.Integer(next + i, "a node number") - offset;
+
+    neighbors.assign(face_count, nullptr);
+    edges.assign(edge_count, nullptr);
+    edge_orientation.assign(edge_count, 1);
+    return true;
+}
+}  // namespace Mesh_Group

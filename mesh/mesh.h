@@ -1,0 +1,181 @@
+// One finite-element mesh: its nodes, edges, boundary faces and elements, the
+// settings read with it and the figures its topology construction derives.
+//
+// Life of a mesh: FEMRead (mesh_file.h) creates and fills it with nodes and
+// elements; ConstructGrid links them (node-element and node-node links,
+// neighbours, shared edges, boundary faces, measures, coordinate code);
+// CreateQuadraticNodes adds middle nodes for processes with quadratic
+// elements. The lists only grow after reading.
+//
+// Numbering: an element refers to its nodes by their positions in node_list
+// (node_indices). Once the topology is built a node's equation_index is its
+// position, which is its row in the equation systems; node_numbers maps each
+// equation position back to the node's index (the equation-to-node table).
+// Corner nodes come first in node_list, the middle nodes of quadratic
+// elements after them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mesh/edge.h"
+#include "mesh/element.h"
+#include "mesh/node.h"
+#include "mesh/polyline_mesh_nodes.h"
+
+namespace GEOLIB
+{
+class GEOObjects;
+}
+class CFluidMomentum;
+class ParticleTracker;
+
+// The mesh owns its particle tracker; the tracker's own code creates it and
+// gives the function that destroys it.
+struct ParticleTrackerDeleter
+{
+    void (*destroy)(ParticleTracker*) = nullptr;
+    void operator()(ParticleTracker* tracker) const
+    {
+        if (destroy)
+            destroy(tracker);
+    }
+};
+using ParticleTrackerPtr = std::unique_ptr<ParticleTracker, ParticleTrackerDeleter>;
+
+class CFEMesh
+{
+public:
+    // geo_objects and geo_file_name (the name under which the run's geometry
+    // is stored in it) may be null, as for a mesh read from a GMSH file.
+    CFEMesh(GEOLIB::GEOObjects* geo_objects_ = nullptr,
+            const std::string* geo_file_name_ = nullptr);
+    ~CFEMesh();
+    CFEMesh(const CFEMesh&) = delete;
+    CFEMesh& operator=(const CFEMesh&) = delete;
+
+    // --- Reading (mesh_file.h) ---
+    // Reads one block of the own format ("$PCS_TYPE" ... "#STOP").
+    void ReadFEMBlock(class MeshFileReader& reader);
+
+    // --- Topology (topology.cpp, quadratic_nodes.cpp) ---
+    // Links a freshly read mesh; runs once per mesh.
+    void ConstructGrid();
+    // Adds the middle nodes of quadratic elements after ConstructGrid; once.
+    void CreateQuadraticNodes();
+    // Appends to every node's connected_nodes the nodes of its connected
+    // elements (all nodes or corners only) and sorts the lists.
+    void LinkNodesToNodes(bool all_nodes);
+    // Rebuilds every node's connected_elements from the marked elements.
+    void LinkNodesToElements(bool all_nodes);
+
+    // --- Node services (node_services.cpp) ---
+    // Position of the node nearest to the point among the nodes in use
+    // (NodeCountByOrder); the earlier of equally near nodes. -1, after a
+    // message, for a mesh without nodes.
+    long FindNearestNode(const double* point) const;
+    template <typename Point>
+    long FindNearestNode(const Point& point) const
+    {
+        const double xyz[3] = {point[0], point[1], point[2]};
+        return FindNearestNode(xyz);
+    }
+    // Empties out, then lists once each, in order of first appearance, the
+    // nodes of the marked elements of the material group (corners, or all
+    // nodes with all_nodes).
+    void CollectMaterialGroupNodes(int group, std::vector<long>& out, bool all_nodes) const;
+    // Builds the transforms of the lower-dimensional elements that the
+    // element code needs. fluid_momentum_present: a FLUID_MOMENTUM process
+    // exists (it needs the transforms of a planar mesh's line elements).
+    void PrepareElementTransforms(bool fluid_momentum_present);
+    // In-plane unit normals of the boundary edges of a two-dimensional mesh
+    // into face_normal_list (once), and the face measures.
+    void BuildFaceNormalVectors();
+    // Turns every boundary-face normal (third transform column) outwards and
+    // marks exactly the faces whose outward normal points upwards (z > 1e-9).
+    void OrientFaceNormals();
+    // Every node's patch_area: its share (one third) of its triangles' areas.
+    void ComputeNodePatchAreas();
+
+    // --- Accessors ---
+    void StoreElementType(int type) { element_type = type; }
+    void SetNumberOfLayers(int n) { layer_count = n; }
+    int GetNumberOfLayers() const { return layer_count; }
+    bool IsCrossSectionMesh() const { return cross_section; }
+    double GetGeometricTolerance() const { return geometric_tolerance; }
+    long CountLines() const { return line_count; }
+    long CountQuads() const { return quad_count; }
+    long CountHexahedra() const { return hex_count; }
+    long CountTriangles() const { return tri_count; }
+    long CountTetrahedra() const { return tet_count; }
+    long CountPrisms() const { return prism_count; }
+    long CountPyramids() const { return pyramid_count; }
+    // total_node_count when quadratic_mode is set, else corner_node_count.
+    long NodeCountByOrder() const { return quadratic_mode ? total_node_count : corner_node_count; }
+    // total_node_count when quadratic is true, else corner_node_count.
+    long NodeCount(bool quadratic) const { return quadratic ? total_node_count : corner_node_count; }
+
+    // --- Entities (owned) ---
+    std::vector<std::unique_ptr<Mesh_Group::CNode>> node_list;
+    std::vector<std::unique_ptr<Mesh_Group::CEdge>> edge_list;
+    // The boundary faces built by ConstructGrid.
+    std::vector<std::unique_ptr<Mesh_Group::CElem>> face_list;
+    // Entry i belongs to face i of a two-dimensional mesh (BuildFaceNormalVectors).
+    std::vector<std::array<double, 3>> face_normal_list;
+    std::vector<std::unique_ptr<Mesh_Group::CElem>> element_list;
+    // The equation-to-node table: entry j is the index of the node at
+    // equation position j (rebuilt by ConstructGrid and CreateQuadraticNodes).
+    std::vector<long> node_numbers;
+
+    // --- Settings from the mesh file ---
+    std::string pcs_type_name = "NotSpecified";  // "$PCS_TYPE"
+    std::string geo_name;                        // "$GEO_NAME", "$GEO_TYPE"
+    std::string geo_type_name;                   // "$GEO_TYPE"
+    // The reader stores the largest material group read, MSHCountMaterialGroups
+    // the number of groups.
+    int max_material_groups = 0;
+
+    ParticleTrackerPtr particle_tracker;       // owned
+    CFluidMomentum* fluid_momentum = nullptr;  // not owned
+    GEOLIB::GEOObjects* geo_objects = nullptr;
+    const std::string* geo_file_name = nullptr;
+    // Cached node searches along GEOLIB polylines.
+    std::vector<PolylineMeshNodes> polyline_node_cache;
+
+    int element_type = -1;  // the type of the last element read
+    int layer_count = 0;    // "$LAYER"
+    bool cross_section = false;  // "$CROSS_SECTION"
+
+    // Element counts by type (ConstructGrid).
+    long line_count = 0;
+    long quad_count = 0;
+    long hex_count = 0;
+    long tri_count = 0;
+    long tet_count = 0;
+    long prism_count = 0;
+    long pyramid_count = 0;
+
+    // Search tolerance of the node queries along polylines; callers set a
+    // polyline's own tolerance around a search and restore it afterwards.
+    double geometric_tolerance = 0.001;
+    long corner_node_count = 0;  // nodes without middle nodes
+    long total_node_count = 0;   // nodes with middle nodes
+    // Set by processes with quadratic elements around their work: node counts
+    // and node queries then include the middle nodes.
+    bool quadratic_mode = false;
+    bool axisymmetric = false;  // "$AXISYMMETRY"
+    bool face_normals_oriented = false;
+    // 1 until ConstructGrid sets 10 (x only), 11 (y only), 12 (z only),
+    // 21 (x-y), 22 (x-z) or 32 (three dimensions; also lines spanning x and
+    // one other direction, and planar meshes in the y-z plane).
+    int coordinate_code = 1;
+    // Elements of lower dimension than the largest are present.
+    bool mixed_dimension = false;
+    int max_element_dim = 0;
+
+    // Names of the element-wise distributed material values, in reading
+    // order; every element's material_values follows this list.
+    std::vector<std::string> element_value_names;
+};

@@ -1,0 +1,107 @@
+#include "mesh/mesh_file_reader.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "control/messages.h"
+
+namespace
+{
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+}  // namespace
+
+MeshFileReader::MeshFileReader(const std::string& path) : file_(path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        file_size_ = size;
+}
+
+void MeshFileReader::Rewind()
+{
+    file_.Seek(KeywordFile::Position{});
+    tokens_.clear();
+}
+
+bool MeshFileReader::NextRecord()
+{
+    while (file_.GetLine(line_))
+    {
+        tokens_.clear();
+        const std::size_t end = line_.find(';');
+        const std::size_t n = end == std::string::npos ? line_.size() : end;
+        std::size_t i = 0;
+        while (i < n)
+        {
+            while (i < n && IsSpace(line_[i]))
+                ++i;
+            const std::size_t start = i;
+            while (i < n && !IsSpace(line_[i]))
+                ++i;
+            if (i > start)
+                tokens_.emplace_back(line_.data() + start, i - start);
+        }
+        if (!tokens_.empty())
+            return true;
+    }
+    tokens_.clear();
+    return false;
+}
+
+void MeshFileReader::RequireRecord()
+{
+    if (!NextRecord())
+        Fail("the file ends before this record");
+}
+
+void MeshFileReader::RejectKeywordLine()
+{
+    if (tokens_.empty())
+        return;
+    const char first = tokens_[0].front();
+    if (first == '$' || first == '#')
+        Fail("\"" + TokenText(0) + "\" stands where a record was expected (the count announces " +
+             "more records than the section holds)");
+}
+
+long MeshFileReader::Integer(std::size_t i, const char* what)
+{
+    if (i >= tokens_.size())
+        Fail(std::string(what) + " is missing");
+    token_.assign(tokens_[i]);
+    long value = 0;
+    if (!ParseLong(token_, value))
+        Fail(std::string(what) + " \"" + token_ + "\" is not an integer");
+    return value;
+}
+
+double MeshFileReader::Number(std::size_t i, const char* what)
+{
+    if (i >= tokens_.size())
+        Fail(std::string(what) + " is missing");
+    token_.assign(tokens_[i]);
+    double value = 0.0;
+    if (!ParseDouble(token_, value) || !std::isfinite(value))
+        Fail(std::string(what) + " \"" + token_ + "\" is not a finite number");
+    return value;
+}
+
+long MeshFileReader::Count(std::size_t i, const char* what)
+{
+    const long count = Integer(i, what);
+    if (count < 0)
+        Fail(std::string(what) + " " + std::to_string(count) + " is negative");
+    if (static_cast<std::uintmax_t>(count) > file_size_ / 2)
+        Fail(std::string(what) + " " + std::to_string(count) + " is more than the file can hold");
+    return count;
+}
+
+void MeshFileReader::Fail(const std::string& text) const
+{
+    std::string message = "Error: " + Path() + ":" + std::to_string(LineNumber()) + ": ";
+    if (*section_)
+        message += std::string(section_) + " record " + std::to_string(record_) + " of " +
+                   std::to_string(record_total_) + ": ";
+    ExitWithError(message + text);
+}
