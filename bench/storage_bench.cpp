@@ -31,19 +31,13 @@ void ForEachLaplacianEntry(Add add)
             for (long x = 0; x < side; ++x)
             {
                 const long i = z * plane + y * side + x;
-                if (z > 0)
-                    add(i, i - plane, -1.0);
-                if (y > 0)
-                    add(i, i - side, -1.0);
-                if (x > 0)
-                    add(i, i - 1, -1.0);
+                if (z > 0) add(i, i - plane, -1.0);
+                if (y > 0) add(i, i - side, -1.0);
+                if (x > 0) add(i, i - 1, -1.0);
                 add(i, i, 6.0);
-                if (x + 1 < side)
-                    add(i, i + 1, -1.0);
-                if (y + 1 < side)
-                    add(i, i + side, -1.0);
-                if (z + 1 < side)
-                    add(i, i + plane, -1.0);
+                if (x + 1 < side) add(i, i + 1, -1.0);
+                if (y + 1 < side) add(i, i + side, -1.0);
+                if (z + 1 < side) add(i, i + plane, -1.0);
             }
 }
 
@@ -79,8 +73,7 @@ StorageMatrix* AssembledMatrix(int model)
 std::vector<double> TestVector()
 {
     std::vector<double> x(unknowns);
-    for (long i = 0; i < unknowns; ++i)
-        x[i] = 1.0 + 1e-6 * static_cast<double>(i % 1000);
+    for (long i = 0; i < unknowns; ++i) x[i] = 1.0 + 1e-6 * static_cast<double>(i % 1000);
     return x;
 }
 
@@ -186,7 +179,8 @@ void BM_LaplacianMatVekEigen(benchmark::State& state)
 {
     std::vector<Eigen::Triplet<double>> triplets;
     triplets.reserve(static_cast<std::size_t>(LaplacianEntries()));
-    ForEachLaplacianEntry([&triplets](long i, long j, double a) { triplets.emplace_back(i, j, a); });
+    ForEachLaplacianEntry([&triplets](long i, long j, double a)
+                          { triplets.emplace_back(i, j, a); });
     Eigen::SparseMatrix<double, Eigen::RowMajor> a(unknowns, unknowns);
     a.setFromTriplets(triplets.begin(), triplets.end());
     a.makeCompressed();
@@ -214,8 +208,7 @@ void BM_StreamTriad(benchmark::State& state)
         double* pa = a.data();
         const double* pb = b.data();
         const double* pc = c.data();
-        for (std::size_t i = 0; i < n; ++i)
-            pa[i] = pb[i] + s * pc[i];
+        for (std::size_t i = 0; i < n; ++i) pa[i] = pb[i] + s * pc[i];
         benchmark::DoNotOptimize(pa);
         benchmark::ClobberMemory();
     }
@@ -243,6 +236,9 @@ BENCHMARK(BM_LaplacianFirstProduct)
     ->Arg(STORAGE_COLUMNS)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_LaplacianMatVek)->Arg(STORAGE_ROWS)->Arg(STORAGE_COLUMNS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaplacianMatVek)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaplacianMatVekEigen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "control/messages.h"
+#include "geometry/vector_arithmetic.h"
+#include "mesh/mesh_list.h"
 #include "solvers/preconditioners.h"
 #include "solvers/storage_checks.h"
 #include "solvers/storage_columns.h"
@@ -15,7 +17,10 @@
 
 namespace
 {
-[[noreturn]] void NoMatrixSelected() { MatrixStorageError("CurrentMatrix", 1); }
+[[noreturn]] void NoMatrixSelected()
+{
+    MatrixStorageError("CurrentMatrix", 1);
+}
 
 // Until a storage model is selected every slot ends the run with a message.
 const MatrixOperations unbound_operations = {
@@ -33,33 +38,31 @@ const MatrixOperations unbound_operations = {
     [](const double*, double*) { NoMatrixSelected(); },
     [](const double*, double*) { NoMatrixSelected(); },
     [](int, double*, double*) { NoMatrixSelected(); },
-    [](CompressedRowExport&, const double*, double*, const double*, double*) {
-        NoMatrixSelected();
-    },
+    [](CompressedRowExport&, const double*, double*, const double*, double*)
+    { NoMatrixSelected(); },
 };
 
 // The operations bound for each storage model 1 to 6.
 const MatrixOperations model_operations[6] = {
-    {M1CreateMatrix, M1DeleteMatrix, M1ResizeMatrix, M1ZeroMatrix, M1Set, M1Inc, IncNegated,
-     M1Mul, MulReciprocal, M1Get, CopyEntry, M1MatVek, M1MatTVek, M1Vorkond, ExportCSRByGet},
-    {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated,
-     M2Mul, MulReciprocal, M2Get, CopyEntry, M2MatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
-    {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc,
-     IncNegated, M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek,
-     M34Vorkond, ExportCSRByGet},
-    {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc,
-     IncNegated, M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek,
-     M34Vorkond, ExportCSRByGet},
+    {M1CreateMatrix, M1DeleteMatrix, M1ResizeMatrix, M1ZeroMatrix, M1Set, M1Inc, IncNegated, M1Mul,
+     MulReciprocal, M1Get, CopyEntry, M1MatVek, M1MatTVek, M1Vorkond, ExportCSRByGet},
+    {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated, M2Mul,
+     MulReciprocal, M2Get, CopyEntry, M2MatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
+    {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc, IncNegated,
+     M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek, M34Vorkond,
+     ExportCSRByGet},
+    {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc, IncNegated,
+     M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek, M34Vorkond,
+     ExportCSRByGet},
     {M5BuildMatrix, M5DeleteMatrix, M2ResizeMatrix, M5ZeroMatrix, M5SetEntry, M5Inc, IncNegated,
-     M2Mul, MulReciprocal, M5Get, CopyEntry, M5ApplyMatVek, M2MatTVek, M5Precondition,
-     M2ExportCSR},
-    {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated,
-     M2Mul, MulReciprocal, M2Get, CopyEntry, M6ApplyMatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
+     M2Mul, MulReciprocal, M5Get, CopyEntry, M5ApplyMatVek, M2MatTVek, M5Precondition, M2ExportCSR},
+    {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated, M2Mul,
+     MulReciprocal, M2Get, CopyEntry, M6ApplyMatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
 };
 
 const char* const storage_error_texts[] = {
-    "Negative Dimension",         "Keine Wurzel eingetragen", "Feldgrenzenueberschreitung",
-    "Nullzeiger",                 "Unbekanntes Speichermodell", "Argumente falsch",
+    "Negative Dimension", "Keine Wurzel eingetragen",   "Feldgrenzenueberschreitung",
+    "Nullzeiger",         "Unbekanntes Speichermodell", "Argumente falsch",
     "out of memory",
 };
 }  // namespace
@@ -79,9 +82,14 @@ void MatrixStorageError(const char* name, int code)
     ExitFatal();
 }
 
-void SetSparseCapacities(int problem_dimension_index)
+void SetSparseCapacities()
 {
-    switch (problem_dimension_index)
+    SetSparseCapacities(problem_dimension_index);
+}
+
+void SetSparseCapacities(int problem_dimension)
+{
+    switch (problem_dimension)
     {
         case 0:
             sparse_initial_entries = 3;
@@ -98,37 +106,43 @@ void SetSparseCapacities(int problem_dimension_index)
     }
 }
 
-int32_t SparseInitialEntries() { return sparse_initial_entries > 0 ? sparse_initial_entries : 33; }
+int32_t SparseInitialEntries()
+{
+    return sparse_initial_entries > 0 ? sparse_initial_entries : 33;
+}
 
-int32_t SparseGrowthStep() { return sparse_growth_step > 0 ? sparse_growth_step : 6; }
+int32_t SparseGrowthStep()
+{
+    return sparse_growth_step > 0 ? sparse_growth_step : 6;
+}
 
 int SelectStorageModel(int model)
 {
-    if (model < STORAGE_DENSE || model > STORAGE_ELLPACK)
-        return 0;
+    if (model < STORAGE_DENSE || model > STORAGE_ELLPACK) return 0;
     MatrixOperationTable = model_operations[model - 1];
     return 1;
 }
 
 int MakeMatrixCurrent(StorageMatrix* matrix)
 {
-    if (!matrix)
-        return 0;
+    if (!matrix) return 0;
     current_matrix = matrix;
     return SelectStorageModel(matrix->model);
 }
 
 StorageMatrix* CreateZeroedMatrix(long dimension, int model, int unused)
 {
-    if (!SelectStorageModel(model))
-        MatrixStorageError("CreateZeroedMatrix", 4);
+    if (!SelectStorageModel(model)) MatrixStorageError("CreateZeroedMatrix", 4);
     StorageMatrix* matrix = MatrixOperationTable.CurrentMatrixCreate(dimension, model, unused);
     MakeMatrixCurrent(matrix);
     MatrixOperationTable.CurrentMatrixZero();
     return matrix;
 }
 
-void IncNegated(long i, long j, double x) { MatrixOperationTable.CurrentMatrixInc(i, j, -x); }
+void IncNegated(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixInc(i, j, -x);
+}
 
 void MulReciprocal(long i, long j, double x)
 {
@@ -143,30 +157,21 @@ void CopyEntry(long i, long j, long k, long l)
 // r = b - A x
 void MXResiduum(const double* x, const double* b, double* r)
 {
-    if (!current_matrix)
-        MatrixStorageError("MXResiduum", 1);
-    if (!x || !b || !r)
-        MatrixStorageError("MXResiduum", 3);
-    if (b == r || x == r)
-        MatrixStorageError("MXResiduum", 5);
-    const int32_t n = current_matrix->dimension;
+    if (!current_matrix) MatrixStorageError("MXResiduum", 1);
+    if (!x || !b || !r) MatrixStorageError("MXResiduum", 3);
+    if (b == r || x == r) MatrixStorageError("MXResiduum", 5);
     MatrixOperationTable.CurrentMatrixMatVek(x, r);
-    for (int32_t i = 0; i < n; ++i)
-        r[i] = b[i] - r[i];
+    MLinearCombination(b, 1.0, r, -1.0, r, current_matrix->dimension);
 }
 
 void MXRandbed(long row, double value, double* b)
 {
-    if (!current_matrix)
-        MatrixStorageError("MXRandbed", 1);
+    if (!current_matrix) MatrixStorageError("MXRandbed", 1);
     const int model = current_matrix->model;
-    if (model < STORAGE_DENSE || model > STORAGE_ELLPACK)
-        MatrixStorageError("MXRandbed", 4);
-    if (!b)
-        MatrixStorageError("MXRandbed", 3);
+    if (model < STORAGE_DENSE || model > STORAGE_ELLPACK) MatrixStorageError("MXRandbed", 4);
+    if (!b) MatrixStorageError("MXRandbed", 3);
     const long n = current_matrix->dimension;
-    if (row < 0 || row >= n)
-        MatrixStorageError("MXRandbed", 2);
+    if (row < 0 || row >= n) MatrixStorageError("MXRandbed", 2);
     // The diagonal d, or when it is zero the nearest usable one (row + k
     // before row - k), else the machine epsilon.
     double d = CurrentMatrixGet(row, row);
@@ -186,8 +191,7 @@ void MXRandbed(long row, double value, double* b)
                 found = true;
             }
         }
-        if (!found)
-            d = DBL_EPSILON;
+        if (!found) d = DBL_EPSILON;
     }
     switch (model)
     {
@@ -212,8 +216,7 @@ void MXRandbed(long row, double value, double* b)
 void ExportCSRByGet(CompressedRowExport& csr, const double* in1, double* out1, const double* in2,
                     double* out2)
 {
-    if (!current_matrix)
-        MatrixStorageError("ExportCSRByGet", 1);
+    if (!current_matrix) MatrixStorageError("ExportCSRByGet", 1);
     const int32_t n = current_matrix->dimension;
     csr.values.clear();
     csr.columns.clear();
@@ -225,15 +228,12 @@ void ExportCSRByGet(CompressedRowExport& csr, const double* in1, double* out1, c
         for (int32_t k = 0; k < n; ++k)
         {
             const double a = k == j ? 0.0 : CurrentMatrixGet(j, k);
-            if (a == 0.0)
-                continue;
+            if (a == 0.0) continue;
             csr.values.push_back(a);
             csr.columns.push_back(k + 1);
         }
         csr.row_starts.push_back(static_cast<int32_t>(csr.values.size()) + 1);
     }
-    if (in1 && out1)
-        std::copy(in1, in1 + n, out1);
-    if (in2 && out2)
-        std::copy(in2, in2 + n, out2);
+    if (in1 && out1) std::copy(in1, in1 + n, out1);
+    if (in2 && out2) std::copy(in2, in2 + n, out2);
 }

@@ -60,16 +60,45 @@ void BeginResidualForm(std::vector<double>& start, double* x, double* b, int32_t
 void EndResidualForm(std::vector<double>& start, double* x, int32_t n)
 {
     if (start.size() == static_cast<std::size_t>(n))
-        for (int32_t i = 0; i < n; ++i)
-            x[i] += start[i];
+        for (int32_t i = 0; i < n; ++i) x[i] += start[i];
     std::vector<double>().swap(start);
 }
 
 // The identity: out = in.
 void KeepVector(double* out, const double* in, int32_t n)
 {
-    if (out != in)
-        std::copy(in, in + n, out);
+    if (out != in) std::copy(in, in + n, out);
+}
+
+// The frame shared by every model: mode 0 the residual form, then the
+// model's row scaling; mode 1 releases the model's factor, then adds the
+// start vector back; modes 2 and 3 apply the model's factorisation (or its
+// transpose), the identity without the hundreds digit.
+template <class Scale, class Solve, class Release>
+void RunPreconditioner(int mode, double* out, double* in, int32_t n, const char* name,
+                       std::vector<double>& start, Scale scale, Solve solve, Release release)
+{
+    const PreconditionerDigits digits = Digits();
+    switch (mode)
+    {
+        case 0:
+            if (digits.residual_form) BeginResidualForm(start, out, in, n, name);
+            if (digits.scaling) scale(in);
+            break;
+        case 1:
+            if (digits.factorisation) release();
+            if (digits.residual_form) EndResidualForm(start, out, n);
+            break;
+        case 2:
+        case 3:
+            if (digits.factorisation)
+                solve(out, in, mode == 3);
+            else
+                KeepVector(out, in, n);
+            break;
+        default:
+            break;
+    }
 }
 
 [[noreturn]] void DiagonalNearZero(long row, double value, bool blank_line)
@@ -78,13 +107,15 @@ void KeepVector(double* out, const double* in, int32_t n)
     MsgLong(row);
     MsgText(" Value: ");
     MsgDouble(value, 0, 0);
-    if (blank_line)
-        MsgLine("");
+    if (blank_line) MsgLine("");
     MsgLine("!!! Diagonal near zero! Disable diagonal preconditioner!");
     ExitFatal();
 }
 
-bool UsableDiagonal(double d) { return std::fabs(d) > DBL_MIN; }
+bool UsableDiagonal(double d)
+{
+    return std::fabs(d) > DBL_MIN;
+}
 
 // Crout's method on a copy of the model-1 matrix: A = L U, L lower with its
 // diagonal, U unit upper; step k gives column k of U and row k of L, and the
@@ -102,16 +133,14 @@ void FactoriseDense(const M1Matrix& m)
         for (std::size_t i = 0; i < k; ++i)
         {
             double s = a[i * size + k];
-            for (std::size_t p = 0; p < i; ++p)
-                s -= a[i * size + p] * a[p * size + k];
+            for (std::size_t p = 0; p < i; ++p) s -= a[i * size + p] * a[p * size + k];
             a[i * size + k] = s * a[i * size + i];
         }
         // L(k,j) = A(k,j) - sum_{p<j} L(k,p) U(p,j), j <= k
         for (std::size_t j = 0; j <= k; ++j)
         {
             double s = a[k * size + j];
-            for (std::size_t p = 0; p < j; ++p)
-                s -= a[k * size + p] * a[p * size + j];
+            for (std::size_t p = 0; p < j; ++p) s -= a[k * size + p] * a[p * size + j];
             a[k * size + j] = s;
         }
         if (a[k * size + k] == 0.0)
@@ -204,8 +233,7 @@ void FactoriseColumns(M34Matrix& m)
                 }
             }
             vc[e * slots + u_slot] = t_upper;
-            if (asymmetric)
-                vc[e * slots + SLOT_LOWER_FACTOR] = t_lower;
+            if (asymmetric) vc[e * slots + SLOT_LOWER_FACTOR] = t_lower;
         }
         // D(c) = A(c,c) - sum_r tU(r,c) L(c,r), with U = tU / D(r), L = tL / D(r)
         double pivot = m.diagonal[c];
@@ -214,15 +242,13 @@ void FactoriseColumns(M34Matrix& m)
             const double reciprocal = m.reciprocal_pivots[rows_c[e]];
             const double t_upper = vc[e * slots + u_slot];
             vc[e * slots + u_slot] = t_upper * reciprocal;
-            if (asymmetric)
-                vc[e * slots + SLOT_LOWER_FACTOR] *= reciprocal;
+            if (asymmetric) vc[e * slots + SLOT_LOWER_FACTOR] *= reciprocal;
             pivot -= t_upper * vc[e * slots + l_slot];
         }
         // A pivot too small against its row's largest magnitude is replaced
         // by that floor with its sign (+ for 0).
         const double floor = row_max[c] > 0.0 ? DBL_EPSILON * row_max[c] : DBL_EPSILON;
-        if (std::fabs(pivot) < floor)
-            pivot = pivot < 0.0 ? -floor : floor;
+        if (std::fabs(pivot) < floor) pivot = pivot < 0.0 ? -floor : floor;
         m.reciprocal_pivots[c] = 1.0 / pivot;
     }
     m.factor_state = FACTOR_VALID;
@@ -246,8 +272,7 @@ void SolveColumns(const M34Matrix& m, double* out, const double* in, bool transp
             s -= out[row[e]] * v[e * slots + forward_slot];
         out[i] = s;
     }
-    for (int32_t i = 0; i < n; ++i)
-        out[i] *= m.reciprocal_pivots[i];
+    for (int32_t i = 0; i < n; ++i) out[i] *= m.reciprocal_pivots[i];
     for (int32_t i = n - 1; i >= 1; --i)
     {
         const int32_t* row = m.columns.Index(i);
@@ -258,62 +283,42 @@ void SolveColumns(const M34Matrix& m, double* out, const double* in, bool transp
     }
 }
 
-// Row scaling of models 1-3/4 goes through the matrix; models 2, 5, 6 share
-// this worker. Model 5 divides its rows by the diagonal, model 2 multiplies
-// them by its reciprocal.
+// Models 2, 5 and 6: rows scaled through their stored entries (the diagonal
+// is entry 0); model 5 divides its rows by the diagonal, model 2 multiplies
+// them by its reciprocal. No factorisation.
 void RowModelPreconditioner(int mode, double* out, double* in, const char* name,
                             std::vector<double>& start, bool divide_rows)
 {
     CheckVectors(out, in, name);
     M2Matrix& m = CurrentM2(name);
     const int32_t n = m.dimension;
-    const PreconditionerDigits digits = Digits();
-    switch (mode)
+    auto scale = [&m, n, divide_rows](double* b)
     {
-        case 0:
-            if (digits.residual_form)
-                BeginResidualForm(start, out, in, n, name);
-            if (digits.scaling)
-            {
-                ++m.revision;
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    const double d = m.rows.Value(i)[0];  // the diagonal is entry 0
-                    if (!UsableDiagonal(d))
-                        DiagonalNearZero(i, d, true);
-                    const double reciprocal = 1.0 / d;
-                    in[i] *= reciprocal;
-                    if (divide_rows)
-                        continue;
-                    double* v = m.rows.Value(i);
-                    for (int32_t k = 0; k < m.rows.count[i]; ++k)
-                        v[k] *= reciprocal;
-                }
-                if (divide_rows)
-                {
-                    for (int32_t j = 0; j < n; ++j)
-                    {
-                        double* v = m.rows.Value(j);
-                        const double dj = v[0];
-                        for (int32_t k = 0; k < m.rows.count[j]; ++k)
-                            v[k] /= dj;
-                    }
-                }
-            }
-            break;
-        case 1:
-            if (digits.residual_form)
-                EndResidualForm(start, out, n);
-            break;
-        case 2:
-        case 3:
-            if (digits.factorisation)
-                MsgLine("Modell 2: kein ILU-Vorkonditionierer!");
-            KeepVector(out, in, n);
-            break;
-        default:
-            break;
-    }
+        ++m.revision;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const double d = m.rows.Value(i)[0];
+            if (!UsableDiagonal(d)) DiagonalNearZero(i, d, true);
+            const double reciprocal = 1.0 / d;
+            b[i] *= reciprocal;
+            if (divide_rows) continue;
+            double* v = m.rows.Value(i);
+            for (int32_t k = 0; k < m.rows.count[i]; ++k) v[k] *= reciprocal;
+        }
+        if (!divide_rows) return;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            double* v = m.rows.Value(j);
+            const double dj = v[0];
+            for (int32_t k = 0; k < m.rows.count[j]; ++k) v[k] /= dj;
+        }
+    };
+    auto no_factorisation = [n](double* o, const double* i, bool)
+    {
+        MsgLine("Modell 2: kein ILU-Vorkonditionierer!");
+        KeepVector(o, i, n);
+    };
+    RunPreconditioner(mode, out, in, n, name, start, scale, no_factorisation, [] {});
 }
 }  // namespace
 
@@ -322,50 +327,29 @@ void M1Vorkond(int mode, double* out, double* in)
     CheckVectors(out, in, "M1Vorkond");
     M1Matrix& m = CurrentM1("M1Vorkond");
     const int32_t n = m.dimension;
-    const PreconditionerDigits digits = Digits();
-    switch (mode)
+    auto scale = [&m, n](double* b)
     {
-        case 0:
-            if (digits.residual_form)
-                BeginResidualForm(dense_start, out, in, n, "M1Vorkond");
-            if (digits.scaling)
-            {
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    double* row = m.data.data() + static_cast<std::size_t>(i) * n;
-                    const double d = row[i];
-                    if (!UsableDiagonal(d))
-                        DiagonalNearZero(i, d, false);
-                    const double reciprocal = 1.0 / d;
-                    in[i] *= reciprocal;
-                    for (int32_t j = 0; j < n; ++j)
-                        row[j] *= reciprocal;
-                }
-            }
-            break;
-        case 1:
-            if (digits.factorisation)
-            {
-                std::vector<double>().swap(dense_factor);
-                dense_factor_dimension = -1;
-            }
-            if (digits.residual_form)
-                EndResidualForm(dense_start, out, n);
-            break;
-        case 2:
-        case 3:
-            if (!digits.factorisation)
-            {
-                KeepVector(out, in, n);
-                break;
-            }
-            if (dense_factor_dimension != n)
-                FactoriseDense(m);
-            SolveDense(out, in, mode == 3);
-            break;
-        default:
-            break;
-    }
+        for (int32_t i = 0; i < n; ++i)
+        {
+            double* row = m.data.data() + static_cast<std::size_t>(i) * n;
+            const double d = row[i];
+            if (!UsableDiagonal(d)) DiagonalNearZero(i, d, false);
+            const double reciprocal = 1.0 / d;
+            b[i] *= reciprocal;
+            for (int32_t j = 0; j < n; ++j) row[j] *= reciprocal;
+        }
+    };
+    auto solve = [&m, n](double* o, const double* i, bool transposed)
+    {
+        if (dense_factor_dimension != n) FactoriseDense(m);
+        SolveDense(o, i, transposed);
+    };
+    auto release = []
+    {
+        std::vector<double>().swap(dense_factor);
+        dense_factor_dimension = -1;
+    };
+    RunPreconditioner(mode, out, in, n, "M1Vorkond", dense_start, scale, solve, release);
 }
 
 void M2Vorkond(int mode, double* out, double* in)
@@ -383,60 +367,38 @@ void M34Vorkond(int mode, double* out, double* in)
     CheckVectors(out, in, "M34Vorkond");
     M34Matrix& m = CurrentM34("M34Vorkond");
     const int32_t n = m.dimension;
-    const PreconditionerDigits digits = Digits();
-    switch (mode)
+    // Row i scaled by 1 / A(i,i) where that diagonal is usable: its diagonal,
+    // its upper entries (i, c) and, in model 4, its lower entries (i, r).
+    // Other rows stay as they are.
+    auto scale = [&m, n](double* b)
     {
-        case 0:
-            if (digits.residual_form)
-                BeginResidualForm(columns_start, out, in, n, "M34Vorkond");
-            if (digits.scaling)
+        std::vector<double> factor;
+        ResizeChecked(factor, static_cast<std::size_t>(n), "M34Vorkond", 1.0);
+        bool scaled = false;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (!UsableDiagonal(m.diagonal[i])) continue;
+            factor[i] = 1.0 / m.diagonal[i];
+            b[i] *= factor[i];
+            m.diagonal[i] *= factor[i];
+            scaled = true;
+        }
+        for (int32_t c = 0; c < n; ++c)
+        {
+            const int32_t* row = m.columns.Index(c);
+            double* v = m.columns.Value(c);
+            for (int32_t e = 0; e < m.columns.count[c]; ++e)
             {
-                // Row i scaled by 1 / A(i,i) where that diagonal is usable:
-                // its diagonal, its upper entries (i, c) and, in model 4, its
-                // lower entries (i, r). Other rows stay as they are.
-                std::vector<double> factor;
-                ResizeChecked(factor, static_cast<std::size_t>(n), "M34Vorkond", 1.0);
-                bool scaled = false;
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    if (!UsableDiagonal(m.diagonal[i]))
-                        continue;
-                    factor[i] = 1.0 / m.diagonal[i];
-                    in[i] *= factor[i];
-                    m.diagonal[i] *= factor[i];
-                    scaled = true;
-                }
-                for (int32_t c = 0; c < n; ++c)
-                {
-                    const int32_t* row = m.columns.Index(c);
-                    double* v = m.columns.Value(c);
-                    for (int32_t e = 0; e < m.columns.count[c]; ++e)
-                    {
-                        v[e * m.slots + SLOT_UPPER] *= factor[row[e]];
-                        if (m.asymmetric)
-                            v[e * m.slots + SLOT_LOWER] *= factor[c];
-                    }
-                }
-                if (scaled)
-                    m.factor_state = FACTOR_CHANGED;
+                v[e * m.slots + SLOT_UPPER] *= factor[row[e]];
+                if (m.asymmetric) v[e * m.slots + SLOT_LOWER] *= factor[c];
             }
-            break;
-        case 1:
-            if (digits.residual_form)
-                EndResidualForm(columns_start, out, n);
-            break;
-        case 2:
-        case 3:
-            if (!digits.factorisation)
-            {
-                KeepVector(out, in, n);
-                break;
-            }
-            if (m.factor_state < FACTOR_VALID)
-                FactoriseColumns(m);
-            SolveColumns(m, out, in, mode == 3);
-            break;
-        default:
-            break;
-    }
+        }
+        if (scaled) m.factor_state = FACTOR_CHANGED;
+    };
+    auto solve = [&m](double* o, const double* i, bool transposed)
+    {
+        if (m.factor_state < FACTOR_VALID) FactoriseColumns(m);
+        SolveColumns(m, o, i, transposed);
+    };
+    RunPreconditioner(mode, out, in, n, "M34Vorkond", columns_start, scale, solve, [] {});
 }

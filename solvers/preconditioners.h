@@ -12,7 +12,7 @@
 // out and in may be the same array; modes above 3 do nothing.
 #pragma once
 
-void M1Vorkond(int mode, double* out, double* in);      // model 1: dense Crout LU
-void M2Vorkond(int mode, double* out, double* in);      // models 2 and 6: no factorisation
-void M34Vorkond(int mode, double* out, double* in);     // models 3, 4: ILU(0) in place
-void M5Precondition(int mode, double* out, double* in); // model 5: no factorisation
+void M1Vorkond(int mode, double* out, double* in);       // model 1: dense Crout LU
+void M2Vorkond(int mode, double* out, double* in);       // models 2 and 6: no factorisation
+void M34Vorkond(int mode, double* out, double* in);      // models 3, 4: ILU(0) in place
+void M5Precondition(int mode, double* out, double* in);  // model 5: no factorisation

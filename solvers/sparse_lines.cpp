@@ -24,8 +24,7 @@ void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const cha
 void SparseLines::MakeRoom(int32_t l, int32_t step, const char* routine)
 {
     grown_ = true;
-    if (count[l] < capacity[l])
-        return;
+    if (count[l] < capacity[l]) return;
     const std::size_t old_offset = offset[l];
     const std::size_t used = static_cast<std::size_t>(count[l]);
     const std::size_t grown = static_cast<std::size_t>(capacity[l]) + step;
@@ -45,14 +44,11 @@ void SparseLines::MakeRoom(int32_t l, int32_t step, const char* routine)
 
 void SparseLines::PackIfGrown(const char* routine)
 {
-    if (!grown_)
-        return;
+    if (!grown_) return;
     grown_ = false;
     std::size_t entries = 0;
-    for (int32_t c : count)
-        entries += static_cast<std::size_t>(c);
-    if (entries == index.size())
-        return;
+    for (int32_t c : count) entries += static_cast<std::size_t>(c);
+    if (entries == index.size()) return;
     std::vector<int32_t> packed_index;
     std::vector<double> packed_value;
     ResizeChecked(packed_index, entries, routine, int32_t{0});

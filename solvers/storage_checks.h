@@ -14,33 +14,27 @@
 template <class Record>
 Record& CurrentRecordOf(const char* name, bool (*in_family)(int model))
 {
-    if (!current_matrix)
-        MatrixStorageError(name, 1);
-    if (!in_family(current_matrix->model))
-        MatrixStorageError(name, 4);
+    if (!current_matrix) MatrixStorageError(name, 1);
+    if (!in_family(current_matrix->model)) MatrixStorageError(name, 4);
     return static_cast<Record&>(*current_matrix);
 }
 
 // 0 <= i < n and 0 <= j < n, else code 2.
 inline void CheckEntryIndices(long i, long j, long n, const char* name)
 {
-    if (i < 0 || j < 0 || i >= n || j >= n)
-        MatrixStorageError(name, 2);
+    if (i < 0 || j < 0 || i >= n || j >= n) MatrixStorageError(name, 2);
 }
 
 inline void CheckVectors(const void* a, const void* b, const char* name)
 {
-    if (!a || !b)
-        MatrixStorageError(name, 3);
+    if (!a || !b) MatrixStorageError(name, 3);
 }
 
 // A negative dimension is code 0, one beyond 32-bit indices code 2.
 inline int32_t CheckedDimension(long dimension, const char* name)
 {
-    if (dimension < 0)
-        MatrixStorageError(name, 0);
-    if (dimension > 2147483647L)
-        MatrixStorageError(name, 2);
+    if (dimension < 0) MatrixStorageError(name, 0);
+    if (dimension > 2147483647L) MatrixStorageError(name, 2);
     return static_cast<int32_t>(dimension);
 }
 
@@ -68,7 +62,6 @@ template <class Record>
 Record* NewRecordChecked(const char* name)
 {
     Record* record = new (std::nothrow) Record();
-    if (!record)
-        MatrixStorageError(name, 6);
+    if (!record) MatrixStorageError(name, 6);
     return record;
 }

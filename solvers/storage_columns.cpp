@@ -25,8 +25,7 @@ bool LocateEntry(const M34Matrix& m, long i, long j, int32_t& r, int32_t& c, int
         slot = SLOT_UPPER;
         return true;
     }
-    if (!m.asymmetric)
-        return false;
+    if (!m.asymmetric) return false;
     r = static_cast<int32_t>(j);
     c = static_cast<int32_t>(i);
     slot = SLOT_LOWER;
@@ -39,8 +38,7 @@ int32_t LowerBound(const M34Matrix& m, int32_t r, int32_t c)
     const int32_t* row = m.columns.Index(c);
     const int32_t count = m.columns.count[c];
     int32_t p = 0;
-    while (p < count && row[p] < r)
-        ++p;
+    while (p < count && row[p] < r) ++p;
     return p;
 }
 
@@ -74,8 +72,7 @@ void StoreEntry(M34Matrix& m, long i, long j, double x, bool add)
         return;
     }
     int32_t r, c, slot;
-    if (!LocateEntry(m, i, j, r, c, slot))
-        return;
+    if (!LocateEntry(m, i, j, r, c, slot)) return;
     const int32_t p = LowerBound(m, r, c);
     if (p < m.columns.count[c] && m.columns.Index(c)[p] == r)
     {
@@ -83,8 +80,7 @@ void StoreEntry(M34Matrix& m, long i, long j, double x, bool add)
         entry = add ? entry + x : x;
         return;
     }
-    if (std::fabs(x) < DBL_MIN)
-        return;
+    if (std::fabs(x) < DBL_MIN) return;
     InsertEntry(m, r, c, p, slot, x);
 }
 
@@ -132,7 +128,10 @@ void M34Product(const double* x, double* y, int t)
 }
 }  // namespace
 
-M34Matrix& CurrentM34(const char* name) { return CurrentRecordOf<M34Matrix>(name, IsColumnModel); }
+M34Matrix& CurrentM34(const char* name)
+{
+    return CurrentRecordOf<M34Matrix>(name, IsColumnModel);
+}
 
 int32_t M34FindInColumn(const M34Matrix& m, int32_t r, int32_t c)
 {
@@ -169,8 +168,7 @@ void M34ResizeMatrix(long dimension)
     M34Matrix& m = CurrentM34("M34ResizeMatrix");
     const int32_t n = CheckedDimension(dimension, "M34ResizeMatrix");
     m.dimension = n;
-    if (n <= m.allocated_columns)
-        return;
+    if (n <= m.allocated_columns) return;
     m.factor_state = FACTOR_NEW;
     InitialiseColumns(m, m.allocated_columns, n, "M34ResizeMatrix");
     m.allocated_columns = n;
@@ -181,8 +179,7 @@ void M34ZeroMatrix()
     M34Matrix& m = CurrentM34("M34ZeroMatrix");
     std::fill(m.diagonal.begin(), m.diagonal.end(), 0.0);
     std::fill(m.columns.count.begin(), m.columns.count.end(), 0);
-    for (std::size_t c = 0; c < m.row_extent.size(); ++c)
-        m.row_extent[c] = static_cast<int32_t>(c);
+    for (std::size_t c = 0; c < m.row_extent.size(); ++c) m.row_extent[c] = static_cast<int32_t>(c);
     m.factor_state = FACTOR_ZEROED;
 }
 
@@ -211,19 +208,16 @@ void M34Mul(long i, long j, double x)
         return;
     }
     int32_t r, c, slot;
-    if (!LocateEntry(m, i, j, r, c, slot))
-        return;
+    if (!LocateEntry(m, i, j, r, c, slot)) return;
     const int32_t p = M34FindInColumn(m, r, c);
-    if (p >= 0)
-        m.columns.Value(c)[p * m.slots + slot] *= x;
+    if (p >= 0) m.columns.Value(c)[p * m.slots + slot] *= x;
 }
 
 double M34Get(long i, long j)
 {
     M34Matrix& m = CurrentM34("M34Get");
     CheckEntryIndices(i, j, m.dimension, "M34Get");
-    if (i == j)
-        return m.diagonal[i];
+    if (i == j) return m.diagonal[i];
     // Model 3 answers below the diagonal with the mirrored upper value.
     const int32_t r = static_cast<int32_t>(std::min(i, j));
     const int32_t c = static_cast<int32_t>(std::max(i, j));
@@ -232,9 +226,15 @@ double M34Get(long i, long j)
     return p < 0 ? 0.0 : m.columns.Value(c)[p * m.slots + slot];
 }
 
-void M34ApplyMatVek(const double* x, double* y) { M34Product(x, y, 0); }
+void M34ApplyMatVek(const double* x, double* y)
+{
+    M34Product(x, y, 0);
+}
 
-void M34ApplyMatTVek(const double* x, double* y) { M34Product(x, y, 1); }
+void M34ApplyMatTVek(const double* x, double* y)
+{
+    M34Product(x, y, 1);
+}
 
 void M34EliminateDirichlet(long row, double value, double* b, double d)
 {
@@ -262,8 +262,7 @@ void M34EliminateDirichlet(long row, double value, double* b, double d)
     for (int32_t c = own + 1; c <= last; ++c)
     {
         const int32_t p = M34FindInColumn(m, own, c);
-        if (p < 0)
-            continue;
+        if (p < 0) continue;
         double* v = m.columns.Value(c) + p * slots;
         b[c] -= v[model_slot] * value;
         v[SLOT_UPPER] = 0.0;

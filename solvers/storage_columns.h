@@ -34,10 +34,10 @@ enum FactorState : int32_t
 struct M34Matrix : StorageMatrix
 {
     int32_t allocated_columns = 0;
-    int32_t asymmetric = 0;          // model - 3
+    int32_t asymmetric = 0;  // model - 3
     int32_t factor_state = FACTOR_NEW;
-    int32_t slots = 2;               // value slots per entry: 2 x model - 4
-    int32_t factor_slot = 1;         // first factor slot: model - 2
+    int32_t slots = 2;        // value slots per entry: 2 x model - 4
+    int32_t factor_slot = 1;  // first factor slot: model - 2
     std::vector<double> diagonal;
     std::vector<double> reciprocal_pivots;  // of the incomplete factorisation
     SparseLines columns{2};                 // row index and slots of every entry

@@ -7,7 +7,10 @@
 
 namespace
 {
-bool IsDenseModel(int model) { return model == STORAGE_DENSE; }
+bool IsDenseModel(int model)
+{
+    return model == STORAGE_DENSE;
+}
 
 std::size_t At(const M1Matrix& m, long i, long j)
 {
@@ -21,7 +24,10 @@ void RaiseBandWidth(M1Matrix& m, long i, long j)
 }
 }  // namespace
 
-M1Matrix& CurrentM1(const char* name) { return CurrentRecordOf<M1Matrix>(name, IsDenseModel); }
+M1Matrix& CurrentM1(const char* name)
+{
+    return CurrentRecordOf<M1Matrix>(name, IsDenseModel);
+}
 
 StorageMatrix* M1CreateMatrix(long dimension, int model, int)
 {
@@ -106,8 +112,7 @@ void M1MatVek(const double* x, double* y)
     {
         const double* row = m.data.data() + At(m, i, 0);
         double sum = 0.0;
-        for (int32_t j = 0; j < n; ++j)
-            sum += row[j] * x[j];
+        for (int32_t j = 0; j < n; ++j) sum += row[j] * x[j];
         y[i] = sum;
     }
 }
@@ -122,8 +127,7 @@ void M1MatTVek(const double* x, double* y)
     for (int32_t i = 0; i < n; ++i)
     {
         const double* row = m.data.data() + At(m, i, 0);
-        for (int32_t j = 0; j < n; ++j)
-            y[j] += row[j] * x[i];
+        for (int32_t j = 0; j < n; ++j) y[j] += row[j] * x[i];
     }
 }
 

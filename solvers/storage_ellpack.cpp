@@ -6,12 +6,10 @@
 
 void M6BuildEllpack(M6Matrix& m)
 {
-    if (m.built && m.built_revision == m.revision)
-        return;
+    if (m.built && m.built_revision == m.revision) return;
     const int32_t n = m.dimension;
     int32_t width = 0;
-    for (int32_t i = 0; i < n; ++i)
-        width = std::max(width, m.rows.count[i]);
+    for (int32_t i = 0; i < n; ++i) width = std::max(width, m.rows.count[i]);
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(n);
     ResizeChecked(m.ellpack_columns, size, "M6ApplyMatVek", int32_t{0});
     ResizeChecked(m.ellpack_values, size, "M6ApplyMatVek", 0.0);
@@ -36,8 +34,7 @@ void M6BuildEllpack(M6Matrix& m)
 void M6ApplyMatVek(const double* x, double* y)
 {
     M2Matrix& rows = CurrentM2("M6ApplyMatVek");
-    if (rows.model != STORAGE_ELLPACK)
-        MatrixStorageError("M6ApplyMatVek", 4);
+    if (rows.model != STORAGE_ELLPACK) MatrixStorageError("M6ApplyMatVek", 4);
     CheckVectors(x, y, "M6ApplyMatVek");
     M6Matrix& m = static_cast<M6Matrix&>(rows);
     M6BuildEllpack(m);
@@ -47,7 +44,6 @@ void M6ApplyMatVek(const double* x, double* y)
     {
         const int32_t* column = m.ellpack_columns.data() + static_cast<std::size_t>(k) * n;
         const double* value = m.ellpack_values.data() + static_cast<std::size_t>(k) * n;
-        for (int32_t i = 0; i < n; ++i)
-            y[i] += x[column[i]] * value[i];
+        for (int32_t i = 0; i < n; ++i) y[i] += x[column[i]] * value[i];
     }
 }

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "control/messages.h"
+#include "mesh/mesh_list.h"
 #include "solvers/storage_checks.h"
 
 namespace
@@ -11,8 +12,7 @@ namespace
 M5Matrix& CurrentM5(const char* name)
 {
     M2Matrix& rows = CurrentM2(name);
-    if (rows.model != STORAGE_JAGGED_DIAGONAL)
-        MatrixStorageError(name, 4);
+    if (rows.model != STORAGE_JAGGED_DIAGONAL) MatrixStorageError(name, 4);
     return static_cast<M5Matrix&>(rows);
 }
 }  // namespace
@@ -38,8 +38,7 @@ StorageMatrix* M5CreateRows(int32_t n)
 
 void M5BuildJaggedDiagonals(M5Matrix& m)
 {
-    if (m.built && m.built_revision == m.revision)
-        return;
+    if (m.built && m.built_revision == m.revision) return;
     const char* name = "M5ApplyMatVek";
     const int32_t n = m.dimension;
     ResizeChecked(m.row_lengths, static_cast<std::size_t>(n), name, int32_t{0});
@@ -62,8 +61,7 @@ void M5BuildJaggedDiagonals(M5Matrix& m)
     // The p-th longest row has more than k entries for p < rows_per_diagonal[k].
     std::fill(m.rows_per_diagonal.begin(), m.rows_per_diagonal.end(), 0);
     for (int32_t i = 0; i < n; ++i)
-        for (int32_t k = 0; k < m.row_lengths[i]; ++k)
-            ++m.rows_per_diagonal[k];
+        for (int32_t k = 0; k < m.row_lengths[i]; ++k) ++m.rows_per_diagonal[k];
     m.diagonal_starts[0] = 0;
     for (std::size_t k = 0; k < diagonals; ++k)
         m.diagonal_starts[k + 1] = m.diagonal_starts[k] + m.rows_per_diagonal[k];
@@ -75,19 +73,41 @@ void M5BuildJaggedDiagonals(M5Matrix& m)
             const int64_t position = m.diagonal_starts[k] + p;
             m.columns[position] = m.rows.Index(i)[k];
             m.values[position] = m.rows.Value(i)[k];
-            if (m.columns[position] == i)
-                m.diagonal_positions[i] = position;
+            if (m.columns[position] == i) m.diagonal_positions[i] = position;
         }
     }
     m.built_revision = m.revision;
     m.built = true;
 }
 
+// The rows of the equations of the groundwater mesh (the only mesh when there
+// is one), each holding from the start the entries of its node's connected
+// nodes: the diagonal first, then the others by equation index.
 StorageMatrix* M5BuildMatrix(long, int, int)
 {
-    ExitWithError(
-        "Error in M5BuildMatrix: storage model 5 (jagged diagonal) needs the mesh support "
-        "(the GROUNDWATER_FLOW mesh), which is not available yet");
+    const CFEMesh* mesh = MSHFindByProcessName("GROUNDWATER_FLOW");
+    if (!mesh)
+        ExitWithError(
+            "Error in M5BuildMatrix: storage model 5 needs the GROUNDWATER_FLOW mesh, and there "
+            "is neither a mesh of that process type nor exactly one mesh");
+    const int32_t n = CheckedDimension(mesh->NodeCountByOrder(), "M5BuildMatrix");
+    if (static_cast<std::size_t>(n) > mesh->node_list.size())
+        MatrixStorageError("M5BuildMatrix", 2);
+    M5Matrix& m = static_cast<M5Matrix&>(*M5CreateRows(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        for (long position : mesh->node_list[i]->connected_nodes)
+        {
+            if (position < 0 || static_cast<std::size_t>(position) >= mesh->node_list.size())
+                continue;
+            const long column = mesh->node_list[position]->equation_index;
+            // Nodes outside the equations in use (middle nodes of a linear
+            // system) have no column.
+            if (column < 0 || column >= n || column == i) continue;
+            M2AppendEntry(m, i, column, 0.0, "M5BuildMatrix");
+        }
+    }
+    return &m;
 }
 
 StorageMatrix* M5DeleteMatrix()
@@ -97,17 +117,28 @@ StorageMatrix* M5DeleteMatrix()
     return nullptr;
 }
 
+// Every value 0; the entries of the mesh pattern (and any added later) stay.
 void M5ZeroMatrix()
 {
-    CurrentM5("M5ZeroMatrix");
-    M2ZeroMatrix();
+    M5Matrix& m = CurrentM5("M5ZeroMatrix");
+    ++m.revision;
+    std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
 }
 
-void M5SetEntry(long i, long j, double x) { RowSet(i, j, x, "M5SetEntry"); }
+void M5SetEntry(long i, long j, double x)
+{
+    RowSet(i, j, x, "M5SetEntry");
+}
 
-void M5Inc(long i, long j, double x) { RowInc(i, j, x, "M5Inc"); }
+void M5Inc(long i, long j, double x)
+{
+    RowInc(i, j, x, "M5Inc");
+}
 
-double M5Get(long i, long j) { return RowGet(i, j, "M5Get"); }
+double M5Get(long i, long j)
+{
+    return RowGet(i, j, "M5Get");
+}
 
 // work[p] += x[column] value over every diagonal k and position p in it,
 // then y[permutation[p]] = work[p]
@@ -124,11 +155,9 @@ void M5ApplyMatVek(const double* x, double* y)
     {
         const int32_t* column = m.columns.data() + m.diagonal_starts[k];
         const double* value = m.values.data() + m.diagonal_starts[k];
-        for (int32_t p = 0; p < m.rows_per_diagonal[k]; ++p)
-            work[p] += x[column[p]] * value[p];
+        for (int32_t p = 0; p < m.rows_per_diagonal[k]; ++p) work[p] += x[column[p]] * value[p];
     }
-    for (int32_t p = 0; p < n; ++p)
-        y[m.permutation[p]] = work[p];
+    for (int32_t p = 0; p < n; ++p) y[m.permutation[p]] = work[p];
 }
 
 // As in model 2; the diagonal becomes d like in every other model.

@@ -1,11 +1,12 @@
 // Storage model 5: jagged diagonals, for the systems on the groundwater mesh.
 //
-// A model-5 matrix keeps its entries in rows as model 2 does (entry
-// operations, zeroing, transposed product and export are the row routines)
-// and builds its jagged-diagonal arrays from the rows before a product
-// whenever the matrix changed since the last build: the rows sorted by
-// decreasing length (equal lengths keep their order), entry k of the p-th
-// longest row at diagonal_starts[k] + p.
+// A model-5 matrix belongs to the groundwater mesh: one row per equation of
+// its nodes, each holding from the start the entries of its node's connected
+// nodes. It keeps its entries in rows as model 2 does (entry operations,
+// transposed product and export are the row routines; zeroing keeps the
+// pattern and sets the values to 0) and builds its jagged-diagonal arrays from the rows before a
+// product whenever the matrix changed since the last build: the rows sorted by decreasing length
+// (equal lengths keep their order), entry k of the p-th longest row at diagonal_starts[k] + p.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct M5Matrix : M2Matrix
 // The keys' indices sorted by decreasing key; equal keys keep their order.
 void SortKeysWithIndex(const std::vector<int32_t>& keys, std::vector<int32_t>& indices);
 
-// A model-5 matrix of n rows, left current (the mesh gives n).
+// A model-5 matrix of n rows holding their diagonal alone, left current.
 StorageMatrix* M5CreateRows(int32_t n);
 // Rebuilds the jagged-diagonal arrays when the rows changed since the last build.
 void M5BuildJaggedDiagonals(M5Matrix& m);

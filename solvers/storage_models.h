@@ -73,9 +73,11 @@ extern void (*&matrix_add_entry)(long i, long j, double x);
 extern int32_t sparse_initial_entries;
 extern int32_t sparse_growth_step;
 
-// Capacities by problem dimension index: 0 -> 3/1, 1 -> 11/2, 2 -> 33/6; any
-// other index takes the three-dimensional values.
-void SetSparseCapacities(int problem_dimension_index);
+// Capacities by the problem dimension index of the mesh: 0 -> 3/1,
+// 1 -> 11/2, 2 -> 33/6; any other index (no mesh) takes the
+// three-dimensional values.
+void SetSparseCapacities();
+void SetSparseCapacities(int problem_dimension);
 // The capacities in use: the three-dimensional values while none are set.
 int32_t SparseInitialEntries();
 int32_t SparseGrowthStep();
@@ -111,15 +113,42 @@ void ExportCSRByGet(CompressedRowExport& csr, const double* in1, double* out1, c
                     double* out2);
 
 // Forwarding functions to the bound operations.
-inline void CurrentMatrixZero() { MatrixOperationTable.CurrentMatrixZero(); }
-inline void CurrentMatrixSet(long i, long j, double x) { MatrixOperationTable.CurrentMatrixSet(i, j, x); }
-inline void CurrentMatrixInc(long i, long j, double x) { MatrixOperationTable.CurrentMatrixInc(i, j, x); }
-inline void CurrentMatrixDec(long i, long j, double x) { MatrixOperationTable.CurrentMatrixDec(i, j, x); }
-inline void CurrentMatrixMul(long i, long j, double x) { MatrixOperationTable.CurrentMatrixMul(i, j, x); }
-inline void CurrentMatrixDiv(long i, long j, double x) { MatrixOperationTable.CurrentMatrixDiv(i, j, x); }
-inline double CurrentMatrixGet(long i, long j) { return MatrixOperationTable.CurrentMatrixGet(i, j); }
-inline void CurrentMatrixMatVek(const double* x, double* y) { MatrixOperationTable.CurrentMatrixMatVek(x, y); }
-inline void CurrentMatrixMatTVek(const double* x, double* y) { MatrixOperationTable.CurrentMatrixMatTVek(x, y); }
+inline void CurrentMatrixZero()
+{
+    MatrixOperationTable.CurrentMatrixZero();
+}
+inline void CurrentMatrixSet(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixSet(i, j, x);
+}
+inline void CurrentMatrixInc(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixInc(i, j, x);
+}
+inline void CurrentMatrixDec(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixDec(i, j, x);
+}
+inline void CurrentMatrixMul(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixMul(i, j, x);
+}
+inline void CurrentMatrixDiv(long i, long j, double x)
+{
+    MatrixOperationTable.CurrentMatrixDiv(i, j, x);
+}
+inline double CurrentMatrixGet(long i, long j)
+{
+    return MatrixOperationTable.CurrentMatrixGet(i, j);
+}
+inline void CurrentMatrixMatVek(const double* x, double* y)
+{
+    MatrixOperationTable.CurrentMatrixMatVek(x, y);
+}
+inline void CurrentMatrixMatTVek(const double* x, double* y)
+{
+    MatrixOperationTable.CurrentMatrixMatTVek(x, y);
+}
 inline void CurrentMatrixPrecondition(int mode, double* out, double* in)
 {
     MatrixOperationTable.CurrentMatrixPrecondition(mode, out, in);
@@ -128,8 +157,14 @@ inline StorageMatrix* CurrentMatrixCreate(long dimension, int model, int unused 
 {
     return MatrixOperationTable.CurrentMatrixCreate(dimension, model, unused);
 }
-inline StorageMatrix* CurrentMatrixDestroy() { return MatrixOperationTable.CurrentMatrixDestroy(); }
-inline void CurrentMatrixResize(long dimension) { MatrixOperationTable.CurrentMatrixResize(dimension); }
+inline StorageMatrix* CurrentMatrixDestroy()
+{
+    return MatrixOperationTable.CurrentMatrixDestroy();
+}
+inline void CurrentMatrixResize(long dimension)
+{
+    MatrixOperationTable.CurrentMatrixResize(dimension);
+}
 inline void CurrentMatrixCopy(long i, long j, long k, long l)
 {
     MatrixOperationTable.CurrentMatrixCopy(i, j, k, l);

@@ -19,25 +19,13 @@ int32_t FindInRow(const M2Matrix& m, long i, long j)
     const int32_t* column = m.rows.Index(static_cast<int32_t>(i));
     const int32_t count = m.rows.count[i];
     for (int32_t k = 0; k < count; ++k)
-        if (column[k] == j)
-            return k;
+        if (column[k] == j) return k;
     return -1;
 }
 
 void RaiseBandWidth(M2Matrix& m, long i, long j)
 {
     m.band_width = std::max(m.band_width, static_cast<int32_t>(std::labs(i - j)));
-}
-
-// Appends (j, x) to row i, growing the row when it is full.
-void AppendEntry(M2Matrix& m, long i, long j, double x, const char* name)
-{
-    const int32_t row = static_cast<int32_t>(i);
-    m.rows.MakeRoom(row, SparseGrowthStep(), name);
-    const int32_t k = m.rows.count[row]++;
-    m.rows.Index(row)[k] = static_cast<int32_t>(j);
-    m.rows.Value(row)[k] = x;
-    RaiseBandWidth(m, i, j);
 }
 
 // Row i as after zeroing: the diagonal (0) alone.
@@ -61,8 +49,7 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
         int32_t kept = 0;
         for (int32_t k = 0; k < m.rows.count[i]; ++k)
         {
-            if (column[k] >= n)
-                continue;
+            if (column[k] >= n) continue;
             column[kept] = column[k];
             value[kept] = value[k];
             ++kept;
@@ -70,20 +57,33 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
         m.rows.count[i] = kept;
         m.largest_column[i] = std::min(m.largest_column[i], n - 1);
     }
-    for (int32_t i = n; i < m.rows.Lines(); ++i)
-        ResetRow(m, i);
+    for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
 }
 }  // namespace
 
-M2Matrix& CurrentM2(const char* name) { return CurrentRecordOf<M2Matrix>(name, IsRowModel); }
+void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name)
+{
+    const int32_t row = static_cast<int32_t>(i);
+    m.rows.MakeRoom(row, SparseGrowthStep(), name);
+    const int32_t k = m.rows.count[row]++;
+    m.rows.Index(row)[k] = static_cast<int32_t>(j);
+    m.rows.Value(row)[k] = x;
+    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
+    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
+    RaiseBandWidth(m, i, j);
+}
+
+M2Matrix& CurrentM2(const char* name)
+{
+    return CurrentRecordOf<M2Matrix>(name, IsRowModel);
+}
 
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name)
 {
     m.rows.AppendLines(last - first, SparseInitialEntries(), name);
     ResizeChecked(m.smallest_column, static_cast<std::size_t>(last), name, int32_t{0});
     ResizeChecked(m.largest_column, static_cast<std::size_t>(last), name, int32_t{0});
-    for (int32_t i = first; i < last; ++i)
-        ResetRow(m, i);
+    for (int32_t i = first; i < last; ++i) ResetRow(m, i);
 }
 
 StorageMatrix* M2CreateMatrix(long dimension, int model, int)
@@ -111,11 +111,9 @@ void M2ResizeMatrix(long dimension)
     M2Matrix& m = CurrentM2("M2ResizeMatrix");
     const int32_t n = CheckedDimension(dimension, "M2ResizeMatrix");
     ++m.revision;
-    if (n < m.dimension)
-        DropColumnsFrom(m, n);
+    if (n < m.dimension) DropColumnsFrom(m, n);
     m.dimension = n;
-    if (n <= m.allocated_rows)
-        return;
+    if (n <= m.allocated_rows) return;
     M2AppendRows(m, m.allocated_rows, n, "M2ResizeMatrix");
     m.allocated_rows = n;
 }
@@ -125,8 +123,7 @@ void M2ZeroMatrix()
     M2Matrix& m = CurrentM2("M2ZeroMatrix");
     ++m.revision;
     std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
-    for (int32_t i = 0; i < m.rows.Lines(); ++i)
-        ResetRow(m, i);
+    for (int32_t i = 0; i < m.rows.Lines(); ++i) ResetRow(m, i);
     m.band_width = 0;
 }
 
@@ -145,9 +142,8 @@ void RowSet(long i, long j, double x, const char* name)
     }
     // Only an exact zero is not stored: coefficients of tight rock in SI
     // units lie far below the machine epsilon and must be kept.
-    if (x == 0.0)
-        return;
-    AppendEntry(m, i, j, x, name);
+    if (x == 0.0) return;
+    M2AppendEntry(m, i, j, x, name);
     ++m.revision;
 }
 
@@ -155,8 +151,7 @@ void RowInc(long i, long j, double x, const char* name)
 {
     M2Matrix& m = CurrentM2(name);
     CheckEntryIndices(i, j, m.dimension, name);
-    if (x == 0.0)
-        return;
+    if (x == 0.0) return;
     ++m.revision;
     const int32_t k = FindInRow(m, i, j);
     if (k >= 0)
@@ -164,9 +159,7 @@ void RowInc(long i, long j, double x, const char* name)
         m.rows.Value(static_cast<int32_t>(i))[k] += x;
         return;
     }
-    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
-    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
-    AppendEntry(m, i, j, x, name);
+    M2AppendEntry(m, i, j, x, name);
 }
 
 void M2Mul(long i, long j, double x)
@@ -174,8 +167,7 @@ void M2Mul(long i, long j, double x)
     M2Matrix& m = CurrentM2("M2Mul");
     CheckEntryIndices(i, j, m.dimension, "M2Mul");
     const int32_t k = FindInRow(m, i, j);
-    if (k < 0)
-        return;
+    if (k < 0) return;
     m.rows.Value(static_cast<int32_t>(i))[k] *= x;
     ++m.revision;
 }
@@ -184,17 +176,25 @@ double RowGet(long i, long j, const char* name)
 {
     M2Matrix& m = CurrentM2(name);
     CheckEntryIndices(i, j, m.dimension, name);
-    if (j < m.smallest_column[i] || j > m.largest_column[i])
-        return 0.0;
+    if (j < m.smallest_column[i] || j > m.largest_column[i]) return 0.0;
     const int32_t k = FindInRow(m, i, j);
     return k < 0 ? 0.0 : m.rows.Value(static_cast<int32_t>(i))[k];
 }
 
-void M2Set(long i, long j, double x) { RowSet(i, j, x, "M2Set"); }
+void M2Set(long i, long j, double x)
+{
+    RowSet(i, j, x, "M2Set");
+}
 
-void M2Inc(long i, long j, double x) { RowInc(i, j, x, "M2Inc"); }
+void M2Inc(long i, long j, double x)
+{
+    RowInc(i, j, x, "M2Inc");
+}
 
-double M2Get(long i, long j) { return RowGet(i, j, "M2Get"); }
+double M2Get(long i, long j)
+{
+    return RowGet(i, j, "M2Get");
+}
 
 // y[i] = sum over the entries (j, a) of row i of a x[j]
 void M2MatVek(const double* x, double* y)
@@ -212,8 +212,7 @@ void M2MatVek(const double* x, double* y)
         const std::size_t first = offset[i];
         const std::size_t last = first + static_cast<std::size_t>(count[i]);
         double sum = 0.0;
-        for (std::size_t p = first; p < last; ++p)
-            sum += value[p] * x[column[p]];
+        for (std::size_t p = first; p < last; ++p) sum += value[p] * x[column[p]];
         y[i] = sum;
     }
 }
@@ -231,8 +230,7 @@ void M2MatTVek(const double* x, double* y)
         const int32_t* column = m.rows.Index(i);
         const double* value = m.rows.Value(i);
         const double xi = x[i];
-        for (int32_t k = 0; k < m.rows.count[i]; ++k)
-            y[column[k]] += value[k] * xi;
+        for (int32_t k = 0; k < m.rows.count[i]; ++k) y[column[k]] += value[k] * xi;
     }
 }
 
@@ -255,10 +253,8 @@ void M2ExportCSR(CompressedRowExport& csr, const double* in1, double* out1, cons
         }
         csr.row_starts.push_back(static_cast<int32_t>(csr.values.size()) + 1);
     }
-    if (in1 && out1)
-        std::copy(in1, in1 + n, out1);
-    if (in2 && out2)
-        std::copy(in2, in2 + n, out2);
+    if (in1 && out1) std::copy(in1, in1 + n, out1);
+    if (in2 && out2) std::copy(in2, in2 + n, out2);
 }
 
 void M2EliminateDirichlet(long row, double value, double* b, double d)
@@ -270,14 +266,12 @@ void M2EliminateDirichlet(long row, double value, double* b, double d)
     const long last = std::min(row + m.band_width + 1, n);
     for (long r = first; r < last; ++r)
     {
-        if (r == row)
-            continue;
+        if (r == row) continue;
         const int32_t* column = m.rows.Index(static_cast<int32_t>(r));
         double* entry = m.rows.Value(static_cast<int32_t>(r));
         for (int32_t k = 1; k < m.rows.count[r]; ++k)
         {
-            if (column[k] != row)
-                continue;
+            if (column[k] != row) continue;
             b[r] -= entry[k] * value;
             entry[k] = 0.0;
             break;

@@ -39,6 +39,10 @@ void RowSet(long i, long j, double x, const char* name);
 void RowInc(long i, long j, double x, const char* name);
 double RowGet(long i, long j, const char* name);
 
+// Appends (j, x) to row i without looking for j (the caller knows it is
+// absent), growing the row when it is full and widening its column range.
+void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name);
+
 StorageMatrix* M2CreateMatrix(long dimension, int model, int unused);
 StorageMatrix* M2DeleteMatrix();
 void M2ResizeMatrix(long dimension);

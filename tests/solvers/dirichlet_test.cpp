@@ -76,8 +76,7 @@ TEST_F(Dirichlet, ZeroDiagonalTakesTheNearestUsableOne)
             SCOPED_TRACE(model);
             SCOPED_TRACE(c.d);
             MakeMatrix(model, 5);
-            for (long i = 0; i < 5; ++i)
-                CurrentMatrixSet(i, i, c.diagonal[i]);
+            for (long i = 0; i < 5; ++i) CurrentMatrixSet(i, i, c.diagonal[i]);
             CurrentMatrixSet(1, 2, -1.0);
             CurrentMatrixSet(2, 3, -1.0);
             std::vector<double> b(5, 0.0);

@@ -1,11 +1,12 @@
 // Preconditioners: diagonal scaling, the residual form and the
 // factorisations of models 1 and 3/4.
+#include "solvers/preconditioners.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 
-#include "solvers/preconditioners.h"
 #include "solvers/storage_columns.h"
 #include "storage_test_support.h"
 #include "test_support.h"
@@ -31,8 +32,7 @@ std::vector<double> Apply(int mode, std::vector<double> v)
 void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, double tolerance)
 {
     ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        EXPECT_NEAR(a[i], b[i], tolerance) << "entry " << i;
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "entry " << i;
 }
 
 // ILU(0) by the textbook row algorithm on the non-zero pattern of a, as a
@@ -43,12 +43,10 @@ Table ReferenceIlu0(Table a)
     for (std::size_t i = 1; i < n; ++i)
         for (std::size_t k = 0; k < i; ++k)
         {
-            if (a[i][k] == 0.0)
-                continue;
+            if (a[i][k] == 0.0) continue;
             a[i][k] /= a[k][k];
             for (std::size_t j = k + 1; j < n; ++j)
-                if (a[i][j] != 0.0)
-                    a[i][j] -= a[i][k] * a[k][j];
+                if (a[i][j] != 0.0) a[i][j] -= a[i][k] * a[k][j];
         }
     return a;
 }
@@ -58,12 +56,10 @@ std::vector<double> ReferenceIluSolve(const Table& lu, std::vector<double> b)
 {
     const std::size_t n = lu.size();
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < i; ++k)
-            b[i] -= lu[i][k] * b[k];
+        for (std::size_t k = 0; k < i; ++k) b[i] -= lu[i][k] * b[k];
     for (std::size_t i = n; i-- > 0;)
     {
-        for (std::size_t j = i + 1; j < n; ++j)
-            b[i] -= lu[i][j] * b[j];
+        for (std::size_t j = i + 1; j < n; ++j) b[i] -= lu[i][j] * b[j];
         b[i] /= lu[i][i];
     }
     return b;
@@ -88,8 +84,7 @@ std::vector<double> TableProduct(const Table& a, const std::vector<double>& x)
 {
     std::vector<double> y(x.size(), 0.0);
     for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < a.size(); ++j)
-            y[i] += a[i][j] * x[j];
+        for (std::size_t j = 0; j < a.size(); ++j) y[i] += a[i][j] * x[j];
     return y;
 }
 }  // namespace
@@ -122,8 +117,7 @@ TEST_F(Preconditioners, IncompleteFactorOfATridiagonalMatrixIsExact)
         const long n = 50;
         const Table a = TridiagonalTable(n, scale);
         std::vector<double> x(n);
-        for (long i = 0; i < n; ++i)
-            x[i] = 1.0 + 0.1 * i;
+        for (long i = 0; i < n; ++i) x[i] = 1.0 + 0.1 * i;
         MakeMatrix(STORAGE_COLUMNS, n);
         AddTable(a, STORAGE_COLUMNS);
         ExpectNear(Apply(2, TableProduct(a, x)), x, 1e-13);
@@ -137,16 +131,13 @@ TEST_F(Preconditioners, IncompleteFactorMatchesIluZeroOnALaplacian)
     const int nx = 4, ny = 3;
     const long n = nx * ny;
     Table a(n, std::vector<double>(n, 0.0));
-    for (const Triplet& t : Laplacian5Point(nx, ny))
-        a[t.i][t.j] += t.a;
+    for (const Triplet& t : Laplacian5Point(nx, ny)) a[t.i][t.j] += t.a;
     // Model 4 also with a lower triangle that differs from the upper one.
     Table general = a;
     for (long i = 0; i < n; ++i)
-        for (long j = 0; j < i; ++j)
-            general[i][j] *= 1.0 + 0.1 * ((i + j) % 3);
+        for (long j = 0; j < i; ++j) general[i][j] *= 1.0 + 0.1 * ((i + j) % 3);
     std::vector<double> b(n);
-    for (long i = 0; i < n; ++i)
-        b[i] = std::cos(0.5 * i);
+    for (long i = 0; i < n; ++i) b[i] = std::cos(0.5 * i);
     for (int model : {STORAGE_SYMMETRIC_COLUMNS, STORAGE_COLUMNS})
     {
         SCOPED_TRACE(model);
@@ -158,8 +149,7 @@ TEST_F(Preconditioners, IncompleteFactorMatchesIluZeroOnALaplacian)
         // The transposed solve is the reference ILU of the transposed matrix.
         Table transposed(n, std::vector<double>(n));
         for (long i = 0; i < n; ++i)
-            for (long j = 0; j < n; ++j)
-                transposed[i][j] = m[j][i];
+            for (long j = 0; j < n; ++j) transposed[i][j] = m[j][i];
         ExpectNear(Apply(3, b), ReferenceIluSolve(ReferenceIlu0(transposed), b), 1e-13);
         CurrentMatrixDestroy();
     }
@@ -217,8 +207,9 @@ TEST_F(Preconditioners, DenseFactorSolvesBothWaysAndIsRebuiltPerSolve)
 
     MakeMatrix(STORAGE_DENSE, 2);
     AddTable({{0, 1}, {1, 0}}, STORAGE_DENSE);
-    PMX_EXPECT_FATAL(Apply(2, {1, 1}),
-                     "\n!!!!!!!!  M1Vorkond: zero pivot in row 0 of the LU factorisation -> Abbruch!");
+    PMX_EXPECT_FATAL(
+        Apply(2, {1, 1}),
+        "\n!!!!!!!!  M1Vorkond: zero pivot in row 0 of the LU factorisation -> Abbruch!");
 }
 
 // Code 110 on model 4: the solve works on the residual form with the
@@ -233,8 +224,7 @@ TEST_F(Preconditioners, ResidualFormRestoresTheStartVector)
     CurrentMatrixPrecondition(0, x.data(), b.data());
     EXPECT_EQ(x, std::vector<double>(4, 0.0));
     const std::vector<double> ax0 = Product(x0);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(b[i], b_n[i] - ax0[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b[i], b_n[i] - ax0[i]);
     x = Apply(2, b);  // the correction
     CurrentMatrixPrecondition(1, x.data(), b.data());
     ExpectNear(x, x_n, 1e-14);
@@ -266,8 +256,7 @@ TEST_F(Preconditioners, DiagonalScalingRewritesEveryRow)
         }
         if (model == STORAGE_SYMMETRIC_COLUMNS)  // only the upper triangle is stored
             for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < i; ++j)
-                    expected[i][j] = expected[j][i];
+                for (int j = 0; j < i; ++j) expected[i][j] = expected[j][i];
         EXPECT_EQ(ReadBack(4), expected);
         CurrentMatrixDestroy();
     }
@@ -338,8 +327,7 @@ TEST_F(Preconditioners, WithoutTheirDigitModesChangeNothing)
         MakeMatrix(model, 4);
         AddTable(system_s, model);
         std::vector<double> x = {1, 2, 3, 4}, b = b_n, out(4, -1.0);
-        for (int mode : {0, 1, 4})
-            CurrentMatrixPrecondition(mode, x.data(), b.data());
+        for (int mode : {0, 1, 4}) CurrentMatrixPrecondition(mode, x.data(), b.data());
         EXPECT_EQ(x, (std::vector<double>{1, 2, 3, 4}));
         EXPECT_EQ(b, b_n);
         EXPECT_EQ(Apply(2, b_n), b_n);

@@ -47,7 +47,7 @@ TEST_F(StorageEntries, RowModelKeepsTinyCoefficientsAndDropsOnlyExactZeros)
 
 TEST_F(StorageEntries, ZeroingLeavesEveryRowWithItsDiagonalAlone)
 {
-    for (int model : {STORAGE_ROWS, STORAGE_JAGGED_DIAGONAL, STORAGE_ELLPACK})
+    for (int model : {STORAGE_ROWS, STORAGE_ELLPACK})
     {
         SCOPED_TRACE(model);
         MakeMatrix(model, 5);
@@ -64,6 +64,29 @@ TEST_F(StorageEntries, ZeroingLeavesEveryRowWithItsDiagonalAlone)
         EXPECT_EQ(ReadBack(5), Table(5, std::vector<double>(5, 0.0)));
         CurrentMatrixDestroy();
     }
+}
+
+// Model 5 holds the connected nodes of the mesh from the start; zeroing
+// keeps that pattern.
+TEST_F(StorageEntries, JaggedDiagonalRowsFollowTheMeshConnectivity)
+{
+    UseGridMesh(3, 2);  // nodes 0 1 2 / 3 4 5
+    MakeMatrix(STORAGE_JAGGED_DIAGONAL, 6);
+    M2Matrix& m = CurrentM2("test");
+    const std::vector<std::vector<int32_t>> pattern = {{0, 1, 3}, {1, 0, 2, 4}, {2, 1, 5},
+                                                       {3, 0, 4}, {4, 1, 3, 5}, {5, 2, 4}};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::vector<int32_t>(m.rows.Index(i), m.rows.Index(i) + m.rows.count[i]),
+                  pattern[i]);
+    AddTriplets(Laplacian5Point(3, 2), STORAGE_JAGGED_DIAGONAL);
+    CurrentMatrixZero();
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m.rows.count[i], static_cast<int32_t>(pattern[i].size()));
+    EXPECT_EQ(ReadBack(6), Table(6, std::vector<double>(6, 0.0)));
+    // The system takes the node count of the mesh, whatever dimension is asked.
+    CurrentMatrixDestroy();
+    CreateZeroedMatrix(99, STORAGE_JAGGED_DIAGONAL);
+    EXPECT_EQ(current_matrix->dimension, 6);
 }
 
 TEST_F(StorageEntries, FreshRowsHoldTheirDiagonalFirst)
@@ -131,8 +154,7 @@ TEST_F(StorageEntries, FullLinesGrowAndArePackedBeforeTheProduct)
         entries.push_back({i, j, 1.0 + 0.5 * k});
     }
     Table reference(n, std::vector<double>(n, 0.0));
-    for (const Triplet& t : entries)
-        reference[t.i][t.j] += t.a;
+    for (const Triplet& t : entries) reference[t.i][t.j] += t.a;
     std::vector<double> x(n);
     std::iota(x.begin(), x.end(), 1.0);
     for (int model : general_models)
@@ -144,13 +166,14 @@ TEST_F(StorageEntries, FullLinesGrowAndArePackedBeforeTheProduct)
             CurrentMatrixZero();
             AddTriplets(entries, model);
             EXPECT_EQ(ReadBack(n), reference);
-            ExpectClose(Product(x), [&] {
-                std::vector<double> y(n, 0.0);
-                for (long i = 0; i < n; ++i)
-                    for (long j = 0; j < n; ++j)
-                        y[i] += reference[i][j] * x[j];
-                return y;
-            }());
+            ExpectClose(Product(x),
+                        [&]
+                        {
+                            std::vector<double> y(n, 0.0);
+                            for (long i = 0; i < n; ++i)
+                                for (long j = 0; j < n; ++j) y[i] += reference[i][j] * x[j];
+                            return y;
+                        }());
             if (model == STORAGE_ROWS)
             {
                 const SparseLines& rows = CurrentM2("test").rows;
@@ -225,14 +248,13 @@ TEST_F(StorageEntries, EllpackAndJaggedCopiesFollowEveryChange)
 TEST_F(StorageEntries, JaggedDiagonalsTakeTheRowsByDecreasingLength)
 {
     // Row lengths 2, 3, 1, 3: the longer rows first, equal ones in row order.
-    MakeMatrix(STORAGE_JAGGED_DIAGONAL, 4);
+    MakeMatrixCurrent(M5CreateRows(4));
     CurrentMatrixSet(0, 1, 1.0);
     CurrentMatrixSet(1, 0, 2.0);
     CurrentMatrixSet(1, 3, 3.0);
     CurrentMatrixSet(3, 0, 4.0);
     CurrentMatrixSet(3, 2, 5.0);
-    for (long i = 0; i < 4; ++i)
-        CurrentMatrixSet(i, i, 10.0 + i);
+    for (long i = 0; i < 4; ++i) CurrentMatrixSet(i, i, 10.0 + i);
     const std::vector<double> x = {1.0, 10.0, 100.0, 1000.0};
     EXPECT_EQ(Product(x), (std::vector<double>{20.0, 3112.0, 1200.0, 13504.0}));
     const M5Matrix& m = static_cast<const M5Matrix&>(*current_matrix);

@@ -12,7 +12,10 @@ using namespace storage_test;
 
 namespace
 {
-std::string Framed(const std::string& text) { return "\n!!!!!!!!  " + text + "\n\n"; }
+std::string Framed(const std::string& text)
+{
+    return "\n!!!!!!!!  " + text + "\n\n";
+}
 
 struct UnknownModelMatrix : StorageMatrix
 {
@@ -50,20 +53,27 @@ TEST_F(StorageErrors, IndexOutsideTheMatrixNamesTheRoutine)
         CurrentMatrixDestroy();
     }
     MakeMatrix(STORAGE_ROWS, 4);
-    PMX_EXPECT_FATAL(CurrentMatrixMul(7, 0, 1.0), Framed("M2Mul: Feldgrenzenueberschreitung -> Abbruch!"));
+    PMX_EXPECT_FATAL(CurrentMatrixMul(7, 0, 1.0),
+                     Framed("M2Mul: Feldgrenzenueberschreitung -> Abbruch!"));
 }
 
 TEST_F(StorageErrors, NegativeDimensionAndMissingMatrix)
 {
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(-1, STORAGE_DENSE), Framed("M1CreateMatrix: Negative Dimension -> Abbruch!"));
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(-3, STORAGE_ELLPACK), Framed("M2CreateMatrix: Negative Dimension -> Abbruch!"));
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(-3, STORAGE_COLUMNS), Framed("M34CreateMatrix: Negative Dimension -> Abbruch!"));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(-1, STORAGE_DENSE),
+                     Framed("M1CreateMatrix: Negative Dimension -> Abbruch!"));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(-3, STORAGE_ELLPACK),
+                     Framed("M2CreateMatrix: Negative Dimension -> Abbruch!"));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(-3, STORAGE_COLUMNS),
+                     Framed("M34CreateMatrix: Negative Dimension -> Abbruch!"));
     MakeMatrix(STORAGE_COLUMNS, 2);
-    PMX_EXPECT_FATAL(CurrentMatrixResize(-1), Framed("M34ResizeMatrix: Negative Dimension -> Abbruch!"));
+    PMX_EXPECT_FATAL(CurrentMatrixResize(-1),
+                     Framed("M34ResizeMatrix: Negative Dimension -> Abbruch!"));
     CurrentMatrixDestroy();
     // After the destroy the table is still bound; there is no matrix to resize.
-    PMX_EXPECT_FATAL(CurrentMatrixResize(3), Framed("M34ResizeMatrix: Keine Wurzel eingetragen -> Abbruch!"));
-    PMX_EXPECT_FATAL(matrix_add_entry(0, 0, 1.0), Framed("M34Inc: Keine Wurzel eingetragen -> Abbruch!"));
+    PMX_EXPECT_FATAL(CurrentMatrixResize(3),
+                     Framed("M34ResizeMatrix: Keine Wurzel eingetragen -> Abbruch!"));
+    PMX_EXPECT_FATAL(matrix_add_entry(0, 0, 1.0),
+                     Framed("M34Inc: Keine Wurzel eingetragen -> Abbruch!"));
 }
 
 TEST_F(StorageErrors, NullVectorsAndSharedResidualArrays)
@@ -90,7 +100,8 @@ TEST_F(StorageErrors, NullVectorsAndSharedResidualArrays)
         const std::string suffix = ": Nullzeiger -> Abbruch!";
         PMX_EXPECT_FATAL(CurrentMatrixMatVek(nullptr, v), Framed(c.product + suffix));
         PMX_EXPECT_FATAL(CurrentMatrixMatTVek(v, nullptr), Framed(c.transposed + suffix));
-        PMX_EXPECT_FATAL(CurrentMatrixPrecondition(2, v, nullptr), Framed(c.preconditioner + suffix));
+        PMX_EXPECT_FATAL(CurrentMatrixPrecondition(2, v, nullptr),
+                         Framed(c.preconditioner + suffix));
         CurrentMatrixDestroy();
     }
     MakeMatrix(STORAGE_ROWS, 2);
@@ -112,27 +123,36 @@ TEST_F(StorageErrors, DirichletOnAnUnknownModel)
         },
         Framed("MXRandbed: Unbekanntes Speichermodell -> Abbruch!"));
     MakeMatrix(STORAGE_DENSE, 2);
-    PMX_EXPECT_FATAL(MXRandbed(2, 1.0, b), Framed("MXRandbed: Feldgrenzenueberschreitung -> Abbruch!"));
+    PMX_EXPECT_FATAL(MXRandbed(2, 1.0, b),
+                     Framed("MXRandbed: Feldgrenzenueberschreitung -> Abbruch!"));
 }
 
 TEST_F(StorageErrors, RecordOfAnotherModelIsNotTakenForTheBoundOne)
 {
     StorageMatrix* dense = CreateZeroedMatrix(2, STORAGE_DENSE);
     SelectStorageModel(STORAGE_COLUMNS);  // the table no longer fits the current matrix
-    PMX_EXPECT_FATAL(CurrentMatrixGet(0, 0), Framed("M34Get: Unbekanntes Speichermodell -> Abbruch!"));
+    PMX_EXPECT_FATAL(CurrentMatrixGet(0, 0),
+                     Framed("M34Get: Unbekanntes Speichermodell -> Abbruch!"));
     MakeMatrixCurrent(dense);
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(2, 7), Framed("CreateZeroedMatrix: Unbekanntes Speichermodell -> Abbruch!"));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(2, 7),
+                     Framed("CreateZeroedMatrix: Unbekanntes Speichermodell -> Abbruch!"));
 }
 
-TEST_F(StorageErrors, StorageModelFiveNeedsTheMesh)
+TEST_F(StorageErrors, StorageModelFiveNeedsTheGroundwaterMesh)
 {
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(4, STORAGE_JAGGED_DIAGONAL),
-                     "Error in M5BuildMatrix: storage model 5 (jagged diagonal) needs the mesh "
-                     "support (the GROUNDWATER_FLOW mesh), which is not available yet");
+    const std::string missing =
+        "Error in M5BuildMatrix: storage model 5 needs the GROUNDWATER_FLOW mesh, and there is "
+        "neither a mesh of that process type nor exactly one mesh";
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(4, STORAGE_JAGGED_DIAGONAL), missing);
+    // Two meshes, neither of them the groundwater mesh.
+    all_meshes.push_back(mesh_test::BuildMesh(mesh_test::TwoTriangles()));
+    all_meshes.push_back(mesh_test::BuildMesh(mesh_test::TwoTriangles()));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(4, STORAGE_JAGGED_DIAGONAL), missing);
 }
 
 TEST_F(StorageErrors, MemoryThatCannotBeHadEndsTheRun)
 {
     // 2^31 - 1 rows of a dense matrix are far beyond any machine.
-    PMX_EXPECT_FATAL(CreateZeroedMatrix(2147483647L, STORAGE_DENSE), Framed("M1CreateMatrix: out of memory -> Abbruch!"));
+    PMX_EXPECT_FATAL(CreateZeroedMatrix(2147483647L, STORAGE_DENSE),
+                     Framed("M1CreateMatrix: out of memory -> Abbruch!"));
 }

@@ -14,20 +14,15 @@ using namespace storage_test;
 namespace
 {
 // Symmetric positive definite, with entries that are not small integers.
-const Table symmetric4 = {{4.0, 1.5, 0.0, 0.25},
-                          {1.5, 5.0, 0.5, 0.0},
-                          {0.0, 0.5, 3.0, 1.25},
-                          {0.25, 0.0, 1.25, 6.0}};
+const Table symmetric4 = {
+    {4.0, 1.5, 0.0, 0.25}, {1.5, 5.0, 0.5, 0.0}, {0.0, 0.5, 3.0, 1.25}, {0.25, 0.0, 1.25, 6.0}};
 // Non-symmetric, with a lower entry whose upper partner is absent.
-const Table general4 = {{4.0, -1.0, 0.0, 0.3},
-                        {-2.0, 4.0, -1.0, 0.0},
-                        {0.7, -2.0, 4.0, -1.0},
-                        {0.0, 0.0, -2.0, 4.0}};
+const Table general4 = {
+    {4.0, -1.0, 0.0, 0.3}, {-2.0, 4.0, -1.0, 0.0}, {0.7, -2.0, 4.0, -1.0}, {0.0, 0.0, -2.0, 4.0}};
 const std::vector<double> x4 = {0.3, -1.7, 2.9, 0.11};
 
 // y = A x and y = A^T x summed in ascending index order, as model 1 does.
-std::vector<double> ReferenceProduct(const Table& a, const std::vector<double>& x,
-                                     bool transposed)
+std::vector<double> ReferenceProduct(const Table& a, const std::vector<double>& x, bool transposed)
 {
     std::vector<double> y(x.size(), 0.0);
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -50,8 +45,7 @@ Table LaplacianTable(int nx, int ny)
 {
     const long n = nx * ny;
     Table a(n, std::vector<double>(n, 0.0));
-    for (const Triplet& t : Laplacian5Point(nx, ny))
-        a[t.i][t.j] += t.a;
+    for (const Triplet& t : Laplacian5Point(nx, ny)) a[t.i][t.j] += t.a;
     return a;
 }
 // Products to the last bit where the summation order is the same: model 1
@@ -69,8 +63,7 @@ void ExpectSameProducts(const Table& a, int model, std::vector<double>& rows_pro
     {
         EXPECT_EQ(y, ReferenceProduct(a, x4, false));
     }
-    if (model == STORAGE_ROWS)
-        rows_product = y;
+    if (model == STORAGE_ROWS) rows_product = y;
     if (model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
     {
         EXPECT_EQ(y, rows_product);
@@ -86,31 +79,30 @@ class StorageModels : public StorageTest
 {
 };
 
-TEST_F(StorageModels, SymmetricSystemReadsAndMultipliesAlikeInEveryModel)
+// The symmetric system in all six models, the non-symmetric one in the five
+// that keep both triangles. Model 5 is built on a mesh whose lines give the
+// pattern: the edges of a square, or every pair of nodes.
+TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
 {
-    std::vector<double> rows_product;
-    for (int model : all_models)
+    for (const Table* a : {&symmetric4, &general4})
     {
-        SCOPED_TRACE(model);
-        MakeMatrix(model, 4);
-        AddTable(symmetric4, model);
-        EXPECT_EQ(ReadBack(4), symmetric4);
-        ExpectSameProducts(symmetric4, model, rows_product);
-        CurrentMatrixDestroy();
-    }
-}
-
-TEST_F(StorageModels, NonSymmetricSystemReadsAndMultipliesAlike)
-{
-    std::vector<double> rows_product;
-    for (int model : general_models)
-    {
-        SCOPED_TRACE(model);
-        MakeMatrix(model, 4);
-        AddTable(general4, model);
-        EXPECT_EQ(ReadBack(4), general4);
-        ExpectSameProducts(general4, model, rows_product);
-        CurrentMatrixDestroy();
+        const bool symmetric = a == &symmetric4;
+        std::vector<double> rows_product;
+        for (int model : all_models)
+        {
+            if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
+            SCOPED_TRACE(model);
+            if (symmetric)
+                UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                            {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
+            else
+                UseCompleteMesh(4);
+            MakeMatrix(model, 4);
+            AddTable(*a, model);
+            EXPECT_EQ(ReadBack(4), *a);
+            ExpectSameProducts(*a, model, rows_product);
+            CurrentMatrixDestroy();
+        }
     }
 }
 
@@ -120,10 +112,10 @@ TEST_F(StorageModels, LaplacianAssembledEdgeByEdgeAgreesAcrossModels)
     const long n = nx * ny;
     const Table reference = LaplacianTable(nx, ny);
     std::vector<double> x(n);
-    for (long i = 0; i < n; ++i)
-        x[i] = std::sin(1.0 + i);
+    for (long i = 0; i < n; ++i) x[i] = std::sin(1.0 + i);
     const std::vector<double> dense = ReferenceProduct(reference, x, false);
     std::vector<double> rows_product;
+    UseGridMesh(nx, ny);
     for (int model : all_models)
     {
         SCOPED_TRACE(model);
@@ -140,8 +132,7 @@ TEST_F(StorageModels, LaplacianAssembledEdgeByEdgeAgreesAcrossModels)
             EXPECT_EQ(y, dense);
         }
         // Models 5 and 6 sum every row in the order of the model-2 rows.
-        if (model == STORAGE_ROWS)
-            rows_product = y;
+        if (model == STORAGE_ROWS) rows_product = y;
         if (model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
         {
             EXPECT_EQ(y, rows_product);
@@ -231,12 +222,21 @@ TEST_F(StorageModels, CapacitiesFollowTheProblemDimension)
         EXPECT_EQ(SparseInitialEntries(), c.initial);
         EXPECT_EQ(SparseGrowthStep(), c.step);
     }
+    // Without an argument the dimension of the mesh decides (-1 before any mesh).
+    const int saved = problem_dimension_index;
+    problem_dimension_index = 0;
+    SetSparseCapacities();
+    EXPECT_EQ(sparse_initial_entries, 3);
+    problem_dimension_index = -1;
+    SetSparseCapacities();
+    EXPECT_EQ(sparse_initial_entries, 33);
+    problem_dimension_index = saved;
 }
 
 TEST_F(StorageModels, CompressedRowsBeginWithTheDiagonal)
 {
     const std::vector<double> in1 = {1, 2, 3, 4}, in2 = {5, 6, 7, 8};
-    for (int model : general_models)
+    for (int model : {STORAGE_DENSE, STORAGE_ROWS, STORAGE_COLUMNS, STORAGE_ELLPACK})
     {
         SCOPED_TRACE(model);
         MakeMatrix(model, 4);
@@ -252,4 +252,13 @@ TEST_F(StorageModels, CompressedRowsBeginWithTheDiagonal)
         EXPECT_EQ(out2, in2);
         CurrentMatrixDestroy();
     }
+    // Model 5 writes its rows as stored: the mesh pattern, diagonal first.
+    MakeMatrix(STORAGE_JAGGED_DIAGONAL, 4);
+    AddTable({{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}},
+             STORAGE_JAGGED_DIAGONAL);
+    CompressedRowExport csr;
+    CurrentMatrixExportCSR(csr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(csr.row_starts, (std::vector<int32_t>{1, 3, 6, 9, 11}));
+    EXPECT_EQ(csr.columns, (std::vector<int32_t>{1, 2, 2, 1, 3, 3, 2, 4, 4, 3}));
+    EXPECT_EQ(csr.values, (std::vector<double>{2, -1, 2, -1, -1, 2, -1, -1, 2, -1}));
 }

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "mesh/mesh_list.h"
+#include "mesh/mesh_test_support.h"
 #include "solvers/solver_settings.h"
 #include "solvers/storage_jagged_diagonal.h"
 #include "solvers/storage_models.h"
@@ -23,16 +28,70 @@ struct Triplet
     double a;
 };
 
-// A zeroed matrix of the model, current. Model 5 is built without a mesh
-// from its node count.
+// Makes a GROUNDWATER_FLOW mesh of line elements, one per node pair, the
+// only mesh of the run.
+inline void UseLineMesh(const std::vector<std::array<double, 3>>& nodes,
+                        const std::vector<std::pair<long, long>>& lines)
+{
+    std::vector<std::string> elements;
+    for (const auto& line : lines)
+        elements.push_back("0 line " + std::to_string(line.first) + " " +
+                           std::to_string(line.second));
+    MSHDestroyAll();
+    all_meshes.push_back(mesh_test::BuildMesh(
+        mesh_test::OwnFormat(nodes, elements, "$PCS_TYPE\nGROUNDWATER_FLOW\n")));
+}
+
+// A chain of n nodes along x: the pattern of a tridiagonal matrix.
+inline void UseChainMesh(long n)
+{
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<std::pair<long, long>> lines;
+    for (long i = 0; i < n; ++i)
+    {
+        nodes.push_back({static_cast<double>(i), 0.0, 0.0});
+        if (i > 0) lines.push_back({i - 1, i});
+    }
+    UseLineMesh(nodes, lines);
+}
+
+// Every node joined to every other: a full pattern.
+inline void UseCompleteMesh(long n)
+{
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<std::pair<long, long>> lines;
+    for (long i = 0; i < n; ++i)
+    {
+        nodes.push_back({std::cos(1.0 * i), std::sin(1.0 * i), 0.0});
+        for (long j = 0; j < i; ++j) lines.push_back({j, i});
+    }
+    UseLineMesh(nodes, lines);
+}
+
+// The grid lines of an nx x ny grid: the pattern of the 5-point Laplacian.
+inline void UseGridMesh(int nx, int ny)
+{
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<std::pair<long, long>> lines;
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x)
+        {
+            const long p = y * nx + x;
+            nodes.push_back({static_cast<double>(x), static_cast<double>(y), 0.0});
+            if (x + 1 < nx) lines.push_back({p, p + 1});
+            if (y + 1 < ny) lines.push_back({p, p + nx});
+        }
+    UseLineMesh(nodes, lines);
+}
+
+// A zeroed matrix of the model, current. Model 5 is built on the only mesh,
+// a chain of n nodes unless a test made another one.
 inline StorageMatrix* MakeMatrix(int model, long n)
 {
-    if (model != STORAGE_JAGGED_DIAGONAL)
-        return CreateZeroedMatrix(n, model);
-    StorageMatrix* m = M5CreateRows(static_cast<int32_t>(n));
-    MakeMatrixCurrent(m);
-    CurrentMatrixZero();
-    return m;
+    if (model == STORAGE_JAGGED_DIAGONAL &&
+        (all_meshes.size() != 1 || all_meshes.front()->NodeCountByOrder() != n))
+        UseChainMesh(n);
+    return CreateZeroedMatrix(n, model);
 }
 
 // Adds the non-zero entries of the table row by row, model 3 only the upper
@@ -52,7 +111,8 @@ inline void AddTable(const Table& a, int model)
 inline std::vector<Triplet> Laplacian5Point(int nx, int ny)
 {
     std::vector<Triplet> t;
-    auto edge = [&t](long p, long q, double w) {
+    auto edge = [&t](long p, long q, double w)
+    {
         t.push_back({p, p, w});
         t.push_back({p, q, -w});
         t.push_back({q, p, -w});
@@ -62,10 +122,8 @@ inline std::vector<Triplet> Laplacian5Point(int nx, int ny)
         for (int x = 0; x < nx; ++x)
         {
             const long p = y * nx + x;
-            if (x + 1 < nx)
-                edge(p, p + 1, 1.0 + 0.01 * p);
-            if (y + 1 < ny)
-                edge(p, p + nx, 0.5 + 0.03 * p);
+            if (x + 1 < nx) edge(p, p + 1, 1.0 + 0.01 * p);
+            if (y + 1 < ny) edge(p, p + nx, 0.5 + 0.03 * p);
         }
     return t;
 }
@@ -73,16 +131,14 @@ inline std::vector<Triplet> Laplacian5Point(int nx, int ny)
 inline void AddTriplets(const std::vector<Triplet>& t, int model)
 {
     for (const Triplet& e : t)
-        if (model != STORAGE_SYMMETRIC_COLUMNS || e.j >= e.i)
-            matrix_add_entry(e.i, e.j, e.a);
+        if (model != STORAGE_SYMMETRIC_COLUMNS || e.j >= e.i) matrix_add_entry(e.i, e.j, e.a);
 }
 
 inline Table ReadBack(long n)
 {
     Table a(n, std::vector<double>(n, 0.0));
     for (long i = 0; i < n; ++i)
-        for (long j = 0; j < n; ++j)
-            a[i][j] = CurrentMatrixGet(i, j);
+        for (long j = 0; j < n; ++j) a[i][j] = CurrentMatrixGet(i, j);
     return a;
 }
 
@@ -122,12 +178,14 @@ protected:
             MakeMatrixCurrent(current_matrix);
             CurrentMatrixDestroy();
         }
+        MSHDestroyAll();
         solver_precond_code = 1;
     }
 };
 
-constexpr int all_models[] = {STORAGE_DENSE,   STORAGE_ROWS,           STORAGE_SYMMETRIC_COLUMNS,
-                              STORAGE_COLUMNS, STORAGE_JAGGED_DIAGONAL, STORAGE_ELLPACK};
+constexpr int all_models[] = {
+    STORAGE_DENSE,           STORAGE_ROWS,   STORAGE_SYMMETRIC_COLUMNS, STORAGE_COLUMNS,
+    STORAGE_JAGGED_DIAGONAL, STORAGE_ELLPACK};
 // The models that keep a non-symmetric matrix.
 constexpr int general_models[] = {STORAGE_DENSE, STORAGE_ROWS, STORAGE_COLUMNS,
                                   STORAGE_JAGGED_DIAGONAL, STORAGE_ELLPACK};
