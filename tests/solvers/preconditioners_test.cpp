@@ -245,6 +245,7 @@ TEST_F(Preconditioners, DiagonalScalingRewritesEveryRow)
         MakeMatrix(model, 4);
         AddTable(m, model);
         std::vector<double> x(4, 0.0), scaled_b = b;
+        Product(b);  // builds the product copies of models 5 and 6
         CurrentMatrixPrecondition(0, x.data(), scaled_b.data());
         Table expected = m;
         for (int i = 0; i < 4; ++i)
@@ -258,6 +259,8 @@ TEST_F(Preconditioners, DiagonalScalingRewritesEveryRow)
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < i; ++j) expected[i][j] = expected[j][i];
         EXPECT_EQ(ReadBack(4), expected);
+        // The product copies of models 5 and 6 follow the scaled rows.
+        ExpectClose(Product(b), TableProduct(expected, b));
         CurrentMatrixDestroy();
     }
 }
