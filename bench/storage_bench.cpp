@@ -1,0 +1,244 @@
+// Assembly through matrix_add_entry and the product of the 3-D 7-point
+// Laplacian with 10^6 unknowns in storage models 2 and 4, against Eigen's
+// row-major sparse matrix on the same matrix, and the STREAM triad bandwidth
+// of the machine as the yardstick of the bytes moved per second.
+//
+//   build-bench/bench/pmx_bench --benchmark_filter='Laplacian|Triad'
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Sparse>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "solvers/storage_columns.h"
+#include "solvers/storage_models.h"
+#include "solvers/storage_rows.h"
+
+namespace
+{
+constexpr long side = 100;
+constexpr long unknowns = side * side * side;
+
+// The stencil row by row, columns in ascending order: 6 on the diagonal,
+// -1 for each of the up to six neighbours.
+template <class Add>
+void ForEachLaplacianEntry(Add add)
+{
+    const long plane = side * side;
+    for (long z = 0; z < side; ++z)
+        for (long y = 0; y < side; ++y)
+            for (long x = 0; x < side; ++x)
+            {
+                const long i = z * plane + y * side + x;
+                if (z > 0) add(i, i - plane, -1.0);
+                if (y > 0) add(i, i - side, -1.0);
+                if (x > 0) add(i, i - 1, -1.0);
+                add(i, i, 6.0);
+                if (x + 1 < side) add(i, i + 1, -1.0);
+                if (y + 1 < side) add(i, i + side, -1.0);
+                if (z + 1 < side) add(i, i + plane, -1.0);
+            }
+}
+
+long LaplacianEntries()
+{
+    long entries = 0;
+    ForEachLaplacianEntry([&entries](long, long, double) { ++entries; });
+    return entries;
+}
+
+void AssembleLaplacian()
+{
+    ForEachLaplacianEntry([](long i, long j, double a) { matrix_add_entry(i, j, a); });
+}
+
+// A matrix of the model assembled once (and multiplied once, which packs it).
+StorageMatrix* AssembledMatrix(int model)
+{
+    static std::map<int, StorageMatrix*> matrices;
+    StorageMatrix*& m = matrices[model];
+    if (!m)
+    {
+        SetSparseCapacities(2);
+        m = CreateZeroedMatrix(unknowns, model);
+        AssembleLaplacian();
+        std::vector<double> x(unknowns, 1.0), y(unknowns);
+        CurrentMatrixMatVek(x.data(), y.data());
+    }
+    MakeMatrixCurrent(m);
+    return m;
+}
+
+std::vector<double> TestVector()
+{
+    std::vector<double> x(unknowns);
+    for (long i = 0; i < unknowns; ++i) x[i] = 1.0 + 1e-6 * static_cast<double>(i % 1000);
+    return x;
+}
+
+// The compulsory traffic of one product: every array of the matrix once, x
+// once, y written once.
+double ProductBytes(int model)
+{
+    const double n = static_cast<double>(unknowns);
+    const double entries = static_cast<double>(LaplacianEntries());
+    const double vectors = 16.0 * n;
+    if (model == STORAGE_ROWS)  // offset, count; column + value per entry
+        return 12.0 * n + 12.0 * entries + vectors;
+    if (model == STORAGE_COLUMNS)  // offset, count, diagonal; row + 4 slots per upper entry
+        return 20.0 * n + 36.0 * (entries - n) / 2.0 + vectors;
+    return 4.0 * (n + 1.0) + 12.0 * entries + vectors;  // compressed rows
+}
+
+// Creating the zeroed matrix with the three-dimensional capacities.
+void BM_LaplacianCreate(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    SetSparseCapacities(2);
+    for (auto _ : state)
+    {
+        StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
+        state.PauseTiming();
+        MakeMatrixCurrent(m);
+        CurrentMatrixDestroy();
+        state.ResumeTiming();
+    }
+}
+
+// The first assembly into a freshly created matrix: every entry is inserted.
+void BM_LaplacianFirstAssembly(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    SetSparseCapacities(2);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
+        state.ResumeTiming();
+        AssembleLaplacian();
+        state.PauseTiming();
+        MakeMatrixCurrent(m);
+        CurrentMatrixDestroy();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(LaplacianEntries());
+}
+
+// Zeroing and assembling an existing matrix again, as every nonlinear
+// iteration does.
+void BM_LaplacianReassemble(benchmark::State& state)
+{
+    AssembledMatrix(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        CurrentMatrixZero();
+        AssembleLaplacian();
+    }
+    state.counters["entries"] = static_cast<double>(LaplacianEntries());
+}
+
+// The first product after the first assembly gathers the rows or columns
+// into a compact pool.
+void BM_LaplacianFirstProduct(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    SetSparseCapacities(2);
+    const std::vector<double> x = TestVector();
+    std::vector<double> y(unknowns);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
+        AssembleLaplacian();
+        state.ResumeTiming();
+        CurrentMatrixMatVek(x.data(), y.data());
+        state.PauseTiming();
+        MakeMatrixCurrent(m);
+        CurrentMatrixDestroy();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LaplacianMatVek(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    AssembledMatrix(model);
+    const std::vector<double> x = TestVector();
+    std::vector<double> y(unknowns);
+    for (auto _ : state)
+    {
+        CurrentMatrixMatVek(x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ProductBytes(model)));
+}
+
+void BM_LaplacianMatVekEigen(benchmark::State& state)
+{
+    std::vector<Eigen::Triplet<double>> triplets;
+    triplets.reserve(static_cast<std::size_t>(LaplacianEntries()));
+    ForEachLaplacianEntry([&triplets](long i, long j, double a)
+                          { triplets.emplace_back(i, j, a); });
+    Eigen::SparseMatrix<double, Eigen::RowMajor> a(unknowns, unknowns);
+    a.setFromTriplets(triplets.begin(), triplets.end());
+    a.makeCompressed();
+    const std::vector<double> xv = TestVector();
+    const Eigen::Map<const Eigen::VectorXd> x(xv.data(), unknowns);
+    Eigen::VectorXd y(unknowns);
+    for (auto _ : state)
+    {
+        y.noalias() = a * x;
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ProductBytes(0)));
+}
+
+// STREAM triad a = b + s c over arrays far beyond the caches; 24 bytes per
+// element as STREAM counts them.
+void BM_StreamTriad(benchmark::State& state)
+{
+    const std::size_t n = 20000000;
+    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    const double s = 3.0;
+    for (auto _ : state)
+    {
+        double* pa = a.data();
+        const double* pb = b.data();
+        const double* pc = c.data();
+        for (std::size_t i = 0; i < n; ++i) pa[i] = pb[i] + s * pc[i];
+        benchmark::DoNotOptimize(pa);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 24.0 * n));
+}
+}  // namespace
+
+BENCHMARK(BM_LaplacianCreate)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LaplacianFirstAssembly)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LaplacianReassemble)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_LaplacianFirstProduct)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LaplacianMatVek)
+    ->Arg(STORAGE_ROWS)
+    ->Arg(STORAGE_COLUMNS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaplacianMatVekEigen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond);

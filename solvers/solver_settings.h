@@ -1,0 +1,10 @@
+// Settings read by every linear solver routine and preconditioner; the
+// process writes them from its numerics immediately before each solve.
+#pragma once
+
+extern double solver_tolerance;    // tolerance of the stopping criterion (1e-10)
+extern int solver_stop_criterion;  // stopping criterion 0 to 6 (6)
+extern int solver_max_iterations;  // iteration limit (-1)
+// Preconditioner code: units digit diagonal scaling, tens digit residual
+// form, hundreds digit incomplete factorisation (1).
+extern int solver_precond_code;

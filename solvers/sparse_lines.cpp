@@ -1,0 +1,69 @@
+#include "solvers/sparse_lines.h"
+
+#include <algorithm>
+
+#include "solvers/storage_checks.h"
+
+void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const char* routine)
+{
+    const std::size_t first = count.size();
+    const std::size_t total = first + static_cast<std::size_t>(lines);
+    std::size_t end = index.size();
+    ResizeChecked(offset, total, routine);
+    ResizeChecked(capacity, total, routine, initial_capacity);
+    ResizeChecked(count, total, routine, int32_t{0});
+    for (std::size_t l = first; l < total; ++l)
+    {
+        offset[l] = end;
+        end += static_cast<std::size_t>(initial_capacity);
+    }
+    ResizeChecked(index, end, routine, int32_t{0});
+    ResizeChecked(value, end * slots, routine, 0.0);
+}
+
+void SparseLines::MakeRoom(int32_t l, int32_t step, const char* routine)
+{
+    grown_ = true;
+    if (count[l] < capacity[l]) return;
+    const std::size_t old_offset = offset[l];
+    const std::size_t used = static_cast<std::size_t>(count[l]);
+    const std::size_t grown = static_cast<std::size_t>(capacity[l]) + step;
+    const bool at_end = old_offset + capacity[l] == index.size();
+    const std::size_t new_offset = at_end ? old_offset : index.size();
+    ResizeChecked(index, new_offset + grown, routine, int32_t{0});
+    ResizeChecked(value, (new_offset + grown) * slots, routine, 0.0);
+    if (!at_end)
+    {
+        std::copy_n(index.begin() + old_offset, used, index.begin() + new_offset);
+        std::copy_n(value.begin() + old_offset * slots, used * slots,
+                    value.begin() + new_offset * slots);
+    }
+    offset[l] = new_offset;
+    capacity[l] = static_cast<int32_t>(grown);
+}
+
+void SparseLines::PackIfGrown(const char* routine)
+{
+    if (!grown_) return;
+    grown_ = false;
+    std::size_t entries = 0;
+    for (int32_t c : count) entries += static_cast<std::size_t>(c);
+    if (entries == index.size()) return;
+    std::vector<int32_t> packed_index;
+    std::vector<double> packed_value;
+    ResizeChecked(packed_index, entries, routine, int32_t{0});
+    ResizeChecked(packed_value, entries * slots, routine, 0.0);
+    std::size_t end = 0;
+    for (std::size_t l = 0; l < count.size(); ++l)
+    {
+        const std::size_t used = static_cast<std::size_t>(count[l]);
+        std::copy_n(index.begin() + offset[l], used, packed_index.begin() + end);
+        std::copy_n(value.begin() + offset[l] * slots, used * slots,
+                    packed_value.begin() + end * slots);
+        offset[l] = end;
+        capacity[l] = count[l];
+        end += used;
+    }
+    index.swap(packed_index);
+    value.swap(packed_value);
+}

@@ -1,0 +1,284 @@
+#include "solvers/storage_rows.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "solvers/storage_checks.h"
+#include "solvers/storage_ellpack.h"
+
+namespace
+{
+bool IsRowModel(int model)
+{
+    return model == STORAGE_ROWS || model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK;
+}
+
+// Position of column j in row i, -1 when absent.
+int32_t FindInRow(const M2Matrix& m, long i, long j)
+{
+    const int32_t* column = m.rows.Index(static_cast<int32_t>(i));
+    const int32_t count = m.rows.count[i];
+    for (int32_t k = 0; k < count; ++k)
+        if (column[k] == j) return k;
+    return -1;
+}
+
+void RaiseBandWidth(M2Matrix& m, long i, long j)
+{
+    m.band_width = std::max(m.band_width, static_cast<int32_t>(std::labs(i - j)));
+}
+
+// Row i as after zeroing: the diagonal (0) alone.
+void ResetRow(M2Matrix& m, int32_t i)
+{
+    m.rows.count[i] = 1;
+    m.rows.Index(i)[0] = i;
+    m.rows.Value(i)[0] = 0.0;
+    m.smallest_column[i] = i;
+    m.largest_column[i] = i;
+}
+
+// After a shrink: entries of the kept rows in columns >= n are removed, the
+// rows beyond n reset, so no entry addresses a column outside the matrix.
+void DropColumnsFrom(M2Matrix& m, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        int32_t* column = m.rows.Index(i);
+        double* value = m.rows.Value(i);
+        int32_t kept = 0;
+        for (int32_t k = 0; k < m.rows.count[i]; ++k)
+        {
+            if (column[k] >= n) continue;
+            column[kept] = column[k];
+            value[kept] = value[k];
+            ++kept;
+        }
+        m.rows.count[i] = kept;
+        m.largest_column[i] = std::min(m.largest_column[i], n - 1);
+    }
+    for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
+}
+}  // namespace
+
+void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name)
+{
+    const int32_t row = static_cast<int32_t>(i);
+    m.rows.MakeRoom(row, SparseGrowthStep(), name);
+    const int32_t k = m.rows.count[row]++;
+    m.rows.Index(row)[k] = static_cast<int32_t>(j);
+    m.rows.Value(row)[k] = x;
+    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
+    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
+    RaiseBandWidth(m, i, j);
+}
+
+M2Matrix& CurrentM2(const char* name)
+{
+    return CurrentRecordOf<M2Matrix>(name, IsRowModel);
+}
+
+void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name)
+{
+    m.rows.AppendLines(last - first, SparseInitialEntries(), name);
+    ResizeChecked(m.smallest_column, static_cast<std::size_t>(last), name, int32_t{0});
+    ResizeChecked(m.largest_column, static_cast<std::size_t>(last), name, int32_t{0});
+    for (int32_t i = first; i < last; ++i) ResetRow(m, i);
+}
+
+StorageMatrix* M2CreateMatrix(long dimension, int model, int)
+{
+    const int32_t n = CheckedDimension(dimension, "M2CreateMatrix");
+    M2Matrix* m = model == STORAGE_ELLPACK ? NewRecordChecked<M6Matrix>("M2CreateMatrix")
+                                           : NewRecordChecked<M2Matrix>("M2CreateMatrix");
+    m->dimension = n;
+    m->model = model;
+    M2AppendRows(*m, 0, n, "M2CreateMatrix");
+    m->allocated_rows = n;
+    current_matrix = m;
+    return m;
+}
+
+StorageMatrix* M2DeleteMatrix()
+{
+    delete &CurrentM2("M2DeleteMatrix");
+    current_matrix = nullptr;
+    return nullptr;
+}
+
+void M2ResizeMatrix(long dimension)
+{
+    M2Matrix& m = CurrentM2("M2ResizeMatrix");
+    const int32_t n = CheckedDimension(dimension, "M2ResizeMatrix");
+    ++m.revision;
+    if (n < m.dimension) DropColumnsFrom(m, n);
+    m.dimension = n;
+    if (n <= m.allocated_rows) return;
+    M2AppendRows(m, m.allocated_rows, n, "M2ResizeMatrix");
+    m.allocated_rows = n;
+}
+
+void M2ZeroMatrix()
+{
+    M2Matrix& m = CurrentM2("M2ZeroMatrix");
+    ++m.revision;
+    std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
+    for (int32_t i = 0; i < m.rows.Lines(); ++i) ResetRow(m, i);
+    m.band_width = 0;
+}
+
+void RowSet(long i, long j, double x, const char* name)
+{
+    M2Matrix& m = CurrentM2(name);
+    CheckEntryIndices(i, j, m.dimension, name);
+    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
+    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
+    const int32_t k = FindInRow(m, i, j);
+    if (k >= 0)
+    {
+        m.rows.Value(static_cast<int32_t>(i))[k] = x;
+        ++m.revision;
+        return;
+    }
+    // Only an exact zero is not stored: coefficients of tight rock in SI
+    // units lie far below the machine epsilon and must be kept.
+    if (x == 0.0) return;
+    M2AppendEntry(m, i, j, x, name);
+    ++m.revision;
+}
+
+void RowInc(long i, long j, double x, const char* name)
+{
+    M2Matrix& m = CurrentM2(name);
+    CheckEntryIndices(i, j, m.dimension, name);
+    if (x == 0.0) return;
+    ++m.revision;
+    const int32_t k = FindInRow(m, i, j);
+    if (k >= 0)
+    {
+        m.rows.Value(static_cast<int32_t>(i))[k] += x;
+        return;
+    }
+    M2AppendEntry(m, i, j, x, name);
+}
+
+void M2Mul(long i, long j, double x)
+{
+    M2Matrix& m = CurrentM2("M2Mul");
+    CheckEntryIndices(i, j, m.dimension, "M2Mul");
+    const int32_t k = FindInRow(m, i, j);
+    if (k < 0) return;
+    m.rows.Value(static_cast<int32_t>(i))[k] *= x;
+    ++m.revision;
+}
+
+double RowGet(long i, long j, const char* name)
+{
+    M2Matrix& m = CurrentM2(name);
+    CheckEntryIndices(i, j, m.dimension, name);
+    if (j < m.smallest_column[i] || j > m.largest_column[i]) return 0.0;
+    const int32_t k = FindInRow(m, i, j);
+    return k < 0 ? 0.0 : m.rows.Value(static_cast<int32_t>(i))[k];
+}
+
+void M2Set(long i, long j, double x)
+{
+    RowSet(i, j, x, "M2Set");
+}
+
+void M2Inc(long i, long j, double x)
+{
+    RowInc(i, j, x, "M2Inc");
+}
+
+double M2Get(long i, long j)
+{
+    return RowGet(i, j, "M2Get");
+}
+
+// y[i] = sum over the entries (j, a) of row i of a x[j]
+void M2MatVek(const double* x, double* y)
+{
+    M2Matrix& m = CurrentM2("M2MatVek");
+    CheckVectors(x, y, "M2MatVek");
+    m.rows.PackIfGrown("M2MatVek");
+    const int32_t n = m.dimension;
+    const std::size_t* offset = m.rows.offset.data();
+    const int32_t* count = m.rows.count.data();
+    const int32_t* column = m.rows.index.data();
+    const double* value = m.rows.value.data();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const std::size_t first = offset[i];
+        const std::size_t last = first + static_cast<std::size_t>(count[i]);
+        double sum = 0.0;
+        for (std::size_t p = first; p < last; ++p) sum += value[p] * x[column[p]];
+        y[i] = sum;
+    }
+}
+
+// y[j] += a x[i] for every entry (j, a) of every row i
+void M2MatTVek(const double* x, double* y)
+{
+    M2Matrix& m = CurrentM2("M2MatTVek");
+    CheckVectors(x, y, "M2MatTVek");
+    m.rows.PackIfGrown("M2MatTVek");
+    const int32_t n = m.dimension;
+    std::fill(y, y + n, 0.0);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t* column = m.rows.Index(i);
+        const double* value = m.rows.Value(i);
+        const double xi = x[i];
+        for (int32_t k = 0; k < m.rows.count[i]; ++k) y[column[k]] += value[k] * xi;
+    }
+}
+
+void M2ExportCSR(CompressedRowExport& csr, const double* in1, double* out1, const double* in2,
+                 double* out2)
+{
+    M2Matrix& m = CurrentM2("M2ExportCSR");
+    const int32_t n = m.dimension;
+    csr.values.clear();
+    csr.columns.clear();
+    csr.row_starts.assign(1, 1);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t* column = m.rows.Index(i);
+        const double* value = m.rows.Value(i);
+        for (int32_t k = 0; k < m.rows.count[i]; ++k)
+        {
+            csr.values.push_back(value[k]);
+            csr.columns.push_back(column[k] + 1);
+        }
+        csr.row_starts.push_back(static_cast<int32_t>(csr.values.size()) + 1);
+    }
+    if (in1 && out1) std::copy(in1, in1 + n, out1);
+    if (in2 && out2) std::copy(in2, in2 + n, out2);
+}
+
+void M2EliminateDirichlet(long row, double value, double* b, double d)
+{
+    M2Matrix& m = CurrentM2("MXRandbed");
+    ++m.revision;
+    const long n = m.dimension;
+    const long first = std::max(row - m.band_width, 0L);
+    const long last = std::min(row + m.band_width + 1, n);
+    for (long r = first; r < last; ++r)
+    {
+        if (r == row) continue;
+        const int32_t* column = m.rows.Index(static_cast<int32_t>(r));
+        double* entry = m.rows.Value(static_cast<int32_t>(r));
+        for (int32_t k = 1; k < m.rows.count[r]; ++k)
+        {
+            if (column[k] != row) continue;
+            b[r] -= entry[k] * value;
+            entry[k] = 0.0;
+            break;
+        }
+    }
+    double* own = m.rows.Value(static_cast<int32_t>(row));
+    std::fill(own, own + m.rows.count[row], 0.0);
+    b[row] = d * value;
+    CurrentMatrixSet(row, row, d);
+}

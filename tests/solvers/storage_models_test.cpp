@@ -1,0 +1,264 @@
+// The six storage models hold and multiply the same matrices alike, and the
+// operation table follows the current matrix.
+#include <gtest/gtest.h>
+
+#include "solvers/preconditioners.h"
+#include "solvers/storage_columns.h"
+#include "solvers/storage_dense.h"
+#include "solvers/storage_ellpack.h"
+#include "solvers/storage_rows.h"
+#include "storage_test_support.h"
+
+using namespace storage_test;
+
+namespace
+{
+// Symmetric positive definite, with entries that are not small integers.
+const Table symmetric4 = {
+    {4.0, 1.5, 0.0, 0.25}, {1.5, 5.0, 0.5, 0.0}, {0.0, 0.5, 3.0, 1.25}, {0.25, 0.0, 1.25, 6.0}};
+// Non-symmetric, with a lower entry whose upper partner is absent.
+const Table general4 = {
+    {4.0, -1.0, 0.0, 0.3}, {-2.0, 4.0, -1.0, 0.0}, {0.7, -2.0, 4.0, -1.0}, {0.0, 0.0, -2.0, 4.0}};
+const std::vector<double> x4 = {0.3, -1.7, 2.9, 0.11};
+
+// y = A x and y = A^T x summed in ascending index order, as model 1 does.
+std::vector<double> ReferenceProduct(const Table& a, const std::vector<double>& x, bool transposed)
+{
+    std::vector<double> y(x.size(), 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < a.size(); ++j)
+        {
+            if (transposed)
+                y[j] += a[i][j] * x[i];
+            else
+                y[i] += a[i][j] * x[j];
+        }
+    return y;
+}
+
+bool SumsRowByRow(int model)
+{
+    return model != STORAGE_SYMMETRIC_COLUMNS && model != STORAGE_COLUMNS;
+}
+
+Table LaplacianTable(int nx, int ny)
+{
+    const long n = nx * ny;
+    Table a(n, std::vector<double>(n, 0.0));
+    for (const Triplet& t : Laplacian5Point(nx, ny)) a[t.i][t.j] += t.a;
+    return a;
+}
+// Products to the last bit where the summation order is the same: model 1
+// sums each row in column order like the reference; models 2, 5 and 6 sum
+// the rows in the order of their entries (diagonal first); the transposed
+// products of models 1, 2, 5, 6 add row by row. Models 3 and 4 sum in
+// another order and agree to 1e-14.
+void ExpectSameProducts(const Table& a, int model, std::vector<double>& rows_product)
+{
+    const std::vector<double> y = Product(x4);
+    const std::vector<double> yt = Product(x4, true);
+    ExpectClose(y, ReferenceProduct(a, x4, false));
+    ExpectClose(yt, ReferenceProduct(a, x4, true));
+    if (model == STORAGE_DENSE)
+    {
+        EXPECT_EQ(y, ReferenceProduct(a, x4, false));
+    }
+    if (model == STORAGE_ROWS) rows_product = y;
+    if (model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
+    {
+        EXPECT_EQ(y, rows_product);
+    }
+    if (SumsRowByRow(model))
+    {
+        EXPECT_EQ(yt, ReferenceProduct(a, x4, true));
+    }
+}
+}  // namespace
+
+class StorageModels : public StorageTest
+{
+};
+
+// The symmetric system in all six models, the non-symmetric one in the five
+// that keep both triangles. Model 5 is built on a mesh whose lines give the
+// pattern: the edges of a square, or every pair of nodes.
+TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
+{
+    for (const Table* a : {&symmetric4, &general4})
+    {
+        const bool symmetric = a == &symmetric4;
+        std::vector<double> rows_product;
+        for (int model : all_models)
+        {
+            if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
+            SCOPED_TRACE(model);
+            if (symmetric)
+                UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                            {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
+            else
+                UseCompleteMesh(4);
+            MakeMatrix(model, 4);
+            AddTable(*a, model);
+            EXPECT_EQ(ReadBack(4), *a);
+            ExpectSameProducts(*a, model, rows_product);
+            CurrentMatrixDestroy();
+        }
+    }
+}
+
+TEST_F(StorageModels, LaplacianAssembledEdgeByEdgeAgreesAcrossModels)
+{
+    const int nx = 5, ny = 4;
+    const long n = nx * ny;
+    const Table reference = LaplacianTable(nx, ny);
+    std::vector<double> x(n);
+    for (long i = 0; i < n; ++i) x[i] = std::sin(1.0 + i);
+    const std::vector<double> dense = ReferenceProduct(reference, x, false);
+    std::vector<double> rows_product;
+    UseGridMesh(nx, ny);
+    for (int model : all_models)
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, n);
+        AddTriplets(Laplacian5Point(nx, ny), model);
+        // Every entry is the same sum in the same order in every model.
+        EXPECT_EQ(ReadBack(n), reference);
+        const std::vector<double> y = Product(x);
+        const std::vector<double> yt = Product(x, true);
+        ExpectClose(y, dense);
+        ExpectClose(yt, dense);
+        if (model == STORAGE_DENSE)
+        {
+            EXPECT_EQ(y, dense);
+        }
+        // Models 5 and 6 sum every row in the order of the model-2 rows.
+        if (model == STORAGE_ROWS) rows_product = y;
+        if (model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
+        {
+            EXPECT_EQ(y, rows_product);
+        }
+        CurrentMatrixDestroy();
+    }
+}
+
+TEST_F(StorageModels, TableIsBoundForTheModelOfTheCurrentMatrix)
+{
+    ASSERT_EQ(SelectStorageModel(STORAGE_ELLPACK), 1);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixMatVek, &M6ApplyMatVek);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixGet, &M2Get);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixPrecondition, &M2Vorkond);
+    ASSERT_EQ(SelectStorageModel(STORAGE_JAGGED_DIAGONAL), 1);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixResize, &M2ResizeMatrix);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixMatVek, &M5ApplyMatVek);
+    ASSERT_EQ(SelectStorageModel(STORAGE_SYMMETRIC_COLUMNS), 1);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixMatTVek, &M34ApplyMatTVek);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixExportCSR, &ExportCSRByGet);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixDec, &IncNegated);
+
+    // 0 and 7 are refused and leave the table as it was.
+    const auto bound_get = MatrixOperationTable.CurrentMatrixGet;
+    EXPECT_EQ(SelectStorageModel(0), 0);
+    EXPECT_EQ(SelectStorageModel(7), 0);
+    EXPECT_EQ(MatrixOperationTable.CurrentMatrixGet, bound_get);
+
+    // The add-entry pointer is the increment slot itself.
+    EXPECT_EQ(&matrix_add_entry, &MatrixOperationTable.CurrentMatrixInc);
+    SelectStorageModel(STORAGE_DENSE);
+    EXPECT_EQ(matrix_add_entry, &M1Inc);
+}
+
+TEST_F(StorageModels, SwitchingTheCurrentMatrixRebindsTheTable)
+{
+    StorageMatrix* dense = CreateZeroedMatrix(3, STORAGE_DENSE);
+    EXPECT_EQ(current_matrix, dense);
+    matrix_add_entry(0, 2, 5.0);
+    StorageMatrix* columns = CreateZeroedMatrix(3, STORAGE_COLUMNS);
+    EXPECT_EQ(current_matrix, columns);
+    matrix_add_entry(2, 0, 7.0);
+    EXPECT_EQ(CurrentMatrixGet(0, 2), 0.0);
+
+    EXPECT_EQ(MakeMatrixCurrent(dense), 1);
+    EXPECT_EQ(CurrentMatrixGet(0, 2), 5.0);
+    EXPECT_EQ(CurrentMatrixGet(2, 0), 0.0);
+    EXPECT_EQ(CurrentMatrixDestroy(), nullptr);
+    EXPECT_EQ(current_matrix, nullptr);
+    EXPECT_EQ(MakeMatrixCurrent(nullptr), 0);
+
+    EXPECT_EQ(MakeMatrixCurrent(columns), 1);
+    EXPECT_EQ(CurrentMatrixGet(2, 0), 7.0);
+}
+
+TEST_F(StorageModels, GenericOperationsGoThroughTheBoundSlots)
+{
+    for (int model : general_models)
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 3);
+        CurrentMatrixSet(0, 1, 6.0);
+        CurrentMatrixDec(0, 1, 2.0);
+        EXPECT_EQ(CurrentMatrixGet(0, 1), 4.0);
+        CurrentMatrixDiv(0, 1, 8.0);
+        EXPECT_EQ(CurrentMatrixGet(0, 1), 0.5);
+        CurrentMatrixMul(0, 1, 3.0);
+        EXPECT_EQ(CurrentMatrixGet(0, 1), 1.5);
+        CurrentMatrixCopy(2, 0, 0, 1);
+        EXPECT_EQ(CurrentMatrixGet(2, 0), 1.5);
+        CurrentMatrixDestroy();
+    }
+}
+
+TEST_F(StorageModels, CapacitiesFollowTheProblemDimension)
+{
+    const struct
+    {
+        int index;
+        int32_t initial, step;
+    } cases[] = {{0, 3, 1}, {1, 11, 2}, {2, 33, 6}, {3, 33, 6}, {-1, 33, 6}};
+    for (const auto& c : cases)
+    {
+        SetSparseCapacities(c.index);
+        EXPECT_EQ(sparse_initial_entries, c.initial) << c.index;
+        EXPECT_EQ(sparse_growth_step, c.step) << c.index;
+        EXPECT_EQ(SparseInitialEntries(), c.initial);
+        EXPECT_EQ(SparseGrowthStep(), c.step);
+    }
+    // Without an argument the dimension of the mesh decides (-1 before any mesh).
+    const int saved = problem_dimension_index;
+    problem_dimension_index = 0;
+    SetSparseCapacities();
+    EXPECT_EQ(sparse_initial_entries, 3);
+    problem_dimension_index = -1;
+    SetSparseCapacities();
+    EXPECT_EQ(sparse_initial_entries, 33);
+    problem_dimension_index = saved;
+}
+
+TEST_F(StorageModels, CompressedRowsBeginWithTheDiagonal)
+{
+    const std::vector<double> in1 = {1, 2, 3, 4}, in2 = {5, 6, 7, 8};
+    for (int model : {STORAGE_DENSE, STORAGE_ROWS, STORAGE_COLUMNS, STORAGE_ELLPACK})
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 4);
+        AddTable(general4, model);
+        CurrentMatrixSet(1, 1, 0.0);  // a zero diagonal is still written first
+        CompressedRowExport csr;
+        std::vector<double> out1(4), out2(4);
+        CurrentMatrixExportCSR(csr, in1.data(), out1.data(), in2.data(), out2.data());
+        EXPECT_EQ(csr.row_starts, (std::vector<int32_t>{1, 4, 7, 11, 13}));
+        EXPECT_EQ(csr.columns, (std::vector<int32_t>{1, 2, 4, 2, 1, 3, 3, 1, 2, 4, 4, 3}));
+        EXPECT_EQ(csr.values, (std::vector<double>{4, -1, 0.3, 0, -2, -1, 4, 0.7, -2, -1, 4, -2}));
+        EXPECT_EQ(out1, in1);
+        EXPECT_EQ(out2, in2);
+        CurrentMatrixDestroy();
+    }
+    // Model 5 writes its rows as stored: the mesh pattern, diagonal first.
+    MakeMatrix(STORAGE_JAGGED_DIAGONAL, 4);
+    AddTable({{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}},
+             STORAGE_JAGGED_DIAGONAL);
+    CompressedRowExport csr;
+    CurrentMatrixExportCSR(csr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(csr.row_starts, (std::vector<int32_t>{1, 3, 6, 9, 11}));
+    EXPECT_EQ(csr.columns, (std::vector<int32_t>{1, 2, 2, 1, 3, 3, 2, 4, 4, 3}));
+    EXPECT_EQ(csr.values, (std::vector<double>{2, -1, 2, -1, -1, 2, -1, -1, 2, -1}));
+}
