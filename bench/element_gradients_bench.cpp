@@ -1,0 +1,134 @@
+// The element object's inner work in an assembly: make a linear hexahedron
+// current and compute its global shape-function derivatives at the 8 points
+// of the 2 x 2 x 2 rule, over a structured mesh of n^3 slightly distorted
+// hexahedra. per_element is the time for one element (8 Gauss points);
+// allocations_per_element counts the heap allocations made inside the loop
+// and must be 0.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "fem/element.h"
+#include "mesh/element.h"
+#include "mesh/node.h"
+
+namespace
+{
+long allocation_count = 0;
+}
+
+// Every allocation of the program is counted. The replacements pair malloc
+// with free, which the compiler cannot see through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++allocation_count;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace
+{
+struct HexMesh
+{
+    std::vector<std::unique_ptr<Mesh_Group::CNode>> nodes;
+    std::vector<std::unique_ptr<Mesh_Group::CElem>> elements;
+};
+
+// The unit cube in n^3 hexahedra, inner nodes moved by up to a fifth of the
+// spacing so that no Jacobian is constant.
+HexMesh StructuredHexMesh(int n)
+{
+    HexMesh mesh;
+    const long m = n + 1;
+    const double h = 1.0 / n;
+    for (long k = 0; k < m; ++k)
+        for (long j = 0; j < m; ++j)
+            for (long i = 0; i < m; ++i)
+            {
+                const double shift = 0.2 * h * std::sin(1.7 * i + 2.3 * j + 3.1 * k);
+                const bool inner = i > 0 && j > 0 && k > 0 && i < n && j < n && k < n;
+                const double d = inner ? shift : 0.0;
+                mesh.nodes.push_back(std::make_unique<Mesh_Group::CNode>(
+                    static_cast<long>(mesh.nodes.size()), i * h + d, j * h - d, k * h + 0.5 * d));
+            }
+    auto node = [&](long i, long j, long k) { return mesh.nodes[i + m * (j + m * k)].get(); };
+    for (long k = 0; k < n; ++k)
+        for (long j = 0; j < n; ++j)
+            for (long i = 0; i < n; ++i)
+            {
+                auto e =
+                    std::make_unique<Mesh_Group::CElem>(static_cast<long>(mesh.elements.size()));
+                e->setElementProperties(MshElemType::HEX, false);
+                e->AssignNodes({node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1), node(i, j, k + 1),
+                                node(i + 1, j, k + 1), node(i + 1, j + 1, k), node(i, j + 1, k),
+                                node(i, j, k), node(i + 1, j, k)},
+                               true);
+                mesh.elements.push_back(std::move(e));
+            }
+    return mesh;
+}
+
+void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    HexMesh mesh = StructuredHexMesh(n);
+    FiniteElement::CElement fem(32);
+    fem.SetGaussPointsPerDirection(2);
+
+    double volume = 0.0;
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        const long before = allocation_count;
+        volume = 0.0;
+        for (const auto& element : mesh.elements)
+        {
+            fem.LoadElementGeometry(*element);
+            for (fem.gauss_point = 0; fem.gauss_point < fem.gauss_point_count; ++fem.gauss_point)
+            {
+                volume += fem.GetGaussData(fem.gauss_point);
+                fem.EvaluateShapeGradients(1);
+                benchmark::DoNotOptimize(fem.grad_linear.data());
+            }
+        }
+        benchmark::ClobberMemory();
+        allocations += allocation_count - before;
+    }
+    if (std::fabs(volume - 1.0) > 1e-12) state.SkipWithError("the volumes do not add up to 1");
+
+    const double elements = static_cast<double>(mesh.elements.size());
+    state.counters["elements"] = elements;
+    state.counters["per_element"] = benchmark::Counter(
+        elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_element"] =
+        static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Hex8GradientsAtGaussPoints)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,609 @@
+#include "fem/element.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "control/messages.h"
+#include "fem/gauss_quadrature.h"
+#include "mesh/node.h"
+#include "processes/process.h"
+
+namespace FiniteElement
+{
+namespace
+{
+// Determinants and lengths below this are singular.
+constexpr double kEpsilon = DBL_EPSILON;
+constexpr double kThird = 1.0 / 3.0;
+
+// Per element type: dimension, Gauss points per direction (0: the setting of
+// the numerics), extrapolation method and the four shape-function slots.
+struct TypeRule
+{
+    int dimension;
+    int points_per_direction;
+    int extrapolation_method;
+    ShapeFunction shape_linear, shape_quadratic, grad_linear, grad_quadratic;
+};
+
+// Indexed by type number - 1. The pyramid's count (5 or 8) follows the order.
+const TypeRule kTypeRules[7] = {
+    {1, 2, 0, LineShapeLinear, LineShapeQuadratic, LineGradLinear, LineGradQuadratic},
+    {2, 0, 0, QuadShapeLinear, QuadShapeQuadratic, QuadGradLinear, QuadGradQuadratic},
+    {3, 0, 0, HexShapeLinear, HexShapeQuadratic, HexGradLinear, HexGradQuadratic},
+    {2, 3, 0, TriShapeLinear, TriShapeQuadratic, TriGradLinear, TriGradQuadratic},
+    {3, 5, 0, TetShapeLinear, TetShapeQuadratic, TetGradLinear, TetGradQuadratic},
+    {3, 3, 2, PrismShapeLinear, PrismShapeQuadratic, PrismGradLinear, PrismGradQuadratic},
+    {3, 0, 2, PyramidShapeLinear, PyramidShapeQuadratic, PyramidGradLinear, PyramidGradQuadratic},
+};
+
+const TypeRule* RuleOf(MshElemType type)
+{
+    const int number = static_cast<int>(type);
+    return number >= 1 && number <= 7 ? &kTypeRules[number - 1] : nullptr;
+}
+
+// -1, 0 or +1; |value| below the epsilon is 0.
+int SignOf(double value)
+{
+    if (std::fabs(value) < kEpsilon) return 0;
+    return value > 0.0 ? 1 : -1;
+}
+
+// dN_i/dx_j = sum_k inv_jk dN_i/dxi_k in place, for the n nodes of the
+// direction-major array dN; D is the element dimension.
+template <int D>
+void ToGlobalDerivatives(const double* inverse, double* dN, int n)
+{
+    double inv[D * D];
+    for (int k = 0; k < D * D; ++k) inv[k] = inverse[k];
+    for (int i = 0; i < n; ++i)
+    {
+        double g[D];
+        for (int k = 0; k < D; ++k) g[k] = dN[k * n + i];
+        for (int j = 0; j < D; ++j)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < D; ++k) sum += inv[j * D + k] * g[k];
+            dN[j * n + i] = sum;
+        }
+    }
+}
+
+[[noreturn]] void LoadError(const Mesh_Group::CElem& element, const std::string& text)
+{
+    ExitWithError("Error in CElement::LoadElementGeometry: element " +
+                  std::to_string(element.index) + text);
+}
+
+[[noreturn]] void SingularJacobian(const char* text, double det)
+{
+    std::ostringstream os;
+    os << text << det;
+    ExitWithError(os.str());
+}
+}  // namespace
+
+CElement::CElement(int code, int order)
+    : coordinate_code(std::abs(code)),
+      axisymmetric(code < 0),
+      interpolation_order(order),
+      coordinate_dimension(std::abs(code) / 10),
+      heat_transport_present(::heat_transport_present),
+      mass_transport_present(::mass_transport_present),
+      flow_or_transport_present(::flow_or_transport_present),
+      deformation_code(::dynamic_deformation_present ? 41 : (::deformation_present ? 4 : 0)),
+      two_continua(::richards_two_continua)
+{
+}
+
+void CElement::SetGaussPointsPerDirection(int n)
+{
+    if (n < 1 || n > 4)
+        ExitWithError("Error in CElement::SetGaussPointsPerDirection: " + std::to_string(n) +
+                      " Gauss points per direction are not available (1 to 4)");
+    numerics_points_per_direction_ = n;
+    if (element_type_ == MshElemType::QUAD || element_type_ == MshElemType::HEX)
+        SetupElementType(element_type_);
+}
+
+void CElement::SetInterpolationOrder(int order)
+{
+    interpolation_order = order;
+    if (order == 1) node_count = corner_node_count;
+    if (order == 2) node_count = all_node_count;
+}
+
+void CElement::SetupElementType(MshElemType type)
+{
+    const TypeRule* rule = RuleOf(type);
+    if (!rule) return;
+    element_type_ = type;
+    element_dimension = rule->dimension;
+    if (type == MshElemType::PYRA)
+        gauss_points_per_direction = interpolation_order == 2 ? 8 : 5;
+    else if (rule->points_per_direction > 0)
+        gauss_points_per_direction = rule->points_per_direction;
+    else
+        gauss_points_per_direction = numerics_points_per_direction_;
+    gauss_point_count = ElementGaussPointCount(static_cast<int>(type), gauss_points_per_direction,
+                                               interpolation_order);
+    extrapolation_method = rule->extrapolation_method;
+    CacheGaussRule();
+    shape_function_linear = rule->shape_linear;
+    shape_function_quadratic = rule->shape_quadratic;
+    grad_function_linear = rule->grad_linear;
+    grad_function_quadratic = rule->grad_quadratic;
+}
+
+void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
+{
+    const ElementTypeFigures* figures = ElementTypeTable(element.type);
+    if (!figures) LoadError(element, " has no valid element type");
+    // The arrays and the coordinate mapping hold elements up to the
+    // coordinate dimension of the mesh.
+    if (coordinate_dimension < 1 || coordinate_dimension > 3 ||
+        figures->dimension > coordinate_dimension)
+        LoadError(element, " of dimension " + std::to_string(figures->dimension) +
+                               " does not fit the coordinate dimension " +
+                               std::to_string(coordinate_dimension) + " of the mesh");
+
+    mesh_element = &element;
+    element_index = element.index;
+    corner_node_count = element.corner_node_count;
+    all_node_count = element.node_count;
+    SetupElementType(element.type);
+    node_count = element.quadratic ? all_node_count : corner_node_count;
+    loaded_node_count_ = 0;
+
+    if (static_cast<int>(element.nodes.size()) < node_count ||
+        static_cast<int>(element.node_indices.size()) < node_count)
+        LoadError(element, " holds fewer than its " + std::to_string(node_count) + " nodes");
+    for (int i = 0; i < node_count; ++i)
+        if (!element.nodes[i]) LoadError(element, " lacks node " + std::to_string(i));
+
+    const bool own_axes = !keep_global && coordinate_dimension != element_dimension;
+    if (own_axes && !element.transform)
+        LoadError(element, " has no transform matrix for its own axes");
+    const int units = coordinate_code % 10;
+    const Mesh_Group::CNode& origin = *element.nodes[0];
+    for (int i = 0; i < node_count; ++i)
+    {
+        const Mesh_Group::CNode& p = *element.nodes[i];
+        node_indices[i] = element.node_indices[i];
+        double x = p.x, y = p.y, z = p.z;
+        if (own_axes)
+        {
+            // X = d . tangent, Y = d . in-plane normal, with d = p - p0
+            const Mesh_Group::ElementTransform& T = *element.transform;
+            const double d[3] = {p.x - origin.x, p.y - origin.y, p.z - origin.z};
+            x = d[0] * T(0, 0) + d[1] * T(1, 0) + d[2] * T(2, 0);
+            y = d[0] * T(0, 1) + d[1] * T(1, 1) + d[2] * T(2, 1);
+        }
+        else if (!keep_global && coordinate_dimension == 1 && units == 1)
+        {
+            x = p.y;
+            y = p.x;
+        }
+        else if (!keep_global && coordinate_dimension == 1 && units == 2)
+        {
+            x = p.z;
+            z = p.x;
+        }
+        else if (!keep_global && coordinate_dimension == 2 && units == 2)
+        {
+            y = p.z;
+            z = p.y;
+        }
+        X[i] = x;
+        Y[i] = y;
+        Z[i] = z;
+    }
+    loaded_node_count_ = node_count;
+    global_coordinates_ = keep_global;
+}
+
+double CElement::SetGaussPoint(int i, int& r_index, int& s_index, int& t_index)
+{
+    r_index = s_index = t_index = 0;
+    if (!RuleOf(element_type_))
+    {
+        std::cerr << "CElement::SetGaussPoint invalid mesh element type given" << std::endl;
+        return 0.0;
+    }
+    local_point.fill(0.0);
+    if (i < 0 || i >= gauss_point_count) return 0.0;
+    const GaussRulePoint& point = rule_[i];
+    r_index = point.index[0];
+    s_index = point.index[1];
+    t_index = point.index[2];
+    for (int k = 0; k < 3; ++k) local_point[k] = point.local[k];
+    return point.weight;
+}
+
+void CElement::CacheGaussRule()
+{
+    // The pyramid's rule is the one its point count was chosen for.
+    const int rule_order = gauss_point_count == 8 ? 2 : 1;
+    if (element_type_ == rule_type_ && gauss_points_per_direction == rule_points_per_direction_ &&
+        rule_order == rule_order_)
+        return;
+    rule_type_ = element_type_;
+    rule_points_per_direction_ = gauss_points_per_direction;
+    rule_order_ = rule_order;
+    const int n = gauss_points_per_direction;
+    for (int i = 0; i < gauss_point_count; ++i)
+    {
+        GaussRulePoint& point = rule_[i];
+        point.weight = ElementGaussPoint(static_cast<int>(element_type_), n, rule_order, i,
+                                         point.local.data());
+        // The point numbers per direction.
+        point.index = {i, 0, 0};
+        if (element_type_ == MshElemType::QUAD)
+            point.index = {i / n, i % n, 0};
+        else if (element_type_ == MshElemType::HEX)
+            point.index = {i / (n * n), (i % (n * n)) / n, i % n};
+        else if (element_type_ == MshElemType::PRIS)
+            point.index = {i % 3, 0, i / 3};
+    }
+}
+
+double CElement::GetGaussData(int i, int& r_index, int& s_index, int& t_index)
+{
+    if (!RuleOf(element_type_))
+    {
+        std::cerr << "CElement::GetGaussData invalid mesh element type given" << std::endl;
+        return 0.0;
+    }
+    const double weight = SetGaussPoint(i, r_index, s_index, t_index);
+    return weight * EvaluateJacobian(interpolation_order);
+}
+
+void CElement::NodesNotLoaded(int n, const char* caller) const
+{
+    if (!mesh_element)
+        ExitWithError(std::string("Error in CElement::") + caller + ": no element is current");
+    ExitWithError(std::string("Error in CElement::") + caller + ": element " +
+                  std::to_string(element_index) + " was loaded with " +
+                  std::to_string(loaded_node_count_) + " nodes, " + std::to_string(n) +
+                  " are needed");
+}
+
+double CElement::EvaluateJacobian(int order)
+{
+    const bool quadratic = order == 2;
+    const int n = quadratic ? all_node_count : corner_node_count;
+    RequireLoadedNodes(n, "EvaluateJacobian");
+    // The 8-node quadrilateral of quadratic faces has shape functions only.
+    if (quadratic && element_type_ == MshElemType::QUAD && n != 9)
+        ExitWithError("Error in CElement::EvaluateJacobian: element " +
+                      std::to_string(element_index) +
+                      " is an 8-node quadrilateral face, which has no quadratic derivatives");
+    double* dN = quadratic ? grad_quadratic.data() : grad_linear.data();
+    (quadratic ? grad_function_quadratic : grad_function_linear)(dN, local_point.data());
+    jacobian.fill(0.0);
+    double* J = jacobian.data();
+    double* inv = inverse_jacobian.data();
+
+    double factor = 0.0;
+    switch (element_dimension)
+    {
+        case 1:
+        {
+            // J = (X1 - X0) / 2, from the two end nodes whatever the order
+            J[0] = 0.5 * (X[1] - X[0]);
+            if (std::fabs(J[0]) < kEpsilon)
+                ExitWithError("Error in CElement::ComputeJacobian: line element " +
+                              std::to_string(element_index) + " has zero length");
+            inv[0] = 1.0 / J[0];
+            factor = J[0] * mesh_element->area;
+            break;
+        }
+        case 2:
+        {
+            // J_km = sum_i dN_i/dxi_k X_m,i
+            double j00 = 0.0, j01 = 0.0, j10 = 0.0, j11 = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                j00 += dN[i] * X[i];
+                j01 += dN[i] * Y[i];
+                j10 += dN[n + i] * X[i];
+                j11 += dN[n + i] * Y[i];
+            }
+            J[0] = j00;
+            J[1] = j01;
+            J[2] = j10;
+            J[3] = j11;
+            const double det = J[0] * J[3] - J[2] * J[1];
+            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: Det == 0 ", det);
+            const double r = 1.0 / det;
+            inv[0] = J[3] * r;
+            inv[1] = -J[1] * r;
+            inv[2] = -J[2] * r;
+            inv[3] = J[0] * r;
+            factor = det * mesh_element->area;
+            break;
+        }
+        default:
+        {
+            double sum[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < n; ++i)
+                {
+                    const double g = dN[k * n + i];
+                    sum[3 * k] += g * X[i];
+                    sum[3 * k + 1] += g * Y[i];
+                    sum[3 * k + 2] += g * Z[i];
+                }
+            for (int k = 0; k < 9; ++k) J[k] = sum[k];
+            // det by the rule of Sarrus
+            const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
+                               J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
+            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det);
+            // inverse = adjugate / det
+            const double r = 1.0 / det;
+            inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
+            inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
+            inv[2] = (J[1] * J[5] - J[2] * J[4]) * r;
+            inv[3] = (J[5] * J[6] - J[3] * J[8]) * r;
+            inv[4] = (J[0] * J[8] - J[2] * J[6]) * r;
+            inv[5] = (J[2] * J[3] - J[0] * J[5]) * r;
+            inv[6] = (J[3] * J[7] - J[4] * J[6]) * r;
+            inv[7] = (J[1] * J[6] - J[0] * J[7]) * r;
+            inv[8] = (J[0] * J[4] - J[1] * J[3]) * r;
+            return std::fabs(det);
+        }
+    }
+    if (axisymmetric)
+    {
+        GaussPointRadius();
+        return std::fabs(radius * factor);
+    }
+    return std::fabs(factor);
+}
+
+void CElement::EvaluateShapeFunctions(int order)
+{
+    RequireLoadedNodes(0, "EvaluateShapeFunctions");
+    if (order == 1) shape_function_linear(shape_linear.data(), local_point.data());
+    if (order == 2) shape_function_quadratic(shape_quadratic.data(), local_point.data());
+}
+
+void CElement::EvaluateShapeGradients(int order)
+{
+    SetInterpolationOrder(order);
+    const bool quadratic = order == 2;
+    const int n = quadratic ? all_node_count : corner_node_count;
+    RequireLoadedNodes(n, "EvaluateShapeGradients");
+    double* dN = quadratic ? grad_quadratic.data() : grad_linear.data();
+    const int ed = element_dimension;
+
+    // dN_i/dx_j = sum_k invJ_jk dN_i/dxi_k
+    if (ed == 1)
+        ToGlobalDerivatives<1>(inverse_jacobian.data(), dN, n);
+    else if (ed == 2)
+        ToGlobalDerivatives<2>(inverse_jacobian.data(), dN, n);
+    else
+        ToGlobalDerivatives<3>(inverse_jacobian.data(), dN, n);
+    if (coordinate_dimension == ed) return;
+
+    if (global_coordinates_)
+    {
+        // Derivatives along x (and y) of the element as it lies; none across.
+        for (int j = ed; j < coordinate_dimension; ++j)
+            for (int i = 0; i < n; ++i) dN[j * n + i] = 0.0;
+        return;
+    }
+    const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+    if (ed == 1)
+    {
+        // dN_i/dx_j = T(j, 0) dN_i/ds; the second axis of an x-z plane is z.
+        const int axes[3] = {0, coordinate_code == 22 ? 2 : 1, 2};
+        for (int i = 0; i < n; ++i)
+        {
+            const double d = dN[i];
+            for (int j = 0; j < coordinate_dimension; ++j) dN[j * n + i] = T(axes[j], 0) * d;
+        }
+        return;
+    }
+    // A surface in space: dN_i/dx_j = T(j, 0) d0 + T(j, 1) d1
+    for (int i = 0; i < 2 * n; ++i) work[i] = dN[i];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < 3; ++j) dN[j * n + i] = T(j, 0) * work[i] + T(j, 1) * work[n + i];
+}
+
+double CElement::InterpolateNodalValues(const double* values) const
+{
+    double sum = 0.0;
+    for (int i = 0; i < corner_node_count; ++i) sum += shape_linear[i] * values[i];
+    return sum;
+}
+
+void CElement::GatherProcessValues(int column, const CNQProcess& process, const char* caller)
+{
+    RequireLoadedNodes(corner_node_count, caller);
+    for (int i = 0; i < corner_node_count; ++i)
+        node_value_buffer[i] = process.FetchNodeValue(node_indices[i], column);
+}
+
+double CElement::InterpolateProcessVariable(int column, const CNQProcess& process)
+{
+    GatherProcessValues(column, process, "InterpolateProcessVariable");
+    return InterpolateNodalValues(node_value_buffer.data());
+}
+
+double CElement::ElementMeanOfProcessVariable(int column, const CNQProcess& process)
+{
+    GatherProcessValues(column, process, "ElementMeanOfProcessVariable");
+    double sum = 0.0;
+    for (int i = 0; i < corner_node_count; ++i) sum += node_value_buffer[i];
+    return sum / corner_node_count;
+}
+
+void CElement::GaussPointRealCoordinates(double& x, double& y, double& z) const
+{
+    const bool quadratic = interpolation_order == 2;
+    const int n = quadratic ? all_node_count : corner_node_count;
+    RequireLoadedNodes(n, "GaussPointRealCoordinates");
+    const double* N = quadratic ? shape_quadratic.data() : shape_linear.data();
+    x = y = z = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        x += N[i] * X[i];
+        y += N[i] * Y[i];
+        z += N[i] * Z[i];
+    }
+}
+
+void CElement::GaussPointRadius()
+{
+    RequireLoadedNodes(corner_node_count, "GaussPointRadius");
+    shape_function_linear(shape_linear.data(), local_point.data());
+    radius = 0.0;
+    for (int i = 0; i < corner_node_count; ++i) radius += shape_linear[i] * X[i];
+}
+
+void CElement::SetCenterPoint()
+{
+    local_point.fill(0.0);
+    switch (element_type_)
+    {
+        case MshElemType::TRI:
+        case MshElemType::PRIS:
+            local_point[0] = local_point[1] = kThird;
+            break;
+        case MshElemType::TET:
+            local_point[0] = local_point[1] = local_point[2] = 0.25;
+            break;
+        default:
+            break;
+    }
+}
+
+double CElement::ExtrapolationScale()
+{
+    extrapolation_scale = 0.0;
+    if (element_type_ != MshElemType::QUAD && element_type_ != MshElemType::HEX)
+        return extrapolation_scale;
+    double largest = 0.0;
+    for (gauss_point = 0; gauss_point < gauss_points_per_direction; ++gauss_point)
+        largest = std::fmax(largest,
+                            std::fabs(GaussLegendrePoint(gauss_points_per_direction, gauss_point)));
+    // A one-point rule has its point at the centre: no scale maps it outwards.
+    if (largest > 0.0) extrapolation_scale = 1.0 / largest;
+    return extrapolation_scale;
+}
+
+void CElement::SetExtrapolationPoint(int node)
+{
+    // Corner signs of the quadrilateral, and of each layer of the hexahedron.
+    static const double kCorners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    constexpr double a = -0.1666666666667;
+    constexpr double b = 1.6666666666667;
+    static const double kTriangle[3][2] = {{a, a}, {b, a}, {a, b}};
+    constexpr double c = -0.166666666666667;
+    static const double kTetrahedron[4][3] = {{c, c, c}, {1.5, c, c}, {c, 1.5, c}, {c, c, 1.5}};
+
+    if (element_type_ == MshElemType::LINE) return;
+    local_point.fill(0.0);
+    const double S = extrapolation_scale;
+    if (node < 0 || node >= corner_node_count) return;
+    switch (element_type_)
+    {
+        case MshElemType::QUAD:
+        case MshElemType::HEX:
+            local_point[0] = S * kCorners[node % 4][0];
+            local_point[1] = S * kCorners[node % 4][1];
+            if (element_type_ == MshElemType::HEX) local_point[2] = node < 4 ? S : -S;
+            break;
+        case MshElemType::TRI:
+            local_point[0] = kTriangle[node][0];
+            local_point[1] = kTriangle[node][1];
+            break;
+        case MshElemType::TET:
+            for (int k = 0; k < 3; ++k) local_point[k] = kTetrahedron[node][k];
+            break;
+        default:
+            break;
+    }
+}
+
+double CElement::AverageOfGaussValues(const double* values) const
+{
+    double sum = 0.0;
+    for (int i = 0; i < gauss_points_per_direction; ++i) sum += values[i];
+    return sum / gauss_points_per_direction;
+}
+
+int CElement::GetLocalIndex(int r_index, int s_index, int t_index) const
+{
+    // Quadrilateral node of the signs of r and s: [sign r + 1][sign s + 1].
+    static const int kQuadNode[3][3] = {{2, 5, 1}, {6, 8, 4}, {3, 7, 0}};
+    if (element_type_ != MshElemType::QUAD && element_type_ != MshElemType::HEX)
+    {
+        std::cerr << "CElement::GetLocalIndex invalid mesh element type given" << std::endl;
+        return -1;
+    }
+    const int n = gauss_points_per_direction;
+    const int q = kQuadNode[SignOf(GaussLegendrePoint(n, r_index)) + 1]
+                           [SignOf(GaussLegendrePoint(n, s_index)) + 1];
+    if (element_type_ == MshElemType::QUAD) return q;
+    const int t = SignOf(GaussLegendrePoint(n, t_index));
+    if (q < 4) return t > 0 ? q : (t < 0 ? q + 4 : q + 16);  // corners, vertical-edge middles
+    if (q < 8 && t != 0) return t > 0 ? q + 4 : q + 8;       // middles of the two faces
+    return -1;
+}
+
+void CElement::FaceIntegration(double* values)
+{
+    RequireLoadedNodes(0, "FaceIntegration");
+    const bool quadratic = interpolation_order == 2;
+    node_count = quadratic ? all_node_count : corner_node_count;
+    if (quadratic && element_type_ == MshElemType::QUAD)
+        shape_function_quadratic = QuadShapeSerendipity8;
+    const ShapeFunction shape = quadratic ? shape_function_quadratic : shape_function_linear;
+    double* N = quadratic ? shape_quadratic.data() : shape_linear.data();
+    const double A = mesh_element->ComputeMeasure();
+    for (int j = 0; j < node_count; ++j) node_work_buffer[j] = 0.0;
+
+    const bool handled = element_type_ == MshElemType::LINE || element_type_ == MshElemType::QUAD ||
+                         element_type_ == MshElemType::TRI;
+    if (!handled) std::cerr << "CElement::FaceIntegration element type not handled" << std::endl;
+    const int n = gauss_points_per_direction;
+    for (int i = 0; handled && i < gauss_point_count; ++i)
+    {
+        // Factor: the face's measure over the reference measure, times the weight.
+        local_point.fill(0.0);
+        double factor = 0.0;
+        if (element_type_ == MshElemType::LINE)
+        {
+            local_point[0] = GaussLegendrePoint(n, i);
+            factor = 0.5 * A * GaussLegendreWeight(n, i);
+        }
+        else if (element_type_ == MshElemType::QUAD)
+        {
+            local_point[0] = GaussLegendrePoint(n, i / n);
+            local_point[1] = GaussLegendrePoint(n, i % n);
+            factor = 0.25 * A * GaussLegendreWeight(n, i / n) * GaussLegendreWeight(n, i % n);
+        }
+        else
+        {
+            double point[3];
+            TrianglePoint3(i, point);
+            local_point[0] = point[0];
+            local_point[1] = point[1];
+            factor = 2.0 * A * point[2];
+        }
+        shape(N, local_point.data());
+        // s = sum_k N_k v_k; buffer_j += factor s N_j
+        double s = 0.0;
+        for (int k = 0; k < node_count; ++k) s += N[k] * values[k];
+        for (int j = 0; j < node_count; ++j) node_work_buffer[j] += factor * s * N[j];
+    }
+    for (int j = 0; j < node_count; ++j) values[j] = node_work_buffer[j];
+}
+}  // namespace FiniteElement
