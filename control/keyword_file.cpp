@@ -338,3 +338,22 @@ std::string LineValues::Rest()
     AtEnd();
     return pos_ < line_.size() ? line_.substr(pos_) : std::string();
 }
+
+bool NextDataLine(KeywordFile& file, std::string& data)
+{
+    for (;;)
+    {
+        KeywordFile::Position before = file.Tell();
+        std::string raw;
+        if (!file.GetLine(raw))
+            return false;
+        if (HasSubkeywordMark(raw) || HasKeywordMark(raw))
+        {
+            file.Seek(before);
+            return false;
+        }
+        data = StripComment(raw);
+        if (!data.empty())
+            return true;
+    }
+}

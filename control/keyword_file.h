@@ -64,6 +64,12 @@ bool ReadNonCommentLine(KeywordFile& file, std::string& line);
 // at which the scan started.
 KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, bool& block_end);
 
+// The next line of a sub-keyword's data, without its comment. False at a line
+// holding '$' or '#' (the file is left before it, so that it is read again
+// as the next sub-keyword or the end of the block) and at the end of the
+// file. Blank and comment lines carry no data and are passed over.
+bool NextDataLine(KeywordFile& file, std::string& data);
+
 bool HasSubkeywordMark(const std::string& line);  // holds '$'
 bool HasKeywordMark(const std::string& line);     // holds '#'
 

@@ -36,29 +36,6 @@ struct BlockReader
 
 bool IsKeywordLine(const std::string& line) { return HasSubkeywordMark(line) || HasKeywordMark(line); }
 
-// The next line of a sub-keyword's data, without its comment. False at a line
-// holding '$' or '#' (the file is left before it, so that it is read again
-// as the next sub-keyword or the end of the block) and at the end of the
-// file. Blank and comment lines carry no data and are passed over.
-bool NextDataLine(KeywordFile& file, std::string& data)
-{
-    for (;;)
-    {
-        KeywordFile::Position before = file.Tell();
-        std::string raw;
-        if (!file.GetLine(raw))
-            return false;
-        if (IsKeywordLine(raw))
-        {
-            file.Seek(before);
-            return false;
-        }
-        data = StripComment(raw);
-        if (!data.empty())
-            return true;
-    }
-}
-
 // The next word of the file, on whatever line it stands, passing over
 // comments; a word of the next sub-keyword or block is no value and is left
 // to be read again.

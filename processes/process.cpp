@@ -1,36 +1,93 @@
 #include "processes/process.h"
 
+#include <iostream>
 #include <string>
 
+#include "conditions/boundary_condition.h"
+#include "conditions/source_term.h"
 #include "control/messages.h"
 
 std::vector<std::unique_ptr<CNQProcess>> process_list;
 
 bool heat_transport_present = false;
-bool mass_transport_present = false;
 bool flow_or_transport_present = false;
 bool deformation_present = false;
+bool mass_transport_present = false;
+int mass_transport_process_count = 0;
 bool dynamic_deformation_present = false;
+bool strong_discontinuity = false;
+int deformation_coupling_mode = 0;
 bool richards_two_continua = false;
+int deformation_dimension = 0;
+
+CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
+
+// The element object goes first: it may still refer to the process's tables.
+// Everything else the process owns is released with its members; the
+// equation system, numerics, time control and mesh belong to their lists.
+CNQProcess::~CNQProcess()
+{
+    fem.reset();
+}
+
+void CNQProcess::CalculateElementMatrices()
+{
+    switch (type_code)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 11:
+    case 12:
+    case 13:
+    case 66:
+        return;
+    default:
+        MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
+        ExitFatal();
+    }
+}
+
+bool CNQProcess::IsDynamic() const
+{
+    return !type_names.empty() && type_names.front().find("DYNAMIC") != std::string::npos;
+}
 
 void CNQProcess::RestoreAfterRejectedStep()
 {
-    ExitWithError("Error in CNQProcess::RestoreAfterRejectedStep: this build of pmx cannot restore "
-                  "the values of a repeated " + ProcessTypeName(GetPcsType()) + " step yet");
+    ExitNotBuilt("CNQProcess::RestoreAfterRejectedStep",
+                 "restore the values of a repeated " + TypeName() + " step");
 }
+
+namespace
+{
+// The cell (row, column) of a table stored row after row; a cell outside the
+// table ends the run naming the table.
+std::size_t TableCell(const std::vector<double>& values, std::size_t columns, long row, int column,
+                      const char* caller, const char* row_kind, const std::string& type_name)
+{
+    const long rows = columns > 0 ? static_cast<long>(values.size() / columns) : 0;
+    if (row < 0 || row >= rows || column < 0 || static_cast<std::size_t>(column) >= columns)
+        ExitWithError(std::string("Error in CNQProcess::") + caller + ": " + row_kind + " " +
+                      std::to_string(row) + ", column " + std::to_string(column) +
+                      " lies outside the " + (row_kind[0] == 'n' ? "node" : "element") +
+                      " values of " + type_name + " (" + std::to_string(rows) + " " + row_kind +
+                      "s, " + std::to_string(columns) + " columns)");
+    return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+}
+}  // namespace
 
 std::size_t CNQProcess::NodeValueCell(long node, int column, const char* caller) const
 {
-    const long rows =
-        node_value_count > 0 ? static_cast<long>(node_values.size()) / node_value_count : 0;
-    if (node < 0 || node >= rows || column < 0 || column >= node_value_count)
-        ExitWithError(std::string("Error in CNQProcess::") + caller + ": node " +
-                      std::to_string(node) + ", column " + std::to_string(column) +
-                      " lies outside the node values of " + ProcessTypeName(GetPcsType()) + " (" +
-                      std::to_string(rows) + " nodes, " + std::to_string(node_value_count) +
-                      " columns)");
-    return static_cast<std::size_t>(node) * static_cast<std::size_t>(node_value_count) +
-           static_cast<std::size_t>(column);
+    const std::size_t columns = node_value_count > 0 ? static_cast<std::size_t>(node_value_count) : 0;
+    return TableCell(node_values, columns, node, column, caller, "node", TypeName());
+}
+
+std::size_t CNQProcess::ElementValueCell(long element, int column, const char* caller) const
+{
+    return TableCell(element_values, element_value_names.size(), element, column, caller,
+                     "element", TypeName());
 }
 
 double CNQProcess::FetchNodeValue(long node, int column) const
@@ -43,11 +100,148 @@ void CNQProcess::StoreNodeValue(long node, int column, double value)
     node_values[NodeValueCell(node, column, "StoreNodeValue")] = value;
 }
 
-CNQProcess* FindProcessByTypeName(const std::string& type_name)
+double CNQProcess::FetchElementValue(long element, int column) const
 {
-    ProcessTypeId type = convertProcessType(type_name);
+    return element_values[ElementValueCell(element, column, "FetchElementValue")];
+}
+
+void CNQProcess::StoreElementValue(long element, int column, double value)
+{
+    element_values[ElementValueCell(element, column, "StoreElementValue")] = value;
+}
+
+int CNQProcess::GetNodeValueIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < node_value_names.size(); ++i)
+        if (node_value_names[i] == name)
+            return static_cast<int>(i);
+    if (!FindProcessByType(FLUID_MOMENTUM))
+        std::cout << "Error in CNQProcess::GetNodeValueIndex - " << TypeName() << ", " << name
+                  << ", NIDX = " << -2 << std::endl;
+    return -2;
+}
+
+int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const
+{
+    const int column = GetNodeValueIndex(name);
+    if (column < 0)
+        ExitWithError(std::string("Error in ") + caller + ": " + TypeName() +
+                      " has no node value " + name);
+    return column;
+}
+
+int CNQProcess::FindElementValueIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < element_value_names.size(); ++i)
+        if (element_value_names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups over the process list
+
+namespace
+{
+bool HasPrimaryVariable(const CNQProcess& process, const std::string& name)
+{
+    for (int i = 0; i < process.primary_count; ++i)
+        if (process.primary_names[i] == name)
+            return true;
+    return false;
+}
+
+bool HasFirstVariable(const CNQProcess& process, const std::string& name)
+{
+    return process.primary_count > 0 && process.primary_names[0] == name;
+}
+}  // namespace
+
+CNQProcess* FindProcessByType(ProcessTypeId type)
+{
     for (const std::unique_ptr<CNQProcess>& process : process_list)
         if (process->GetPcsType() == type)
             return process.get();
     return nullptr;
+}
+
+CNQProcess* FindProcessByTypeName(const std::string& type_name)
+{
+    return FindProcessByType(convertProcessType(type_name));
+}
+
+CNQProcess* FindProcessByTypeNameAndVariable(const std::string& type_name,
+                                             const std::string& variable_name)
+{
+    const ProcessTypeId type = convertProcessType(type_name);
+    CNQProcess* found = nullptr;
+    int matches = 0;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (process->GetPcsType() == type && HasPrimaryVariable(*process, variable_name))
+        {
+            found = process.get();
+            ++matches;
+        }
+    return matches == 1 ? found : nullptr;
+}
+
+CNQProcess* FindProcessByTypeAndFirstVariable(ProcessTypeId type, const std::string& variable_name)
+{
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (process->GetPcsType() == type && HasFirstVariable(*process, variable_name))
+            return process.get();
+    return nullptr;
+}
+
+CNQProcess* FindProcessByTypeNameAndFirstVariable(const std::string& type_name,
+                                                  const std::string& variable_name)
+{
+    return FindProcessByTypeAndFirstVariable(convertProcessType(type_name), variable_name);
+}
+
+CNQProcess* FindProcessByVariableName(const std::string& variable_name)
+{
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        if (HasPrimaryVariable(*process, variable_name))
+            return process.get();
+        for (int i = 0; i < process->secondary_count; ++i)
+            if (process->secondary_names[i] == variable_name)
+                return process.get();
+    }
+    return nullptr;
+}
+
+CNQProcess* FindFirstFlowProcess()
+{
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (ProcessTypeIsFlow(process->GetPcsType()))
+            return process.get();
+    return nullptr;
+}
+
+void CopyFlowTypeCodeToAllProcesses()
+{
+    const CNQProcess* flow = FindFirstFlowProcess();
+    if (!flow)
+        return;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        process->flow_type_code = flow->type_code;
+}
+
+int GetNQProcessProcessingAndActivation(const std::string&)
+{
+    std::cout << "GetNQProcessProcessingAndActivation - to be removed" << std::endl;
+    return 0;
+}
+
+int GetNQProcessDensityFlow()
+{
+    static bool said = false;
+    if (!said)
+    {
+        std::cout << "GetNQProcessDensityFlow - to be removed" << std::endl;
+        said = true;
+    }
+    return 0;
 }
