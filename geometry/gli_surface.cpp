@@ -174,9 +174,9 @@ void Surface::OrderPolylines()
         if (k == rest.size())
         {
             std::cout << "Warning in Surface::OrderPolylines: the polylines of surface \"" << name
-                      << "\" do not close a chain;";
+                      << "\" do not join into one chain; left at its end:";
             for (const CGLPolyline* p : rest) std::cout << " " << p->name;
-            std::cout << " stay at its end" << std::endl;
+            std::cout << std::endl;
             ordered.insert(ordered.end(), rest.begin(), rest.end());
             break;
         }
