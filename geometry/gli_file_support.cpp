@@ -1,8 +1,8 @@
 #include "geometry/gli_file_support.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <limits>
 
 #include "control/keyword_file.h"
 
@@ -62,25 +62,19 @@ void ReportNoValue(const KeywordFile& file, const std::string& text, const char*
 }
 }  // namespace
 
+template <typename Int>
 void ReadGliInteger(const KeywordFile& file, const std::string& text, const char* keyword,
-                    long& target)
+                    Int& target)
 {
     long value = 0;
-    if (ParseCInteger(text, value))
-        target = value;
+    if (ParseCInteger(text, value) && value >= std::numeric_limits<Int>::min() &&
+        value <= std::numeric_limits<Int>::max())
+        target = static_cast<Int>(value);
     else
         ReportNoValue(file, text, keyword, "an integer");
 }
-
-void ReadGliInteger(const KeywordFile& file, const std::string& text, const char* keyword,
-                    int& target)
-{
-    long value = 0;
-    if (ParseCInteger(text, value) && value >= INT_MIN && value <= INT_MAX)
-        target = static_cast<int>(value);
-    else
-        ReportNoValue(file, text, keyword, "an integer");
-}
+template void ReadGliInteger(const KeywordFile&, const std::string&, const char*, int&);
+template void ReadGliInteger(const KeywordFile&, const std::string&, const char*, long&);
 
 void ReadGliDouble(const KeywordFile& file, const std::string& text, const char* keyword,
                    double& target)

@@ -28,9 +28,9 @@ std::string NextGliLineWithoutBlanks(KeywordFile& file);
 // Sets target from the C integer (or number) at the start of the text; text
 // that does not begin with one keeps the target and is reported with the
 // file, its last line read and the keyword.
+// Int is int or long.
+template <typename Int>
 void ReadGliInteger(const KeywordFile& file, const std::string& text, const char* keyword,
-                    int& target);
-void ReadGliInteger(const KeywordFile& file, const std::string& text, const char* keyword,
-                    long& target);
+                    Int& target);
 void ReadGliDouble(const KeywordFile& file, const std::string& text, const char* keyword,
                    double& target);

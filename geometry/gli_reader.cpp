@@ -151,6 +151,25 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
     }
 }
 
+// The keywords that polyline and surface blocks test first: "$ID" (its
+// value is skipped), "$NAME" and "$TYPE" (an integer in C notation). False
+// when the word holds none of them.
+bool ReadIdNameOrType(KeywordFile& file, const std::string& word, std::string& name, long& type)
+{
+    std::string value;
+    if (ContainsKeyword(word, "$ID"))
+        file.NextWord(value);
+    else if (ContainsKeyword(word, "$NAME"))
+        file.NextWord(name);
+    else if (ContainsKeyword(word, "$TYPE"))
+    {
+        if (file.NextWord(value)) ReadGliInteger(file, value, "$TYPE", type);
+    }
+    else
+        return false;
+    return true;
+}
+
 // Reads one "#POLYLINE" block (its keyword word already read); returns the
 // word that ended it, empty at the end of the file.
 std::string readPolylineBlock(GliContext& gli, PolylineVec::Objects& polylines,
@@ -165,17 +184,12 @@ std::string readPolylineBlock(GliContext& gli, PolylineVec::Objects& polylines,
     bool have = file.NextWord(word);
     while (have)
     {
-        if (ContainsKeyword(word, "$ID"))
-            file.NextWord(value);
-        else if (ContainsKeyword(word, "$NAME"))
-            file.NextWord(name);
-        else if (ContainsKeyword(word, "$TYPE"))
+        if (ReadIdNameOrType(file, word, name, type))
         {
-            if (file.NextWord(value) && !ParseCInteger(value, type))
-                file.Warn("$TYPE: \"" + value + "\" is no integer; the type stays " +
-                          std::to_string(type));
+            have = file.NextWord(word);
+            continue;
         }
-        else if (ContainsKeyword(word, "$EPSILON") || ContainsKeyword(word, "$MAT_GROUP"))
+        if (ContainsKeyword(word, "$EPSILON") || ContainsKeyword(word, "$MAT_GROUP"))
             file.NextWord(value);
         else if (ContainsKeyword(word, "$POINTS"))
         {
@@ -248,17 +262,12 @@ std::string readSurfaceBlock(GliContext& gli, std::list<std::unique_ptr<Polygon>
     bool have = file.NextWord(word);
     while (have)
     {
-        if (ContainsKeyword(word, "$ID"))
-            file.NextWord(value);
-        else if (ContainsKeyword(word, "$NAME"))
-            file.NextWord(name);
-        else if (ContainsKeyword(word, "$TYPE"))
+        if (ReadIdNameOrType(file, word, name, type))
         {
-            if (file.NextWord(value) && !ParseCInteger(value, type))
-                file.Warn("$TYPE: \"" + value + "\" is no integer; the type stays " +
-                          std::to_string(type));
+            have = file.NextWord(word);
+            continue;
         }
-        else if (ContainsKeyword(word, "$EPSILON"))
+        if (ContainsKeyword(word, "$EPSILON"))
             file.NextWord(value);
         else if (ContainsKeyword(word, "$TIN"))
         {

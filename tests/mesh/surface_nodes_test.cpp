@@ -139,15 +139,27 @@ TEST(SurfaceNodes, TriangulatedSurface)
                      "surface \"GROUND\" is degenerate: its corners lie on a line");
 }
 
+// The cylinder of radius 2 and epsilon 0.01 around the axis from (0, 0, 0)
+// to (0, 0, 10).
+struct Cylinder
+{
+    Cylinder()
+    {
+        p1.z = 10;
+        surface.type = 100;
+        surface.cylinder_radius = 2;
+        surface.epsilon = 0.01;
+        surface.polygon_points = {&p0, &p1};
+    }
+    CGLVertex p0, p1;
+    Surface surface;
+};
+
 TEST(SurfaceNodes, CylinderBetweenItsEndPlanes)
 {
-    CGLVertex p0, p1;
-    p1.z = 10;
-    Surface surface;
-    surface.type = 100;
-    surface.cylinder_radius = 2;
-    surface.epsilon = 0.01;
-    surface.polygon_points = {&p0, &p1};
+    Cylinder cylinder;
+    Surface& surface = cylinder.surface;
+    CGLVertex& p1 = cylinder.p1;
     auto mesh = BuildMesh({{2, 0, 5},
                            {0, 2, 10},
                            {2, 0, 10.5},
@@ -180,13 +192,8 @@ TEST(SurfaceNodes, CylinderAddsFaceMiddleNodesInQuadraticMode)
                            {0, 2, 10}},
                           {"0 hex 0 1 2 3 4 5 6 7"});
     mesh->CreateQuadraticNodes();
-    CGLVertex p0, p1;
-    p1.z = 10;
-    Surface surface;
-    surface.type = 100;
-    surface.cylinder_radius = 2;
-    surface.epsilon = 0.01;
-    surface.polygon_points = {&p0, &p1};
+    Cylinder cylinder;
+    Surface& surface = cylinder.surface;
     std::vector<long> nodes;
     mesh->CollectNodesOnSurface(surface, nodes);
     EXPECT_EQ(nodes, (std::vector<long>{0, 3, 4, 7}));
