@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/gli_reader.h"
 #include "geometry_test_support.h"
 
 using geometry_test::Capture;
@@ -359,5 +360,55 @@ TEST(GliPredicates, TriangleAngleSum)
     // On the extension of a side (collinear, outside): 180.
     const double beyond[3] = {-2, 0, 0};
     EXPECT_EQ(CalcTriangleAngleSum(beyond, A, B, C, 0.0), 180.0);
+}
+}  // namespace
+
+namespace
+{
+const std::string kFixture = std::string(PMX_TEST_DATA) + "/geometry/surfaces";
+
+// One file read by both readers, as the model input reads it.
+TEST_F(GliStore, BothReadersOnTheFixture)
+{
+    Output global = Capture([] { GEOReadGliFile(kFixture); });
+    EXPECT_EQ(global.out, "");
+    EXPECT_EQ(global.err, "");
+    EXPECT_EQ(gli_points.size(), 8u);
+    EXPECT_EQ(gli_polylines.size(), 3u);
+    ASSERT_EQ(gli_surfaces.size(), 6u);
+    ASSERT_EQ(gli_bodies.size(), 1u);
+    std::vector<int> types;
+    for (const auto& s : gli_surfaces) types.push_back(s->type);
+    EXPECT_EQ(types, (std::vector<int>{0, 3, 1, 2, 4, 100}));
+    EXPECT_EQ(GEOPolylineByName("HALF")->epsilon, 0.5);
+    EXPECT_EQ(PolygonIds(*GEOSurfaceByName("AREA")), (std::vector<long>{0, 1, 2, 3, 0, 0}));
+    EXPECT_EQ(PolygonIds(*GEOSurfaceByName("RING")), (std::vector<long>{4, 5}));
+    EXPECT_EQ(GEOSurfaceByName("TERRAIN")->tin->triangles.size(), 1u);
+    EXPECT_EQ(GEOBodyByName("BOX")->surfaces,
+              (std::vector<Surface*>{GEOSurfaceByName("AREA"), GEOSurfaceByName("RING")}));
+
+    GEOLIB::GEOObjects geo;
+    const std::string file = kFixture + ".gli";
+    Output geolib = Capture([&] { GEOLIB::readGLIFile(file, geo); });
+    EXPECT_EQ(geolib.out, "GEOLIB::readGLIFile open stream from file " + file +
+                              " ... done\n"
+                              "read points from stream ...  ok, 8 points read\n"
+                              "read polylines from stream ...  ok, 3 polylines read\n"
+                              "read surfaces from stream ... "
+                              "triangulation of surface: ... done - 2 triangles \n"
+                              "triangulation of surface: ... done - 2 triangles \n"
+                              "triangulation of surface: ... done - 2 triangles \n"
+                              "readSurfaces: number of read polygons  3\n"
+                              " ok, 4 surfaces read\n");
+    EXPECT_EQ(geolib.err,
+              "surface type 3: flat surface with any normal direction - - reading not implemented\n"
+              "vertical surface - reading not implemented\n");
+    EXPECT_EQ(geo.findPointVec(file)->FindElementByName("corner"),
+              geo.getPointVec(file)->at(3).get());
+    const GEOLIB::SurfaceVec* surfaces = geo.findSurfaceVec(file);
+    ASSERT_NE(surfaces, nullptr);
+    EXPECT_EQ(surfaces->FindElementByName("TERRAIN")->triangleCount(), 1u);
+    EXPECT_EQ(surfaces->FindElementByName("WALL")->triangleCount(), 2u);
+    EXPECT_EQ(geo.findPolylineVec(file)->FindElementByName("BOTTOM")->pointCount(), 2u);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "geometry/gli_reader.h"
 #include "geometry/gli_store.h"
 #include "mesh_test_support.h"
 
@@ -276,5 +277,84 @@ TEST(OldPolylineNodes, SearchesThatCannotSucceed)
     EXPECT_EQ(err,
               "Warning in CFEMesh::CollectNodesAlongOldPolyline: no mesh node lies near "
               "polyline \"SHORT\", not even within 1.07374e+07; it gets no nodes\n");
+}
+}  // namespace
+
+namespace
+{
+// The square [0, 10] x [0, 10] in 2 x 2 cells of two triangles; node k at
+// (5 (k mod 3), 5 (k div 3)).
+std::unique_ptr<CFEMesh> TriangleGrid()
+{
+    std::vector<std::array<double, 3>> nodes;
+    for (int k = 0; k < 9; ++k) nodes.push_back({5.0 * (k % 3), 5.0 * (k / 3), 0});
+    std::vector<std::string> elements;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+            const int a = 3 * j + i, b = a + 1, c = a + 4, d = a + 3;
+            elements.push_back("0 tri " + std::to_string(a) + " " + std::to_string(b) + " " +
+                               std::to_string(c));
+            elements.push_back("0 tri " + std::to_string(a) + " " + std::to_string(c) + " " +
+                               std::to_string(d));
+        }
+    return BuildMesh(nodes, elements);
+}
+
+// The geometry fixture read by both readers, then mapped onto a small
+// triangle mesh the way conditions and output do it.
+TEST(GeometryOnAMesh, EverySurfaceTypeAndPolylinesOfTheFixture)
+{
+    const std::string base = std::string(PMX_TEST_DATA) + "/geometry/surfaces";
+    GEOLIB::GEOObjects geo;
+    const std::string file = base + ".gli";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    GEOReadGliFile(base);
+    GEOLIB::readGLIFile(file, geo);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+
+    auto mesh = TriangleGrid();
+    mesh->geo_objects = &geo;
+    const std::pair<const char*, std::vector<long>> expected[] = {
+        {"AREA", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"LEFT", {0, 1, 3, 4, 6, 7}},
+        {"TERRAIN", {0, 1, 2, 3, 4, 6}},
+        {"WALL", {}},
+        {"EDGE", {0, 1, 2}},
+        {"RING", {1, 3, 5, 7}},
+    };
+    for (const auto& [name, nodes] : expected)
+    {
+        const Surface* surface = GEOSurfaceByName(name);
+        ASSERT_NE(surface, nullptr) << name;
+        std::vector<long> found = {-1};
+        mesh->CollectNodesOnSurface(*surface, found);
+        EXPECT_EQ(found, nodes) << name;
+    }
+
+    // A polyline: the GEOLIB polyline for the geometry, the tolerance of the
+    // global polyline of the same name.
+    const GEOLIB::PolylineVec* polylines = geo.findPolylineVec(file);
+    ASSERT_NE(polylines, nullptr);
+    const GEOLIB::Polyline* half = polylines->FindElementByName("HALF");
+    ASSERT_NE(half, nullptr);
+    const double kept = mesh->geometric_tolerance;
+    mesh->geometric_tolerance = GEOPolylineByName("HALF")->epsilon;
+    std::vector<std::size_t> ids;
+    mesh->NodeIdsOnPolyline(*half, ids);
+    std::vector<double> distances;
+    mesh->NodeDistancesOnPolyline(*half, distances);
+    mesh->geometric_tolerance = kept;
+    EXPECT_EQ(ids, (std::vector<std::size_t>{0, 1, 4, 7, 6, 3}));
+    EXPECT_EQ(distances, (std::vector<double>{0, 5, 10, 15, 20, 25}));
+    std::vector<long> elements;
+    mesh->CollectElementsOnPolyline(*half, elements);
+    // An edge counts when both its end nodes are polyline nodes: the four
+    // triangles left of x = 5 with all three edges (their diagonals too),
+    // elements 3 and 7 with the edges 4-1 and 7-4.
+    EXPECT_EQ(elements, (std::vector<long>{0, 0, 0, 1, 1, 1, 3, 4, 4, 4, 5, 5, 5, 7}));
+    GEOClearAll();
 }
 }  // namespace
