@@ -91,7 +91,7 @@ void Polygon::splitPolygonAtDoublePoint(Entry entry)
     const std::size_t p = std::min(positions[k], positions[k + 1]);
     const std::size_t q = std::max(positions[k], positions[k + 1]);
 
-    // Part 0: d0 ... dp, d(q+1) ... d(n-1); part 1: dp ... dq.
+    // First part: d0 ... dp, d(q+1) ... d(n-1); second part: dp ... dq.
     std::vector<std::size_t> ids0(d.begin(), d.begin() + (p + 1));
     ids0.insert(ids0.end(), d.begin() + (q + 1), d.end());
     std::vector<std::size_t> ids1(d.begin() + p, d.begin() + (q + 1));
@@ -124,7 +124,7 @@ void Polygon::splitPolygonAtIntersection(Entry entry)
         points_.push_back(std::make_unique<Point>(s));
         const std::size_t k = points_.size() - 1;
 
-        // Part 0: d0 ... di, k, d(j+1) ... d(n-1); part 1: k, d(i+1) ... dj, k.
+        // First part: d0 ... di, k, d(j+1) ... d(n-1); second part: k, d(i+1) ... dj, k.
         const std::vector<std::size_t>& d = (*entry)->ids_;
         std::vector<std::size_t> ids0(d.begin(), d.begin() + (i + 1));
         ids0.push_back(k);
