@@ -28,7 +28,10 @@
 namespace GEOLIB
 {
 class GEOObjects;
-}
+class Polyline;
+}  // namespace GEOLIB
+class CGLPolyline;
+class Surface;
 class CFluidMomentum;
 class ParticleTracker;
 
@@ -98,6 +101,60 @@ public:
     // Every node's patch_area: its share (one third) of its triangles' areas.
     void ComputeNodePatchAreas();
 
+    // --- Nodes on surfaces and polylines of the global geometry store
+    //     (surface_nodes.cpp, old_polyline_nodes.cpp) ---
+    // Node positions among the nodes in use (NodeCountByOrder). Each query
+    // empties out first unless said otherwise.
+    // By the surface's type: 0 CollectNodesInPolygonArea, 1 CollectNodesOnTIN
+    // (with a TIN), 2 CollectNodesBetweenPolylines, 3 CollectNodesInPolygonXY,
+    // 4 CollectNodesOnSurfacePolyline, 100 CollectNodesOnCylinder; any other
+    // type gives no nodes.
+    void CollectNodesOnSurface(const Surface& surface, std::vector<long>& out) const;
+    // Per polyline of the surface: the nodes X inside its polygon and in its
+    // plane, where the triangles (p_i, X, p_i+1) sum up to the polygon's area
+    // within the surface epsilon. A node inside two polygons comes twice.
+    void CollectNodesInPolygonArea(const Surface& surface, std::vector<long>& out) const;
+    // The same in the x-y plane: z is left out everywhere.
+    void CollectNodesInPolygonXY(const Surface& surface, std::vector<long>& out) const;
+    // Nodes within the surface epsilon of a TIN triangle's plane whose
+    // projection falls into the triangle; each node once, in node order. A
+    // degenerate triangle ends the run.
+    void CollectNodesOnTIN(const Surface& surface, std::vector<long>& out) const;
+    // No nodes; out is left as it is.
+    void CollectNodesBetweenPolylines(const Surface& surface, std::vector<long>& out) const;
+    // CollectNodesAlongOldPolyline with the surface's first polyline; out is
+    // left as it is when the surface has none.
+    void CollectNodesOnSurfacePolyline(const Surface& surface, std::vector<long>& out) const;
+    // Nodes between the end planes of the axis (planes included) whose
+    // distance from the axis differs from the radius by less than the
+    // surface epsilon; in quadratic mode also the middle nodes of the faces
+    // whose corners were all found.
+    void CollectNodesOnCylinder(const Surface& surface, std::vector<long>& out) const;
+    // In the x-y plane, over all nodes: the nodes within epsilon f of a
+    // segment (f = 1, 2, 4, ... until a node is found), each with the distance
+    // of its projection from the start of that segment and the segment's
+    // index in the polyline's search lists. A polyline of fewer than two
+    // points ends the run; after 30 doublings the answer is empty.
+    void CollectNodesAlongOldPolyline(CGLPolyline& polyline, std::vector<long>& out) const;
+
+    // --- Nodes and elements along GEOLIB polylines (polyline_nodes.cpp) ---
+    // The first question about a polyline builds its PolylineMeshNodes with
+    // the geometric tolerance and node mode then in force; the answer is
+    // kept for the rest of the run.
+    // The corner nodes along the polyline by distance from its start (with
+    // quadratic_mode: followed by the middle nodes found).
+    void NodeIdsOnPolyline(const GEOLIB::Polyline& polyline, std::vector<std::size_t>& out);
+    // Appends the ids of NodeIdsOnPolyline.
+    void CollectNodesOnPolyline(const GEOLIB::Polyline& polyline, std::vector<long>& out);
+    // Appends the distances of the corner nodes, matching the first entries
+    // of NodeIdsOnPolyline one to one.
+    void NodeDistancesOnPolyline(const GEOLIB::Polyline& polyline, std::vector<double>& out);
+    // Element positions, once per edge whose two end nodes are both among
+    // NodeIdsOnPolyline, in element order.
+    void CollectElementsOnPolyline(const GEOLIB::Polyline& polyline, std::vector<long>& out);
+    // The polyline's name in the geometry container, for messages.
+    std::string PolylineName(const GEOLIB::Polyline& polyline) const;
+
     // --- Accessors ---
     void StoreElementType(int type) { element_type = type; }
     void SetNumberOfLayers(int n) { layer_count = n; }
@@ -143,7 +200,7 @@ public:
     CFluidMomentum* fluid_momentum = nullptr;  // not owned
     GEOLIB::GEOObjects* geo_objects = nullptr;
     const std::string* geo_file_name = nullptr;
-    // Cached node searches along GEOLIB polylines.
+    // Cached node searches along GEOLIB polylines, in the order of first use.
     std::vector<PolylineMeshNodes> polyline_node_cache;
 
     int element_type = -1;       // the type of the last element read
@@ -180,4 +237,8 @@ public:
     // Names of the element-wise distributed material values, in reading
     // order; every element's material_values follows this list.
     std::vector<std::string> element_value_names;
+
+private:
+    // The cache entry of the polyline, built on first use.
+    const PolylineMeshNodes& PolylineNodes(const GEOLIB::Polyline& polyline);
 };

@@ -8,7 +8,7 @@ void CNQProcess::AssignInitialConditions()
     // need no conversion then; TEMPERATURE2 has no number).
     if (initial_conditions.empty())
         return;
-    for (int i = 0; i < primary_count; ++i)
+    for (std::size_t i = 0; i < primary_names.size(); ++i)
     {
         const int c = NodeValueColumn(primary_names[i], "CNQProcess::AssignInitialConditions");
         if (GetPcsType() == MASS_TRANSPORT)

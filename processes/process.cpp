@@ -1,11 +1,15 @@
 #include "processes/process.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
 #include "conditions/boundary_condition.h"
 #include "conditions/source_term.h"
 #include "control/messages.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh_list.h"
 
 std::vector<std::unique_ptr<CNQProcess>> process_list;
 
@@ -62,32 +66,33 @@ void CNQProcess::RestoreAfterRejectedStep()
 
 namespace
 {
-// The cell (row, column) of a table stored row after row; a cell outside the
-// table ends the run naming the table.
-std::size_t TableCell(const std::vector<double>& values, std::size_t columns, long row, int column,
-                      const char* caller, const char* row_kind, const std::string& type_name)
+// The position of a cell in a table stored row after row; a cell outside
+// the table ends the run.
+std::size_t TableCell(const std::vector<double>& table, std::size_t columns, long row, int column,
+                      const char* operation, const char* row_kind, const char* table_name,
+                      ProcessTypeId type)
 {
-    const long rows = columns > 0 ? static_cast<long>(values.size() / columns) : 0;
-    if (row < 0 || row >= rows || column < 0 || static_cast<std::size_t>(column) >= columns)
-        ExitWithError(std::string("Error in CNQProcess::") + caller + ": " + row_kind + " " +
+    const std::size_t rows = columns > 0 ? table.size() / columns : 0;
+    if (row < 0 || column < 0 || static_cast<std::size_t>(column) >= columns ||
+        static_cast<std::size_t>(row) >= rows)
+        ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
                       std::to_string(row) + ", column " + std::to_string(column) +
-                      " lies outside the " + (row_kind[0] == 'n' ? "node" : "element") +
-                      " values of " + type_name + " (" + std::to_string(rows) + " " + row_kind +
-                      "s, " + std::to_string(columns) + " columns)");
+                      " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
+                      " process");
     return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
 }
 }  // namespace
 
 std::size_t CNQProcess::NodeValueCell(long node, int column, const char* caller) const
 {
-    const std::size_t columns = node_value_count > 0 ? static_cast<std::size_t>(node_value_count) : 0;
-    return TableCell(node_values, columns, node, column, caller, "node", TypeName());
+    return TableCell(node_values, node_value_count > 0 ? node_value_count : 0, node, column, caller,
+                     "node", "node values", GetPcsType());
 }
 
 std::size_t CNQProcess::ElementValueCell(long element, int column, const char* caller) const
 {
     return TableCell(element_values, element_value_names.size(), element, column, caller,
-                     "element", TypeName());
+                     "element", "element values", GetPcsType());
 }
 
 double CNQProcess::FetchNodeValue(long node, int column) const
@@ -143,17 +148,14 @@ int CNQProcess::FindElementValueIndex(const std::string& name) const
 
 namespace
 {
-bool HasPrimaryVariable(const CNQProcess& process, const std::string& name)
+bool Lists(const std::vector<std::string>& names, const std::string& name)
 {
-    for (int i = 0; i < process.primary_count; ++i)
-        if (process.primary_names[i] == name)
-            return true;
-    return false;
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool HasFirstVariable(const CNQProcess& process, const std::string& name)
 {
-    return process.primary_count > 0 && process.primary_names[0] == name;
+    return !process.primary_names.empty() && process.primary_names.front() == name;
 }
 }  // namespace
 
@@ -177,7 +179,7 @@ CNQProcess* FindProcessByTypeNameAndVariable(const std::string& type_name,
     CNQProcess* found = nullptr;
     int matches = 0;
     for (const std::unique_ptr<CNQProcess>& process : process_list)
-        if (process->GetPcsType() == type && HasPrimaryVariable(*process, variable_name))
+        if (process->GetPcsType() == type && Lists(process->primary_names, variable_name))
         {
             found = process.get();
             ++matches;
@@ -203,11 +205,9 @@ CNQProcess* FindProcessByVariableName(const std::string& variable_name)
 {
     for (const std::unique_ptr<CNQProcess>& process : process_list)
     {
-        if (HasPrimaryVariable(*process, variable_name))
+        if (Lists(process->primary_names, variable_name) ||
+            Lists(process->secondary_names, variable_name))
             return process.get();
-        for (int i = 0; i < process->secondary_count; ++i)
-            if (process->secondary_names[i] == variable_name)
-                return process.get();
     }
     return nullptr;
 }
@@ -227,6 +227,33 @@ void CopyFlowTypeCodeToAllProcesses()
         return;
     for (const std::unique_ptr<CNQProcess>& process : process_list)
         process->flow_type_code = flow->type_code;
+}
+
+bool CheckProcessMediumData()
+{
+    if (process_list.empty())
+        return false;
+    for (std::size_t i = 0; i < process_list.size(); ++i)
+        MSHCheckMediumCount(medium_properties.size());
+    return true;
+}
+
+int FluidPropertiesCount()
+{
+    return static_cast<int>(fluid_properties.size());
+}
+
+// This build reads no component property file (CPRead refuses one), so
+// there are no components.
+int ComponentPropertiesCount()
+{
+    return 0;
+}
+
+std::string ComponentPropertyName(int index)
+{
+    ExitNotBuilt("ComponentPropertyName",
+                 "name the transport component " + std::to_string(index));
 }
 
 int GetNQProcessProcessingAndActivation(const std::string&)

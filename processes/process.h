@@ -126,6 +126,11 @@ public:
     // The storage mode of the element matrices by the presence flags and the
     // type code.
     int ElementMatrixStorageMode() const;
+    // The steps of creation that bind the numerics, make or share the
+    // equation system and make the scalar element object.
+    void BindNumerics();
+    void CreateEquationSystem(long total_nodes, long corner_nodes);
+    void CreateFiniteElementObject();
 
     // --- Steps of later stages that creation and the driver call ---
     // Element activity from the deactivated material groups, and the
@@ -236,16 +241,17 @@ public:
     // processes read before this one, minus one.
     int component_index;
     int node_value_count = 0;
-    int primary_count = 0;
-    std::array<std::string, kMaxPrimaryVariables> primary_names;
-    std::array<std::string, kMaxPrimaryVariables> primary_units;
+    // The variable tables: names with their unit texts beside them. The
+    // number of primary variables is primary_names.size() (at most 4), of
+    // secondary node values secondary_names.size() and of element values
+    // element_names.size() (at most 30 each).
+    std::vector<std::string> primary_names;
+    std::vector<std::string> primary_units;
     std::string primary_variable_keyword;  // $PRIMARY_VARIABLE
-    int secondary_count = 0;
-    std::array<std::string, kMaxSecondaryValues> secondary_names;
-    std::array<std::string, kMaxSecondaryValues> secondary_units;
-    int element_count = 0;
-    std::array<std::string, kMaxElementValues> element_names;
-    std::array<std::string, kMaxElementValues> element_units;
+    std::vector<std::string> secondary_names;
+    std::vector<std::string> secondary_units;
+    std::vector<std::string> element_names;
+    std::vector<std::string> element_units;
     LinearSolverRecord* equation_system = nullptr;  // owned by equation_systems
     std::string num_type_name = "FEM";              // $NUM_TYPE
     int app_type = 0;                               // $APP_TYPE
@@ -334,8 +340,14 @@ void CopyFlowTypeCodeToAllProcesses();
 // False when there is no process; otherwise the mesh's medium-count check
 // once per process (each failing check prints its message), then true.
 bool CheckProcessMediumData();
+// Entries of the fluid and of the component properties; the name of the
+// component with that index.
 int FluidPropertiesCount();
 int ComponentPropertiesCount();
+std::string ComponentPropertyName(int index);
+// Destroys every process and empties the model lists at the end of a run.
+void DeleteAllProcesses();
+
 // Old switches that always answer 0 ("to be removed" messages).
 int GetNQProcessProcessingAndActivation(const std::string& text = std::string());
 int GetNQProcessDensityFlow();

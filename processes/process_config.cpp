@@ -59,7 +59,7 @@ void AddElementVelocities(CNQProcess& p, int phase)
 // Equation offset i * count for each primary variable i.
 void SetBlockOffsets(CNQProcess& p, long count)
 {
-    for (int i = 0; i < p.primary_count; ++i)
+    for (std::size_t i = 0; i < p.primary_names.size(); ++i)
         p.equation_offsets[i] = static_cast<int>(i * count);
 }
 
@@ -67,36 +67,43 @@ bool IsThreeDimensional()
 {
     return problem_dimension_index == 2;
 }
+
+// TEMP until the numerics land.
+void ClaimDeformationNumerics(CNQProcess&) {}
+}  // namespace
+
+namespace
+{
+// Appends a name and its unit to one variable table of the process; a full
+// table ends the run.
+void AddToTable(const CNQProcess& p, std::vector<std::string>& names,
+                std::vector<std::string>& units, std::size_t capacity, const char* table,
+                const std::string& name, const std::string& unit)
+{
+    if (names.size() >= capacity)
+        ExitWithError("Error in CNQProcess::Config: " + p.TypeName() + " would get more than " +
+                      std::to_string(capacity) + " " + table + " (" + name + ")");
+    names.push_back(name);
+    units.push_back(unit);
+}
 }  // namespace
 
 void CNQProcess::AddPrimaryVariable(const std::string& name, const std::string& unit)
 {
-    if (primary_count >= kMaxPrimaryVariables)
-        ExitWithError("Error in CNQProcess::Config: " + TypeName() + " would get more than " +
-                      std::to_string(kMaxPrimaryVariables) + " primary variables (" + name + ")");
-    primary_names[primary_count] = name;
-    primary_units[primary_count] = unit;
-    ++primary_count;
+    AddToTable(*this, primary_names, primary_units, kMaxPrimaryVariables, "primary variables",
+               name, unit);
 }
 
 void CNQProcess::AddSecondaryValue(const std::string& name, const std::string& unit)
 {
-    if (secondary_count >= kMaxSecondaryValues)
-        ExitWithError("Error in CNQProcess::Config: " + TypeName() + " would get more than " +
-                      std::to_string(kMaxSecondaryValues) + " secondary node values (" + name + ")");
-    secondary_names[secondary_count] = name;
-    secondary_units[secondary_count] = unit;
-    ++secondary_count;
+    AddToTable(*this, secondary_names, secondary_units, kMaxSecondaryValues,
+               "secondary node values", name, unit);
 }
 
 void CNQProcess::AddElementValue(const std::string& name, const std::string& unit)
 {
-    if (element_count >= kMaxElementValues)
-        ExitWithError("Error in CNQProcess::Config: " + TypeName() + " would get more than " +
-                      std::to_string(kMaxElementValues) + " element values (" + name + ")");
-    element_names[element_count] = name;
-    element_units[element_count] = unit;
-    ++element_count;
+    AddToTable(*this, element_names, element_units, kMaxElementValues, "element values", name,
+               unit);
 }
 
 void CNQProcess::Config()
@@ -327,8 +334,10 @@ void CNQProcess::FillMultiPhaseVariableTable()
 void CNQProcess::DefineMultiPhaseFlowVariables()
 {
     dof_per_node = 2;
-    primary_count = 0;
-    secondary_count = 0;
+    primary_names.clear();
+    primary_units.clear();
+    secondary_names.clear();
+    secondary_units.clear();
     FillMultiPhaseVariableTable();
     AddHeterogeneousMediumVariables();
     SetBlockOffsets(*this, mesh->corner_node_count);
@@ -446,7 +455,7 @@ void CNQProcess::SetupDeformation()
         deformation_coupling_mode = 11;
     }
     // 3. The deformation numerics take this process's type name.
-    ClaimDeformationNumerics();
+    ClaimDeformationNumerics(*this);
     // 4. Variable tables.
     if (IsDynamic())
         DefineDynamicDeformationVariables();
@@ -474,7 +483,7 @@ void CNQProcess::SetupDeformation()
         equation_offsets[d] = static_cast<int>(d * N);
         equation_offsets[d + 1] = static_cast<int>(d * N + n);
     }
-    new_level_columns.assign(primary_count, 0);
+    new_level_columns.assign(primary_names.size(), 0);
     // 7. A monolithic model addresses everything to the one coupled process.
     if (type_code == 41 || type_code == 42)
         BindDeformationInitialConditions();

@@ -277,14 +277,6 @@ void HandleKeywordLine(BlockReader& r, const std::string& line, std::size_t firs
         }
 }
 
-bool IsProcessTypeKeyword(const std::string& word)
-{
-    for (int type = PTC_FLOW; type <= DEFORMATION_H2; ++type)
-        if (ProcessTypeName(type) == word)
-            return true;
-    return false;
-}
-
 // The type lines of $PCS_TYPE, up to a line holding '$' (itself a keyword
 // line) or the end of the block.
 void ReadPcsType(BlockReader& r)
@@ -315,7 +307,7 @@ void ReadPcsType(BlockReader& r)
         }
         std::string word;
         LineValues(line).Read(word);
-        if (!IsProcessTypeKeyword(word))
+        if (!IsProcessTypeName(word))
             std::cout << "Error in PCSRead: " << r.file.Path() << ":" << r.file.LineNumber()
                       << ": $PCS_TYPE: \"" << word << "\" is no process type" << std::endl;
         const ProcessTypeId type = convertProcessType(word);  // ends the run on an unknown word
@@ -358,7 +350,7 @@ void JoinTypeWords(CNQProcess& process)
 KeywordFile::Position CNQProcess::ReadBlock(KeywordFile& file)
 {
     saturation_switch = false;
-    BlockReader r{file, *this};
+    BlockReader r{file, *this, false, {}, {}};
     std::string raw;
     for (;;)
     {

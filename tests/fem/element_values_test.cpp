@@ -63,7 +63,7 @@ TEST(ElementValuesDeathTest, ProcessValuesOutsideTheTable)
     fem.LoadElementGeometry(quad.element);
     PMX_EXPECT_FATAL(fem.ElementMeanOfProcessVariable(1, process),
                      "Error in CNQProcess::FetchNodeValue: node 3, column 1 lies outside the node "
-                     "values of LIQUID_FLOW (3 nodes, 2 columns)\n");
+                     "values of the LIQUID_FLOW process\n");
 }
 
 // The Gauss factors and linear shape functions of a triangle give its

@@ -1,0 +1,64 @@
+#include "geometry/geo_type_reader.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "control/messages.h"
+#include "geometry/gli_file_support.h"
+
+void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
+                          const GEOLIB::GEOObjects& geo, const std::string& geo_name)
+{
+    std::istringstream line(ReadCommentedLine(file));
+    std::string word;
+    line >> word;
+    auto next_name = [&line, &name]()
+    {
+        name.clear();
+        line >> name;
+    };
+
+    if (ContainsKeyword(word, "POINT"))
+    {
+        next_name();
+        const GEOLIB::NamedPointVector* points = geo.findPointVec(geo_name);
+        GEOLIB::Point* point = points ? points->FindElementByName(name) : nullptr;
+        if (!point)
+        {
+            std::cerr << "ERROR in GeoIO::GeoIO : point name \"" << name << "\" not found!"
+                      << std::endl;
+            ExitFatal();
+        }
+        info.SetGeomType(GEO_POINT);
+        info.SetGeomObject(point);
+    }
+    if (ContainsKeyword(word, "POLYLINE"))
+    {
+        info.SetGeomType(GEO_POLYLINE);
+        next_name();
+        const GEOLIB::PolylineVec* polylines = geo.findPolylineVec(geo_name);
+        GEOLIB::Polyline* polyline = polylines ? polylines->FindElementByName(name) : nullptr;
+        if (!polyline)
+        {
+            std::cerr << "error in COutput::Read: polyline name \"" << name << "\" not found!"
+                      << std::endl;
+            ExitFatal();
+        }
+        info.SetGeomObject(polyline);
+    }
+    if (ContainsKeyword(word, "SURFACE"))
+    {
+        info.SetGeomType(GEO_SURFACE);
+        next_name();
+    }
+    if (ContainsKeyword(word, "VOLUME"))
+    {
+        info.SetGeomType(GEO_VOLUME);
+        next_name();
+    }
+    if (ContainsKeyword(word, "DOMAIN"))
+    {
+        info.SetGeomType(GEO_DOMAIN);
+        next_name();
+    }
+}

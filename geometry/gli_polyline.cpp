@@ -1,0 +1,126 @@
+#include "geometry/gli_polyline.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "geometry/gli_file_support.h"
+#include "geometry/gli_store.h"
+
+CGLSegment* CGLSegment::FindEqual() const
+{
+    for (const auto& segment : gli_segments)
+        if (segment->start_id == start_id && segment->end_id == end_id) return segment.get();
+    return nullptr;
+}
+
+CGLPolyline::CGLPolyline() : id(++polyline_counter) {}
+
+KeywordFile::Position CGLPolyline::ReadSection(KeywordFile& file)
+{
+    std::string line;
+    for (;;)
+    {
+        const KeywordFile::Position at = file.Tell();
+        if (!file.GetLine(line) || ContainsKeyword(line, "#")) return at;
+        if (ContainsKeyword(line, "$ID"))
+            ReadGliInteger(file, NextGliLineWithoutBlanks(file), "$ID", id);
+        else if (ContainsKeyword(line, "$NAME"))
+            name = NextGliLineWithoutBlanks(file);
+        else if (ContainsKeyword(line, "$TYPE"))
+            ReadGliInteger(file, NextGliLine(file), "$TYPE", type);
+        else if (ContainsKeyword(line, "$EPSILON"))
+            ReadGliDouble(file, NextGliLineWithoutBlanks(file), "$EPSILON", epsilon);
+        else if (ContainsKeyword(line, "$MAT_GROUP"))
+            ReadGliInteger(file, NextGliLine(file), "$MAT_GROUP", material_group);
+        else if (ContainsKeyword(line, "$POINTS"))
+            return ReadPointList(file);
+        else if (ContainsKeyword(line, "$POINT_VECTOR"))
+        {
+            ReadPointVector(ResolveGeometryFileName(file.Path(), NextGliLineWithoutBlanks(file)));
+            data_type = 1;
+        }
+    }
+}
+
+// One point id a line, up to a line holding '#' or '$'; the block ends
+// after the list.
+KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
+{
+    std::string line;
+    for (;;)
+    {
+        const KeywordFile::Position at = file.Tell();
+        if (!file.GetLine(line)) break;
+        if (ContainsKeyword(line, "#") || ContainsKeyword(line, "$"))
+        {
+            data_type = 0;
+            if (!ContainsKeyword(line, "$POINT_VECTOR")) return at;
+            ReadPointVector(ResolveGeometryFileName(file.Path(), NextGliLineWithoutBlanks(file)));
+            data_type = 1;
+            return file.Tell();
+        }
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;  // blank line
+        long point_id = 0;
+        if (!ParseLong(word, point_id))
+        {
+            file.Warn("$POINTS: \"" + word + "\" is no point id; the line is skipped");
+            continue;
+        }
+        CGLVertex* point = GEOVertexById(point_id);
+        if (!point)
+        {
+            std::cout << "Error: point " << point_id << " not found" << std::endl;
+            return file.Tell();
+        }
+        point_vector.push_back(point);
+    }
+    data_type = 0;
+    return file.Tell();
+}
+
+void CGLPolyline::ReadPointVector(const std::string& file_name)
+{
+    KeywordFile file(file_name);
+    if (!file.IsOpen())
+    {
+        std::cout << "*** Warning in CGLPolyline::ReadPointVector: File " << file_name
+                  << " not found" << std::endl;
+        return;
+    }
+    std::string line;
+    while (file.GetLine(line))
+    {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        auto point = std::make_unique<CGLVertex>();
+        LineValues values(line, &file, "$POINT_VECTOR");
+        values.ReadAll(point->x, point->y, point->z);
+        point_vector.push_back(point.get());
+        own_points.push_back(std::move(point));
+    }
+}
+
+void CGLPolyline::buildSegments()
+{
+    if (segments_built) return;
+    for (std::size_t i = 1; i < point_vector.size(); ++i)
+    {
+        auto segment = std::make_unique<CGLSegment>();
+        segment->start = point_vector[i - 1];
+        segment->end = point_vector[i];
+        segment->start_id = segment->start->id;
+        segment->end_id = segment->end->id;
+        if (CGLSegment* found = segment->FindEqual())
+        {
+            found->mark = 1;
+            segments.push_back(found);
+            continue;  // the new segment is discarded
+        }
+        segment->mark = 1;
+        gli_segments.push_back(std::move(segment));
+        gli_segments.back()->index = static_cast<int>(gli_segments.size());
+        segments.push_back(gli_segments.back().get());
+    }
+    segments_built = true;
+}

@@ -1,0 +1,436 @@
+// File layout: everything up to the first "#POINTS" line is skipped; then
+// one point a line ("id x y z", optionally "$MD" number, "$NAME" name); then
+// "#POLYLINE" and "#SURFACE" blocks read word by word, keywords found
+// anywhere inside a word.
+#include "geometry/gli_reader.h"
+
+#include <iostream>
+#include <list>
+#include <sstream>
+
+#include "control/keyword_file.h"
+#include "control/messages.h"
+#include "geometry/ear_clipping.h"
+#include "geometry/gli_file_support.h"
+#include "geometry/polygon.h"
+
+namespace GEOLIB
+{
+namespace
+{
+// What the polyline and surface blocks of one file share.
+struct GliContext
+{
+    KeywordFile& file;
+    PointVector& points;
+    std::string prefix_file;  // the geometry file, for relative names
+};
+
+// Fatal: a point id of the file that names no point of its point section.
+[[noreturn]] void UnknownPointId(const KeywordFile& file, const std::string& what)
+{
+    std::cerr << "Error in GEOLIB::readGLIFile: " << file.Path() << ":" << file.LineNumber() << ": "
+              << what << std::endl;
+    ExitFatal();
+}
+
+// An unsigned decimal id: digits only.
+bool parseNumber(const std::string& text, std::size_t& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::istringstream in(text);
+    in >> value;
+    return !in.fail();
+}
+
+// The position in the point vector of the point written with the id.
+bool TranslateId(std::size_t id, bool zero_based, const std::vector<std::size_t>& id_map,
+                 std::size_t& index)
+{
+    if (!zero_based && id == 0) return false;
+    const std::size_t position = zero_based ? id : id - 1;
+    if (position >= id_map.size()) return false;
+    index = id_map[position];
+    return true;
+}
+
+std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_based,
+                             NameIdMap& names)
+{
+    std::string line;
+    while (file.GetLine(line))
+    {
+        if (ContainsKeyword(line, "#")) return line;
+        std::istringstream in(line);
+        std::string id_text, x_text, y_text, z_text;
+        long id = 0;
+        double x = 0.0, y = 0.0, z = 0.0;
+        in >> id_text >> x_text >> y_text >> z_text;
+        if (!ParseLong(id_text, id) || !ParseDouble(x_text, x) || !ParseDouble(y_text, y) ||
+            !ParseDouble(z_text, z))
+        {
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line[first] != ';')
+                file.Warn("the line is no point \"id x y z\" and is skipped");
+            continue;
+        }
+        if (points.empty()) zero_based = id == 0;
+        points.push_back(std::make_unique<Point>(x, y, z));
+        const std::size_t name_at = line.find("$NAME");
+        if (name_at != std::string::npos && name_at + 6 <= line.size())
+        {
+            const std::size_t begin = name_at + 6;
+            const std::size_t end = line.find_first_of(" \t", begin);
+            const std::string name =
+                line.substr(begin, end == std::string::npos ? end : end - begin);
+            if (!name.empty())
+            {
+                if (id < 0)
+                    UnknownPointId(file, "point name \"" + name + "\" has the negative id " +
+                                             std::to_string(id));
+                names[name] = static_cast<std::size_t>(id);
+            }
+        }
+        if (ContainsKeyword(line, "$ID"))
+            std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
+                         "names"
+                      << points.size() - 1 << std::endl;
+    }
+    return std::string();
+}
+
+void readPolylinePointFile(const std::string& file_name, PointVector& points, Polyline& polyline)
+{
+    KeywordFile file(file_name);
+    if (!file.IsOpen())
+    {
+        std::cerr << "error opening stream from " << file_name << std::endl;
+        return;
+    }
+    std::string word[3];
+    double xyz[3];
+    while (file.NextWord(word[0]) && file.NextWord(word[1]) && file.NextWord(word[2]))
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!ParseDouble(word[k], xyz[k]))
+            {
+                file.Warn("\"" + word[k] + "\" is no coordinate; the point file ends here");
+                return;
+            }
+        points.push_back(std::make_unique<Point>(xyz[0], xyz[1], xyz[2]));
+        polyline.appendPoint(points.size() - 1);
+    }
+}
+
+void readTINFile(const std::string& file_name, Surface& surface, PointVector& points)
+{
+    KeywordFile file(file_name);
+    if (!file.IsOpen())
+    {
+        std::cerr << "readTINFile error opening stream from " << file_name << std::endl;
+        return;
+    }
+    // Records: an unused number and the x, y, z of three corners.
+    std::string word;
+    while (file.NextWord(word))
+    {
+        double c[9];
+        for (int k = 0; k < 9; ++k)
+        {
+            if (!file.NextWord(word)) return;  // incomplete record
+            if (!ParseDouble(word, c[k]))
+            {
+                file.Warn("\"" + word + "\" is no coordinate; the TIN file ends here");
+                return;
+            }
+        }
+        const std::size_t first = points.size();
+        for (int k = 0; k < 3; ++k)
+            points.push_back(std::make_unique<Point>(c[3 * k], c[3 * k + 1], c[3 * k + 2]));
+        surface.appendTriangle(first, first + 1, first + 2);
+    }
+}
+
+// The keywords that polyline and surface blocks test first: "$ID" (its
+// value is skipped), "$NAME" and "$TYPE" (an integer in C notation). False
+// when the word holds none of them.
+bool ReadIdNameOrType(KeywordFile& file, const std::string& word, std::string& name, long& type)
+{
+    std::string value;
+    if (ContainsKeyword(word, "$ID"))
+        file.NextWord(value);
+    else if (ContainsKeyword(word, "$NAME"))
+        file.NextWord(name);
+    else if (ContainsKeyword(word, "$TYPE"))
+    {
+        if (file.NextWord(value)) ReadGliInteger(file, value, "$TYPE", type);
+    }
+    else
+        return false;
+    return true;
+}
+
+// Reads one "#POLYLINE" block (its keyword word already read); returns the
+// word that ended it, empty at the end of the file.
+std::string readPolylineBlock(GliContext& gli, PolylineVec::Objects& polylines,
+                              NameIdMap& polyline_names, bool zero_based,
+                              const std::vector<std::size_t>& id_map)
+{
+    KeywordFile& file = gli.file;
+    auto polyline = std::make_unique<Polyline>(gli.points);
+    long type = 2;
+    std::string name;
+    std::string word, value;
+    bool have = file.NextWord(word);
+    while (have)
+    {
+        if (ReadIdNameOrType(file, word, name, type))
+        {
+            have = file.NextWord(word);
+            continue;
+        }
+        if (ContainsKeyword(word, "$EPSILON") || ContainsKeyword(word, "$MAT_GROUP"))
+            file.NextWord(value);
+        else if (ContainsKeyword(word, "$POINTS"))
+        {
+            if (type == 100)
+            {
+                std::cerr << "*** polyline is an arc *** reading not implemented" << std::endl;
+                have = file.NextWord(word);
+                continue;
+            }
+            while ((have = file.NextWord(word)) && !ContainsKeyword(word, "#") &&
+                   !ContainsKeyword(word, "$"))
+            {
+                std::size_t id = 0, index = 0;
+                if (!parseNumber(word, id))
+                    UnknownPointId(file, "\"" + word + "\" in the $POINTS list of polyline \"" +
+                                             name + "\" is no point id");
+                if (!TranslateId(id, zero_based, id_map, index))
+                    UnknownPointId(file, "point id " + word + " of polyline \"" + name +
+                                             "\" names no point of the point section");
+                const std::size_t n = polyline->pointCount();
+                if (n == 0 || polyline->pointIdAt(n - 1) != index) polyline->appendPoint(index);
+            }
+            // The word after the list counts only as "$POINT_VECTOR" or as
+            // the end of the block; any other keyword there is lost.
+            if (!have) break;
+            if (ContainsKeyword(word, "$POINT_VECTOR") || ContainsKeyword(word, "#")) continue;
+        }
+        else if (ContainsKeyword(word, "$POINT_VECTOR"))
+        {
+            if (file.NextWord(value))
+                readPolylinePointFile(ResolveGeometryFileName(gli.prefix_file, value), gli.points,
+                                      *polyline);
+        }
+        else if (ContainsKeyword(word, "#"))
+            break;
+        have = file.NextWord(word);
+    }
+    if (type != 100)
+    {
+        polyline_names.emplace(name, polylines.size());
+        polylines.push_back(std::move(polyline));
+    }
+    return have ? word : std::string();
+}
+
+std::string readPolylines(GliContext& gli, PolylineVec::Objects& polylines,
+                          NameIdMap& polyline_names, bool zero_based,
+                          const std::vector<std::size_t>& id_map)
+{
+    std::string word = "#POLYLINE";
+    while (ContainsKeyword(word, "#POLYLINE") && !gli.file.AtEnd())
+        word = readPolylineBlock(gli, polylines, polyline_names, zero_based, id_map);
+    return word;
+}
+
+// Reads one "#SURFACE" block; a TIN surface goes to the surface vector, a
+// closed boundary polyline to the polygon list. name receives the surface's
+// name.
+std::string readSurfaceBlock(GliContext& gli, std::list<std::unique_ptr<Polygon>>& polygons,
+                             SurfaceVec::Objects& surfaces, NameIdMap& surface_names,
+                             const PolylineVec::Objects& polylines, const NameIdMap& polyline_names,
+                             std::string& name)
+{
+    KeywordFile& file = gli.file;
+    std::unique_ptr<Surface> tin;
+    const Polyline* boundary = nullptr;
+    long type = -1;
+    name.clear();
+    std::string word, value;
+    bool have = file.NextWord(word);
+    while (have)
+    {
+        if (ReadIdNameOrType(file, word, name, type))
+        {
+            have = file.NextWord(word);
+            continue;
+        }
+        if (ContainsKeyword(word, "$EPSILON"))
+            file.NextWord(value);
+        else if (ContainsKeyword(word, "$TIN"))
+        {
+            if (file.NextWord(value))
+            {
+                tin = std::make_unique<Surface>(gli.points);
+                readTINFile(ResolveGeometryFileName(gli.prefix_file, value), *tin, gli.points);
+            }
+        }
+        else if (ContainsKeyword(word, "$MAT_GROUP"))
+            file.NextWord(value);
+        else if (ContainsKeyword(word, "$POLYLINES"))
+        {
+            while ((have = file.NextWord(word)) && !ContainsKeyword(word, "#") &&
+                   !ContainsKeyword(word, "$"))
+            {
+                auto it = polyline_names.find(word);
+                if (it == polyline_names.end() || it->second >= polylines.size())
+                {
+                    std::cerr << "polyline for surface not found!" << std::endl;
+                    boundary = nullptr;
+                    continue;
+                }
+                boundary = polylines[it->second].get();
+                if (type == 3)
+                    std::cerr << "surface type 3: flat surface with any normal direction - - "
+                                 "reading not implemented"
+                              << std::endl;
+                if (type == 2)
+                    std::cerr << "vertical surface - reading not implemented" << std::endl;
+            }
+            // The word after the list only ends the block or is lost.
+            if (!have || ContainsKeyword(word, "#")) break;
+        }
+        else if (ContainsKeyword(word, "#"))
+            break;
+        have = file.NextWord(word);
+    }
+    if (!name.empty()) surface_names.emplace(name, surfaces.size());
+    if (tin)
+        surfaces.push_back(std::move(tin));
+    else if (boundary && boundary->isLoop())
+        polygons.push_back(std::make_unique<Polygon>(*boundary, true));
+    return have ? word : std::string();
+}
+
+std::string readSurfaces(GliContext& gli, SurfaceVec::Objects& surfaces, NameIdMap& surface_names,
+                         const PolylineVec::Objects& polylines, const NameIdMap& polyline_names)
+{
+    if (gli.file.AtEnd())
+    {
+        std::cerr << "*** readSurfaces input stream error " << std::endl;
+        return std::string();
+    }
+    std::list<std::unique_ptr<Polygon>> polygons;
+    std::string word = "#SURFACE";
+    std::string name;
+    while (ContainsKeyword(word, "#SURFACE") && !gli.file.AtEnd())
+    {
+        const std::size_t polygons_before = polygons.size();
+        word = readSurfaceBlock(gli, polygons, surfaces, surface_names, polylines, polyline_names,
+                                name);
+        if (polygons.size() == polygons_before) continue;
+        Polygon& polygon = *polygons.back();
+        polygon.splitIntoSimplePolygons();
+        for (Polygon* simple : polygon.simplePolygons())
+        {
+            std::cout << "triangulation of surface: ... " << std::flush;
+            std::list<Triangle> triangles;
+            MATHLIB::EarClippingTriangulation triangulation(*simple, triangles, true);
+            if (!triangulation.succeeded())
+            {
+                std::cout << "failed" << std::endl;
+                std::cerr << "Warning in GEOLIB::readGLIFile: " << gli.file.Path()
+                          << ": a polygon of surface \"" << name << "\" cannot be triangulated ("
+                          << triangulation.failure() << "); that surface is left out" << std::endl;
+                continue;
+            }
+            std::cout << "done - " << triangles.size() << " triangles " << std::endl;
+            auto surface = std::make_unique<Surface>(gli.points);
+            for (const Triangle& t : triangles) surface->appendTriangle(t[0], t[1], t[2]);
+            surfaces.push_back(std::move(surface));
+        }
+    }
+    std::cout << "readSurfaces: number of read polygons  " << polygons.size() << std::endl;
+    return word;
+}
+}  // namespace
+
+void readGLIFile(const std::string& file_name, GEOObjects& geo)
+{
+    std::cout << "GEOLIB::readGLIFile open stream from file " << file_name << " ... " << std::flush;
+    KeywordFile file(file_name);
+    if (!file.IsOpen()) std::cerr << "error opening stream from " << file_name << std::endl;
+    std::cout << "done" << std::endl;
+
+    std::string line;
+    while (file.GetLine(line) && !ContainsKeyword(line, "#POINTS"))
+    {
+    }
+
+    auto points = std::make_unique<PointVector>();
+    auto point_names = std::make_unique<NameIdMap>();
+    bool zero_based = true;
+    std::cout << "read points from stream ... " << std::flush;
+    line = readPointSection(file, *points, zero_based, *point_names);
+    const std::size_t point_count = points->size();
+    std::cout << " ok, " << point_count << " points read" << std::endl;
+
+    // The points are stored before the polylines and surfaces that refer to
+    // them; without points, an empty vector still owns the points that
+    // point-vector and TIN files add.
+    const bool more_sections =
+        ContainsKeyword(line, "#POLYLINE") || ContainsKeyword(line, "#SURFACE");
+    std::string name = file_name;
+    NamedPointVector* stored = nullptr;
+    if (point_count >= 1 || more_sections)
+    {
+        geo.storePointVec(std::move(points), name, std::move(point_names));
+        stored = geo.pointVectors().back().get();
+        const std::vector<std::size_t>& id_map = stored->getIDMap();
+        for (auto& [point_name, value] : *stored->nameMap())
+        {
+            std::size_t index = 0;
+            if (!TranslateId(value, zero_based, id_map, index))
+            {
+                std::cerr << "Error in GEOLIB::readGLIFile: " << file_name << ": point \""
+                          << point_name << "\" has the id " << value
+                          << ", which names no point of the point section" << std::endl;
+                ExitFatal();
+            }
+            value = index;
+        }
+    }
+    static const std::vector<std::size_t> kNoIds;
+    PointVector no_points;
+    GliContext gli{file, stored ? stored->getVector() : no_points, file_name};
+    const std::vector<std::size_t>& id_map = stored ? stored->getIDMap() : kNoIds;
+
+    PolylineVec::Objects polylines;
+    auto polyline_names = std::make_unique<NameIdMap>();
+    if (ContainsKeyword(line, "#POLYLINE"))
+    {
+        std::cout << "read polylines from stream ... " << std::flush;
+        line = readPolylines(gli, polylines, *polyline_names, zero_based, id_map);
+        std::cout << " ok, " << polylines.size() << " polylines read" << std::endl;
+    }
+    else
+        std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
+
+    SurfaceVec::Objects surfaces;
+    auto surface_names = std::make_unique<NameIdMap>();
+    if (ContainsKeyword(line, "#SURFACE"))
+    {
+        std::cout << "read surfaces from stream ... " << std::flush;
+        readSurfaces(gli, surfaces, *surface_names, polylines, *polyline_names);
+        std::cout << " ok, " << surfaces.size() << " surfaces read" << std::endl;
+    }
+    else
+        std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
+
+    if (!polylines.empty())
+        geo.storePolylineVec(std::move(polylines), name, std::move(polyline_names));
+    if (!surfaces.empty()) geo.storeSurfaceVec(std::move(surfaces), name, std::move(surface_names));
+}
+}  // namespace GEOLIB

@@ -1,0 +1,180 @@
+// Porous media: the medium file (base path + ".mmp"), the medium objects,
+// their porosity and permeability models.
+//
+// One CMediumProperties is read from every "#MEDIUM_PROPERTIES" block; the
+// elements of material group g use the medium at position g of
+// medium_properties. Per-phase arrays are indexed by the fluid phase number
+// and hold kMaxFluidPhases phases. Tensors hold row after row: in two
+// dimensions the first four entries are xx, xy, yx, yy; in three all nine.
+//
+// The porosity and permeability models that need solid properties, stress
+// records or element-wise distributed values are read, but refuse to run in
+// this build.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/keyword_file.h"
+#include "materials/evaluation_point.h"
+#include "materials/fluid_properties.h"
+
+class CNQProcess;
+class CFEMesh;
+
+class CMediumProperties
+{
+public:
+    CMediumProperties();
+
+    // --- Reading (medium_file.cpp) ---
+    // Reads one block after its "#MEDIUM_PROPERTIES" line; returns the
+    // position of the line that ends the block.
+    KeywordFile::Position Read(KeywordFile& file);
+
+    // --- Porosity (porosity.cpp) ---
+    // Porosity of the element (of the node in evaluation mode 1) with time
+    // weight theta; kept in last_porosity.
+    double Porosity(long index, double theta);
+    // Porosity at the current element and Gauss point of the element object;
+    // kept in last_porosity, the element index in porosity_element.
+    double PorosityAtGaussPoint(MaterialEvaluationPoint* point);
+    // Porosity of model 4 (interlayer swelling of clay) at saturation S and
+    // temperature T; needs the solid density of the element's solid.
+    double PorosityInterlayerSwelling(long element, double S, double T);
+    // The same with the solid density given; writes the element values
+    // "POROSITY_IL", "POROSITY", "n_sw" and "n_sw_rate" of the process.
+    double InterlayerSwellingPorosity(double solid_density, long element, double S, double T);
+
+    // --- Permeability (permeability.cpp) ---
+    // The intrinsic permeability tensor (m^2) of the element; entries the
+    // dimension does not use are 0.
+    std::array<double, 9> PermeabilityTensor(long element);
+    // Stress factors of "$PERMEABILITY_FUNCTION_STRESS" models 2 and 3 at
+    // temperature T; the array is left alone for other models.
+    void PermeabilityFunctionStress(double* factors, double T);
+    // Rewrites the coefficients of stress model 3 once after reading.
+    void SetupStressModel3Coefficients();
+
+    // --- Fields ---
+    // Element object of the Gauss-point evaluations (set by the caller; not
+    // owned).
+    MaterialEvaluationPoint* element_object = nullptr;
+    int stress_permeability_model = -1;
+    // Coefficients of stress models 2 (18 values) and 3 (24 values).
+    std::vector<double> stress_permeability_coefficients;
+    std::string pcs_type_name;           // "$PCS_TYPE"
+    CNQProcess* process = nullptr;       // bound by MMPAssignProcess
+    CNQProcess* flow_process = nullptr;  // of permeability models 5 to 7
+    std::vector<std::string> flow_variable_names;
+    std::vector<std::string> porosity_variable_names;
+    std::string geo_type_name = "DOMAIN";
+    std::string geo_name;
+    std::vector<std::string> geo_name_list;
+    int geo_dimension = 0;  // "$GEOMETRY_DIMENSION"
+    double geo_area = 1.0;
+    std::string geo_area_file;
+    CFEMesh* element_mesh = nullptr;  // mesh of the distributed properties
+    std::string name = "DEFAULT";
+    int number = -1;  // position in medium_properties
+    // Element of the last Gauss-point porosity evaluation.
+    long porosity_element = -1;
+    int porosity_model = -1;
+    int porosity_curve = 0;
+    double porosity = 0.1;
+    std::array<double, 14> porosity_model_values{};
+    double last_porosity = 0.0;
+    double reference_porosity = 0.0;
+    // Reference permeability of models 3 and 4; negative until first set.
+    double reference_permeability = -1.0;
+    std::string porosity_file;
+    int tortuosity_model = -1;
+    std::array<double, 9> tortuosity_tensor{1.0};
+    double last_tortuosity = 0.0;
+    int flowlinearity_model = 0;
+    std::array<double, 3> flowlinearity_values{};
+    int storage_model = -1;
+    std::array<double, 9> storage_model_values{};
+    double last_storage = 0.0;
+    int conductivity_model = -1;
+    double conductivity = 0.0;
+    int unconfined_flag = -1;  // 1 after "$UNCONFINED"
+    int permeability_model = -1;
+    double permeability_model_value = 0.0;
+    std::array<double, 9> permeability_tensor{1e-13};
+    double minimum_relative_permeability = 1e-9;
+    std::string permeability_tensor_type_name;
+    std::string tortuosity_tensor_type_name;
+    int permeability_tensor_type = 0;  // 0 isotropic, 1 orthotropic, 2 anisotropic
+    int tortuosity_tensor_type = 0;
+    int permeability_pressure_model = 0;
+    std::array<double, 9> permeability_pressure_values{};
+    std::array<int, 4> relative_permeability_model{-1};
+    double last_relative_permeability = 0.0;
+    std::string permeability_file;
+    int capillary_pressure_model = -1;
+    double capillary_pressure = 0.0;
+    int permeability_porosity_model = 0;
+    std::array<double, 4> permeability_porosity_values{};
+    std::array<double, kMaxFluidPhases> residual_saturation{};
+    std::array<double, kMaxFluidPhases> maximum_saturation{1.0, 1.0, 1.0};
+    std::array<double, kMaxFluidPhases> saturation_exponent{};
+    std::array<double, kMaxFluidPhases> saturation_alpha{};
+    double last_heat_capacity = 0.0;
+    int mass_dispersion_model = 0;
+    double mass_dispersion_longitudinal = 0.0;  // m
+    double mass_dispersion_transverse = 0.0;    // m
+    double grid_peclet_limit = 0.0;             // 0: no limit
+    int heat_dispersion_model = -1;
+    double heat_dispersion_longitudinal = 0.0;
+    double heat_dispersion_transverse = 0.0;
+    std::array<double, 9> heat_conductivity_tensor{};
+    // Curve number of relative permeability model 0 per phase.
+    std::array<double, kMaxFluidPhases> relative_permeability_curve{1.0};
+    double capillary_pressure_parameter = 0.0;
+    std::array<double, 2> capillary_model16_values{};
+    int diffusion_model = -1;
+    int evaporation_model = 0;
+    std::array<double, 2> evaporation_values{};
+    // 0 Gauss point, 1 node, 2 element mean.
+    int evaluation_mode = 0;
+    std::array<double, 3> surface_friction{-1.0};
+    double width = 0.0;
+    std::array<double, 2> rill{};
+    bool channel = false;
+    double transfer_coefficient = 0.0;
+    double specific_storage = 0.0;
+    int vol_mat_model = 0;
+    double vol_mat = 0.0;
+    int vol_bio_model = 0;
+    double vol_bio = 0.0;
+    double organic_carbon = 0.0;
+
+private:
+    // The value of porosity variable k by the evaluation mode; index is the
+    // element, or the node in mode 1.
+    double PorosityVariable(std::size_t k, MaterialEvaluationPoint* point, long index, double theta,
+                            bool theta_from_process);
+    double PorosityOf(long index, double theta, MaterialEvaluationPoint* point,
+                      bool at_gauss_point);
+    // A column of the medium's process that a model reads or writes; ends the
+    // run when the process or the column is missing.
+    int ProcessElementColumn(const CNQProcess* owner, const char* name, const char* who) const;
+    VariableBindingCache porosity_bindings_;
+};
+
+// The media of the run in file order; the position is the material group.
+extern std::vector<std::unique_ptr<CMediumProperties>> medium_properties;
+
+// Reads the medium file; false when it cannot be opened.
+bool MMPRead(const std::string& base_path);
+// Deletes every medium.
+void MMPClear();
+
+// kref (n / nref)^3; kref itself when kref <= 0 or > 1, or nref or n lies
+// outside (0, 1).
+double PermeabilityPorosityCubicLaw(double kref, double nref, double n);
+// kref (n / nref)^3 ((1 - nref) / (1 - n))^2, with the same ranges.
+double PermeabilityKozenyCarman(double kref, double nref, double n);

@@ -1,0 +1,71 @@
+// Node and element value tables of a process and the lookups by variable.
+#include <gtest/gtest.h>
+
+#include "processes/process.h"
+#include "test_support.h"
+
+namespace
+{
+class ProcessValues : public testing::Test
+{
+protected:
+    void SetUp() override { process_list.clear(); }
+    void TearDown() override { process_list.clear(); }
+
+    CNQProcess& Add(ProcessTypeId type, std::vector<std::string> primaries,
+                    std::vector<std::string> secondaries, long nodes)
+    {
+        auto p = std::make_unique<CNQProcess>();
+        p->SetPcsType(type);
+        p->primary_names = primaries;
+        p->secondary_names = secondaries;
+        for (const std::string& name : primaries)
+            p->node_value_names.insert(p->node_value_names.end(), {name, name});
+        for (const std::string& name : secondaries) p->node_value_names.push_back(name);
+        p->node_value_count = static_cast<int>(p->node_value_names.size());
+        p->node_values.assign(static_cast<std::size_t>(nodes) * p->node_value_count, 0.0);
+        process_list.push_back(std::move(p));
+        return *process_list.back();
+    }
+};
+
+TEST_F(ProcessValues, ColumnsAndLookups)
+{
+    CNQProcess& flow = Add(LIQUID_FLOW, {"PRESSURE1"}, {"HEAD", "VELOCITY_X1"}, 3);
+    CNQProcess& heat = Add(HEAT_TRANSPORT, {"TEMPERATURE1"}, {"HEAD"}, 3);
+    EXPECT_EQ(flow.GetNodeValueIndex("PRESSURE1"), 0);
+    EXPECT_EQ(flow.GetNodeValueIndex("HEAD"), 2);
+    EXPECT_EQ(flow.GetNodeValueIndex("VELOCITY_X1"), 3);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(flow.GetNodeValueIndex("SATURATION1"), -2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error in CNQProcess::GetNodeValueIndex - LIQUID_FLOW, SATURATION1, NIDX = -2\n");
+
+    EXPECT_EQ(FindProcessByVariableName("HEAD"), &flow);
+    EXPECT_EQ(FindProcessByVariableName("TEMPERATURE1"), &heat);
+    EXPECT_EQ(FindProcessByVariableName("CONCENTRATION1"), nullptr);
+    EXPECT_EQ(FindProcessByType(HEAT_TRANSPORT), &heat);
+    EXPECT_EQ(FindProcessByTypeName("MASS_TRANSPORT"), nullptr);
+
+    flow.StoreNodeValue(2, 3, 4.5);
+    EXPECT_DOUBLE_EQ(flow.FetchNodeValue(2, 3), 4.5);
+    PMX_EXPECT_FATAL(flow.FetchNodeValue(3, 0),
+                     "Error in CNQProcess::FetchNodeValue: node 3, column 0 "
+                     "lies outside the node values of the LIQUID_FLOW process");
+    PMX_EXPECT_FATAL(flow.StoreNodeValue(0, -2, 1.0), "node 0, column -2 lies outside");
+
+    flow.element_value_names = {"PERMEABILITY", "PERMEABILITY"};
+    flow.element_values.assign(4, 0.0);
+    EXPECT_EQ(flow.FindElementValueIndex("PERMEABILITY"), 0);
+    EXPECT_EQ(flow.FindElementValueIndex("POROSITY"), -1);
+    flow.StoreElementValue(1, 1, 2.0);
+    EXPECT_DOUBLE_EQ(flow.FetchElementValue(1, 1), 2.0);
+    PMX_EXPECT_FATAL(flow.FetchElementValue(2, 0), "element 2, column 0 lies outside");
+
+    // With a fluid-momentum process a missing name is not reported.
+    Add(FLUID_MOMENTUM, {"VELOCITY1_X"}, {}, 3);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(flow.GetNodeValueIndex("SATURATION1"), -2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+}  // namespace
