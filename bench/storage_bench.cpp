@@ -11,47 +11,15 @@
 #include <map>
 #include <vector>
 
+#include "laplacian_3d.h"
 #include "solvers/storage_columns.h"
 #include "solvers/storage_models.h"
 #include "solvers/storage_rows.h"
 
 namespace
 {
-constexpr long side = 100;
-constexpr long unknowns = side * side * side;
-
-// The stencil row by row, columns in ascending order: 6 on the diagonal,
-// -1 for each of the up to six neighbours.
-template <class Add>
-void ForEachLaplacianEntry(Add add)
-{
-    const long plane = side * side;
-    for (long z = 0; z < side; ++z)
-        for (long y = 0; y < side; ++y)
-            for (long x = 0; x < side; ++x)
-            {
-                const long i = z * plane + y * side + x;
-                if (z > 0) add(i, i - plane, -1.0);
-                if (y > 0) add(i, i - side, -1.0);
-                if (x > 0) add(i, i - 1, -1.0);
-                add(i, i, 6.0);
-                if (x + 1 < side) add(i, i + 1, -1.0);
-                if (y + 1 < side) add(i, i + side, -1.0);
-                if (z + 1 < side) add(i, i + plane, -1.0);
-            }
-}
-
-long LaplacianEntries()
-{
-    long entries = 0;
-    ForEachLaplacianEntry([&entries](long, long, double) { ++entries; });
-    return entries;
-}
-
-void AssembleLaplacian()
-{
-    ForEachLaplacianEntry([](long i, long j, double a) { matrix_add_entry(i, j, a); });
-}
+using laplacian_3d::Entries;
+using laplacian_3d::unknowns;
 
 // A matrix of the model assembled once (and multiplied once, which packs it).
 StorageMatrix* AssembledMatrix(int model)
@@ -62,7 +30,7 @@ StorageMatrix* AssembledMatrix(int model)
     {
         SetSparseCapacities(2);
         m = CreateZeroedMatrix(unknowns, model);
-        AssembleLaplacian();
+        laplacian_3d::Assemble();
         std::vector<double> x(unknowns, 1.0), y(unknowns);
         CurrentMatrixMatVek(x.data(), y.data());
     }
@@ -82,7 +50,7 @@ std::vector<double> TestVector()
 double ProductBytes(int model)
 {
     const double n = static_cast<double>(unknowns);
-    const double entries = static_cast<double>(LaplacianEntries());
+    const double entries = static_cast<double>(Entries());
     const double vectors = 16.0 * n;
     if (model == STORAGE_ROWS)  // offset, count; column + value per entry
         return 12.0 * n + 12.0 * entries + vectors;
@@ -116,13 +84,13 @@ void BM_LaplacianFirstAssembly(benchmark::State& state)
         state.PauseTiming();
         StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
         state.ResumeTiming();
-        AssembleLaplacian();
+        laplacian_3d::Assemble();
         state.PauseTiming();
         MakeMatrixCurrent(m);
         CurrentMatrixDestroy();
         state.ResumeTiming();
     }
-    state.counters["entries"] = static_cast<double>(LaplacianEntries());
+    state.counters["entries"] = static_cast<double>(Entries());
 }
 
 // Zeroing and assembling an existing matrix again, as every nonlinear
@@ -133,9 +101,9 @@ void BM_LaplacianReassemble(benchmark::State& state)
     for (auto _ : state)
     {
         CurrentMatrixZero();
-        AssembleLaplacian();
+        laplacian_3d::Assemble();
     }
-    state.counters["entries"] = static_cast<double>(LaplacianEntries());
+    state.counters["entries"] = static_cast<double>(Entries());
 }
 
 // The first product after the first assembly gathers the rows or columns
@@ -150,7 +118,7 @@ void BM_LaplacianFirstProduct(benchmark::State& state)
     {
         state.PauseTiming();
         StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
-        AssembleLaplacian();
+        laplacian_3d::Assemble();
         state.ResumeTiming();
         CurrentMatrixMatVek(x.data(), y.data());
         state.PauseTiming();
@@ -177,13 +145,7 @@ void BM_LaplacianMatVek(benchmark::State& state)
 
 void BM_LaplacianMatVekEigen(benchmark::State& state)
 {
-    std::vector<Eigen::Triplet<double>> triplets;
-    triplets.reserve(static_cast<std::size_t>(LaplacianEntries()));
-    ForEachLaplacianEntry([&triplets](long i, long j, double a)
-                          { triplets.emplace_back(i, j, a); });
-    Eigen::SparseMatrix<double, Eigen::RowMajor> a(unknowns, unknowns);
-    a.setFromTriplets(triplets.begin(), triplets.end());
-    a.makeCompressed();
+    const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
     const std::vector<double> xv = TestVector();
     const Eigen::Map<const Eigen::VectorXd> x(xv.data(), unknowns);
     Eigen::VectorXd y(unknowns);

@@ -163,9 +163,54 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
     return start;
 }
 
+KeywordFile::Position ScanSubkeywords(KeywordFile& file,
+                                      const std::function<void(const std::string&)>& handle)
+{
+    KeywordFile::Position position;
+    for (;;)
+    {
+        std::string line;
+        bool block_end = false;
+        position = ReadUntilSubkeyword(file, line, block_end);
+        if (block_end)
+            break;
+        if (!HasSubkeywordMark(line))
+        {
+            // Only a '$' inside a comment or the end of the file stops the
+            // scan at a line without a sub-keyword.
+            if (file.AtEnd())
+                break;
+            continue;
+        }
+        handle(line);
+    }
+    return position;
+}
+
 bool HasSubkeywordMark(const std::string& line) { return line.find('$') != std::string::npos; }
 
 bool HasKeywordMark(const std::string& line) { return line.find('#') != std::string::npos; }
+
+bool IsKeywordLine(const std::string& line) { return HasSubkeywordMark(line) || HasKeywordMark(line); }
+
+bool NextDataLine(KeywordFile& file, std::string& data)
+{
+    for (;;)
+    {
+        KeywordFile::Position before = file.Tell();
+        std::string raw;
+        if (!file.GetLine(raw))
+            return false;
+        if (IsKeywordLine(raw))
+        {
+            file.Seek(before);
+            return false;
+        }
+        data = StripComment(raw);
+        if (!data.empty())
+            return true;
+    }
+}
 
 void RemoveBlanks(std::string& text)
 {
@@ -337,23 +382,4 @@ std::string LineValues::Rest()
 {
     AtEnd();
     return pos_ < line_.size() ? line_.substr(pos_) : std::string();
-}
-
-bool NextDataLine(KeywordFile& file, std::string& data)
-{
-    for (;;)
-    {
-        KeywordFile::Position before = file.Tell();
-        std::string raw;
-        if (!file.GetLine(raw))
-            return false;
-        if (HasSubkeywordMark(raw) || HasKeywordMark(raw))
-        {
-            file.Seek(before);
-            return false;
-        }
-        data = StripComment(raw);
-        if (!data.empty())
-            return true;
-    }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 // A model file read line by line, with the number of the last line read so
@@ -64,14 +65,22 @@ bool ReadNonCommentLine(KeywordFile& file, std::string& line);
 // at which the scan started.
 KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, bool& block_end);
 
+// Reads one block line by line: every line holding a sub-keyword is handed
+// to handle (without its comment), which reads that sub-keyword's data. The
+// block ends at a line holding '#' or at the end of the file; returns the
+// position before that line.
+KeywordFile::Position ScanSubkeywords(KeywordFile& file,
+                                      const std::function<void(const std::string&)>& handle);
+
+bool HasSubkeywordMark(const std::string& line);  // holds '$'
+bool HasKeywordMark(const std::string& line);     // holds '#'
+bool IsKeywordLine(const std::string& line);      // holds '$' or '#'
+
 // The next line of a sub-keyword's data, without its comment. False at a line
 // holding '$' or '#' (the file is left before it, so that it is read again
 // as the next sub-keyword or the end of the block) and at the end of the
 // file. Blank and comment lines carry no data and are passed over.
 bool NextDataLine(KeywordFile& file, std::string& data);
-
-bool HasSubkeywordMark(const std::string& line);  // holds '$'
-bool HasKeywordMark(const std::string& line);     // holds '#'
 
 // The text from the first non-blank character to the first ';' after it,
 // without trailing blanks; empty for a blank line.

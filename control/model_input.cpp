@@ -21,7 +21,7 @@
 #include "output/output_request.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
-bool NUMRead(const std::string&);  // TEMP
+#include "solvers/numerics.h"
 
 namespace
 {

@@ -16,6 +16,7 @@
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
+#include "solvers/numerics.h"
 #include "solvers/storage_models.h"
 
 CSimulationDriver* simulation_driver = nullptr;
@@ -197,8 +198,15 @@ const SlotEntry slot_entries[] = {
 };
 constexpr int kDeformationSlot = 12;
 
-// TEMP until the numerics land.
-std::string CouplingPartnerName(const CNQProcess&) { return "FLUX"; }
+// The first word of the process's coupling line ($COUPLING_ITERATIONS of its
+// numerics; "FLUX" by default).
+std::string CouplingPartnerName(const CNQProcess& process)
+{
+    std::string word = "FLUX";
+    if (process.numerics)
+        LineValues(process.numerics->coupling_variable).Read(word);
+    return word;
+}
 
 // The process that the coupling word of a slot process names: a process of
 // that type (none, silently, when the model has no such process), or else

@@ -34,8 +34,6 @@ struct BlockReader
     }
 };
 
-bool IsKeywordLine(const std::string& line) { return HasSubkeywordMark(line) || HasKeywordMark(line); }
-
 // The next word of the file, on whatever line it stands, passing over
 // comments; a word of the next sub-keyword or block is no value and is left
 // to be read again.
@@ -345,29 +343,14 @@ std::size_t CTimeDiscretization::SelfAdaptiveRowsNeeded(int pcs_type)
 KeywordFile::Position CTimeDiscretization::Read(KeywordFile& file)
 {
     BlockReader reader{file, *this};
-    KeywordFile::Position position;
-    for (;;)
-    {
-        std::string line;
-        bool block_end = false;
-        position = ReadUntilSubkeyword(file, line, block_end);
-        if (block_end)
-            break;
-        if (!HasSubkeywordMark(line))
-        {
-            // Only a '$' inside a comment or the end of the file stops the
-            // scan at a line without a sub-keyword.
-            if (file.AtEnd())
-                break;
-            continue;
-        }
+    const KeywordFile::Position position = ScanSubkeywords(file, [&reader](const std::string& line) {
         for (const SubkeywordReader& entry : subkeyword_readers)
             if (line.find(entry.keyword) != std::string::npos)
             {
                 entry.read(reader);
                 break;
             }
-    }
+    });
     if (control_name == "SELF_ADAPTIVE" && !pcs_type_name.empty())
     {
         std::string problem = SelfAdaptiveTableProblem(*this, convertProcessType(pcs_type_name));

@@ -10,6 +10,8 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
 
 std::vector<std::unique_ptr<CNQProcess>> process_list;
 
@@ -23,6 +25,7 @@ bool strong_discontinuity = false;
 int deformation_coupling_mode = 0;
 bool richards_two_continua = false;
 int deformation_dimension = 0;
+std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
 
 CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
 

@@ -252,14 +252,15 @@ public:
     std::vector<std::string> secondary_units;
     std::vector<std::string> element_names;
     std::vector<std::string> element_units;
-    LinearSolverRecord* equation_system = nullptr;  // owned by equation_systems
+    LinearSolverRecord* equation_system = nullptr;  // an entry of equation_systems
     std::string num_type_name = "FEM";              // $NUM_TYPE
     int app_type = 0;                               // $APP_TYPE
     double nonlinear_tolerance = 1e8;
     int max_nonlinear_iterations = 1;
     std::string tim_type_name = "TRANSIENT";    // $TIM_TYPE
     std::string cpl_type_name = "PARTITIONED";  // $CPL_TYPE
-    CNumericalSettings* numerics = nullptr;     // not owned
+    // The numerics record of numerics_list, or own_numerics.
+    CNumericalSettings* numerics = nullptr;
     bool active = true;
     bool saturation_switch = false;  // $SATURATION_SWITCH
     CFEMesh* mesh = nullptr;         // not owned
@@ -291,6 +292,9 @@ public:
     // Set by the element object while it integrates the capillary
     // right-hand side.
     int capillary_switch = 0;
+    // The default numerics made for a process that finds no record in
+    // numerics_list (they are not listed there).
+    std::unique_ptr<CNumericalSettings> own_numerics;
 
 private:
     std::size_t NodeValueCell(long node, int column, const char* caller) const;
@@ -345,6 +349,10 @@ bool CheckProcessMediumData();
 int FluidPropertiesCount();
 int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
+// Every equation system made by process creation, each once (processes
+// that share a system point to the same entry).
+extern std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
+
 // Destroys every process and empties the model lists at the end of a run.
 void DeleteAllProcesses();
 

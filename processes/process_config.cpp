@@ -13,6 +13,7 @@
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/process.h"
+#include "solvers/numerics.h"
 
 namespace
 {
@@ -68,8 +69,21 @@ bool IsThreeDimensional()
     return problem_dimension_index == 2;
 }
 
-// TEMP until the numerics land.
-void ClaimDeformationNumerics(CNQProcess&) {}
+// The first numerics record of a deformation type becomes the record of
+// this process's type; Newton-type deformation numerics switch the coupling
+// mode.
+void ClaimDeformationNumerics(CNQProcess& p)
+{
+    for (const auto& record : numerics_list)
+        if (record->pcs_type_name.find("DEFORMATION") != std::string::npos)
+        {
+            record->pcs_type_name = p.TypeName();
+            if (record->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON) ||
+                record->nonlinear_method == static_cast<int>(NonLinearMethod::JFNK))
+                deformation_coupling_mode = p.type_code == 41 || p.type_code == 42 ? 110 : 101;
+            return;
+        }
+}
 }  // namespace
 
 namespace

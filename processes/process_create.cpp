@@ -18,10 +18,9 @@
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
 
-int NumericsFctMethodTemp();
-void DeleteEquationSystems();
-void DeleteAllNumerics();
 namespace
 {
 bool Holds(const std::string& text, const char* part)
@@ -131,7 +130,7 @@ void CNQProcess::Create()
     std::cout << "->Create NUM" << std::endl;
     BindNumerics();
     // 5. The flux-corrected transport scheme.
-    if (NumericsFctMethodTemp() > 0)
+    if (numerics->fct_method > 0)
     {
         fct_matrix = std::make_unique<Math_Group::SparseMatrixDOK>(n, n);
         for (auto& vector : fct_vectors)
@@ -238,6 +237,76 @@ void CNQProcess::Create()
             new_level_columns[i] = NodeValueColumn(primary_names[i], "CNQProcess::Create") + 1;
 }
 
+// The first numerics record of the process type or of its first primary
+// variable; without one, default numerics of the type that only this process
+// uses.
+void CNQProcess::BindNumerics()
+{
+    const std::string type = TypeName();
+    const std::string first = primary_names.empty() ? std::string() : primary_names.front();
+    numerics = nullptr;
+    if (GetPcsType() != RANDOM_WALK)
+        for (const auto& record : numerics_list)
+            if (record->pcs_type_name == type || record->pcs_type_name == first)
+            {
+                numerics = record.get();
+                break;
+            }
+    if (!numerics)
+    {
+        std::cout << "Warning in CNQProcess::Create() - no NUM data" << std::endl;
+        own_numerics = std::make_unique<CNumericalSettings>(type);
+        numerics = own_numerics.get();
+        return;
+    }
+    max_nonlinear_iterations = numerics->nonlinear_max_iterations;
+    nonlinear_tolerance = numerics->nonlinear_tolerance;
+    nonlinear = max_nonlinear_iterations > 1;
+}
+
+// Deformation processes make their own block systems. Every other process
+// shares the system of the first non-deformation process that has one when
+// the model has a single mesh and that system holds its equations; else it
+// makes its own system of one block of corner nodes per primary variable.
+void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
+{
+    const long P = static_cast<long>(primary_names.size());
+    const int storage = numerics->storage_model;
+    std::unique_ptr<LinearSolverRecord> own;
+    if (type_code == 4)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P), total_nodes * P);
+    else if (type_code == 41 && num_type_name.find("EXCAVATION") != std::string::npos)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P - 1), total_nodes * P);
+    else if (type_code == 41)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P),
+                                          (P - 1) * total_nodes + corner_nodes);
+    else
+    {
+        const CNQProcess* candidate = nullptr;
+        for (const auto& process : process_list)
+            if (process->equation_system && !ProcessTypeIsDeformation(process->GetPcsType()))
+            {
+                candidate = process.get();
+                break;
+            }
+        if (!candidate && !process_list.empty())
+            candidate = process_list.back().get();
+        const long needed = corner_nodes * P;
+        if (candidate && candidate->equation_system && all_meshes.size() == 1 &&
+            candidate->equation_system->dimension >= needed)
+            equation_system = candidate->equation_system;
+        else
+            own = NewLinearSolverRecord(storage, needed);
+    }
+    if (own)
+    {
+        SetupProcessLinearSolver(own.get(), numerics);
+        equation_system = own.get();
+        equation_systems.push_back(std::move(own));
+    }
+    equation_dimension = equation_system->dimension;
+}
+
 int CNQProcess::ElementMatrixStorageMode() const
 {
     if (mass_transport_present || heat_transport_present)
@@ -310,7 +379,9 @@ void CNQProcess::AssignDynamicInitialConditions()
 
 void DeleteAllProcesses()
 {
-    DeleteEquationSystems();
+    for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
+        DeleteLinearSolverRecord(system);
+    equation_systems.clear();
     process_list.clear();
     MSHDestroyAll();
     // No domain decomposition exists in this build (DOMRead refuses one).

@@ -1,5 +1,6 @@
 // The current matrix, the operation table and the operations common to all
 // storage models.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -152,6 +153,43 @@ void MulReciprocal(long i, long j, double x)
 void CopyEntry(long i, long j, long k, long l)
 {
     MatrixOperationTable.CurrentMatrixSet(i, j, MatrixOperationTable.CurrentMatrixGet(k, l));
+}
+
+void CurrentMatrixRowMaxima(double* row_max)
+{
+    if (!current_matrix) MatrixStorageError("CurrentMatrixRowMaxima", 1);
+    if (!row_max) MatrixStorageError("CurrentMatrixRowMaxima", 3);
+    const int32_t n = current_matrix->dimension;
+    switch (current_matrix->model)
+    {
+        case STORAGE_DENSE:
+        {
+            const M1Matrix& m = CurrentM1("CurrentMatrixRowMaxima");
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double* row = m.data.data() + static_cast<std::size_t>(i) * n;
+                row_max[i] = 0.0;
+                for (int32_t j = 0; j < n; ++j)
+                    row_max[i] = std::max(row_max[i], std::fabs(row[j]));
+            }
+            return;
+        }
+        case STORAGE_SYMMETRIC_COLUMNS:
+        case STORAGE_COLUMNS:
+            M34RowMaxima(CurrentM34("CurrentMatrixRowMaxima"), row_max);
+            return;
+        default:  // the row models 2, 5 and 6
+        {
+            const M2Matrix& m = CurrentM2("CurrentMatrixRowMaxima");
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double* v = m.rows.Value(i);
+                row_max[i] = 0.0;
+                for (int32_t k = 0; k < m.rows.count[i]; ++k)
+                    row_max[i] = std::max(row_max[i], std::fabs(v[k]));
+            }
+        }
+    }
 }
 
 // r = b - A x

@@ -184,21 +184,10 @@ void FactoriseColumns(M34Matrix& m)
     const bool asymmetric = m.asymmetric != 0;
     const int32_t u_slot = m.factor_slot;  // U(r, c); model 3 also L(c, r)
     const int32_t l_slot = asymmetric ? SLOT_LOWER_FACTOR : m.factor_slot;
-    const int32_t lower_value = asymmetric ? SLOT_LOWER : SLOT_UPPER;
     // The largest magnitude of each row sets its pivot floor.
     std::vector<double> row_max;
     ResizeChecked(row_max, static_cast<std::size_t>(n), "M34Vorkond", 0.0);
-    for (int32_t c = 0; c < n; ++c)
-    {
-        row_max[c] = std::max(row_max[c], std::fabs(m.diagonal[c]));
-        const int32_t* row = m.columns.Index(c);
-        const double* v = m.columns.Value(c);
-        for (int32_t e = 0; e < m.columns.count[c]; ++e)
-        {
-            row_max[row[e]] = std::max(row_max[row[e]], std::fabs(v[e * slots + SLOT_UPPER]));
-            row_max[c] = std::max(row_max[c], std::fabs(v[e * slots + lower_value]));
-        }
-    }
+    M34RowMaxima(m, row_max.data());
     for (int32_t c = 0; c < n; ++c)
     {
         const int32_t* rows_c = m.columns.Index(c);
@@ -369,9 +358,12 @@ void M34Vorkond(int mode, double* out, double* in)
     const int32_t n = m.dimension;
     // Row i scaled by 1 / A(i,i) where that diagonal is usable: its diagonal,
     // its upper entries (i, c) and, in model 4, its lower entries (i, r).
-    // Other rows stay as they are.
+    // Other rows stay as they are. Model 3 is not scaled: it keeps one value
+    // for A(i, c) and A(c, i), and scaled rows would no longer be symmetric
+    // (scaling its upper triangle alone would solve another system).
     auto scale = [&m, n](double* b)
     {
+        if (!m.asymmetric) return;
         std::vector<double> factor;
         ResizeChecked(factor, static_cast<std::size_t>(n), "M34Vorkond", 1.0);
         bool scaled = false;

@@ -133,6 +133,23 @@ M34Matrix& CurrentM34(const char* name)
     return CurrentRecordOf<M34Matrix>(name, IsColumnModel);
 }
 
+void M34RowMaxima(const M34Matrix& m, double* row_max)
+{
+    const int32_t lower_value = m.asymmetric ? SLOT_LOWER : SLOT_UPPER;
+    for (int32_t c = 0; c < m.dimension; ++c) row_max[c] = std::fabs(m.diagonal[c]);
+    for (int32_t c = 0; c < m.dimension; ++c)
+    {
+        const int32_t* row = m.columns.Index(c);
+        const double* v = m.columns.Value(c);
+        for (int32_t e = 0; e < m.columns.count[c]; ++e)
+        {
+            // entry (r, c) holds A(r, c) and A(c, r)
+            row_max[row[e]] = std::max(row_max[row[e]], std::fabs(v[e * m.slots + SLOT_UPPER]));
+            row_max[c] = std::max(row_max[c], std::fabs(v[e * m.slots + lower_value]));
+        }
+    }
+}
+
 int32_t M34FindInColumn(const M34Matrix& m, int32_t r, int32_t c)
 {
     const int32_t p = LowerBound(m, r, c);

@@ -45,6 +45,8 @@ struct M34Matrix : StorageMatrix
 };
 
 M34Matrix& CurrentM34(const char* name);
+// The largest magnitude of every row (n values, the diagonal included).
+void M34RowMaxima(const M34Matrix& m, double* row_max);
 // Position of row r in column c, -1 when absent.
 int32_t M34FindInColumn(const M34Matrix& m, int32_t r, int32_t c);
 

@@ -91,6 +91,10 @@ int MakeMatrixCurrent(StorageMatrix* matrix);
 // A new zeroed matrix of the model, left current.
 StorageMatrix* CreateZeroedMatrix(long dimension, int model, int unused = 0);
 
+// The largest magnitude of every row of the current matrix (dimension
+// values), from its stored entries.
+void CurrentMatrixRowMaxima(double* row_max);
+
 // r = b - A x for the current matrix; b and r must be different arrays, and
 // so must x and r.
 void MXResiduum(const double* x, const double* b, double* r);

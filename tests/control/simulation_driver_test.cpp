@@ -16,6 +16,7 @@
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
 #include "processes/process.h"
+#include "solvers/numerics.h"
 #include "test_support.h"
 
 namespace
@@ -338,7 +339,48 @@ TEST_F(DriverSetUp, StepTable)
         EXPECT_EQ(partner, -1);
 }
 
+// The coupling word of a process's numerics names its partner by process
+// type, or else by a primary variable of another process.
+TEST_F(DriverSetUp, CouplingPartners)
+{
+    for (const char* word : {"LIQUID_FLOW", "PRESSURE1", "MASS_TRANSPORT"})
+    {
+        SCOPED_TRACE(word);
+        TearDown();
+        SetUp();
+        AddProcess(LIQUID_FLOW);
+        AddProcess(HEAT_TRANSPORT);
+        AddTimeControl(0, 1, 1);
+        numerics_list.push_back(std::make_unique<CNumericalSettings>("default"));
+        numerics_list.back()->pcs_type_name = "HEAT_TRANSPORT";
+        numerics_list.back()->coupling_variable = word;
+        auto driver = Build();
+        ASSERT_TRUE(driver->set_up_complete);
+        EXPECT_EQ(driver->active_slots, (std::vector<int>{0, 8}));
+        // No MASS_TRANSPORT process: no partner, silently.
+        EXPECT_EQ(driver->coupled_slot[8], std::string(word) == "MASS_TRANSPORT" ? -1 : 0);
+        EXPECT_EQ(driver->coupled_slot[0], -1);
+        testing::internal::CaptureStdout();
+        driver.reset();
+        testing::internal::GetCapturedStdout();
+    }
+}
+
 using DriverSetUpDeathTest = DriverSetUp;
+
+TEST_F(DriverSetUpDeathTest, UnknownCouplingPartner)
+{
+    AddProcess(LIQUID_FLOW);
+    AddTimeControl(0, 1, 1);
+    numerics_list.push_back(std::make_unique<CNumericalSettings>("default"));
+    numerics_list.back()->pcs_type_name = "LIQUID_FLOW";
+    // Its own variable is no partner.
+    numerics_list.back()->coupling_variable = "PRESSURE1";
+    PMX_EXPECT_FATAL(CSimulationDriver driver(nullptr),
+                     "Error in CSimulationDriver::BuildStepTable: the coupling partner "
+                     "\"PRESSURE1\" of LIQUID_FLOW is neither a process type nor a primary "
+                     "variable of another process");
+}
 
 TEST_F(DriverSetUpDeathTest, NoTimeLoopAfterAnEarlyStop)
 {

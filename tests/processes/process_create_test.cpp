@@ -8,6 +8,8 @@
 #include "control/program_entry.h"
 #include "materials/medium_group.h"
 #include "process_test_support.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
 
 namespace
 {
@@ -25,7 +27,8 @@ TEST_F(ProcessCreate, ProgressWordsAndGroups)
     AddProcess(LIQUID_FLOW);
     const std::string out = ConfigureAndCreate();
     EXPECT_EQ(out.substr(out.find("->Create MMP")),
-              "->Create MMP\n->Create NUM\n->Create EQS\n->Create TIM\n->Create BC\n"
+              "->Create MMP\n->Create NUM\nWarning in CNQProcess::Create() - no NUM data\n"
+              "->Create EQS\n->Create TIM\n->Create BC\n"
               "Warning: no boundary conditions specified for LIQUID_FLOW\n->Create ST\n"
               "->Config ELE values\n->Config NOD values\n->Assign IC\n");
     ASSERT_EQ(medium_groups.size(), 1u);
@@ -34,6 +37,119 @@ TEST_F(ProcessCreate, ProgressWordsAndGroups)
     EXPECT_EQ(boundary_condition_groups[0]->pcs_pv_name, "PRESSURE1");
     ASSERT_EQ(source_term_groups.size(), 1u);
     EXPECT_EQ(source_term_groups[0]->pcs_pv_name, "PRESSURE1");
+}
+
+// Numerics by process type name, or else by the first primary variable.
+TEST_F(ProcessCreate, Numerics)
+{
+    AddLineMesh();
+    AddTimeControl("LIQUID_FLOW");
+    numerics_list.push_back(std::make_unique<CNumericalSettings>("default"));
+    numerics_list.back()->pcs_type_name = "TEMPERATURE1";
+    numerics_list.back()->nonlinear_max_iterations = 3;
+    numerics_list.back()->nonlinear_tolerance = 1e-6;
+    numerics_list.back()->fct_method = 1;
+    CNQProcess& flow = AddProcess(LIQUID_FLOW);
+    CNQProcess& heat = AddProcess(HEAT_TRANSPORT);
+    const std::string out = ConfigureAndCreate();
+    EXPECT_NE(flow.numerics, nullptr);
+    EXPECT_EQ(flow.numerics, flow.own_numerics.get());
+    EXPECT_EQ(flow.max_nonlinear_iterations, 1);
+    EXPECT_EQ(flow.nonlinear_tolerance, 1e8);
+    EXPECT_FALSE(flow.nonlinear);
+    EXPECT_EQ(heat.numerics, numerics_list[0].get());
+    EXPECT_EQ(heat.max_nonlinear_iterations, 3);
+    EXPECT_EQ(heat.nonlinear_tolerance, 1e-6);
+    EXPECT_TRUE(heat.nonlinear);
+    EXPECT_EQ(numerics_list.size(), 1u);
+    // Flux-corrected transport: a corner-node matrix and three vectors.
+    ASSERT_TRUE(heat.fct_matrix);
+    EXPECT_EQ(heat.fct_matrix->Rows(), 3);
+    for (const auto& vector : heat.fct_vectors)
+        ASSERT_TRUE(vector);
+    EXPECT_FALSE(flow.fct_matrix);
+    // One warning, for the liquid flow.
+    EXPECT_EQ(out.find("no NUM data"), out.rfind("no NUM data"));
+}
+
+// Processes on the only mesh share the first non-deformation system; with
+// two meshes each process has its own.
+TEST_F(ProcessCreate, SharedEquationSystem)
+{
+    for (int meshes : {1, 2})
+    {
+        SCOPED_TRACE(meshes);
+        process_test::ResetRunState();
+        for (int i = 0; i < meshes; ++i)
+            AddLineMesh().pcs_type_name = i == 0 ? "LIQUID_FLOW" : "HEAT_TRANSPORT";
+        AddTimeControl("LIQUID_FLOW");
+        CNQProcess& flow = AddProcess(LIQUID_FLOW);
+        CNQProcess& heat = AddProcess(HEAT_TRANSPORT);
+        ConfigureAndCreate();
+        ASSERT_EQ(equation_systems.size(), static_cast<std::size_t>(meshes));
+        EXPECT_EQ(flow.equation_system, equation_systems[0].get());
+        EXPECT_EQ(heat.equation_system, equation_systems[meshes - 1].get());
+        EXPECT_EQ(flow.equation_dimension, 3);
+        EXPECT_EQ(heat.equation_dimension, 3);
+        EXPECT_EQ(equation_systems[0]->dimension, 3);
+        EXPECT_EQ(equation_systems[0]->b.size(), 3u);
+    }
+}
+
+// A system is shared only when it holds the sharing process's equations.
+TEST_F(ProcessCreate, SharedSystemMustFit)
+{
+    AddQuadMesh();
+    AddTimeControl("LIQUID_FLOW");
+    CNQProcess& flow = AddProcess(LIQUID_FLOW);
+    CNQProcess& two = AddProcess(PS_GLOBAL);
+    CNQProcess& heat = AddProcess(HEAT_TRANSPORT);
+    ConfigureAndCreate();
+    ASSERT_EQ(equation_systems.size(), 2u);
+    EXPECT_EQ(flow.equation_dimension, 6);
+    EXPECT_EQ(two.equation_dimension, 12);  // two primary variables on 6 corner nodes
+    EXPECT_NE(two.equation_system, flow.equation_system);
+    EXPECT_EQ(heat.equation_system, flow.equation_system);
+}
+
+// A process after a deformation process never shares the deformation
+// system.
+TEST_F(ProcessCreate, NoSharingWithDeformation)
+{
+    CFEMesh& mesh = AddQuadMesh();
+    AddTimeControl("LIQUID_FLOW");
+    CNQProcess& deformation = AddProcess(DEFORMATION);
+    CNQProcess& flow = AddProcess(LIQUID_FLOW);
+    testing::internal::CaptureStdout();
+    RunConfigAndCreate(0);
+    // The deformation system alone (its set-up is not built yet).
+    deformation.BindNumerics();
+    deformation.CreateEquationSystem(mesh.total_node_count, mesh.corner_node_count);
+    flow.Create();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(equation_systems.size(), 2u);
+    EXPECT_EQ(deformation.equation_dimension, 2 * mesh.total_node_count);
+    EXPECT_EQ(equation_systems[0]->unknowns_per_node, 2);
+    EXPECT_NE(flow.equation_system, deformation.equation_system);
+    EXPECT_EQ(flow.equation_dimension, mesh.corner_node_count);
+}
+
+// Deformation numerics: the first record of a deformation type takes the
+// process's type name; Newton-type methods switch the coupling mode.
+TEST_F(ProcessCreate, DeformationNumerics)
+{
+    AddQuadMesh();
+    for (const char* name : {"LIQUID_FLOW", "DEFORMATION", "DEFORMATION"})
+    {
+        numerics_list.push_back(std::make_unique<CNumericalSettings>("default"));
+        numerics_list.back()->pcs_type_name = name;
+    }
+    numerics_list[1]->nonlinear_method = static_cast<int>(NonLinearMethod::NEWTON);
+    ReadProcessFile("#PROCESS\n$PCS_TYPE\nDEFORMATION\nLIQUID_FLOW\n#STOP\n");
+    ConfigureAndCreate(0);
+    EXPECT_EQ(numerics_list[1]->pcs_type_name, "DEFORMATION_FLOW");
+    EXPECT_EQ(numerics_list[2]->pcs_type_name, "DEFORMATION");
+    EXPECT_EQ(deformation_coupling_mode, 110);
 }
 
 // A process without a time control of its own gets a copy of the first.

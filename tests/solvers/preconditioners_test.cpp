@@ -15,13 +15,8 @@ using namespace storage_test;
 
 namespace
 {
-// System N: A x = b with x = (1, 2, 3, 4); A^T x = (0, 1, 2, 13).
-const Table system_n = {{4, -1, 0, 0}, {-2, 4, -1, 0}, {0, -2, 4, -1}, {0, 0, -2, 4}};
-const std::vector<double> b_n = {2, 3, 4, 10};
+// System N: A^T x = (0, 1, 2, 13) for x = (1, 2, 3, 4).
 const std::vector<double> bt_n = {0, 1, 2, 13};
-const std::vector<double> x_n = {1, 2, 3, 4};
-// System S: tridiag(-1, 2, -1), b = (1, 0, 0, 1) -> x = (1, 1, 1, 1).
-const Table system_s = {{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}};
 
 std::vector<double> Apply(int mode, std::vector<double> v)
 {
@@ -248,16 +243,17 @@ TEST_F(Preconditioners, DiagonalScalingRewritesEveryRow)
         Product(b);  // builds the product copies of models 5 and 6
         CurrentMatrixPrecondition(0, x.data(), scaled_b.data());
         Table expected = m;
+        // Model 3 stays as it is: it keeps a symmetric matrix, and scaled
+        // rows are not symmetric.
+        const bool scaled = model != STORAGE_SYMMETRIC_COLUMNS;
         for (int i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(scaled_b[i], b[i] * (1.0 / m[i][i]));
+            EXPECT_EQ(scaled_b[i], scaled ? b[i] * (1.0 / m[i][i]) : b[i]);
             for (int j = 0; j < 4; ++j)
-                expected[i][j] = model == STORAGE_JAGGED_DIAGONAL ? m[i][j] / m[i][i]
-                                                                  : m[i][j] * (1.0 / m[i][i]);
+                expected[i][j] = !scaled                            ? m[i][j]
+                                 : model == STORAGE_JAGGED_DIAGONAL ? m[i][j] / m[i][i]
+                                                                    : m[i][j] * (1.0 / m[i][i]);
         }
-        if (model == STORAGE_SYMMETRIC_COLUMNS)  // only the upper triangle is stored
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < i; ++j) expected[i][j] = expected[j][i];
         EXPECT_EQ(ReadBack(4), expected);
         // The product copies of models 5 and 6 follow the scaled rows.
         ExpectClose(Product(b), TableProduct(expected, b));
@@ -286,7 +282,7 @@ TEST_F(Preconditioners, SmallDiagonalStopsScalingOrIsSkipped)
                          "zero! Disable diagonal preconditioner!\n");
         CurrentMatrixDestroy();
     }
-    // Models 3 and 4 leave such a row as it is.
+    // Models 3 and 4 leave such a row as it is (model 3 is never scaled).
     for (int model : {STORAGE_SYMMETRIC_COLUMNS, STORAGE_COLUMNS})
     {
         MakeMatrix(model, 4);
@@ -294,7 +290,7 @@ TEST_F(Preconditioners, SmallDiagonalStopsScalingOrIsSkipped)
         CurrentMatrixPrecondition(0, x.data(), b.data());
         EXPECT_EQ(b[3], 4.0);
         EXPECT_EQ(CurrentMatrixGet(3, 3), 0.0);
-        EXPECT_EQ(CurrentMatrixGet(0, 0), 1.0);
+        EXPECT_EQ(CurrentMatrixGet(0, 0), model == STORAGE_COLUMNS ? 1.0 : 2.0);
         if (model == STORAGE_COLUMNS)
         {
             EXPECT_EQ(CurrentMatrixGet(3, 2), -1.0);

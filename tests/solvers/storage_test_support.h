@@ -22,6 +22,16 @@ namespace storage_test
 {
 using Table = std::vector<std::vector<double>>;
 
+// System S (symmetric positive definite): tridiag(-1, 2, -1),
+// b = (1, 0, 0, 1) -> x = (1, 1, 1, 1).
+inline const Table system_s = {{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}};
+inline const std::vector<double> b_s = {1, 0, 0, 1};
+inline const std::vector<double> x_s = {1, 1, 1, 1};
+// System N (non-symmetric, diagonally dominant): b = (2, 3, 4, 10) -> x = (1, 2, 3, 4).
+inline const Table system_n = {{4, -1, 0, 0}, {-2, 4, -1, 0}, {0, -2, 4, -1}, {0, 0, -2, 4}};
+inline const std::vector<double> b_n = {2, 3, 4, 10};
+inline const std::vector<double> x_n = {1, 2, 3, 4};
+
 struct Triplet
 {
     long i, j;
