@@ -1,9 +1,9 @@
 #include "conditions/boundary_condition.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "control/messages.h"
+#include "control/unbuilt_services.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 
@@ -12,13 +12,10 @@ std::vector<std::unique_ptr<CBoundaryConditionsGroup>> boundary_condition_groups
 
 bool BCRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
 {
-    const std::string path = base_path + ".bc";
-    if (!std::ifstream(path))
-    {
-        std::cout << "! Error in BCRead: No boundary conditions !" << std::endl;
-        return false;
-    }
-    ExitNotBuilt("BCRead", "read the boundary condition file " + path);
+    if (RefuseModelFile("BCRead", base_path + ".bc", "boundary condition file"))
+        return true;
+    std::cout << "! Error in BCRead: No boundary conditions !" << std::endl;
+    return false;
 }
 
 void DeleteBoundaryConditions()

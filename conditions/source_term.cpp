@@ -1,9 +1,9 @@
 #include "conditions/source_term.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "control/messages.h"
+#include "control/unbuilt_services.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
 
@@ -12,13 +12,10 @@ std::vector<std::unique_ptr<CSourceTermGroup>> source_term_groups;
 
 bool STRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
 {
-    const std::string path = base_path + ".st";
-    if (!std::ifstream(path))
-    {
-        std::cout << "! Warning in STRead: No source terms !" << std::endl;
-        return false;
-    }
-    ExitNotBuilt("STRead", "read the source term file " + path);
+    if (RefuseModelFile("STRead", base_path + ".st", "source term file"))
+        return true;
+    std::cout << "! Warning in STRead: No source terms !" << std::endl;
+    return false;
 }
 
 void DeleteSourceTerms()

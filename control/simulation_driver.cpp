@@ -72,8 +72,8 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         process->UpdateSecondaryVariables(1);
         process->ComputeNodePermeabilityPorosity();
     }
-    if (slot_process[12])
-        static_cast<process::CNQProcessDeformation*>(slot_process[12])->RunExcavation();
+    if (auto* deformation = dynamic_cast<process::CNQProcessDeformation*>(slot_process[12]))
+        deformation->RunExcavation();
     return true;
 }
 

@@ -8,39 +8,30 @@
 #include "mesh/mesh.h"
 #include "processes/process.h"
 
-namespace
+bool RefuseModelFile(const char* reader, const std::string& path, const char* what)
 {
-bool FileExists(const std::string& path)
-{
-    return static_cast<bool>(std::ifstream(path));
-}
-
-// Refuses a model file that this build cannot read; false when there is none.
-bool RefuseFile(const char* reader, const std::string& path, const char* what)
-{
-    if (!FileExists(path))
+    if (!std::ifstream(path))
         return false;
     ExitNotBuilt(reader, std::string("read the ") + what + " " + path);
 }
-}  // namespace
 
 void DOMRead(const std::string& base_path)
 {
     std::cout << "DOMRead: " << std::flush;
-    if (!RefuseFile("DOMRead", base_path + ".ddc", "domain decomposition file"))
+    if (!RefuseModelFile("DOMRead", base_path + ".ddc", "domain decomposition file"))
         std::cout << "no DDC file" << std::endl;
 }
 
 bool CPRead(const std::string& base_path)
 {
-    return RefuseFile("CPRead", base_path + ".mcp", "component property file");
+    return RefuseModelFile("CPRead", base_path + ".mcp", "component property file");
 }
 
 void CPClear() {}
 
 bool MSPRead(const std::string& base_path)
 {
-    return RefuseFile("MSPRead", base_path + ".msp", "solid property file");
+    return RefuseModelFile("MSPRead", base_path + ".msp", "solid property file");
 }
 
 void MSPClear() {}
@@ -56,12 +47,12 @@ void MMPSetDistributedProperties()
 
 void PQCRead(const std::string& base_path)
 {
-    RefuseFile("PQCRead", base_path + ".pqc", "chemistry coupling file");
+    RefuseModelFile("PQCRead", base_path + ".pqc", "chemistry coupling file");
 }
 
 bool KRCRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
 {
-    return RefuseFile("KRCRead", base_path + ".krc", "kinetic reaction file");
+    return RefuseModelFile("KRCRead", base_path + ".krc", "kinetic reaction file");
 }
 
 // Without kinetic reactions nothing is written.
@@ -72,7 +63,7 @@ bool KRCWriteEcho(const std::string&)
 
 void ReadParticleFile(const std::string& base_path)
 {
-    RefuseFile("ReadParticleFile", base_path + ".pct", "particle file");
+    RefuseModelFile("ReadParticleFile", base_path + ".pct", "particle file");
 }
 
 void CreateFluidMomentum(const std::string&)

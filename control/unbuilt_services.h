@@ -15,6 +15,11 @@ class GEOObjects;
 }
 class CNQProcess;
 
+// A model file that this build cannot read yet: false when the file does
+// not exist; a file that exists ends the run with "Error in <reader>: this
+// build of pmx cannot read the <what> <path> yet".
+bool RefuseModelFile(const char* reader, const std::string& path, const char* what);
+
 // Domain decomposition (base path + ".ddc"): prints "DOMRead: " and, without
 // the file, "no DDC file".
 void DOMRead(const std::string& base_path);

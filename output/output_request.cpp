@@ -1,18 +1,15 @@
 #include "output/output_request.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "control/messages.h"
+#include "control/unbuilt_services.h"
 
 std::vector<std::unique_ptr<COutput>> output_requests;
 
 bool OUTRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
 {
-    const std::string path = base_path + ".out";
-    if (!std::ifstream(path))
-        return false;
-    ExitNotBuilt("OUTRead", "read the output file " + path);
+    return RefuseModelFile("OUTRead", base_path + ".out", "output file");
 }
 
 void COutput::init()

@@ -21,17 +21,8 @@ namespace FiniteElement
 class CFiniteElementVec;
 }
 
-// The element object of the displacement equations is made and destroyed by
-// the element code, which gives the function that destroys it.
-struct FiniteElementVecDeleter
-{
-    void (*destroy)(FiniteElement::CFiniteElementVec*) = nullptr;
-    void operator()(FiniteElement::CFiniteElementVec* fem) const
-    {
-        if (destroy) destroy(fem);
-    }
-};
-using FiniteElementVecPtr = std::unique_ptr<FiniteElement::CFiniteElementVec, FiniteElementVecDeleter>;
+using FiniteElementVecPtr =
+    std::unique_ptr<FiniteElement::CFiniteElementVec, DestroyedByMaker<FiniteElement::CFiniteElementVec>>;
 
 namespace process
 {

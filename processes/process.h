@@ -47,17 +47,19 @@ namespace process
 class CNQProcessDeformation;
 }
 
-// The scalar element object of a process is made and destroyed by the element
-// code, which gives the function that destroys it.
-struct FiniteElementStdDeleter
+// An object that another part of the code makes and destroys (the element
+// objects of a process): that code gives the function that destroys it.
+template <typename T>
+struct DestroyedByMaker
 {
-    void (*destroy)(FiniteElement::CFiniteElementStd*) = nullptr;
-    void operator()(FiniteElement::CFiniteElementStd* fem) const
+    void (*destroy)(T*) = nullptr;
+    void operator()(T* object) const
     {
-        if (destroy) destroy(fem);
+        if (destroy) destroy(object);
     }
 };
-using FiniteElementStdPtr = std::unique_ptr<FiniteElement::CFiniteElementStd, FiniteElementStdDeleter>;
+using FiniteElementStdPtr =
+    std::unique_ptr<FiniteElement::CFiniteElementStd, DestroyedByMaker<FiniteElement::CFiniteElementStd>>;
 
 class CNQProcess : public ProcessInfo
 {

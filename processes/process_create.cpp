@@ -179,6 +179,10 @@ void CNQProcess::Create()
                 WriteSourceTermRHS();
         }
     }
+    // Source terms that depend on the flow through boundary faces need the
+    // faces' normals.
+    if (needs_face_normals)
+        mesh->BuildFaceNormalVectors();
     // 11. The listing of the condition nodes.
     if (write_bc_st_nodes && st_rhs_mode != 2)
         WriteBCAndSTNodes();

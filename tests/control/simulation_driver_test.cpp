@@ -53,13 +53,18 @@ void CopyModel(const TempDir& dir, const std::vector<std::string>& leave_out = {
 TEST(DriverRun, LiquidFlowAndHeatTransport)
 {
     const ProgramResult r = RunPmxProgram({"m"}, "", kModel);
+    ASSERT_FALSE(r.output.empty());
     EXPECT_EQ(r.exit_code, 0) << r.output << r.errors;
     const std::vector<std::string> create_lines = {
-        "->Create MMP\n",  "->Create NUM\n",
-        "->Create EQS\n",  "->Create TIM\n",
-        "->Create BC\n",   "",
-        "->Create ST\n",   "->Config ELE values\n",
-        "->Config NOD values\n", "->Assign IC\n"};
+        "->Create MMP\n",
+        "->Create NUM\nWarning in CNQProcess::Create() - no NUM data\n->Create EQS\n",
+        "->Create TIM\n",
+        "->Create BC\n",
+        "",
+        "->Create ST\n",
+        "->Config ELE values\n",
+        "->Config NOD values\n",
+        "->Assign IC\n"};
     std::vector<std::string> lines = {
         "---------------------------------------------\nData input:\n",
         "GEOLIB::readGLIFile open stream from file m.gli ... done\n",
@@ -93,6 +98,19 @@ TEST(DriverRun, LiquidFlowAndHeatTransport)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kModel),
                             std::filesystem::directory_iterator()),
               5);
+}
+
+// An existing message protocol receives only the utility layer's messages
+// of the model input: none for this model.
+TEST(DriverRun, MessageProtocol)
+{
+    TempDir dir;
+    CopyModel(dir);
+    dir.Write("m.msg", "");
+    const ProgramResult r = RunPmxProgram({"m"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(pmx_test::ReadFile(dir / "m.msg"), "");
+    EXPECT_NE(r.output.find("PCSRead ... done, read 2 processes\n"), std::string::npos);
 }
 
 // Models that cannot be set up end with a message and exit code 1.
