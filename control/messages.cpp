@@ -79,6 +79,11 @@ void ExitWithError(const std::string& text)
     ExitFatal();
 }
 
+void ExitNotBuilt(const std::string& operation, const std::string& what)
+{
+    ExitWithError("Error in " + operation + ": this build of pmx cannot " + what + " yet");
+}
+
 void WarnInput(const std::string& file, long line, const std::string& text)
 {
     std::cerr << "Warning: " << file << ":" << line << ": " << text << std::endl;

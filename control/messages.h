@@ -27,6 +27,10 @@ void MsgError(const std::string& text);                      // "\n!!!!!!!!  %s\
 // exit code 1. Every fatal input or configuration error ends here.
 [[noreturn]] void ExitWithError(const std::string& text);
 
+// A step that the model asks for but this build does not have yet:
+// "Error in <operation>: this build of pmx cannot <what> yet", exit code 1.
+[[noreturn]] void ExitNotBuilt(const std::string& operation, const std::string& what);
+
 // Ends the run with exit code 1 after standard output has been flushed (for
 // callers that printed their message themselves).
 [[noreturn]] void ExitFatal();

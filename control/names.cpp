@@ -119,6 +119,12 @@ ProcessTypeId convertProcessType(const std::string& text)
     return static_cast<ProcessTypeId>(entry->number);
 }
 
+bool IsProcessTypeName(const std::string& text)
+{
+    const NamedNumber* entry = ByName(process_types, text);
+    return entry && entry->number != INVALID_PROCESS;
+}
+
 bool ProcessTypeIsFlow(int type)
 {
     const NamedNumber* entry = ByNumber(process_types, type);

@@ -97,6 +97,9 @@ enum GeometryTypeId : std::int32_t
 std::string ProcessTypeName(int type);
 // Whole-text match; a text that is no process type keyword ends the run.
 ProcessTypeId convertProcessType(const std::string& text);
+// Whether the text is a process type keyword (the test without the end of
+// the run).
+bool IsProcessTypeName(const std::string& text);
 bool ProcessTypeIsFlow(int type);
 bool ProcessTypeIsDeformation(int type);
 

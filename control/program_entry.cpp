@@ -102,7 +102,7 @@ int RunPmx(int argc, char** argv)
     model_directory = ModelDirectoryOf(base_path);
 
     {
-        auto driver = std::make_unique<CSimulationDriver>(base_path);
+        auto driver = std::make_unique<CSimulationDriver>(&base_path);
         simulation_driver = driver.get();
         driver->RunTimeLoop();
         simulation_driver = nullptr;

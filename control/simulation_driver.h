@@ -1,20 +1,118 @@
-// The one simulation driver of a run: reads the model, creates the processes
-// and runs the time loop.
+// The one simulation driver of a run.
+//
+// Its constructor reads the model, checks the media, configures and creates
+// every process, builds the step table that gives each process type a slot
+// and a step function, reads the overall coupling settings and derives the
+// time bounds of the run; its destructor tears everything down.
+//
+// Step table: fourteen slots in the order in which the coupling loop steps
+// them: 0 LIQUID_FLOW, 1 GROUNDWATER_FLOW, 2 RICHARDS_FLOW, 3 TWO_PHASE_FLOW
+// or PS_GLOBAL, 4 MULTI_PHASE_FLOW, 5 PTC_FLOW, 6 OVERLAND_FLOW, 7 AIR_FLOW,
+// 8 HEAT_TRANSPORT, 9 FLUID_MOMENTUM, 10 RANDOM_WALK, 11 MASS_TRANSPORT,
+// 12 the deformation types; slot 13 stays empty. A slot holds the last
+// process of its types in the process list.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace GEOLIB
+{
+class GEOObjects;
+}
+class CNQProcess;
+class CSimulationDriver;
+
+// Advances one slot's process by the current step; answers its step error.
+using StepFunction = double (CSimulationDriver::*)();
 
 class CSimulationDriver
 {
 public:
-    explicit CSimulationDriver(const std::string& base_path);
+    static constexpr int kSlotCount = 14;
+
+    // Builds the run state; with a null base path the model input and the
+    // domain decomposition file are skipped.
+    explicit CSimulationDriver(const std::string* base_path);
     ~CSimulationDriver();
+    CSimulationDriver(const CSimulationDriver&) = delete;
+    CSimulationDriver& operator=(const CSimulationDriver&) = delete;
 
     void RunTimeLoop();
 
+    // Configures, then creates, every process in list order.
+    void CreateProcesses();
+    // Fills the slot members from the process list.
+    void BuildStepTable();
+    // The slot of the process's type, -1 (after a message) for a type without
+    // one; with store, the slot takes the process and its step function.
+    int AssignStepSlot(CNQProcess* process, bool store);
+
+    // Step functions, one per slot.
+    double StepLiquidFlow();
+    double StepGroundwaterFlow();
+    double StepRichardsFlow();
+    double StepTwoPhaseFlow();
+    double StepMultiPhaseFlow();
+    double StepOverlandFlow();
+    double StepAirFlow();
+    double StepHeatTransport();
+    double StepFluidMomentum();
+    double StepRandomWalk();
+    double StepMassTransport();
+    double StepDeformation();
+    double StepPSGlobal();
+    double StepPTCFlow();
+    // Secondary values of the slot-3 flow for the transport processes.
+    void PCSCalcSecondaryVariables();
+
+    // Smallest start and largest end time of all time controls.
+    double start_time = 1e25;
+    double end_time = 0.0;
+    double time_now = 0.0;
+    // One entry per equation of the largest equation system, for the PI
+    // step-size control; empty unless a time control uses it.
+    std::vector<double> adaptive_buffer;
+    double minimum_time_step = 0.0;
+    // Overall coupling: the current iteration (0-based), its limit and
+    // tolerance ($OVERALL_COUPLING of the numerics file).
+    int coupling_iteration = 0;
+    int max_coupling_iterations = 1;
+    // The largest number of listed step lengths of any time control.
+    int max_time_steps = 0;
+    double coupling_tolerance = 1e-4;
+    // Every occupied slot is due in the current step.
+    bool all_due = false;
+    std::array<CNQProcess*, kSlotCount> slot_process{};
+    std::vector<CNQProcess*> mass_transport_processes;
+    std::vector<CNQProcess*> two_phase_processes;
+    std::array<StepFunction, kSlotCount> step_table{};
+    // The occupied slots, ascending.
+    std::vector<int> active_slots;
+    // The slot of each slot's coupled partner; -1 for none.
+    std::array<int, kSlotCount> coupled_slot{};
+    std::array<bool, kSlotCount> slot_due{};
+    std::unique_ptr<GEOLIB::GEOObjects> geo_objects;
+    // The geometry name: the base path followed by ".gli" after the model
+    // input.
+    std::string base_name;
+    // The constructor ran to its end; after an early stop (too few media, no
+    // process) no time step may run.
+    bool set_up_complete = false;
+
 private:
-    std::string base_path_;
+    // The rest of the construction once the processes exist; false when it
+    // stops early.
+    bool SetUp(const std::string* base_path);
+    void ReadOverallCoupling();
+    void TakeTimeBounds();
 };
 
 // The driver while it exists; null before and after.
 extern CSimulationDriver* simulation_driver;
+
+// Some process switches material groups off ($DEACTIVATED_SUBDOMAIN); the
+// processes then rebuild the element activity before each step.
+extern bool deactivated_subdomains_present;

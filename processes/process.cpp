@@ -1,33 +1,70 @@
 #include "processes/process.h"
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 
+#include "conditions/boundary_condition.h"
+#include "conditions/source_term.h"
 #include "control/messages.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh_list.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
 
 std::vector<std::unique_ptr<CNQProcess>> process_list;
+
 bool heat_transport_present = false;
-bool mass_transport_present = false;
 bool flow_or_transport_present = false;
 bool deformation_present = false;
+bool mass_transport_present = false;
+int mass_transport_process_count = 0;
 bool dynamic_deformation_present = false;
+bool strong_discontinuity = false;
+int deformation_coupling_mode = 0;
 bool richards_two_continua = false;
+int deformation_dimension = 0;
+std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
+
+CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
+
+// The element object goes first: it may still refer to the process's tables.
+// Everything else the process owns is released with its members; the
+// equation system, numerics, time control and mesh belong to their lists.
+CNQProcess::~CNQProcess()
+{
+    fem.reset();
+}
+
+void CNQProcess::CalculateElementMatrices()
+{
+    switch (type_code)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 11:
+    case 12:
+    case 13:
+    case 66:
+        return;
+    default:
+        MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
+        ExitFatal();
+    }
+}
+
+bool CNQProcess::IsDynamic() const
+{
+    return !type_names.empty() && type_names.front().find("DYNAMIC") != std::string::npos;
+}
 
 void CNQProcess::RestoreAfterRejectedStep()
 {
-    ExitWithError(
-        "Error in CNQProcess::RestoreAfterRejectedStep: this build of pmx cannot restore "
-        "the values of a repeated " +
-        ProcessTypeName(GetPcsType()) + " step yet");
-}
-
-int CNQProcess::GetNodeValueIndex(const std::string& name) const
-{
-    for (std::size_t k = 0; k < node_value_names.size(); ++k)
-        if (node_value_names[k] == name) return static_cast<int>(k);
-    if (!FindProcessByType(FLUID_MOMENTUM))
-        std::cout << "Error in CNQProcess::GetNodeValueIndex - " << ProcessTypeName(GetPcsType())
-                  << ", " << name << ", NIDX = " << -2 << std::endl;
-    return -2;
+    ExitNotBuilt("CNQProcess::RestoreAfterRejectedStep",
+                 "restore the values of a repeated " + TypeName() + " step");
 }
 
 namespace
@@ -49,43 +86,88 @@ std::size_t TableCell(const std::vector<double>& table, std::size_t columns, lon
 }
 }  // namespace
 
-std::size_t CNQProcess::NodeCell(long node, int column) const
+std::size_t CNQProcess::NodeValueCell(long node, int column, const char* caller) const
 {
-    return TableCell(node_values, node_value_count > 0 ? node_value_count : 0, node, column,
-                     "FetchNodeValue", "node", "node values", GetPcsType());
+    return TableCell(node_values, node_value_count > 0 ? node_value_count : 0, node, column, caller,
+                     "node", "node values", GetPcsType());
+}
+
+std::size_t CNQProcess::ElementValueCell(long element, int column, const char* caller) const
+{
+    return TableCell(element_values, element_value_names.size(), element, column, caller,
+                     "element", "element values", GetPcsType());
 }
 
 double CNQProcess::FetchNodeValue(long node, int column) const
 {
-    return node_values[NodeCell(node, column)];
+    return node_values[NodeValueCell(node, column, "FetchNodeValue")];
 }
 
 void CNQProcess::StoreNodeValue(long node, int column, double value)
 {
-    node_values[NodeCell(node, column)] = value;
-}
-
-int CNQProcess::FindElementValueIndex(const std::string& name) const
-{
-    for (std::size_t k = 0; k < element_value_names.size(); ++k)
-        if (element_value_names[k] == name) return static_cast<int>(k);
-    return -1;
-}
-
-std::size_t CNQProcess::ElementCell(long element, int column) const
-{
-    return TableCell(element_values, element_value_names.size(), element, column,
-                     "FetchElementValue", "element", "element values", GetPcsType());
+    node_values[NodeValueCell(node, column, "StoreNodeValue")] = value;
 }
 
 double CNQProcess::FetchElementValue(long element, int column) const
 {
-    return element_values[ElementCell(element, column)];
+    return element_values[ElementValueCell(element, column, "FetchElementValue")];
 }
 
 void CNQProcess::StoreElementValue(long element, int column, double value)
 {
-    element_values[ElementCell(element, column)] = value;
+    element_values[ElementValueCell(element, column, "StoreElementValue")] = value;
+}
+
+int CNQProcess::GetNodeValueIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < node_value_names.size(); ++i)
+        if (node_value_names[i] == name)
+            return static_cast<int>(i);
+    if (!FindProcessByType(FLUID_MOMENTUM))
+        std::cout << "Error in CNQProcess::GetNodeValueIndex - " << TypeName() << ", " << name
+                  << ", NIDX = " << -2 << std::endl;
+    return -2;
+}
+
+int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const
+{
+    const int column = GetNodeValueIndex(name);
+    if (column < 0)
+        ExitWithError(std::string("Error in ") + caller + ": " + TypeName() +
+                      " has no node value " + name);
+    return column;
+}
+
+int CNQProcess::FindElementValueIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < element_value_names.size(); ++i)
+        if (element_value_names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups over the process list
+
+namespace
+{
+bool Lists(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool HasFirstVariable(const CNQProcess& process, const std::string& name)
+{
+    return !process.primary_names.empty() && process.primary_names.front() == name;
+}
+}  // namespace
+
+CNQProcess* FindProcessByType(ProcessTypeId type)
+{
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (process->GetPcsType() == type)
+            return process.get();
+    return nullptr;
 }
 
 CNQProcess* FindProcessByTypeName(const std::string& type_name)
@@ -93,21 +175,103 @@ CNQProcess* FindProcessByTypeName(const std::string& type_name)
     return FindProcessByType(convertProcessType(type_name));
 }
 
-CNQProcess* FindProcessByType(ProcessTypeId type)
+CNQProcess* FindProcessByTypeNameAndVariable(const std::string& type_name,
+                                             const std::string& variable_name)
+{
+    const ProcessTypeId type = convertProcessType(type_name);
+    CNQProcess* found = nullptr;
+    int matches = 0;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (process->GetPcsType() == type && Lists(process->primary_names, variable_name))
+        {
+            found = process.get();
+            ++matches;
+        }
+    return matches == 1 ? found : nullptr;
+}
+
+CNQProcess* FindProcessByTypeAndFirstVariable(ProcessTypeId type, const std::string& variable_name)
 {
     for (const std::unique_ptr<CNQProcess>& process : process_list)
-        if (process->GetPcsType() == type) return process.get();
+        if (process->GetPcsType() == type && HasFirstVariable(*process, variable_name))
+            return process.get();
     return nullptr;
 }
 
-CNQProcess* FindProcessByVariableName(const std::string& name)
+CNQProcess* FindProcessByTypeNameAndFirstVariable(const std::string& type_name,
+                                                  const std::string& variable_name)
+{
+    return FindProcessByTypeAndFirstVariable(convertProcessType(type_name), variable_name);
+}
+
+CNQProcess* FindProcessByVariableName(const std::string& variable_name)
 {
     for (const std::unique_ptr<CNQProcess>& process : process_list)
     {
-        for (const std::string& primary : process->primary_names)
-            if (primary == name) return process.get();
-        for (const std::string& secondary : process->secondary_names)
-            if (secondary == name) return process.get();
+        if (Lists(process->primary_names, variable_name) ||
+            Lists(process->secondary_names, variable_name))
+            return process.get();
     }
     return nullptr;
+}
+
+CNQProcess* FindFirstFlowProcess()
+{
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (ProcessTypeIsFlow(process->GetPcsType()))
+            return process.get();
+    return nullptr;
+}
+
+void CopyFlowTypeCodeToAllProcesses()
+{
+    const CNQProcess* flow = FindFirstFlowProcess();
+    if (!flow)
+        return;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        process->flow_type_code = flow->type_code;
+}
+
+bool CheckProcessMediumData()
+{
+    if (process_list.empty())
+        return false;
+    for (std::size_t i = 0; i < process_list.size(); ++i)
+        MSHCheckMediumCount(medium_properties.size());
+    return true;
+}
+
+int FluidPropertiesCount()
+{
+    return static_cast<int>(fluid_properties.size());
+}
+
+// This build reads no component property file (CPRead refuses one), so
+// there are no components.
+int ComponentPropertiesCount()
+{
+    return 0;
+}
+
+std::string ComponentPropertyName(int index)
+{
+    ExitNotBuilt("ComponentPropertyName",
+                 "name the transport component " + std::to_string(index));
+}
+
+int GetNQProcessProcessingAndActivation(const std::string&)
+{
+    std::cout << "GetNQProcessProcessingAndActivation - to be removed" << std::endl;
+    return 0;
+}
+
+int GetNQProcessDensityFlow()
+{
+    static bool said = false;
+    if (!said)
+    {
+        std::cout << "GetNQProcessDensityFlow - to be removed" << std::endl;
+        said = true;
+    }
+    return 0;
 }

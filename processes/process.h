@@ -1,90 +1,363 @@
 // The process object and the list of all processes.
 //
-// Only the members that the time stepping and the material models need so
-// far are here; the process file reader and the process creation add the
-// rest.
+// A process is one simulated quantity (a flow, a transport, heat, deformation,
+// fluid momentum or random walk) on one mesh. Its life: PCSRead makes it from
+// a #PROCESS block (process_file.cpp); Config binds its mesh and fills its
+// variable tables by type (process_config.cpp); Create binds numerics, time
+// control and equation system and makes its value tables (process_create.cpp);
+// the time loop steps it; DeleteAllProcesses destroys it.
+//
+// Node value table: one row of node_value_count doubles per mesh node, stored
+// row after row. Every primary variable owns two adjacent columns, the old
+// time level at the column GetNodeValueIndex gives for its name and the new
+// level one to the right; the secondary node values follow, a secondary name
+// listed twice in its table owning two adjacent columns in the same way.
+// Element value table: one row per mesh element, two columns (old, new) per
+// element value name.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "control/keyword_file.h"
 #include "control/names.h"
+#include "fem/element_matrix_store.h"
+#include "solvers/dense_matrix.h"
+#include "solvers/sparse_matrix_dok.h"
 
+class CSimulationDriver;
+class CTimeDiscretization;
 class CFEMesh;
+class CNumericalSettings;
+struct LinearSolverRecord;
+class CBoundaryCondition;
+class CSourceTerm;
+struct CNodalBoundaryValue;
+struct CNodalSourceValue;
+namespace FiniteElement
+{
+class CFiniteElementStd;
+}
+namespace process
+{
+class CNQProcessDeformation;
+}
 
-// Set when the process file names a HEAT_TRANSPORT process. The material
-// models read the temperature from node values only when it is set.
+// An object that another part of the code makes and destroys (the element
+// objects of a process): that code gives the function that destroys it.
+template <typename T>
+struct DestroyedByMaker
+{
+    void (*destroy)(T*) = nullptr;
+    void operator()(T* object) const
+    {
+        if (destroy) destroy(object);
+    }
+};
+using FiniteElementStdPtr =
+    std::unique_ptr<FiniteElement::CFiniteElementStd, DestroyedByMaker<FiniteElement::CFiniteElementStd>>;
 
-// One simulated quantity on one mesh; the process type is held by the
-// ProcessInfo base.
 class CNQProcess : public ProcessInfo
 {
 public:
-    // Iterations of the last linear solve; -1 when the solver reached its
-    // iteration limit.
-    int linear_iterations = 0;
-    // Set by the time-stepping file for ERROR_CONTROL_ADAPTIVE.
-    bool adaptive_error_control = false;
-    // 1 when "$PHASE_TRANSITION" selects "CO2_H2O_NaCl".
-    int phase_transition = 0;
-    // The mesh the process works on (not owned); null until it is bound.
-    CFEMesh* mesh = nullptr;
+    // Capacities of the variable tables.
+    static constexpr int kMaxPrimaryVariables = 4;
+    static constexpr int kMaxSecondaryValues = 30;
+    static constexpr int kMaxElementValues = 30;
 
-    // Names of the primary variables and of the secondary node values.
-    std::vector<std::string> primary_names;
-    std::vector<std::string> secondary_names;
+    CNQProcess();
+    ~CNQProcess() override;
+    CNQProcess(const CNQProcess&) = delete;
+    CNQProcess& operator=(const CNQProcess&) = delete;
 
-    // Node value table: one row of node_value_count doubles per mesh node,
-    // stored row after row; node_value_names names every column. A primary
-    // variable owns two adjacent columns, the old time level at the column
-    // GetNodeValueIndex gives and the new level at the next one.
-    int node_value_count = 0;
-    std::vector<std::string> node_value_names;
-    std::vector<double> node_values;
+    // --- Virtual operations ---
+    // Assembles the equation system over the active elements, then the
+    // conditions.
+    virtual void GlobalAssembly();
+    // Does nothing here; the deformation process assembles its elements.
+    virtual void LocalAssemblyLoop() {}
+    // Returns at once for the type codes whose element matrices the element
+    // object computes itself; any other code ends the run.
+    virtual void CalculateElementMatrices();
+    // Source terms, coupling values and Dirichlet conditions into the system.
+    virtual void IncorporateConditions();
 
-    // Element value table: one row per mesh element with one column per entry
-    // of element_value_names (each value has an old and a new column).
-    std::vector<std::string> element_value_names;
-    std::vector<double> element_values;
+    // --- Process file (process_file.cpp) ---
+    // Reads the keyword lines of one block (the "#PROCESS" line has been read)
+    // and answers the position from which the line that ended the block is
+    // read again.
+    KeywordFile::Position ReadBlock(KeywordFile& file);
+    // A new deformation process made from this just-read deformation block.
+    std::unique_ptr<process::CNQProcessDeformation> CopyToDeformationProcess() const;
 
-    // The first node-value column whose name equals the name; -2 when none
-    // does, after a message (silent when a FLUID_MOMENTUM process exists).
-    int GetNodeValueIndex(const std::string& name) const;
-    // One cell of the node value table; a cell outside the table ends the run.
+    // --- Configuration (process_config.cpp) ---
+    void Config();
+    void ConfigureFiniteElementObject();
+    void DefineLiquidFlowVariables();
+    void DefineHeadFlowVariables();
+    void DefineRichardsFlowVariables();
+    void DefineAirFlowVariables();
+    void DefineTwoPhaseFlowVariables();
+    void DefineHeatTransportVariables();
+    void DefineFluidMomentumVariables();
+    void DefineMultiPhaseFlowVariables();
+    void FillMultiPhaseVariableTable();
+    void DefinePSGlobalVariables();
+    void DefinePTCFlowVariables();
+    void DefineDeformationVariables();
+    void DefineDynamicDeformationVariables();
+    void ConfigMassTransport();
+    void SetupDeformation();
+    void BindDeformationInitialConditions();
+    // Table entries; a full table ends the run with a message.
+    void AddPrimaryVariable(const std::string& name, const std::string& unit);
+    void AddSecondaryValue(const std::string& name, const std::string& unit);
+    void AddElementValue(const std::string& name, const std::string& unit);
+
+    // --- Creation and destruction (process_create.cpp) ---
+    void Create();
+    void AllocateElementMatrices();
+    void CreateElementValueObjects();
+    void CreateBoundaryConditionGroups();
+    void CreateSourceTermGroups();
+    void AssignDynamicInitialConditions();
+    // The storage mode of the element matrices by the presence flags and the
+    // type code.
+    int ElementMatrixStorageMode() const;
+    // The steps of creation that bind the numerics, make or share the
+    // equation system and make the scalar element object.
+    void BindNumerics();
+    void CreateEquationSystem(long total_nodes, long corner_nodes);
+    void CreateFiniteElementObject();
+
+    // --- Steps of later stages that creation and the driver call ---
+    // Element activity from the deactivated material groups, and the
+    // node-to-element links of the active elements (assembly.cpp).
+    void ApplyDeactivatedSubdomains();
+    // Initial values of the primary variables (process_initial_values.cpp).
+    void AssignInitialConditions();
+    // Secondary node values (secondary_variables.cpp).
+    void AddHeterogeneousMediumVariables();
+    void UpdateSecondaryVariables(int copy);
+    void ComputeNodePermeabilityPorosity();
+    // Process data files (process_data_files.cpp).
+    void ReadPrimaryValues();
+    void WriteSourceTermRHS();
+    void ReadSourceTermRHS();
+    void WriteBCAndSTNodes();
+
+    // --- Values ---
+    void SetDriver(CSimulationDriver* d) { driver = d; }
+    // One cell of the node value table; a node or column outside the table
+    // ends the run.
     double FetchNodeValue(long node, int column) const;
     void StoreNodeValue(long node, int column, double value);
-
-    // The first element-value column of that name; -1 when none does.
-    int FindElementValueIndex(const std::string& name) const;
+    // The same on the element value table.
     double FetchElementValue(long element, int column) const;
     void StoreElementValue(long element, int column, double value);
-
+    // The first column named so (the old level of a primary variable); -2
+    // when there is none, with a message unless a FLUID_MOMENTUM process
+    // exists. -2 is no column: callers test it.
+    int GetNodeValueIndex(const std::string& name) const;
+    // GetNodeValueIndex for a column the caller needs: a missing one ends the
+    // run with a message naming the caller.
+    int NodeValueColumn(const std::string& name, const char* caller) const;
+    // The first element value column named so; -1 when there is none.
+    int FindElementValueIndex(const std::string& name) const;
     // Takes the process back to the values kept before a step that the
     // SELF_ADAPTIVE step-length control repeats.
     void RestoreAfterRejectedStep();
 
+    // The process type keyword.
+    std::string TypeName() const { return ProcessTypeName(GetPcsType()); }
+    // The first type word holds "DYNAMIC" (false without type words).
+    bool IsDynamic() const;
+
+    // --- Members, in the order of the process's description ---
+    CSimulationDriver* driver = nullptr;
+    // Medium continuum currently assembled or evaluated.
+    int continuum_index = 0;
+    // New-level node value column of each primary variable (deformation
+    // processes; empty otherwise).
+    std::vector<int> new_level_columns;
+    // Nodes that carry each primary variable (deformation and multiphase).
+    std::vector<long> nodes_per_variable;
+    // Equations of the equation system.
+    long equation_dimension = 0;
+    FiniteElementStdPtr fem;
+    bool step_accepted = true;
+    int accepted_steps = 0;
+    int rejected_steps = 0;
+    // Coupled solution values per node.
+    int dof_per_node = 1;
+    // Stored element matrices, one per active element ($MEMORY_TYPE).
+    std::vector<std::unique_ptr<ElementMatrixStore>> element_matrices;
+    // Column vectors and matrix of the flux-corrected transport scheme.
+    std::array<std::unique_ptr<Math_Group::Matrix>, 3> fct_vectors;
+    std::unique_ptr<Math_Group::SparseMatrixDOK> fct_matrix;
+    int memory_type = 0;  // $MEMORY_TYPE
+    // 1 permeability, 2 permeability and porosity, 3 porosity asked for by
+    // the output; -1 none.
+    int heterogeneous_output_mode = -1;
+    CTimeDiscretization* time_control = nullptr;  // not owned
+    bool fct_pass = false;
+    double time_unit_factor = 1.0;  // seconds per unit of the time control
+    int deactivated_subdomain_count = 0;  // $DEACTIVATED_SUBDOMAIN
+    std::vector<int> deactivated_subdomains;
+    bool write_bc_st_nodes = false;       // $BOUNDARY_CONDITION_OUTPUT
+    bool write_element_matrices = false;  // $ELEMENT_MATRIX_OUTPUT
+    std::unique_ptr<std::ofstream> element_matrix_file;
+    int st_rhs_mode = 0;         // $ST_RHS: 1 writes, 2 reads
+    int reload_mode = -1;        // $RELOAD: 1 write, 2 read, 3 both
+    long reload_interval = 1;    // write every this many steps
+    int phase_transition = 0;    // 1 for $PHASE_TRANSITION CO2_H2O_NaCl
+    // Dirichlet node records, owned, with the condition of each (same order)
+    // and the record position at which each LINEAR polyline group with
+    // function names begins.
+    std::vector<std::unique_ptr<CNodalBoundaryValue>> bc_nodes;
+    std::vector<CBoundaryCondition*> bc_node_conditions;
+    std::vector<int> bc_linear_group_starts;
+    // Source-term node records with the source term of each (same order; may
+    // be shorter). A record may be held by two processes at once (the local
+    // column models), so the holders share it.
+    std::vector<std::shared_ptr<CNodalSourceValue>> st_nodes;
+    std::vector<CSourceTerm*> st_node_terms;
+    std::vector<double> medium_continua;  // $MEDIUM_TYPE volume fractions
+    std::array<int, 10> equation_offsets{};
+    std::string simulator = "HARNIX";  // $SIMULATOR
+    std::string simulator_path;        // $SIMULATOR_PATH
+    std::string simulator_model_path;  // $SIMULATOR_MODEL_PATH
+    bool use_precalculated_files = false;
+    std::string simulator_well_path;
+    int process_number = 0;
+    // 1 once mobile mesh nodes were marked for this process.
+    int moving_nodes = -1;
+    std::vector<std::string> type_names;  // the words of $PCS_TYPE
+    int list_position = 0;                // position in process_list
+    int type_code = 0;
+    // Component of a transport process; set to the count of transport
+    // processes read before this one, minus one.
+    int component_index;
+    int node_value_count = 0;
+    // The variable tables: names with their unit texts beside them. The
+    // number of primary variables is primary_names.size() (at most 4), of
+    // secondary node values secondary_names.size() and of element values
+    // element_names.size() (at most 30 each).
+    std::vector<std::string> primary_names;
+    std::vector<std::string> primary_units;
+    std::string primary_variable_keyword;  // $PRIMARY_VARIABLE
+    std::vector<std::string> secondary_names;
+    std::vector<std::string> secondary_units;
+    std::vector<std::string> element_names;
+    std::vector<std::string> element_units;
+    LinearSolverRecord* equation_system = nullptr;  // an entry of equation_systems
+    std::string num_type_name = "FEM";              // $NUM_TYPE
+    int app_type = 0;                               // $APP_TYPE
+    double nonlinear_tolerance = 1e8;
+    int max_nonlinear_iterations = 1;
+    std::string tim_type_name = "TRANSIENT";    // $TIM_TYPE
+    std::string cpl_type_name = "PARTITIONED";  // $CPL_TYPE
+    // The numerics record of numerics_list, or own_numerics.
+    CNumericalSettings* numerics = nullptr;
+    bool active = true;
+    bool saturation_switch = false;  // $SATURATION_SWITCH
+    CFEMesh* mesh = nullptr;         // not owned
+    std::string msh_type_name;       // $MSH_TYPE
+    std::vector<double> node_values;
+    std::vector<std::string> node_value_names;
+    std::vector<std::string> element_value_names;
+    std::vector<double> element_values;
+    // Type code of the first flow process.
+    int flow_type_code = 0;
+    bool gauss_velocities_ready = false;
+    bool use_velocities_for_transport = false;  // $USE_VELOCITIES_FOR_TRANSPORT
+    // Written and read by the element object (the Neumann step value of the
+    // lumped mass matrix).
+    double stability_coefficient = 1e-5;
+    int nonlinear_iteration = 0;
+    int newton_step = 0;
+    // Iterations of the last linear solve; -1 when the solver reached its
+    // iteration limit.
+    int linear_iterations = 0;
+    bool nonlinear = false;
+    // Set by the time-stepping file for ERROR_CONTROL_ADAPTIVE.
+    bool adaptive_error_control = false;
+    // The model base path, stored by PCSRead.
+    std::string model_base_path;
+    // Set by the conditions when they need the mesh's face normals; creation
+    // then builds them.
+    bool needs_face_normals = false;
+    // Set by the element object while it integrates the capillary
+    // right-hand side.
+    int capillary_switch = 0;
+    // The default numerics made for a process that finds no record in
+    // numerics_list (they are not listed there).
+    std::unique_ptr<CNumericalSettings> own_numerics;
+
 private:
-    std::size_t NodeCell(long node, int column) const;
-    std::size_t ElementCell(long element, int column) const;
+    std::size_t NodeValueCell(long node, int column, const char* caller) const;
+    std::size_t ElementValueCell(long element, int column, const char* caller) const;
 };
 
-// All processes in process-file order.
+// All processes in process-file order; a deformation block's process is its
+// process::CNQProcessDeformation.
 extern std::vector<std::unique_ptr<CNQProcess>> process_list;
 
-// Flags set while the process file is read, never reset.
+// What the process file holds, set while it is read (or, where said, while
+// the processes are configured) and never reset; the element objects copy
+// them when they are constructed.
 extern bool heat_transport_present;       // a HEAT_TRANSPORT process
-extern bool mass_transport_present;       // a MASS_TRANSPORT process
 extern bool flow_or_transport_present;    // a flow, PS_GLOBAL or MASS_TRANSPORT process
 extern bool deformation_present;          // a deformation process
+extern bool mass_transport_present;       // a MASS_TRANSPORT process
+extern int mass_transport_process_count;  // MASS_TRANSPORT type lines read so far
 extern bool dynamic_deformation_present;  // a block whose type names hold FLOW and DEFORMATION
-extern bool richards_two_continua;        // a RICHARDS_FLOW process with two continua
+extern bool strong_discontinuity;         // $NUM_TYPE STRONG_DISCONTINUITY of a deformation block
+// 0 none; 1 a deformation block was read; 11 monolithic coupling; 101 and
+// 110 Newton-type deformation numerics.
+extern int deformation_coupling_mode;
+extern bool richards_two_continua;  // configuration: a RICHARDS_FLOW process with two continua
+extern int deformation_dimension;   // configuration: displacement components
 
-// The first process of the type named; null when there is none. A name that
-// is no process type keyword ends the run.
+// Lookups over process_list in list order; null when nothing matches.
+// A name that is no process type keyword ends the run.
 CNQProcess* FindProcessByTypeName(const std::string& type_name);
-// The first process of that type; null when there is none.
 CNQProcess* FindProcessByType(ProcessTypeId type);
+// The process of the type one of whose primary variables has the name, when
+// exactly one such process exists.
+CNQProcess* FindProcessByTypeNameAndVariable(const std::string& type_name,
+                                             const std::string& variable_name);
+CNQProcess* FindProcessByTypeNameAndFirstVariable(const std::string& type_name,
+                                                  const std::string& variable_name);
+CNQProcess* FindProcessByTypeAndFirstVariable(ProcessTypeId type,
+                                              const std::string& variable_name);
 // The first process that has the name among its primary variables or, after
-// those, among its secondary node values; null when none has.
-CNQProcess* FindProcessByVariableName(const std::string& name);
+// those, among its secondary node values.
+CNQProcess* FindProcessByVariableName(const std::string& variable_name);
+CNQProcess* FindFirstFlowProcess();
+
+// The first flow process's type code into flow_type_code of every process;
+// nothing without a flow process.
+void CopyFlowTypeCodeToAllProcesses();
+// False when there is no process; otherwise the mesh's medium-count check
+// once per process (each failing check prints its message), then true.
+bool CheckProcessMediumData();
+// Entries of the fluid and of the component properties; the name of the
+// component with that index.
+int FluidPropertiesCount();
+int ComponentPropertiesCount();
+std::string ComponentPropertyName(int index);
+// Every equation system made by process creation, each once (processes
+// that share a system point to the same entry).
+extern std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
+
+// Destroys every process and empties the model lists at the end of a run.
+void DeleteAllProcesses();
+
+// Old switches that always answer 0 ("to be removed" messages).
+int GetNQProcessProcessingAndActivation(const std::string& text = std::string());
+int GetNQProcessDensityFlow();

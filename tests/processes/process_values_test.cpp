@@ -69,3 +69,68 @@ TEST_F(ProcessValues, ColumnsAndLookups)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 }  // namespace
+
+namespace
+{
+using ProcessLookups = ProcessValues;
+
+TEST_F(ProcessLookups, TypeAndVariable)
+{
+    CNQProcess& first = Add(MASS_TRANSPORT, {"C1"}, {"MASS_FLUX_0"}, 1);
+    Add(MASS_TRANSPORT, {"C1"}, {}, 1);
+    CNQProcess& other = Add(MASS_TRANSPORT, {"C2"}, {}, 1);
+    CNQProcess& flow = Add(TWO_PHASE_FLOW, {"PRESSURE1"}, {}, 1);
+    // Two transport processes of one component: no single answer.
+    EXPECT_EQ(FindProcessByTypeNameAndVariable("MASS_TRANSPORT", "C1"), nullptr);
+    EXPECT_EQ(FindProcessByTypeNameAndVariable("MASS_TRANSPORT", "C2"), &other);
+    EXPECT_EQ(FindProcessByTypeNameAndFirstVariable("MASS_TRANSPORT", "C1"), &first);
+    EXPECT_EQ(FindProcessByTypeAndFirstVariable(MASS_TRANSPORT, "C3"), nullptr);
+    EXPECT_EQ(FindFirstFlowProcess(), &flow);
+    EXPECT_EQ(FindProcessByVariableName("MASS_FLUX_0"), &first);
+}
+
+TEST_F(ProcessLookups, FlowTypeCode)
+{
+    CNQProcess& transport = Add(MASS_TRANSPORT, {"C1"}, {}, 1);
+    // Without a flow process nothing changes.
+    CopyFlowTypeCodeToAllProcesses();
+    EXPECT_EQ(transport.flow_type_code, 0);
+    CNQProcess& flow = Add(RICHARDS_FLOW, {"PRESSURE1"}, {}, 1);
+    flow.type_code = 14;
+    CopyFlowTypeCodeToAllProcesses();
+    EXPECT_EQ(transport.flow_type_code, 14);
+    EXPECT_EQ(flow.flow_type_code, 14);
+}
+
+TEST_F(ProcessLookups, OldSwitches)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GetNQProcessDensityFlow(), 0);
+    EXPECT_EQ(GetNQProcessDensityFlow(), 0);
+    EXPECT_EQ(GetNQProcessProcessingAndActivation("MT"), 0);
+    EXPECT_EQ(GetNQProcessProcessingAndActivation(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GetNQProcessDensityFlow - to be removed\n"
+              "GetNQProcessProcessingAndActivation - to be removed\n"
+              "GetNQProcessProcessingAndActivation - to be removed\n");
+    // No process: the medium data check answers false.
+    EXPECT_FALSE(CheckProcessMediumData());
+}
+
+using ProcessLookupsDeathTest = ProcessValues;
+
+TEST_F(ProcessLookupsDeathTest, ElementMatricesOfUnknownCode)
+{
+    CNQProcess& p = Add(LIQUID_FLOW, {"PRESSURE1"}, {}, 1);
+    for (int code : {1, 2, 3, 5, 11, 12, 13, 66})
+    {
+        p.type_code = code;
+        p.CalculateElementMatrices();
+    }
+    p.type_code = 14;
+    PMX_EXPECT_FATAL(p.CalculateElementMatrices(),
+                     "CalculateElementMatrices: no CalculateElementMatrices specified");
+    PMX_EXPECT_FATAL(p.NodeValueColumn("NOPE", "Caller"),
+                     "Error in Caller: LIQUID_FLOW has no node value NOPE");
+}
+}  // namespace

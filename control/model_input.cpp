@@ -1,0 +1,77 @@
+#include "control/model_input.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "conditions/boundary_condition.h"
+#include "conditions/initial_condition.h"
+#include "conditions/source_term.h"
+#include "control/curves.h"
+#include "control/functions.h"
+#include "control/messages.h"
+#include "control/time_control.h"
+#include "control/unbuilt_services.h"
+#include "geometry/gli_reader.h"
+#include "geometry/gli_store.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh_file.h"
+#include "mesh/mesh_list.h"
+#include "mesh/topology.h"
+#include "output/output_request.h"
+#include "processes/process.h"
+#include "processes/process_file.h"
+#include "solvers/numerics.h"
+
+namespace
+{
+// The protocol file is used only when the user provides it: it must open
+// for reading and for appending.
+std::string ExistingProtocol(const std::string& path)
+{
+    if (!std::ifstream(path))
+        return std::string();
+    if (!std::ofstream(path, std::ios::app))
+        return std::string();
+    return path;
+}
+}  // namespace
+
+void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
+                   std::string& geo_name)
+{
+    std::cout << std::endl
+              << "---------------------------------------------" << std::endl
+              << "Data input:" << std::endl;
+    message_protocol_path = ExistingProtocol(base_path + ".msg");
+
+    geo_name = base_path + ".gli";
+    GEOReadGliFile(base_path);
+    GEOLIB::readGLIFile(geo_name, geo_objects);
+    PCSRead(base_path);
+    MFPRead(base_path);
+    CPRead(base_path);
+    BCRead(base_path, geo_objects, geo_name);
+    STRead(base_path, geo_objects, geo_name);
+    ICRead(base_path, geo_objects, geo_name);
+    OUTRead(base_path, geo_objects, geo_name);
+    TIMRead(base_path);
+    MSPRead(base_path);
+    MMPRead(base_path);
+    PQCRead(base_path);
+    KRCRead(base_path, geo_objects, geo_name);
+    KRCWriteEcho(base_path);
+    NUMRead(base_path);
+    MSHDestroyAll();
+    if (std::unique_ptr<CFEMesh> mesh = FEMRead(base_path, &geo_objects, &geo_name))
+    {
+        all_meshes.push_back(std::move(mesh));
+        MSHConstructAllGrids(FindProcessByType(FLUID_MOMENTUM) != nullptr);
+    }
+    ReadParticleFile(base_path);
+    CreateFluidMomentum(base_path);
+    FCTRead(base_path);
+    CURRead(base_path);
+
+    message_protocol_path.clear();
+}

@@ -1,0 +1,85 @@
+#include "control/unbuilt_services.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "control/messages.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh.h"
+#include "processes/process.h"
+
+bool RefuseModelFile(const char* reader, const std::string& path, const char* what)
+{
+    if (!std::ifstream(path))
+        return false;
+    ExitNotBuilt(reader, std::string("read the ") + what + " " + path);
+}
+
+void DOMRead(const std::string& base_path)
+{
+    std::cout << "DOMRead: " << std::flush;
+    if (!RefuseModelFile("DOMRead", base_path + ".ddc", "domain decomposition file"))
+        std::cout << "no DDC file" << std::endl;
+}
+
+bool CPRead(const std::string& base_path)
+{
+    return RefuseModelFile("CPRead", base_path + ".mcp", "component property file");
+}
+
+void CPClear() {}
+
+bool MSPRead(const std::string& base_path)
+{
+    return RefuseModelFile("MSPRead", base_path + ".msp", "solid property file");
+}
+
+void MSPClear() {}
+
+void MMPSetDistributedProperties()
+{
+    for (const auto& medium : medium_properties)
+        if (!medium->permeability_file.empty() || !medium->porosity_file.empty() ||
+            !medium->geo_area_file.empty())
+            ExitNotBuilt("MMPSetDistributedProperties",
+                         "distribute the element-wise properties of medium " + medium->name);
+}
+
+void PQCRead(const std::string& base_path)
+{
+    RefuseModelFile("PQCRead", base_path + ".pqc", "chemistry coupling file");
+}
+
+bool KRCRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
+{
+    return RefuseModelFile("KRCRead", base_path + ".krc", "kinetic reaction file");
+}
+
+// Without kinetic reactions nothing is written.
+bool KRCWriteEcho(const std::string&)
+{
+    return true;
+}
+
+void ReadParticleFile(const std::string& base_path)
+{
+    RefuseModelFile("ReadParticleFile", base_path + ".pct", "particle file");
+}
+
+void CreateFluidMomentum(const std::string&)
+{
+    if (FindProcessByType(FLUID_MOMENTUM))
+        ExitNotBuilt("CreateFluidMomentum", "compute fluid momentum");
+}
+
+// Nodes move only when a medium of the mesh is an unconfined aquifer.
+void MSHMarkUnconfinedMobileNodes(CNQProcess* process)
+{
+    const CFEMesh* mesh = process->mesh;
+    for (const auto& medium : medium_properties)
+        if ((medium->unconfined_flag == 1 && mesh->max_element_dim == 3) ||
+            mesh->IsCrossSectionMesh())
+            if (medium->geo_type_name.find("DOMAIN") != std::string::npos && !mesh->node_list.empty())
+                ExitNotBuilt("MSHMarkUnconfinedMobileNodes",
+                             "move the free surface of an unconfined aquifer");
+}

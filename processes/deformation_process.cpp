@@ -1,0 +1,33 @@
+#include "processes/deformation_process.h"
+
+#include "control/messages.h"
+
+namespace process
+{
+// The element object goes before the tables it refers to.
+CNQProcessDeformation::~CNQProcessDeformation()
+{
+    fem_vec.reset();
+}
+
+void CNQProcessDeformation::GlobalAssembly()
+{
+    ExitNotBuilt("process::CNQProcessDeformation::GlobalAssembly", "assemble deformation processes");
+}
+
+void CNQProcessDeformation::LocalAssemblyLoop()
+{
+    ExitNotBuilt("process::CNQProcessDeformation::LocalAssemblyLoop",
+                 "assemble deformation processes");
+}
+
+void CNQProcessDeformation::Setup()
+{
+    ExitNotBuilt("process::CNQProcessDeformation::Setup", "set up " + TypeName() + " processes");
+}
+
+void CNQProcessDeformation::RunExcavation()
+{
+    ExitNotBuilt("process::CNQProcessDeformation::RunExcavation", "simulate excavations");
+}
+}  // namespace process

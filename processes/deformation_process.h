@@ -1,0 +1,60 @@
+// The deformation process: every process of a deformation type (DEFORMATION,
+// DEFORMATION_DYNAMIC, DEFORMATION_FLOW, DEFORMATION_H2).
+//
+// It adds to a process the element object of the displacement equations, a
+// copy of the primary variables taken at the start of a step and the
+// reference norms of its Newton iteration. Its kinds are told apart by the
+// type code: 4 DEFORMATION and DEFORMATION_DYNAMIC, 41 DEFORMATION_FLOW
+// (displacements and pressure in one system), 42 DEFORMATION_H2.
+//
+// This build makes, reads and configures deformation processes; their set-up,
+// steps, stresses and excavation are refused with a message.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "processes/process.h"
+
+namespace FiniteElement
+{
+class CFiniteElementVec;
+}
+
+using FiniteElementVecPtr =
+    std::unique_ptr<FiniteElement::CFiniteElementVec, DestroyedByMaker<FiniteElement::CFiniteElementVec>>;
+
+namespace process
+{
+class CNQProcessDeformation : public CNQProcess
+{
+public:
+    CNQProcessDeformation() = default;
+    ~CNQProcessDeformation() override;
+
+    void GlobalAssembly() override;
+    void LocalAssemblyLoop() override;
+
+    // The deformation part of process creation, after the equation system and
+    // the node value table exist.
+    void Setup();
+    // The initial excavation, run by the driver at the end of its set-up.
+    void RunExcavation();
+
+    // Element object of the displacement equations, owned.
+    FiniteElementVecPtr fem_vec;
+    // The primary variables at the start of a step, variable after variable,
+    // nodes_per_variable[i] values each.
+    std::vector<double> stored_solution;
+    // Deformation steps run.
+    int step_count = 0;
+    // Norms of the Newton iteration: the right-hand side at the first Newton
+    // step of a step, the first increment of the first step, the increment
+    // at the first Newton step of a step.
+    double initial_rhs_norm = 0.0;
+    double first_step_increment_norm = 0.0;
+    double initial_increment_norm = 0.0;
+    // Result of the previous deformation step.
+    double previous_error = 1e10;
+};
+}  // namespace process

@@ -1,0 +1,408 @@
+// Creation of a configured process (medium group, numerics, equation
+// system, time control, condition groups, value tables, initial values,
+// element objects) and the destruction of all processes at the end of a run.
+#include <iostream>
+
+#include "conditions/boundary_condition.h"
+#include "conditions/initial_condition.h"
+#include "conditions/source_term.h"
+#include "control/messages.h"
+#include "control/program_entry.h"
+#include "control/time_control.h"
+#include "control/unbuilt_services.h"
+#include "geometry/gli_store.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_group.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh_list.h"
+#include "output/output_request.h"
+#include "processes/deformation_process.h"
+#include "processes/process.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
+
+namespace
+{
+bool Holds(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The deformation type codes 4 and 40 to 49.
+bool IsDeformationCode(int code)
+{
+    return code == 4 || (code >= 40 && code <= 49);
+}
+
+// Seconds per unit of a time control's unit text; the text only has to hold
+// the unit's name.
+double TimeUnitFactor(const std::string& unit, double otherwise)
+{
+    if (Holds(unit, "MINUTE"))
+        return 60.0;
+    if (Holds(unit, "HOUR"))
+        return 3600.0;
+    if (Holds(unit, "DAY"))
+        return 86400.0;
+    if (Holds(unit, "MONTH"))
+        return 2592000.0;
+    if (Holds(unit, "YEAR"))
+        return 31536000.0;
+    return otherwise;
+}
+
+// The variables of the condition groups and initial values of a dynamic
+// deformation process.
+std::vector<std::string> DynamicDeformationVariables()
+{
+    if (problem_dimension_index == 1)
+        return {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "VELOCITY_DM_X", "VELOCITY_DM_Y", "PRESSURE1"};
+    return {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1", "VELOCITY_DM_X",
+            "VELOCITY_DM_Y",   "VELOCITY_DM_Z",   "PRESSURE1"};
+}
+
+// The boundary-condition group of one variable, made anew.
+void CreateBoundaryConditionGroup(CNQProcess& process, const std::string& variable, int shift,
+                                  const std::string& set_name)
+{
+    const std::string type = process.TypeName();
+    DeleteBoundaryConditionsGroup(type, variable);
+    auto group = std::make_unique<CBoundaryConditionsGroup>();
+    group->pcs_type_name = type;
+    group->pcs_pv_name = Holds(type, "MASS_TRANSPORT") ? "CONCENTRATION1" : variable;
+    group->Set(&process, shift, set_name);
+    boundary_condition_groups.push_back(std::move(group));
+}
+
+// The source-term group of one variable, unless it exists.
+void CreateSourceTermGroup(CNQProcess& process, const std::string& variable, int shift,
+                           const std::string& set_name)
+{
+    const std::string type = process.TypeName();
+    if (FindSourceTermGroup(type, variable))
+        return;
+    auto group = std::make_unique<CSourceTermGroup>();
+    group->pcs_type_name = type;
+    group->pcs_pv_name = variable;
+    group->Set(&process, shift, set_name);
+    source_term_groups.push_back(std::move(group));
+}
+
+// Names each twice (old and new level) as the columns of a value table.
+void AppendLevelColumns(std::vector<std::string>& columns, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        columns.insert(columns.end(), {name, name});
+}
+}  // namespace
+
+void CNQProcess::Create()
+{
+    const std::string type = TypeName();
+    const long N = mesh->total_node_count;
+    const long n = mesh->corner_node_count;
+
+    // 1. The element matrix file.
+    if (write_element_matrices)
+    {
+        std::cout << "->Write Matrix" << std::endl;
+        element_matrix_file = std::make_unique<std::ofstream>(
+            model_base_name + "_" + type + "_element_matrix.txt", std::ios::trunc);
+        if (!*element_matrix_file)
+        {
+            std::cout << "Warning in GlobalAssembly: Matrix files are not found" << std::endl;
+            element_matrix_file.reset();
+        }
+    }
+    // 2. Mobile nodes of an unconfined aquifer.
+    if (GetPcsType() == GROUNDWATER_FLOW)
+        MSHMarkUnconfinedMobileNodes(this);
+    // 3. The medium group of the process type.
+    std::cout << "->Create MMP" << std::endl;
+    if (!MMPGetGroup(type))
+    {
+        auto group = std::make_unique<CMediumGroup>();
+        group->name = type;
+        group->AssignMaterialIndex(this);
+        medium_groups.push_back(std::move(group));
+    }
+    // 4. Numerics.
+    std::cout << "->Create NUM" << std::endl;
+    BindNumerics();
+    // 5. The flux-corrected transport scheme.
+    if (numerics->fct_method > 0)
+    {
+        fct_matrix = std::make_unique<Math_Group::SparseMatrixDOK>(n, n);
+        for (auto& vector : fct_vectors)
+            vector = std::make_unique<Math_Group::Matrix>(static_cast<int>(n), 1);
+    }
+    // 6. The equation system.
+    std::cout << "->Create EQS" << std::endl;
+    CreateEquationSystem(N, n);
+    // 7. The time control: the process type's own, or a copy of the first.
+    std::cout << "->Create TIM" << std::endl;
+    time_control = TIMFindByProcessType(type);
+    if (!time_control)
+    {
+        if (time_controls.empty())
+            ExitWithError("Error in CNQProcess::Create: no time control for " + type +
+                          " (the model has no #TIME_STEPPING block)");
+        time_controls.push_back(CTimeDiscretization::CopyForProcess(*time_controls.front(), type));
+        time_control = time_controls.back().get();
+    }
+    // 8. Seconds per time unit.
+    time_unit_factor = TimeUnitFactor(time_control->time_unit, time_unit_factor);
+    // 9. Quadratic elements for the displacements; the process created last
+    // leaves its setting.
+    mesh->quadratic_mode = IsDeformationCode(type_code);
+    // 10. Boundary conditions and source terms.
+    if (IsDynamic())
+    {
+        CreateBoundaryConditionGroups();
+        CreateSourceTermGroups();
+    }
+    else
+    {
+        std::cout << "->Create BC" << std::endl;
+        for (std::size_t i = 0; i < primary_names.size(); ++i)
+            CreateBoundaryConditionGroup(*this, primary_names[i], equation_offsets[i], "");
+        if (bc_nodes.empty())
+            std::cout << "Warning: no boundary conditions specified for " << type << std::endl;
+        std::cout << "->Create ST" << std::endl;
+        if (st_rhs_mode == 2)
+            ReadSourceTermRHS();
+        else
+        {
+            for (std::size_t i = 0; i < primary_names.size(); ++i)
+                CreateSourceTermGroup(*this, primary_names[i], equation_offsets[i], "");
+            if (st_rhs_mode == 1)
+                WriteSourceTermRHS();
+        }
+    }
+    // Source terms that depend on the flow through boundary faces need the
+    // faces' normals.
+    if (needs_face_normals)
+        mesh->BuildFaceNormalVectors();
+    // 11. The listing of the condition nodes.
+    if (write_bc_st_nodes && st_rhs_mode != 2)
+        WriteBCAndSTNodes();
+    // 12. Gauss-point velocity records.
+    std::cout << "->Config ELE values" << std::endl;
+    CreateElementValueObjects();
+    // 13. The value tables, all 0.
+    std::cout << "->Config NOD values" << std::endl;
+    node_value_names.clear();
+    AppendLevelColumns(node_value_names, primary_names);
+    node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
+    node_value_count = static_cast<int>(node_value_names.size());
+    node_values.assign(static_cast<std::size_t>(N) * node_value_names.size(), 0.0);
+    element_value_names.clear();
+    element_values.clear();
+    if (!element_names.empty())
+    {
+        AppendLevelColumns(element_value_names, element_names);
+        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
+    }
+    // 14, 15. Restart values or initial conditions.
+    if (reload_mode >= 2 && !IsDeformationCode(type_code))
+    {
+        std::cout << "Reloading the primary variables... " << std::endl;
+        ReadPrimaryValues();
+    }
+    if (reload_mode < 2)
+    {
+        std::cout << "->Assign IC" << std::endl;
+        AssignInitialConditions();
+    }
+    else
+        std::cout << "RELOAD is set to be " << reload_mode << ". So, bypassing IC's" << std::endl;
+    // 16.
+    if (IsDynamic())
+        AssignDynamicInitialConditions();
+    // 17. Element matrices and element objects.
+    if (type_code != 55)
+    {
+        if (memory_type != 0)
+            AllocateElementMatrices();
+        if (IsDeformationCode(type_code))
+        {
+            auto* deformation = dynamic_cast<process::CNQProcessDeformation*>(this);
+            if (!deformation)
+                ExitWithError("Error in CNQProcess::Create: the " + type +
+                              " process was not made by the process file reader");
+            deformation->Setup();
+        }
+        else
+            CreateFiniteElementObject();
+    }
+    // 18. The new-level column of each primary variable.
+    if (!new_level_columns.empty())
+        for (std::size_t i = 0; i < primary_names.size(); ++i)
+            new_level_columns[i] = NodeValueColumn(primary_names[i], "CNQProcess::Create") + 1;
+}
+
+// The first numerics record of the process type or of its first primary
+// variable; without one, default numerics of the type that only this process
+// uses.
+void CNQProcess::BindNumerics()
+{
+    const std::string type = TypeName();
+    const std::string first = primary_names.empty() ? std::string() : primary_names.front();
+    numerics = nullptr;
+    if (GetPcsType() != RANDOM_WALK)
+        for (const auto& record : numerics_list)
+            if (record->pcs_type_name == type || record->pcs_type_name == first)
+            {
+                numerics = record.get();
+                break;
+            }
+    if (!numerics)
+    {
+        std::cout << "Warning in CNQProcess::Create() - no NUM data" << std::endl;
+        own_numerics = std::make_unique<CNumericalSettings>(type);
+        numerics = own_numerics.get();
+        return;
+    }
+    max_nonlinear_iterations = numerics->nonlinear_max_iterations;
+    nonlinear_tolerance = numerics->nonlinear_tolerance;
+    nonlinear = max_nonlinear_iterations > 1;
+}
+
+// Deformation processes make their own block systems. Every other process
+// shares the system of the first non-deformation process that has one when
+// the model has a single mesh and that system holds its equations; else it
+// makes its own system of one block of corner nodes per primary variable.
+void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
+{
+    const long P = static_cast<long>(primary_names.size());
+    const int storage = numerics->storage_model;
+    std::unique_ptr<LinearSolverRecord> own;
+    if (type_code == 4)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P), total_nodes * P);
+    else if (type_code == 41 && num_type_name.find("EXCAVATION") != std::string::npos)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P - 1), total_nodes * P);
+    else if (type_code == 41)
+        own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P),
+                                          (P - 1) * total_nodes + corner_nodes);
+    else
+    {
+        const CNQProcess* candidate = nullptr;
+        for (const auto& process : process_list)
+            if (process->equation_system && !ProcessTypeIsDeformation(process->GetPcsType()))
+            {
+                candidate = process.get();
+                break;
+            }
+        if (!candidate && !process_list.empty())
+            candidate = process_list.back().get();
+        const long needed = corner_nodes * P;
+        if (candidate && candidate->equation_system && all_meshes.size() == 1 &&
+            candidate->equation_system->dimension >= needed)
+            equation_system = candidate->equation_system;
+        else
+            own = NewLinearSolverRecord(storage, needed);
+    }
+    if (own)
+    {
+        SetupProcessLinearSolver(own.get(), numerics);
+        equation_system = own.get();
+        equation_systems.push_back(std::move(own));
+    }
+    equation_dimension = equation_system->dimension;
+}
+
+int CNQProcess::ElementMatrixStorageMode() const
+{
+    if (mass_transport_present || heat_transport_present)
+        return 5;
+    if (!flow_or_transport_present)
+        return 2;
+    if (!deformation_present)
+        return 0;
+    if (type_code == 4)
+        return 3;
+    if (type_code == 41)
+        return 4;
+    return 1;
+}
+
+void CNQProcess::AllocateElementMatrices()
+{
+    const int mode = ElementMatrixStorageMode();
+    for (const auto& element : mesh->element_list)
+        if (element->mark)
+        {
+            auto store = std::make_unique<ElementMatrixStore>();
+            store->Allocate(*element, mode);
+            element_matrices.push_back(std::move(store));
+        }
+}
+
+void CNQProcess::CreateElementValueObjects()
+{
+    // The Gauss-point velocity record of every element belongs to the
+    // element object's code, which makes the records with the element
+    // object; nothing reads them before the first assembly.
+}
+
+void CNQProcess::CreateFiniteElementObject()
+{
+    // The scalar element object (the mesh's coordinate code, negated for an
+    // axisymmetric mesh, order 1, the Gauss points of the numerics) is made
+    // with the assembly; nothing uses it during the set-up.
+}
+
+void CNQProcess::CreateBoundaryConditionGroups()
+{
+    std::cout << "->Create BC" << std::endl;
+    const std::vector<std::string> variables = DynamicDeformationVariables();
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        CreateBoundaryConditionGroup(*this, variables[i], equation_offsets[i], variables[i]);
+}
+
+void CNQProcess::CreateSourceTermGroups()
+{
+    const std::vector<std::string> variables = DynamicDeformationVariables();
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        CreateSourceTermGroup(*this, variables[i], equation_offsets[i], variables[i]);
+}
+
+void CNQProcess::AssignDynamicInitialConditions()
+{
+    if (initial_conditions.empty())
+        return;
+    for (const std::string& name : DynamicDeformationVariables())
+    {
+        const int column = NodeValueColumn(name, "CNQProcess::AssignDynamicInitialConditions");
+        const PrimaryVariableId variable = convertPrimaryVariable(name);
+        for (const auto& condition : initial_conditions)
+            if (condition->GetPrimaryVar() == variable)
+                condition->Set(this, column);
+    }
+}
+
+void DeleteAllProcesses()
+{
+    for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
+        DeleteLinearSolverRecord(system);
+    equation_systems.clear();
+    process_list.clear();
+    MSHDestroyAll();
+    // No domain decomposition exists in this build (DOMRead refuses one).
+    initial_conditions.clear();
+    MSPClear();
+    DeleteBoundaryConditions();
+    DeleteInitialConditions();
+    DeleteBoundaryConditionsGroups();
+    DeleteSourceTerms();
+    DeleteSourceTermGroups();
+    GEOClearAll();
+    TIMClear();
+    OUTClear();
+    DeleteAllNumerics();
+    MFPClear();
+    MSPClear();
+    MMPClear();
+    MMPDeleteGroups();
+    CPClear();
+}
