@@ -94,8 +94,7 @@ bool LegacyVtkInterface::WriteVTKNodes(int step, double time, const std::string&
         std::cout << "Warning in LegacyVtkInterface::WriteVTKNodes - no MSH data" << std::endl;
         return false;
     }
-    if (!CanWrite())
-        return false;
+    if (!CanWrite()) return false;
     const std::string name = FileName(step, base_path);
     std::ofstream os(name, std::ios::binary | std::ios::trunc);
     if (!os)
@@ -144,20 +143,17 @@ void LegacyVtkInterface::WritePoints(std::ostream& os) const
 void LegacyVtkInterface::WriteVTKElementData(std::ostream& os) const
 {
     long entries = 0;
-    for (const auto& e : mesh->element_list)
-        entries += VtkCornerCount(*e) + 1;
+    for (const auto& e : mesh->element_list) entries += VtkCornerCount(*e) + 1;
     os << "CELLS " << mesh->element_list.size() << " " << entries << "\n";
     for (const auto& e : mesh->element_list)
     {
         os << VtkCornerCount(*e);
-        for (int k = 0; k < VtkCornerCount(*e); ++k)
-            os << " " << VtkCornerNode(*e, k);
+        for (int k = 0; k < VtkCornerCount(*e); ++k) os << " " << VtkCornerNode(*e, k);
         os << "\n";
     }
     os << "\n";
     os << "CELL_TYPES " << mesh->element_list.size() << "\n";
-    for (const auto& e : mesh->element_list)
-        os << VtkCellType(e->type) << "\n";
+    for (const auto& e : mesh->element_list) os << VtkCellType(e->type) << "\n";
     os << "\n";
 }
 
@@ -185,12 +181,11 @@ void LegacyVtkInterface::WriteNodeValues(std::ostream& os) const
             for (int k = 0; k < 3 && complete; ++k)
             {
                 processes[k] = FindProcessByVariableName(vector.components[k]);
-                columns[k] = processes[k] ? OutputNodeValueColumn(*processes[k], vector.components[k])
-                                          : -1;
+                columns[k] =
+                    processes[k] ? OutputNodeValueColumn(*processes[k], vector.components[k]) : -1;
                 complete = columns[k] >= 0;
             }
-            if (!complete)
-                continue;
+            if (!complete) continue;
             // A velocity of the table is named by its x name without the
             // axis part ("VELOCITY1_X" gives "VELOCITY1").
             const std::string array_name =
@@ -202,27 +197,21 @@ void LegacyVtkInterface::WriteNodeValues(std::ostream& os) const
                    << processes[2]->FetchNodeValue(node, columns[2]) << "\n";
             continue;
         }
-        if (layout.in_vector[i])
-            continue;
+        if (layout.in_vector[i]) continue;
         const CNQProcess* p = FindProcessByVariableName(name);
         const int column = p ? OutputNodeValueColumn(*p, name) : -1;
-        if (column < 0)
-            continue;
+        if (column < 0) continue;
         os << "SCALARS " << name << " double 1\n";
         os << "LOOKUP_TABLE default\n";
-        for (long node = 0; node < n; ++node)
-            os << p->FetchNodeValue(node, column) << "\n";
+        for (long node = 0; node < n; ++node) os << p->FetchNodeValue(node, column) << "\n";
     }
 
     // The gas saturation of a two-phase flow, from the liquid saturation.
-    if (nod_value_names.empty())
-        return;
+    if (nod_value_names.empty()) return;
     const CNQProcess* first = FindProcessByVariableName(nod_value_names.front());
-    if (!first || first->type_code != 1212)
-        return;
+    if (!first || first->type_code != 1212) return;
     const int column = OutputNodeValueColumn(*first, "SATURATION1");
-    if (column < 0)
-        return;
+    if (column < 0) return;
     os << "SCALARS SATURATION2 double 1\n";
     os << "LOOKUP_TABLE default\n";
     for (long node = 0; node < n; ++node)
@@ -236,8 +225,7 @@ void LegacyVtkInterface::WriteElementValues(std::ostream& os) const
     bool header_written = false;
     auto header = [&]
     {
-        if (!header_written)
-            os << "CELL_DATA " << elements << "\n";
+        if (!header_written) os << "CELL_DATA " << elements << "\n";
         header_written = true;
     };
 
@@ -259,8 +247,7 @@ void LegacyVtkInterface::WriteElementValues(std::ostream& os) const
                 continue;
             }
             const int column = g ? g->FindElementValueIndex(name) : -1;
-            if (column < 0)
-                continue;
+            if (column < 0) continue;
             os << "SCALARS " << name << " double 1\n";
             os << "LOOKUP_TABLE default\n";
             for (std::size_t e = 0; e < elements; ++e)
@@ -291,7 +278,6 @@ void LegacyVtkInterface::WriteElementValues(std::ostream& os) const
         header();
         os << "SCALARS MatGroup int 1\n";
         os << "LOOKUP_TABLE default\n";
-        for (const auto& e : mesh->element_list)
-            os << e->material_group << "\n";
+        for (const auto& e : mesh->element_list) os << e->material_group << "\n";
     }
 }

@@ -37,10 +37,8 @@ bool Holds(const std::string& text, const char* part)
 bool NextListWord(KeywordFile& file, std::string& word)
 {
     const KeywordFile::Position before = file.Tell();
-    if (!file.NextWord(word))
-        return false;
-    if (!IsKeywordLine(word))
-        return true;
+    if (!file.NextWord(word)) return false;
+    if (!IsKeywordLine(word)) return true;
     file.Seek(before);
     return false;
 }
@@ -65,31 +63,43 @@ void ReadFirstWords(BlockReader& r, std::vector<std::string>& names)
     {
         const KeywordFile::Position before = r.file.Tell();
         std::string line;
-        if (!r.file.GetLine(line))
-            return;
+        if (!r.file.GetLine(line)) return;
         if (IsKeywordLine(line))
         {
             r.file.Seek(before);
             return;
         }
         std::string name;
-        if (LineValues(line).Read(name))
-            names.push_back(name);
+        if (LineValues(line).Read(name)) names.push_back(name);
     }
 }
 
-void ReadNodeValues(BlockReader& r) { ReadCommentedNames(r, r.output.nod_value_names); }
-void ReadParticleValues(BlockReader& r) { ReadCommentedNames(r, r.output.rwpt_value_names); }
-void ReadElementValues(BlockReader& r) { ReadFirstWords(r, r.output.ele_value_names); }
-void ReadMediumValues(BlockReader& r) { ReadFirstWords(r, r.output.mmp_value_names); }
-void ReadFluidValues(BlockReader& r) { ReadFirstWords(r, r.output.mfp_value_names); }
+void ReadNodeValues(BlockReader& r)
+{
+    ReadCommentedNames(r, r.output.nod_value_names);
+}
+void ReadParticleValues(BlockReader& r)
+{
+    ReadCommentedNames(r, r.output.rwpt_value_names);
+}
+void ReadElementValues(BlockReader& r)
+{
+    ReadFirstWords(r, r.output.ele_value_names);
+}
+void ReadMediumValues(BlockReader& r)
+{
+    ReadFirstWords(r, r.output.mmp_value_names);
+}
+void ReadFluidValues(BlockReader& r)
+{
+    ReadFirstWords(r, r.output.mfp_value_names);
+}
 
 // Names as words, any number per line.
 void ReadPconValues(BlockReader& r)
 {
     std::string word;
-    while (NextListWord(r.file, word))
-        r.output.pcon_value_names.push_back(word);
+    while (NextListWord(r.file, word)) r.output.pcon_value_names.push_back(word);
 }
 
 void ReadGeoType(BlockReader& r)
@@ -98,8 +108,7 @@ void ReadGeoType(BlockReader& r)
     // (the whole domain) is kept.
     const KeywordFile::Position before = r.file.Tell();
     std::string data;
-    if (!NextDataLine(r.file, data))
-        return;
+    if (!NextDataLine(r.file, data)) return;
     r.file.Seek(before);
     readGeoTypeAndObject(r.output, r.file, r.output.geo_name, r.geo_objects, r.geo_name);
 }
@@ -131,7 +140,8 @@ void ReadStepping(BlockReader& r, const std::string& rest)
     if (values.ReadAll(a, b) < 2)
     {
         if (!values.Failed())
-            r.file.Warn("$TIM_TYPE: STEPPING needs an interval and an end time; no times are listed");
+            r.file.Warn(
+                "$TIM_TYPE: STEPPING needs an interval and an end time; no times are listed");
         return;
     }
     if (!(a > 0.0))
@@ -167,8 +177,7 @@ void ReadTimeType(BlockReader& r)
         }
         std::string rest;
         r.file.GetLine(rest);
-        if (word.front() == ';')
-            continue;
+        if (word.front() == ';') continue;
         if (Holds(word, "STEPPING"))
         {
             ReadStepping(r, rest);
@@ -188,13 +197,18 @@ void ReadTimeType(BlockReader& r)
 bool ValueWord(BlockReader& r, std::string& word)
 {
     std::string data;
-    if (!NextDataLine(r.file, data))
-        return false;
+    if (!NextDataLine(r.file, data)) return false;
     return LineValues(data).Read(word);
 }
 
-void ReadDatType(BlockReader& r) { ValueWord(r, r.output.dat_type_name); }
-void ReadMshType(BlockReader& r) { ValueWord(r, r.output.msh_type_name); }
+void ReadDatType(BlockReader& r)
+{
+    ValueWord(r, r.output.dat_type_name);
+}
+void ReadMshType(BlockReader& r)
+{
+    ValueWord(r, r.output.msh_type_name);
+}
 
 void ReadAmplifier(BlockReader& r)
 {
@@ -206,15 +220,13 @@ void ReadAmplifier(BlockReader& r)
 void ReadPcsType(BlockReader& r)
 {
     std::string word;
-    if (ValueWord(r, word))
-        r.output.SetPcsType(convertProcessType(word));
+    if (ValueWord(r, word)) r.output.SetPcsType(convertProcessType(word));
 }
 
 void ReadDisType(BlockReader& r)
 {
     std::string word;
-    if (ValueWord(r, word))
-        r.output.SetDisType(convertDisType(word));
+    if (ValueWord(r, word)) r.output.SetDisType(convertDisType(word));
 }
 
 struct KeywordReader
@@ -225,12 +237,12 @@ struct KeywordReader
 
 // Tested in this order; the first keyword that the line holds is read.
 const KeywordReader keyword_readers[] = {
-    {"$NOD_VALUES", ReadNodeValues},     {"$PCON_VALUES", ReadPconValues},
-    {"$ELE_VALUES", ReadElementValues},  {"$RWPT_VALUES", ReadParticleValues},
-    {"$GEO_TYPE", ReadGeoType},          {"$TIM_TYPE", ReadTimeType},
-    {"$DAT_TYPE", ReadDatType},          {"$AMPLIFIER", ReadAmplifier},
-    {"$PCS_TYPE", ReadPcsType},          {"$DIS_TYPE", ReadDisType},
-    {"$MSH_TYPE", ReadMshType},          {"$MMP_VALUES", ReadMediumValues},
+    {"$NOD_VALUES", ReadNodeValues},    {"$PCON_VALUES", ReadPconValues},
+    {"$ELE_VALUES", ReadElementValues}, {"$RWPT_VALUES", ReadParticleValues},
+    {"$GEO_TYPE", ReadGeoType},         {"$TIM_TYPE", ReadTimeType},
+    {"$DAT_TYPE", ReadDatType},         {"$AMPLIFIER", ReadAmplifier},
+    {"$PCS_TYPE", ReadPcsType},         {"$DIS_TYPE", ReadDisType},
+    {"$MSH_TYPE", ReadMshType},         {"$MMP_VALUES", ReadMediumValues},
     {"$MFP_VALUES", ReadFluidValues},
 };
 
@@ -253,8 +265,7 @@ KeywordFile::Position COutput::Read(KeywordFile& file, const GEOLIB::GEOObjects&
     {
         const KeywordFile::Position block = file.Tell();
         const std::string line = ReadCommentedLine(file);
-        if (line.empty() || HasKeywordMark(line))
-            return block;
+        if (line.empty() || HasKeywordMark(line)) return block;
         for (const KeywordReader& reader : keyword_readers)
             if (Holds(line, reader.keyword))
             {
@@ -268,25 +279,20 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_objects
              const std::string& geo_name)
 {
     KeywordFile file(base_path + ".out");
-    if (!file.IsOpen())
-        return false;
+    if (!file.IsOpen()) return false;
     std::cout << "OUTRead" << std::endl;
     bool version = false;
     std::string line;
     while (file.GetLine(line))
     {
-        if (Holds(line, "#STOP"))
-            break;
-        if (Holds(line, "#VERSION"))
-            version = true;
-        if (!Holds(line, "#OUTPUT"))
-            continue;
+        if (Holds(line, "#STOP")) break;
+        if (Holds(line, "#VERSION")) version = true;
+        if (!Holds(line, "#OUTPUT")) continue;
         auto request = std::make_unique<COutput>(static_cast<int>(output_requests.size()));
         request->file_base_name = base_path;
         // The block ends before a line it has not read, so the scan goes on.
         const KeywordFile::Position resume = request->Read(file, geo_objects, geo_name);
-        if (version)
-            request->file_base_name += VersionSuffix();
+        if (version) request->file_base_name += VersionSuffix();
         output_requests.push_back(std::move(request));
         file.Seek(resume);
     }

@@ -28,8 +28,7 @@ COutput::~COutput() = default;
 int OutputNodeValueColumn(const CNQProcess& process, const std::string& name)
 {
     const int column = process.GetNodeValueIndex(name);
-    if (column >= 0 && Lists(process.primary_names, name))
-        return column + 1;
+    if (column >= 0 && Lists(process.primary_names, name)) return column + 1;
     return column;
 }
 
@@ -64,8 +63,7 @@ CNQProcess* COutput::GetBoundProcess() const
 {
     if (GetPcsType() != INVALID_PROCESS)
         return GetPcs() ? GetPcs() : FindProcessByType(GetPcsType());
-    if (!msh_type_name.empty())
-        return FindProcessByTypeName(msh_type_name);
+    if (!msh_type_name.empty()) return FindProcessByTypeName(msh_type_name);
     return nullptr;
 }
 
@@ -87,11 +85,9 @@ CNQProcess* ProcessForElementValue(ProcessTypeId type, const std::string& msh_ty
         process = FindProcessByType(type);
     else if (!msh_type_name.empty())
         process = FindProcessByTypeName(msh_type_name);
-    if (process)
-        return process;
+    if (process) return process;
     for (const std::unique_ptr<CNQProcess>& candidate : process_list)
-        if (Lists(candidate->element_value_names, name))
-            return candidate.get();
+        if (Lists(candidate->element_value_names, name)) return candidate.get();
     return nullptr;
 }
 
@@ -122,8 +118,7 @@ void COutput::GetNodeIndexVector(std::vector<int>& columns) const
             }
             columns[i] = OutputNodeValueColumn(*process, name);
             // The coupling value is written at its new level as well.
-            if (name == "COUPLING" && columns[i] >= 0)
-                ++columns[i];
+            if (name == "COUPLING" && columns[i] >= 0) ++columns[i];
         }
         return;
     }
@@ -139,8 +134,7 @@ void COutput::GetNodeIndexVector(std::vector<int>& columns) const
             columns[i] = OutputNodeValueColumn(*process, nod_value_names[i]);
         return;
     }
-    if (all_meshes.size() != 1)
-        return;
+    if (all_meshes.size() != 1) return;
     for (std::size_t i = 0; i < n; ++i)
     {
         CNQProcess* process = FindProcessByVariableName(nod_value_names[i]);
@@ -155,8 +149,7 @@ void COutput::GetNodeIndexVector(std::vector<int>& columns) const
 
 void COutput::GetElementIndexVector(std::vector<int>& columns) const
 {
-    if (ele_value_names.empty() || ele_value_names.front().empty())
-        return;
+    if (ele_value_names.empty() || ele_value_names.front().empty()) return;
     CNQProcess* process = GetProcessByElementValue(ele_value_names.front());
     const std::size_t n = std::min(columns.size(), ele_value_names.size());
     for (std::size_t i = 0; i < n; ++i)
@@ -165,8 +158,7 @@ void COutput::GetElementIndexVector(std::vector<int>& columns) const
 
 void COutput::checkConsistency()
 {
-    if (nod_value_names.empty())
-        return;
+    if (nod_value_names.empty()) return;
     // A name is kept once when any process holds it.
     std::vector<std::string> kept;
     for (const std::string& name : nod_value_names)
@@ -198,8 +190,7 @@ void COutput::checkConsistency()
 void OUTValidate()
 {
     std::cout << "Checking output data " << std::endl;
-    for (const std::unique_ptr<COutput>& request : output_requests)
-        request->checkConsistency();
+    for (const std::unique_ptr<COutput>& request : output_requests) request->checkConsistency();
 }
 
 void OUTClear()
@@ -210,7 +201,6 @@ void OUTClear()
 COutput* FindOutputForParticleValue(const std::string& name)
 {
     for (const std::unique_ptr<COutput>& request : output_requests)
-        if (Lists(request->rwpt_value_names, name))
-            return request.get();
+        if (Lists(request->rwpt_value_names, name)) return request.get();
     return nullptr;
 }

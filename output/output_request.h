@@ -87,7 +87,7 @@ public:
     int id;  // position in output_requests
     // The model base path, with "(V<version>)" appended after "#VERSION".
     std::string file_base_name;
-    double amplifier = 0.0;  // $AMPLIFIER: factor on displacements added to coordinates
+    double amplifier = 0.0;   // $AMPLIFIER: factor on displacements added to coordinates
     CFEMesh* mesh = nullptr;  // the mesh of the bound process (not owned)
     int step_interval = -1;   // write every n-th step; -1: no step rule
     // The VTK XML writer of a "PVD" request, made on its first output.
@@ -96,7 +96,7 @@ public:
     // Set once the request has written; until then the Tecplot writers
     // replace an existing file.
     bool first_write_done = false;
-    std::string dat_type_name = "TECPLOT";     // $DAT_TYPE
+    std::string dat_type_name = "TECPLOT";      // $DAT_TYPE
     std::vector<std::string> ele_value_names;   // $ELE_VALUES
     std::vector<std::string> rwpt_value_names;  // $RWPT_VALUES
     std::vector<std::string> pcon_value_names;  // $PCON_VALUES

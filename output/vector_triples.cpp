@@ -13,13 +13,10 @@ bool SplitComponentName(const std::string& name, std::string& stem, char& axis, 
 {
     std::size_t end = name.size();
     digit.clear();
-    if (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9')
-        digit = name.substr(--end);
-    if (end < 3 || name[end - 2] != '_')
-        return false;
+    if (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') digit = name.substr(--end);
+    if (end < 3 || name[end - 2] != '_') return false;
     axis = name[end - 1];
-    if (axis != 'X' && axis != 'Y' && axis != 'Z')
-        return false;
+    if (axis != 'X' && axis != 'Y' && axis != 'Z') return false;
     stem = name.substr(0, end - 2);
     return true;
 }
@@ -29,8 +26,7 @@ std::size_t FreePosition(const std::vector<std::string>& names, const std::vecto
                          const std::string& name)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (!taken[i] && names[i] == name)
-            return i;
+        if (!taken[i] && names[i] == name) return i;
     return names.size();
 }
 }  // namespace
@@ -41,8 +37,7 @@ NodeValueLayout FindNodeValueVectors(const std::vector<std::string>& names)
     layout.in_vector.assign(names.size(), false);
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-        if (layout.in_vector[i])
-            continue;
+        if (layout.in_vector[i]) continue;
         NodeValueVector vector;
         vector.position = i;
         for (int row = 0; row < 3; ++row)
@@ -57,8 +52,7 @@ NodeValueLayout FindNodeValueVectors(const std::vector<std::string>& names)
         const bool component = SplitComponentName(names[i], stem, axis, digit);
         if (vector.velocity_row < 0)
         {
-            if (!component || axis != 'X')
-                continue;
+            if (!component || axis != 'X') continue;
             vector.components = {names[i], stem + "_Y" + digit, stem + "_Z" + digit};
             if (FreePosition(names, layout.in_vector, vector.components[1]) == names.size() ||
                 FreePosition(names, layout.in_vector, vector.components[2]) == names.size())
@@ -69,8 +63,7 @@ NodeValueLayout FindNodeValueVectors(const std::vector<std::string>& names)
         for (int k = 1; k < 3; ++k)
         {
             const std::size_t j = FreePosition(names, layout.in_vector, vector.components[k]);
-            if (j < names.size())
-                layout.in_vector[j] = true;
+            if (j < names.size()) layout.in_vector[j] = true;
         }
         layout.vectors.push_back(vector);
     }

@@ -27,7 +27,7 @@ int VtkCornerCount(const Mesh_Group::CElem& element)
 {
     const int corners = element.corner_node_count;
     return corners > 0 && element.node_indices.size() >= static_cast<std::size_t>(corners) ? corners
-                                                                                            : 0;
+                                                                                           : 0;
 }
 
 long VtkCornerNode(const Mesh_Group::CElem& element, int k)

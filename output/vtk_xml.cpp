@@ -35,8 +35,7 @@ void PutRaw(std::ostream& os, T value)
 {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
-    if (!HostIsLittleEndian())
-        std::reverse(bytes, bytes + sizeof(T));
+    if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
     os.write(reinterpret_cast<const char*>(bytes), sizeof(T));
 }
 
@@ -55,19 +54,16 @@ void PutValue(std::ostream& os, bool raw, T value)
 template <typename Values>
 void OneLine(std::ostream& os, bool raw, Values values)
 {
-    if (!raw)
-        os << kDataIndent;
+    if (!raw) os << kDataIndent;
     values();
-    if (!raw)
-        os << '\n';
+    if (!raw) os << '\n';
 }
 
 // Text as an XML attribute value.
 std::string XmlAttribute(const std::string& text)
 {
     std::string out;
-    for (char c : text)
-        switch (c)
+    for (char c : text) switch (c)
         {
             case '&':
                 out += "&amp;";
@@ -101,7 +97,7 @@ long PointCount(const CFEMesh& mesh)
 
 const char* VTKDataTypeName(VTKDataType type)
 {
-    static const char* const names[] = {"Int8",  "UInt8", "Int16",  "UInt16",  "Int32",
+    static const char* const names[] = {"Int8",   "UInt8", "Int16",  "UInt16",  "Int32",
                                         "UInt32", "Int64", "UInt64", "Float32", "Float64"};
     const int i = static_cast<int>(type);
     return i >= 0 && i < 10 ? names[i] : "";
@@ -114,8 +110,8 @@ void CVTK::InitCollection(const std::string& base_path, const std::string& pcs_t
     const std::string process_part = pcs_type_name.empty() ? std::string() : "_" + pcs_type_name;
     pvd_file_name = base_path + process_part + ".pvd";
     const std::size_t separator = base_path.find_last_of("/\\");
-    vtu_base_name =
-        (separator == std::string::npos ? base_path : base_path.substr(separator + 1)) + process_part;
+    vtu_base_name = (separator == std::string::npos ? base_path : base_path.substr(separator + 1)) +
+                    process_part;
     vtu_path_stem = base_path + process_part;
     appended = appended_mode;
 }
@@ -135,8 +131,7 @@ bool CVTK::RewriteCollectionFile(const std::string& path,
                                  const std::vector<VTKCollectionEntry>& entries)
 {
     std::ofstream os(path, std::ios::binary | std::ios::trunc);
-    if (!os)
-        return false;
+    if (!os) return false;
     os << "<?xml version=\"1.0\"?>\n";
     os << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\" "
           "compressor=\"vtkZLibDataCompressor\">\n";
@@ -164,10 +159,8 @@ void CVTK::WriteDataArrayTag(std::ostream& os, const VTKDataBlock& block,
                              std::uint64_t& offset) const
 {
     os << "        <DataArray type=\"" << VTKDataTypeName(block.type) << "\"";
-    if (!block.name.empty())
-        os << " Name=\"" << XmlAttribute(block.name) << "\"";
-    if (block.components > 1)
-        os << " NumberOfComponents=\"" << block.components << "\"";
+    if (!block.name.empty()) os << " Name=\"" << XmlAttribute(block.name) << "\"";
+    if (block.components > 1) os << " NumberOfComponents=\"" << block.components << "\"";
     os << " format=\"" << (appended ? "appended" : "ascii") << "\"";
     if (appended)
     {
@@ -180,8 +173,7 @@ void CVTK::WriteDataArrayTag(std::ostream& os, const VTKDataBlock& block,
 void CVTK::WriteDataArray(std::ostream& os, const VTKDataBlock& block, std::uint64_t& offset) const
 {
     WriteDataArrayTag(os, block, offset);
-    if (appended)
-        return;
+    if (appended) return;
     block.write(os, false);
     os << "        </DataArray>\n";
 }
@@ -198,16 +190,12 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
 
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-        if (layout.in_vector[i] || HoldsVelocity(names[i]))
-            continue;
-        const CNQProcess* p = (!bound || output.GetPcsType() == NO_PCS)
-                                  ? FindProcessByVariableName(names[i])
-                                  : bound;
-        if (!p)
-            continue;
+        if (layout.in_vector[i] || HoldsVelocity(names[i])) continue;
+        const CNQProcess* p =
+            (!bound || output.GetPcsType() == NO_PCS) ? FindProcessByVariableName(names[i]) : bound;
+        if (!p) continue;
         const int column = OutputNodeValueColumn(*p, names[i]);
-        if (column < 0)
-            continue;
+        if (column < 0) continue;
         blocks.push_back({type_double, names[i], 1, 8 * static_cast<std::uint64_t>(n),
                           [p, column, n](std::ostream& os, bool raw)
                           {
@@ -223,8 +211,7 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
     for (const NodeValueVector& vector : layout.vectors)
     {
         const CNQProcess* p = bound ? bound : FindProcessByVariableName(vector.components[0]);
-        if (!p)
-            continue;
+        if (!p) continue;
         std::array<int, 3> columns{};
         bool complete = true;
         for (int k = 0; k < 3; ++k)
@@ -232,8 +219,7 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
             columns[k] = OutputNodeValueColumn(*p, vector.components[k]);
             complete = complete && columns[k] >= 0;
         }
-        if (!complete)
-            continue;
+        if (!complete) continue;
         const std::string name = vector.velocity_row >= 0
                                      ? vtk_velocity_names[vector.velocity_row].array_name
                                      : vector.stem_name;
@@ -245,7 +231,8 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
                                       {
                                           for (long node = 0; node < n; ++node)
                                               for (int column : columns)
-                                                  PutValue(os, raw, p->FetchNodeValue(node, column));
+                                                  PutValue(os, raw,
+                                                           p->FetchNodeValue(node, column));
                                       });
                           }});
     }
@@ -268,8 +255,7 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
         // The column is that of the process the values come from.
         const CNQProcess* p = output.GetProcessByElementValue(name);
         const int column = p ? p->FindElementValueIndex(name) : -1;
-        if (column < 0)
-            continue;
+        if (column < 0) continue;
         blocks.push_back({type_double, name, 1, 8 * static_cast<std::uint64_t>(elements),
                           [p, column, elements](std::ostream& os, bool raw)
                           {
@@ -285,17 +271,17 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
         ExitNotBuilt("CVTK::WriteCellData",
                      "write the Gauss-point velocities of the elements (ELEMENT_VELOCITY)");
     if (medium_properties.size() >= 2)
-        blocks.push_back({type_int, "MatGroup", 1, 4 * static_cast<std::uint64_t>(elements),
-                          [mesh](std::ostream& os, bool raw)
-                          {
-                              OneLine(os, raw,
-                                      [&]
-                                      {
-                                          for (const auto& e : mesh->element_list)
-                                              PutValue(os, raw,
-                                                       static_cast<std::int32_t>(e->material_group));
-                                      });
-                          }});
+        blocks.push_back(
+            {type_int, "MatGroup", 1, 4 * static_cast<std::uint64_t>(elements),
+             [mesh](std::ostream& os, bool raw)
+             {
+                 OneLine(os, raw,
+                         [&]
+                         {
+                             for (const auto& e : mesh->element_list)
+                                 PutValue(os, raw, static_cast<std::int32_t>(e->material_group));
+                         });
+             }});
     return blocks;
 }
 
@@ -304,8 +290,7 @@ void CVTK::WritePointData(std::ostream& os, const std::vector<VTKDataBlock>& blo
 {
     os << "      <PointData Scalars=\""
        << (blocks.empty() ? std::string("scalars") : XmlAttribute(blocks.front().name)) << "\">\n";
-    for (const VTKDataBlock& block : blocks)
-        WriteDataArray(os, block, offset);
+    for (const VTKDataBlock& block : blocks) WriteDataArray(os, block, offset);
     os << "      </PointData>\n";
 }
 
@@ -313,8 +298,7 @@ void CVTK::WriteCellData(std::ostream& os, const std::vector<VTKDataBlock>& bloc
                          std::uint64_t& offset) const
 {
     os << "      <CellData>\n";
-    for (const VTKDataBlock& block : blocks)
-        WriteDataArray(os, block, offset);
+    for (const VTKDataBlock& block : blocks) WriteDataArray(os, block, offset);
     os << "      </CellData>\n";
 }
 
@@ -367,12 +351,10 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
                     {
                         for (const auto& e : mesh->element_list)
                         {
-                            if (!raw)
-                                os << kDataIndent;
+                            if (!raw) os << kDataIndent;
                             for (int k = 0; k < VtkCornerCount(*e); ++k)
                                 PutValue(os, raw, static_cast<std::int32_t>(VtkCornerNode(*e, k)));
-                            if (!raw)
-                                os << '\n';
+                            if (!raw) os << '\n';
                         }
                     }});
     grid.push_back({type_long, "offsets", 1, 4 * static_cast<std::uint64_t>(elements),
@@ -405,8 +387,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     // length.
     std::uint64_t largest = 0;
     for (const std::vector<VTKDataBlock>* list : lists)
-        for (const VTKDataBlock& block : *list)
-            largest = std::max(largest, block.bytes);
+        for (const VTKDataBlock& block : *list) largest = std::max(largest, block.bytes);
     if (corners > 2147483647u || (appended && largest > 4294967295u))
     {
         std::cout << "***Warning: the mesh is too large for the output file, " << path << std::endl;
@@ -419,12 +400,12 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
         std::cout << "***Warning: Cannot open the output file, " << path << std::endl;
         return false;
     }
-    if (!appended)
-        os << std::scientific << std::setprecision(12);
+    if (!appended) os << std::scientific << std::setprecision(12);
     os << "<?xml version=\"1.0\"?>\n";
     os << "<!-- Time step: " << step << " | Time: " << output.output_time << " -->\n";
     os << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\""
-       << (appended && !little_endian ? " byte_order=\"BigEndian\"" : " byte_order=\"LittleEndian\"")
+       << (appended && !little_endian ? " byte_order=\"BigEndian\""
+                                      : " byte_order=\"LittleEndian\"")
        << ">\n";
     os << "  <UnstructuredGrid>\n";
     os << "    <Piece NumberOfPoints=\"" << n << "\" NumberOfCells=\"" << elements << "\">\n";
@@ -433,8 +414,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     WriteDataArray(os, grid[0], offset);
     os << "      </Points>\n";
     os << "      <Cells>\n";
-    for (std::size_t i = 1; i < grid.size(); ++i)
-        WriteDataArray(os, grid[i], offset);
+    for (std::size_t i = 1; i < grid.size(); ++i) WriteDataArray(os, grid[i], offset);
     os << "      </Cells>\n";
     WritePointData(os, point_blocks, offset);
     WriteCellData(os, cell_blocks, offset);

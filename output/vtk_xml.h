@@ -105,7 +105,8 @@ public:
     bool little_endian = true;
 
 private:
-    void WriteDataArrayTag(std::ostream& os, const VTKDataBlock& block, std::uint64_t& offset) const;
+    void WriteDataArrayTag(std::ostream& os, const VTKDataBlock& block,
+                           std::uint64_t& offset) const;
     // A tag and, in ASCII mode, its data lines.
     void WriteDataArray(std::ostream& os, const VTKDataBlock& block, std::uint64_t& offset) const;
     // The point arrays of the request, and the cell arrays; the cell arrays

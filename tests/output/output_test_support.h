@@ -65,27 +65,27 @@ inline std::unique_ptr<CFEMesh> MakeMesh(const std::vector<Point>& nodes,
 struct AllTypes
 {
     std::vector<Point> nodes = {
-        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-        {2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {2, 0, 1}, {3, 0, 1}, {2, 1, 1},
-        {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}, {4.5, 0.5, 1},
-        {6, 0, 0}, {7, 0, 0}, {6, 1, 0}, {6, 0, 1},
-        {0, 0, 2}, {1, 0, 2}, {1, 1.5, 2}, {0, 1, 2},
-        {2, 0, 2}, {3, 0, 2}, {2, 1, 2},
-        {4, 0, 2}, {5, 0.5, 2.5}};
-    std::vector<ElementSpec> elements = {
-        {MshElemType::HEX, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-        {MshElemType::PRIS, {8, 9, 10, 11, 12, 13}, 1},
-        {MshElemType::PYRA, {14, 15, 16, 17, 18}, 0},
-        {MshElemType::TET, {19, 20, 21, 22}, 1},
-        {MshElemType::QUAD, {23, 24, 25, 26}, 0},
-        {MshElemType::TRI, {27, 28, 29}, 1},
-        {MshElemType::LINE, {30, 31}, 0}};
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},    {0, 0, 1},     {1, 0, 1}, {1, 1, 1},
+        {0, 1, 1}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0},    {2, 0, 1},     {3, 0, 1}, {2, 1, 1},
+        {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0},    {4.5, 0.5, 1}, {6, 0, 0}, {7, 0, 0},
+        {6, 1, 0}, {6, 0, 1}, {0, 0, 2}, {1, 0, 2},    {1, 1.5, 2},   {0, 1, 2}, {2, 0, 2},
+        {3, 0, 2}, {2, 1, 2}, {4, 0, 2}, {5, 0.5, 2.5}};
+    std::vector<ElementSpec> elements = {{MshElemType::HEX, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+                                         {MshElemType::PRIS, {8, 9, 10, 11, 12, 13}, 1},
+                                         {MshElemType::PYRA, {14, 15, 16, 17, 18}, 0},
+                                         {MshElemType::TET, {19, 20, 21, 22}, 1},
+                                         {MshElemType::QUAD, {23, 24, 25, 26}, 0},
+                                         {MshElemType::TRI, {27, 28, 29}, 1},
+                                         {MshElemType::LINE, {30, 31}, 0}};
     // The cells as VTK reads them: type and nodes in VTK's order (a wedge's
     // triangles run the other way round).
-    std::vector<std::pair<int, std::vector<long>>> cells = {
-        {12, {0, 1, 2, 3, 4, 5, 6, 7}}, {13, {8, 10, 9, 11, 13, 12}}, {14, {14, 15, 16, 17, 18}},
-        {10, {19, 20, 21, 22}},         {9, {23, 24, 25, 26}},         {5, {27, 28, 29}},
-        {3, {30, 31}}};
+    std::vector<std::pair<int, std::vector<long>>> cells = {{12, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                                            {13, {8, 10, 9, 11, 13, 12}},
+                                                            {14, {14, 15, 16, 17, 18}},
+                                                            {10, {19, 20, 21, 22}},
+                                                            {9, {23, 24, 25, 26}},
+                                                            {5, {27, 28, 29}},
+                                                            {3, {30, 31}}};
 
     std::unique_ptr<CFEMesh> Mesh() const { return MakeMesh(nodes, elements); }
 };
@@ -130,7 +130,8 @@ inline double ElementValue(int set, int column, long element)
 }
 inline void FillValues(CNQProcess& p, int set)
 {
-    const long nodes = p.node_value_count ? static_cast<long>(p.node_values.size()) / p.node_value_count : 0;
+    const long nodes =
+        p.node_value_count ? static_cast<long>(p.node_values.size()) / p.node_value_count : 0;
     for (long n = 0; n < nodes; ++n)
         for (int c = 0; c < p.node_value_count; ++c) p.StoreNodeValue(n, c, NodeValue(set, c, n));
     const int width = static_cast<int>(p.element_value_names.size());
@@ -161,8 +162,8 @@ class Expectations
 {
 public:
     // A .vtu or .vtk file of the mesh's first `points` nodes and the cells.
-    void BeginFile(const std::string& base_name, const std::vector<Point>& nodes, std::size_t points,
-                   const std::vector<std::pair<int, std::vector<long>>>& cells)
+    void BeginFile(const std::string& base_name, const std::vector<Point>& nodes,
+                   std::size_t points, const std::vector<std::pair<int, std::vector<long>>>& cells)
     {
         Open(base_name);
         os_ << "\"points\": [";
@@ -189,7 +190,8 @@ public:
         for (const auto& [name, values] : arrays)
         {
             os_ << (first ? "" : ", ") << "\"" << name << "\": [";
-            for (std::size_t i = 0; i < values.size(); ++i) os_ << (i ? ", " : "") << Num(values[i]);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                os_ << (i ? ", " : "") << Num(values[i]);
             os_ << "]";
             first = false;
         }

@@ -31,12 +31,19 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
                                   {"HEAD", "FLUX", "VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"},
                                   {"CONDUCTIVITY"}, nodes, elements);
     // Columns: DISPLACEMENT_X1 0 and 1, _Y1 2 and 3, _Z1 4 and 5.
-    CNQProcess& solid = AddProcess(DEFORMATION, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"},
-                                   {}, {}, nodes, elements);
+    CNQProcess& solid =
+        AddProcess(DEFORMATION, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"}, {}, {},
+                   nodes, elements);
 
-    const std::vector<std::string> names = {"PRESSURE1",       "HEAD",        "FLUX",
-                                            "VELOCITY1_X",     "VELOCITY1_Y", "VELOCITY1_Z",
-                                            "DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"};
+    const std::vector<std::string> names = {"PRESSURE1",
+                                            "HEAD",
+                                            "FLUX",
+                                            "VELOCITY1_X",
+                                            "VELOCITY1_Y",
+                                            "VELOCITY1_Z",
+                                            "DISPLACEMENT_X1",
+                                            "DISPLACEMENT_Y1",
+                                            "DISPLACEMENT_Z1"};
     COutput ascii(0), raw(1);
     for (COutput* o : {&ascii, &raw})
     {
@@ -66,8 +73,10 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
             pressure.push_back(NodeValue(step, 1, n));  // the new level
             head.push_back(NodeValue(step, 2, n));
             flux.push_back(NodeValue(step, 3, n));
-            velocity.push_back({NodeValue(step, 4, n), NodeValue(step, 5, n), NodeValue(step, 6, n)});
-            displacement.push_back({NodeValue(step, 1, n), NodeValue(step, 3, n), NodeValue(step, 5, n)});
+            velocity.push_back(
+                {NodeValue(step, 4, n), NodeValue(step, 5, n), NodeValue(step, 6, n)});
+            displacement.push_back(
+                {NodeValue(step, 1, n), NodeValue(step, 3, n), NodeValue(step, 5, n)});
         }
         for (long e = 0; e < elements; ++e) conductivity.push_back(ElementValue(step, 0, e));
         const std::vector<double> groups = {0, 1, 0, 1, 0, 1, 0};
@@ -79,7 +88,8 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
             ASSERT_TRUE(o->vtk->WriteUnstructuredGridFile(path, *o, step));
             ASSERT_TRUE(o->vtk->AddCollectionEntry(o->output_time, step));
             files.push_back(path);
-            expected.BeginFile(path.substr(dir.path().size() + 1), fixture.nodes, nodes, fixture.cells);
+            expected.BeginFile(path.substr(dir.path().size() + 1), fixture.nodes, nodes,
+                               fixture.cells);
             expected.Arrays("point_data", {{"PRESSURE1", pressure}, {"HEAD", head}, {"FLUX", flux}},
                             {{"GL_NODAL_VELOCITY1", velocity}, {"DISPLACEMENT1", displacement}});
             expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}});
@@ -95,8 +105,10 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
         expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}});
         expected.TimeAndStep(times[step], step);
     }
-    expected.Collection("run_LIQUID_FLOW.pvd", {{0.0, "run_LIQUID_FLOW0.vtu"}, {15.0, "run_LIQUID_FLOW1.vtu"}});
-    expected.Collection("raw_LIQUID_FLOW.pvd", {{0.0, "raw_LIQUID_FLOW0.vtu"}, {15.0, "raw_LIQUID_FLOW1.vtu"}});
+    expected.Collection("run_LIQUID_FLOW.pvd",
+                        {{0.0, "run_LIQUID_FLOW0.vtu"}, {15.0, "run_LIQUID_FLOW1.vtu"}});
+    expected.Collection("raw_LIQUID_FLOW.pvd",
+                        {{0.0, "raw_LIQUID_FLOW0.vtu"}, {15.0, "raw_LIQUID_FLOW1.vtu"}});
     files.push_back(dir / "run_LIQUID_FLOW.pvd");
     files.push_back(dir / "raw_LIQUID_FLOW.pvd");
 
