@@ -74,27 +74,6 @@ void ReadFirstWords(BlockReader& r, std::vector<std::string>& names)
     }
 }
 
-void ReadNodeValues(BlockReader& r)
-{
-    ReadCommentedNames(r, r.output.nod_value_names);
-}
-void ReadParticleValues(BlockReader& r)
-{
-    ReadCommentedNames(r, r.output.rwpt_value_names);
-}
-void ReadElementValues(BlockReader& r)
-{
-    ReadFirstWords(r, r.output.ele_value_names);
-}
-void ReadMediumValues(BlockReader& r)
-{
-    ReadFirstWords(r, r.output.mmp_value_names);
-}
-void ReadFluidValues(BlockReader& r)
-{
-    ReadFirstWords(r, r.output.mfp_value_names);
-}
-
 // Names as words, any number per line.
 void ReadPconValues(BlockReader& r)
 {
@@ -201,15 +180,6 @@ bool ValueWord(BlockReader& r, std::string& word)
     return LineValues(data).Read(word);
 }
 
-void ReadDatType(BlockReader& r)
-{
-    ValueWord(r, r.output.dat_type_name);
-}
-void ReadMshType(BlockReader& r)
-{
-    ValueWord(r, r.output.msh_type_name);
-}
-
 void ReadAmplifier(BlockReader& r)
 {
     std::string data;
@@ -237,13 +207,19 @@ struct KeywordReader
 
 // Tested in this order; the first keyword that the line holds is read.
 const KeywordReader keyword_readers[] = {
-    {"$NOD_VALUES", ReadNodeValues},    {"$PCON_VALUES", ReadPconValues},
-    {"$ELE_VALUES", ReadElementValues}, {"$RWPT_VALUES", ReadParticleValues},
-    {"$GEO_TYPE", ReadGeoType},         {"$TIM_TYPE", ReadTimeType},
-    {"$DAT_TYPE", ReadDatType},         {"$AMPLIFIER", ReadAmplifier},
-    {"$PCS_TYPE", ReadPcsType},         {"$DIS_TYPE", ReadDisType},
-    {"$MSH_TYPE", ReadMshType},         {"$MMP_VALUES", ReadMediumValues},
-    {"$MFP_VALUES", ReadFluidValues},
+    {"$NOD_VALUES", [](BlockReader& r) { ReadCommentedNames(r, r.output.nod_value_names); }},
+    {"$PCON_VALUES", ReadPconValues},
+    {"$ELE_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.ele_value_names); }},
+    {"$RWPT_VALUES", [](BlockReader& r) { ReadCommentedNames(r, r.output.rwpt_value_names); }},
+    {"$GEO_TYPE", ReadGeoType},
+    {"$TIM_TYPE", ReadTimeType},
+    {"$DAT_TYPE", [](BlockReader& r) { ValueWord(r, r.output.dat_type_name); }},
+    {"$AMPLIFIER", ReadAmplifier},
+    {"$PCS_TYPE", ReadPcsType},
+    {"$DIS_TYPE", ReadDisType},
+    {"$MSH_TYPE", [](BlockReader& r) { ValueWord(r, r.output.msh_type_name); }},
+    {"$MMP_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.mmp_value_names); }},
+    {"$MFP_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.mfp_value_names); }},
 };
 
 // "(V<version>)" with every '/' of the version replaced by '_'.

@@ -2,25 +2,10 @@
 
 int VtkCellType(MshElemType type)
 {
-    switch (type)
-    {
-        case MshElemType::LINE:
-            return 3;
-        case MshElemType::QUAD:
-            return 9;
-        case MshElemType::HEX:
-            return 12;
-        case MshElemType::TRI:
-            return 5;
-        case MshElemType::TET:
-            return 10;
-        case MshElemType::PRIS:
-            return 13;
-        case MshElemType::PYRA:
-            return 14;
-        default:
-            return 0;
-    }
+    // By element type number: none, line, quad, hex, tri, tet, prism, pyramid.
+    static const int kCellTypes[8] = {0, 3, 9, 12, 5, 10, 13, 14};
+    const int number = static_cast<int>(type);
+    return number >= 1 && number <= 7 ? kCellTypes[number] : 0;
 }
 
 int VtkCornerCount(const Mesh_Group::CElem& element)

@@ -50,20 +50,28 @@ void PutValue(std::ostream& os, bool raw, T value)
         os << +value << ' ';
 }
 
-// The data line of an array written on one line, around the values.
-template <typename Values>
-void OneLine(std::ostream& os, bool raw, Values values)
+// An array written on one line in ASCII mode: count entries of
+// entry_bytes each, entry i written by put(os, raw, i).
+template <typename Put>
+VTKDataBlock OneLineBlock(VTKDataType type, std::string name, int components, long count,
+                          std::uint64_t entry_bytes, Put put)
 {
-    if (!raw) os << kDataIndent;
-    values();
-    if (!raw) os << '\n';
+    return {type, std::move(name), components, entry_bytes * static_cast<std::uint64_t>(count),
+            [count, put](std::ostream& os, bool raw)
+            {
+                if (!raw) os << kDataIndent;
+                for (long i = 0; i < count; ++i) put(os, raw, i);
+                if (!raw) os << '\n';
+            }};
 }
 
 // Text as an XML attribute value.
 std::string XmlAttribute(const std::string& text)
 {
     std::string out;
-    for (char c : text) switch (c)
+    for (char c : text)
+    {
+        switch (c)
         {
             case '&':
                 out += "&amp;";
@@ -80,6 +88,7 @@ std::string XmlAttribute(const std::string& text)
             default:
                 out.push_back(c);
         }
+    }
     return out;
 }
 
@@ -196,16 +205,9 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
         if (!p) continue;
         const int column = OutputNodeValueColumn(*p, names[i]);
         if (column < 0) continue;
-        blocks.push_back({type_double, names[i], 1, 8 * static_cast<std::uint64_t>(n),
-                          [p, column, n](std::ostream& os, bool raw)
-                          {
-                              OneLine(os, raw,
-                                      [&]
-                                      {
-                                          for (long node = 0; node < n; ++node)
-                                              PutValue(os, raw, p->FetchNodeValue(node, column));
-                                      });
-                          }});
+        blocks.push_back(OneLineBlock(type_double, names[i], 1, n, 8,
+                                      [p, column](std::ostream& os, bool raw, long node)
+                                      { PutValue(os, raw, p->FetchNodeValue(node, column)); }));
     }
 
     for (const NodeValueVector& vector : layout.vectors)
@@ -223,18 +225,12 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
         const std::string name = vector.velocity_row >= 0
                                      ? vtk_velocity_names[vector.velocity_row].array_name
                                      : vector.stem_name;
-        blocks.push_back({type_double, name, 3, 24 * static_cast<std::uint64_t>(n),
-                          [p, columns, n](std::ostream& os, bool raw)
-                          {
-                              OneLine(os, raw,
-                                      [&]
+        blocks.push_back(OneLineBlock(type_double, name, 3, n, 24,
+                                      [p, columns](std::ostream& os, bool raw, long node)
                                       {
-                                          for (long node = 0; node < n; ++node)
-                                              for (int column : columns)
-                                                  PutValue(os, raw,
-                                                           p->FetchNodeValue(node, column));
-                                      });
-                          }});
+                                          for (int column : columns)
+                                              PutValue(os, raw, p->FetchNodeValue(node, column));
+                                      }));
     }
     return blocks;
 }
@@ -256,32 +252,20 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
         const CNQProcess* p = output.GetProcessByElementValue(name);
         const int column = p ? p->FindElementValueIndex(name) : -1;
         if (column < 0) continue;
-        blocks.push_back({type_double, name, 1, 8 * static_cast<std::uint64_t>(elements),
-                          [p, column, elements](std::ostream& os, bool raw)
-                          {
-                              OneLine(os, raw,
-                                      [&]
-                                      {
-                                          for (long e = 0; e < elements; ++e)
-                                              PutValue(os, raw, p->FetchElementValue(e, column));
-                                      });
-                          }});
+        blocks.push_back(OneLineBlock(type_double, name, 1, elements, 8,
+                                      [p, column](std::ostream& os, bool raw, long e)
+                                      { PutValue(os, raw, p->FetchElementValue(e, column)); }));
     }
     if (velocities)
         ExitNotBuilt("CVTK::WriteCellData",
                      "write the Gauss-point velocities of the elements (ELEMENT_VELOCITY)");
     if (medium_properties.size() >= 2)
-        blocks.push_back(
-            {type_int, "MatGroup", 1, 4 * static_cast<std::uint64_t>(elements),
-             [mesh](std::ostream& os, bool raw)
-             {
-                 OneLine(os, raw,
-                         [&]
-                         {
-                             for (const auto& e : mesh->element_list)
-                                 PutValue(os, raw, static_cast<std::int32_t>(e->material_group));
-                         });
-             }});
+        blocks.push_back(OneLineBlock(type_int, "MatGroup", 1, elements, 4,
+                                      [mesh](std::ostream& os, bool raw, long e)
+                                      {
+                                          const int group = mesh->element_list[e]->material_group;
+                                          PutValue(os, raw, static_cast<std::int32_t>(group));
+                                      }));
     return blocks;
 }
 
@@ -360,24 +344,16 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     grid.push_back({type_long, "offsets", 1, 4 * static_cast<std::uint64_t>(elements),
                     [mesh](std::ostream& os, bool raw)
                     {
-                        OneLine(os, raw,
-                                [&]
-                                {
-                                    std::int32_t sum = 0;
-                                    for (const auto& e : mesh->element_list)
-                                        PutValue(os, raw, sum += VtkCornerCount(*e));
-                                });
+                        if (!raw) os << kDataIndent;
+                        std::int32_t sum = 0;
+                        for (const auto& e : mesh->element_list)
+                            PutValue(os, raw, sum += VtkCornerCount(*e));
+                        if (!raw) os << '\n';
                     }});
-    grid.push_back({type_uint8, "types", 1, static_cast<std::uint64_t>(elements),
-                    [mesh](std::ostream& os, bool raw)
-                    {
-                        OneLine(os, raw,
-                                [&]
-                                {
-                                    for (const auto& e : mesh->element_list)
-                                        PutValue(os, raw, CellTypeOfElement(e->type));
-                                });
-                    }});
+    grid.push_back(
+        OneLineBlock(type_uint8, "types", 1, elements, 1,
+                     [mesh](std::ostream& os, bool raw, long e)
+                     { PutValue(os, raw, CellTypeOfElement(mesh->element_list[e]->type)); }));
     const std::vector<VTKDataBlock> point_blocks = PointDataBlocks(output);
     const std::vector<VTKDataBlock> cell_blocks = CellDataBlocks(output);
     // Every array in the order of the tags.

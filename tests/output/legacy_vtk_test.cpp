@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "output/output_test_support.h"
@@ -12,13 +11,6 @@
 namespace
 {
 using namespace output_test;
-
-std::string Sci(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12e", v);
-    return text;
-}
 
 // A unit quadrilateral and a triangle beside it.
 const std::vector<Point> kNodes = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}};

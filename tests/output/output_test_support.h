@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -138,6 +139,14 @@ inline void FillValues(CNQProcess& p, int set)
     const long elements = width ? static_cast<long>(p.element_values.size()) / width : 0;
     for (long e = 0; e < elements; ++e)
         for (int c = 0; c < width; ++c) p.StoreElementValue(e, c, ElementValue(set, c, e));
+}
+
+// A number as the writers print it: scientific, 12 digits after the point.
+inline std::string Sci(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12e", v);
+    return text;
 }
 
 // Empties every list the output reads.

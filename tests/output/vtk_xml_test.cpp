@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "output/output_test_support.h"
@@ -13,13 +12,6 @@
 namespace
 {
 using namespace output_test;
-
-std::string Sci(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12e", v);
-    return text;
-}
 
 // Two unit quadrilaterals side by side, material groups 0 and 1.
 const std::vector<Point> kQuadNodes = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0},
