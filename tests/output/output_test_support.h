@@ -261,6 +261,9 @@ inline int RunViewerCheck(const pmx_test::TempDir& dir, const Expectations& expe
     options.capture = true;
     ProgramResult result = RunProgram("/usr/bin/python3", args, options);
     std::cout << result.output << result.errors;
+    if (result.exit_code == 127)
+        std::cout << "/usr/bin/python3 cannot be started; the viewer check needs it with the "
+                     "Debian packages python3-meshio and python3-vtk9 (.ci/setup installs them)\n";
     return result.exit_code;
 }
 }  // namespace output_test
