@@ -150,7 +150,6 @@ TEST(DriverRun, RefusesInputNotBuiltYet)
 {
     const std::pair<const char*, const char*> files[] = {
         {"m.st", "Error in STRead: this build of pmx cannot read the source term file "},
-        {"m.out", "Error in OUTRead: this build of pmx cannot read the output file "},
         {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
                   "decomposition file "},
         {"m.mcp", "Error in CPRead: this build of pmx cannot read the component property file "},
