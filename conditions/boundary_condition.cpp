@@ -46,8 +46,7 @@ void ReadGeoType(BlockReader& r)
     {
         known = true;
         bc.geo_name = name;
-        const GEOLIB::NamedPointVector* points = r.geo.findPointVec(r.geo_name);
-        GEOLIB::Point* point = points ? points->FindElementByName(name) : nullptr;
+        GEOLIB::Point* point = FindNamedPoint(r.geo, r.geo_name, name);
         if (!point)
         {
             std::cerr << "ERROR in CBoundaryCondition::Read() - Point name \"" << name
@@ -63,9 +62,10 @@ void ReadGeoType(BlockReader& r)
         known = true;
         bc.geo_name = name;
         bc.geo_type_name = "POLYLINE";
-        if (const GEOLIB::PolylineVec* polylines = r.geo.findPolylineVec(r.geo_name))
+        // Without polylines in the geometry the condition has no object.
+        if (r.geo.findPolylineVec(r.geo_name))
         {
-            GEOLIB::Polyline* polyline = polylines->FindElementByName(name);
+            GEOLIB::Polyline* polyline = FindNamedPolyline(r.geo, r.geo_name, name);
             if (!polyline)
             {
                 std::cerr << "Warning CBoundaryCondition::Read: polyline name \"" << name

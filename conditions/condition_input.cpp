@@ -75,6 +75,20 @@ KeywordFile::Position ReadConditionLines(KeywordFile& file,
     }
 }
 
+GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
+                              const std::string& name)
+{
+    const GEOLIB::NamedPointVector* points = geo.findPointVec(geo_name);
+    return points ? points->FindElementByName(name) : nullptr;
+}
+
+GEOLIB::Polyline* FindNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
+                                    const std::string& name)
+{
+    const GEOLIB::PolylineVec* polylines = geo.findPolylineVec(geo_name);
+    return polylines ? polylines->FindElementByName(name) : nullptr;
+}
+
 bool FindComponentProcess(const std::string& name, CNQProcess*& process)
 {
     int index = -1;

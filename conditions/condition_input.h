@@ -8,6 +8,7 @@
 
 #include "control/keyword_file.h"
 #include "control/names.h"
+#include "geometry/geo_objects.h"
 
 class CNQProcess;
 
@@ -47,6 +48,13 @@ void ReadConditionBlocks(KeywordFile& file, const char* block_keyword,
 // position before that line.
 KeywordFile::Position ReadConditionLines(KeywordFile& file,
                                          const std::function<void(const std::string&)>& handle);
+
+// The named point or polyline of the geometry stored under geo_name; null
+// when there is none (a missing point vector is reported by the container).
+GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
+                              const std::string& name);
+GEOLIB::Polyline* FindNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
+                                    const std::string& name);
 
 // Whether the text holds the part.
 inline bool Holds(const std::string& text, const char* part)

@@ -151,8 +151,7 @@ void ReadGeoType(BlockReader& r)
     if (Holds(type, "POINT"))
     {
         ic.geo_name = name;
-        const GEOLIB::NamedPointVector* points = r.geo.findPointVec(r.geo_name);
-        GEOLIB::Point* point = points ? points->FindElementByName(name) : nullptr;
+        GEOLIB::Point* point = FindNamedPoint(r.geo, r.geo_name, name);
         if (!point)
         {
             std::cerr << "error in CInitialCondition::Read: point name \"" << name
@@ -165,8 +164,7 @@ void ReadGeoType(BlockReader& r)
     else if (Holds(type, "POLYLINE"))
     {
         ic.geo_name = name;
-        const GEOLIB::PolylineVec* polylines = r.geo.findPolylineVec(r.geo_name);
-        GEOLIB::Polyline* polyline = polylines ? polylines->FindElementByName(name) : nullptr;
+        GEOLIB::Polyline* polyline = FindNamedPolyline(r.geo, r.geo_name, name);
         if (!polyline)
         {
             std::cerr << "error in CInitialCondition::Read: polyline name \"" << name
