@@ -46,6 +46,10 @@ namespace process
 {
 class CNQProcessDeformation;
 }
+namespace GEOLIB
+{
+class Polyline;
+}
 
 // An object that another part of the code makes and destroys (the element
 // objects of a process): that code gives the function that destroys it.
@@ -149,6 +153,10 @@ public:
     void WriteSourceTermRHS();
     void ReadSourceTermRHS();
     void WriteBCAndSTNodes();
+    // Fluxes for the output (output_fluxes.cpp): the total flux of the
+    // element velocities across a polyline; 0 after a message when the
+    // velocity process has no element velocities.
+    double CalcELEFluxes(const GEOLIB::Polyline& polyline);
 
     // --- Values ---
     void SetDriver(CSimulationDriver* d) { driver = d; }
