@@ -253,4 +253,28 @@ TEST_F(TecplotDomain, PconFiles)
     EXPECT_EQ(lines[0], "VARIABLES  = \"X\",\"Y\",\"Z\", \"HEAD\"");
     EXPECT_EQ(lines[2] + "\n", NodeRow(0, {NodeValue(1, 1, 0)}));
 }
+
+TEST_F(TecplotDomain, ViewerReadsTheValuesOfTheVtu)
+{
+    // The same names as a Tecplot and as a VTK XML request, at two steps.
+    const std::string request =
+        "#OUTPUT\n $NOD_VALUES\n  HEAD\n  FLUX\n $PCS_TYPE\n  GROUNDWATER_FLOW\n"
+        " $TIM_TYPE\n  STEPS 1\n";
+    ReadRequests(request + request + " $DAT_TYPE\n  PVD\n#STOP\n");
+    testing::internal::CaptureStdout();
+    OUTData(0.0, 0);
+    FillValues(*flow, 2);
+    OUTData(3.0, 1);
+    testing::internal::GetCapturedStdout();
+    std::vector<ZoneAndGrid> checks;
+    for (const char* type : {"_quad", "_tri", "_line"})
+        for (int step = 0; step < 2; ++step)
+            checks.push_back({base + "_domain_GROUNDWATER_FLOW" + type + ".tec", step,
+                              base + "_GROUNDWATER_FLOW" + std::to_string(step) + ".vtu"});
+    EXPECT_EQ(RunTecplotCheck(checks), 0);
+    // The zones of the two steps differ.
+    EXPECT_NE(RunTecplotCheck({{base + "_domain_GROUNDWATER_FLOW_quad.tec", 0,
+                                base + "_GROUNDWATER_FLOW1.vtu"}}),
+              0);
+}
 }  // namespace

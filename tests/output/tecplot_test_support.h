@@ -140,4 +140,25 @@ inline std::string Row(const std::vector<double>& values)
     for (double v : values) row += Sci(v) + " ";
     return row + "\n";
 }
+// A zone of a Tecplot domain file and the .vtu of the same step.
+struct ZoneAndGrid
+{
+    std::string tec;
+    int zone;
+    std::string vtu;
+};
+
+// Runs check_tecplot.py on the zones; answers its exit code and prints what
+// it reported.
+inline int RunTecplotCheck(const std::vector<ZoneAndGrid>& checks)
+{
+    std::vector<std::string> args = {std::string(PMX_TEST_DATA) + "/../output/check_tecplot.py"};
+    for (const ZoneAndGrid& c : checks)
+        args.insert(args.end(), {c.tec, std::to_string(c.zone), c.vtu});
+    ProgramOptions options;
+    options.capture = true;
+    ProgramResult result = RunProgram("/usr/bin/python3", args, options);
+    std::cout << result.output << result.errors;
+    return result.exit_code;
+}
 }  // namespace tecplot_test
