@@ -187,9 +187,12 @@ void LegacyVtkInterface::WriteNodeValues(std::ostream& os) const
             }
             if (!complete) continue;
             // A velocity of the table is named by its x name without the
-            // axis part ("VELOCITY1_X" gives "VELOCITY1").
-            const std::string array_name =
+            // axis part ("VELOCITY1_X" gives "VELOCITY1", "VELOCITY_X1"
+            // "VELOCITY_"); the second phase keeps its digit ("VELOCITY_2"),
+            // so that the two phases' arrays have names of their own.
+            std::string array_name =
                 vector.velocity_row >= 0 ? name.substr(0, name.size() - 2) : vector.stem_name;
+            if (vector.velocity_row == 1) array_name += name.back();
             os << "VECTORS " << array_name << " double\n";
             for (long node = 0; node < n; ++node)
                 os << processes[0]->FetchNodeValue(node, columns[0]) << " "

@@ -21,11 +21,20 @@ bool Holds(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-NodeValueColumn ValueColumn(CNQProcess& process, const std::string& name)
+NodeValueColumn Column(NodeValueColumn::Kind kind, const std::string& label, bool quoted,
+                       CNQProcess* process)
 {
     NodeValueColumn c;
-    c.label = name;
-    c.process = &process;
+    c.kind = kind;
+    c.label = label;
+    c.quoted = quoted;
+    c.process = process;
+    return c;
+}
+
+NodeValueColumn ValueColumn(CNQProcess& process, const std::string& name)
+{
+    NodeValueColumn c = Column(NodeValueColumn::Kind::Value, name, true, &process);
     c.column = OutputNodeValueColumn(process, name);
     return c;
 }
@@ -70,11 +79,7 @@ std::vector<NodeValueColumn> NodeValueColumns(const COutput& output, NodeColumnF
                 no_process(name);
                 continue;
             }
-            NodeValueColumn c;
-            c.kind = NodeValueColumn::Kind::InnerFlux;
-            c.label = name;
-            c.process = bound;
-            columns.push_back(c);
+            columns.push_back(Column(NodeValueColumn::Kind::InnerFlux, name, true, bound));
             continue;
         }
         CNQProcess* p = bound && HoldsNodeValue(*bound, name) ? bound : FindProcessByVariableName(name);
@@ -94,12 +99,7 @@ std::vector<NodeValueColumn> NodeValueColumns(const COutput& output, NodeColumnF
         }
         if (file == NodeColumnFile::Polyline && name == "FLUX")
         {
-            NodeValueColumn c;
-            c.kind = NodeValueColumn::Kind::InnerFlux;
-            c.label = "FLUX_INNER";
-            c.quoted = false;
-            c.process = p;
-            columns.push_back(c);
+            columns.push_back(Column(NodeValueColumn::Kind::InnerFlux, "FLUX_INNER", false, p));
         }
     }
 
@@ -113,11 +113,8 @@ std::vector<NodeValueColumn> NodeValueColumns(const COutput& output, NodeColumnF
                       << "; the column is left out" << std::endl;
             continue;
         }
-        NodeValueColumn c;
-        c.kind = NodeValueColumn::Kind::FluidProperty;
-        c.label = name;
-        c.phase = phase;
-        columns.push_back(c);
+        columns.push_back(Column(NodeValueColumn::Kind::FluidProperty, name, true, nullptr));
+        columns.back().phase = phase;
     }
     return columns;
 }

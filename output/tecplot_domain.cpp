@@ -119,62 +119,45 @@ void WriteElementsOfType(std::ostream& os, const CFEMesh& mesh, MshElemType type
         if (e->mark && e->type == type) e->PrintTecplotConnectivity(os);
 }
 
-// The node files of the element types present: name(type) gives a file's
-// name; the last type is left out for PCON files.
-template <typename Name>
-void WriteNodeFiles(COutput& output, const char* writer, const std::vector<NodeValueColumn>& columns,
-                    int type_count, Name name)
+// The node files of the element types present, named B + part + the types
+// of the request + the type suffix; PCON files leave out the last type.
+void WriteNodeFiles(COutput& output, const char* writer, const std::string& part, int type_count)
 {
+    if (!output.mesh)
+    {
+        std::cout << "Warning in COutput::NODWriteDOMDataTEC() - no MSH data" << std::endl;
+        return;
+    }
+    const std::vector<NodeValueColumn> columns =
+        NodeValueColumns(output, NodeColumnFile::Domain, writer);
+    std::string types;
+    if (!output.msh_type_name.empty()) types += "_" + output.msh_type_name;
+    if (output.GetPcsType() != INVALID_PROCESS) types += "_" + ProcessTypeName(output.GetPcsType());
     for (int t = 0; t < type_count; ++t)
     {
         const ElementTypeFile& file = kElementTypeFiles[t];
         if (CountElements(*output.mesh, file.type, false) == 0) continue;
         std::ofstream os;
-        if (!OpenTecplotFile(output, name(file), writer, os)) continue;
+        const std::string name = output.file_base_name + part + types + file.suffix + ".tec";
+        if (!OpenTecplotFile(output, name, writer, os)) continue;
         WriteTecplotDomainHeader(os, output, file.type, file.zone_type, columns);
         WriteNodeValuesTEC(os, output, columns);
         WriteElementsOfType(os, *output.mesh, file.type);
     }
-}
-
-std::string TypeParts(const COutput& output, bool mesh_type_first)
-{
-    const std::string m = output.msh_type_name.empty() ? "" : "_" + output.msh_type_name;
-    const std::string p =
-        output.GetPcsType() == INVALID_PROCESS ? "" : "_" + ProcessTypeName(output.GetPcsType());
-    return mesh_type_first ? m + p : p + m;
 }
 }  // namespace
 
 void COutput::NODWriteDOMDataTEC()
 {
     if (nod_value_names.empty() && mfp_value_names.empty()) return;
-    if (!mesh)
-    {
-        std::cout << "Warning in COutput::NODWriteDOMDataTEC() - no MSH data" << std::endl;
-        return;
-    }
-    const char* writer = "COutput::NODWriteDOMDataTEC";
-    const std::vector<NodeValueColumn> columns =
-        NodeValueColumns(*this, NodeColumnFile::Domain, writer);
-    WriteNodeFiles(*this, writer, columns, 7, [this](const ElementTypeFile& file)
-                   { return file_base_name + "_domain" + TypeParts(*this, true) + file.suffix + ".tec"; });
+    WriteNodeFiles(*this, "COutput::NODWriteDOMDataTEC", "_domain", 7);
 }
 
 void COutput::WriteDomainPCONValuesTEC()
 {
-    if (!mesh)
-    {
-        std::cout << "Warning in COutput::NODWriteDOMDataTEC() - no MSH data" << std::endl;
-        return;
-    }
     // The PCON names have no values anywhere; the files hold the
     // coordinates and the node and fluid columns of the request.
-    const char* writer = "COutput::WriteDomainPCONValuesTEC";
-    const std::vector<NodeValueColumn> columns =
-        NodeValueColumns(*this, NodeColumnFile::Domain, writer);
-    WriteNodeFiles(*this, writer, columns, 6, [this](const ElementTypeFile& file)
-                   { return file_base_name + "_domain_PCON" + TypeParts(*this, true) + file.suffix + ".tec"; });
+    WriteNodeFiles(*this, "COutput::WriteDomainPCONValuesTEC", "_domain_PCON", 6);
 }
 
 namespace

@@ -143,6 +143,21 @@ TEST_F(LegacyVtk, ScalarsAndVectors)
               std::string::npos);
 }
 
+TEST_F(LegacyVtk, VelocitiesOfTwoPhasesHaveNamesOfTheirOwn)
+{
+    AddProcess(LIQUID_FLOW, {}, {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"}, {}, 5, 2);
+    FillValues(*process_list.back(), 3);
+    output.nod_value_names = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1",
+                              "VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+    const std::string text = Write();
+    EXPECT_NE(text.find("VECTORS VELOCITY_ double\n" + Sci(NodeValue(0, 7, 0)) + " "),
+              std::string::npos);
+    EXPECT_NE(text.find("VECTORS VELOCITY_2 double\n" + Sci(NodeValue(3, 0, 0)) + " " +
+                        Sci(NodeValue(3, 1, 0)) + " " + Sci(NodeValue(3, 2, 0)) + "\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(LegacyVtk, GasSaturationOfTwoPhaseFlow)
 {
     CNQProcess& two_phase = AddProcess(TWO_PHASE_FLOW, {"PRESSURE2", "SATURATION1"}, {}, {}, 5, 2);
