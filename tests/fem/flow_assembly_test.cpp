@@ -186,6 +186,35 @@ TEST_F(FlowAssembly, ElementMatrixFileHasTheLabels)
         << text;
 }
 
+// With stored element matrices the transport form (here air flow, whose
+// stores keep the advective matrices when a heat transport exists) computes
+// its matrices in the first time step only; later steps take them from the
+// store and say so once per assembly.
+TEST_F(FlowAssembly, StoredMatricesAreReusedAfterTheFirstStep)
+{
+    AddSquare();
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.3\n"));
+    Create({{AIR_FLOW, "$MEMORY_TYPE\n1\n"}, {HEAT_TRANSPORT, ""}});
+    CNQProcess& air = *process_list[0];
+    SetValues(air, [](const Point&) { return 1e5; });
+    auto assemble = [&air](int step)
+    {
+        time_step_number = step;
+        testing::internal::CaptureStdout();
+        Assemble(air);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(assemble(1), "");
+    const double first = MatrixEntry(air, 0, 0);
+    EXPECT_GT(first, 0.0);
+    // A changed porosity shows only where the matrices are recomputed.
+    medium_properties[0]->porosity = 0.6;
+    EXPECT_EQ(assemble(2), "        Skipping calculation of element matrices \n");
+    EXPECT_DOUBLE_EQ(MatrixEntry(air, 0, 0), first);
+    EXPECT_EQ(assemble(1), "");
+    EXPECT_GT(MatrixEntry(air, 0, 0), first);
+}
+
 // A time step of 0 ends the run before anything is assembled.
 TEST_F(FlowAssembly, ZeroTimeStepIsFatal)
 {
