@@ -9,6 +9,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
+#include "output/element_velocity.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -68,12 +69,7 @@ bool LegacyVtkInterface::CanWrite() const
         }
     bool media_needed = !mmp_value_names.empty() && mmp_value_names.front() == "POROSITY";
     for (const std::string& name : ele_value_names)
-    {
-        if (name == "VELOCITY")
-            ExitNotBuilt("LegacyVtkInterface::WriteVTKValues",
-                         "write the Gauss-point velocities of the elements (VELOCITY)");
         media_needed = media_needed || name == "PERMEABILITY";
-    }
     if (media_needed)
         for (const auto& e : mesh->element_list)
             if (e->material_group < 0 ||
@@ -238,6 +234,19 @@ void LegacyVtkInterface::WriteElementValues(std::ostream& os) const
         const CNQProcess* g = FindProcessForValue(ele_value_names.front());
         for (const std::string& name : ele_value_names)
         {
+            if (name == "VELOCITY")
+            {
+                // The velocity at each element's first Gauss point.
+                os << "VECTORS velocity double \n";
+                for (std::size_t e = 0; e < elements; ++e)
+                {
+                    for (double v : ElementVelocity(*mesh, static_cast<long>(e),
+                                                    "LegacyVtkInterface::WriteVTKValues"))
+                        os << v << " ";
+                    os << "\n";
+                }
+                continue;
+            }
             if (name == "PERMEABILITY")
             {
                 os << "VECTORS permeability double \n";

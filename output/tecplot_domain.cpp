@@ -13,6 +13,7 @@
 #include "control/messages.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
+#include "output/element_velocity.h"
 #include "output/node_value_columns.h"
 #include "output/output_request.h"
 #include "output/tecplot_file.h"
@@ -213,9 +214,6 @@ std::vector<ElementColumn> ElementColumns(const COutput& output)
             }
             columns.push_back(c);
         }
-        if (!momentum)
-            ExitNotBuilt("COutput::WriteDomainElementValuesTEC",
-                         "write the Gauss-point velocities of the elements");
     }
     for (const std::string& name : output.ele_value_names)
     {
@@ -244,13 +242,20 @@ void WriteElementValuesTEC(std::ostream& os, const COutput& output,
                            const std::vector<ElementColumn>& columns)
 {
     const CFEMesh& mesh = *output.mesh;
+    bool gauss_point_velocity = false;
+    for (const ElementColumn& c : columns) gauss_point_velocity = gauss_point_velocity || !c.process;
     for (std::size_t e = 0; e < mesh.element_list.size(); ++e)
     {
         const Mesh_Group::CElem& element = *mesh.element_list[e];
         os << element.centroid[0] << " " << element.centroid[1] << " " << element.centroid[2]
            << " ";
+        std::array<double, 3> velocity{};
+        if (gauss_point_velocity)
+            velocity = ElementVelocity(mesh, static_cast<long>(e), "COutput::WriteDomainElementValuesTEC");
         for (const ElementColumn& c : columns)
-            os << c.process->FetchElementValue(static_cast<long>(e), c.column) << " ";
+            os << (c.process ? c.process->FetchElementValue(static_cast<long>(e), c.column)
+                             : velocity[c.column])
+               << " ";
         os << "\n";
     }
 }

@@ -31,6 +31,11 @@ std::vector<PolylineEdge> ElementEdgesOnPolyline(CFEMesh& mesh, const GEOLIB::Po
 // process; null when there is none.
 CNQProcess* FluxVelocityProcess(CNQProcess& process);
 
+// The old-level columns of the element velocities VELOCITY1_X, _Y, _Z of
+// the process's velocity process into columns; answers the component of
+// the first one missing, -1 when all are there.
+int FluxVelocityColumns(CNQProcess& process, int columns[3]);
+
 // The unit normal of a planar element's plane, unit((p1 - p0) x (p2 - p0));
 // zeros for an element of fewer than three nodes or a degenerate one.
 std::array<double, 3> ElementPlaneNormal(const CFEMesh& mesh, long element);

@@ -241,6 +241,25 @@ TEST_F(TecplotDomain, ElementVelocitiesOfTheFluidMomentum)
     }
 }
 
+TEST_F(TecplotDomain, ElementVelocitiesAtTheFirstGaussPoint)
+{
+    // A mesh in the x-y plane has no z velocity.
+    mesh->coordinate_code = 21;
+    SetElementVelocities(*mesh, [](long e) { return Point{0.5 + e, -2.0 * e, 7.0}; });
+    COutput& o = Request(GROUNDWATER_FLOW, {});
+    o.ele_value_names = {"VELOCITY1_X", "VELOCITY1_Y", "CONDUCTIVITY"};
+    o.WriteDomainElementValuesTEC();
+    const std::vector<std::string> lines = Lines(File("_domain_ele_GROUNDWATER_FLOW.tec"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "VARIABLES = \"X\",\"Y\",\"Z\",\"VX\",\"VY\",\"VZ\",CONDUCTIVITY");
+    for (long e = 0; e < 4; ++e)
+    {
+        const std::array<double, 3>& c = mesh->element_list[e]->centroid;
+        EXPECT_EQ(lines[2 + e] + "\n",
+                  Row({c[0], c[1], c[2], 0.5 + e, -2.0 * e, 0.0, ElementValue(1, 0, e)}));
+    }
+}
+
 TEST_F(TecplotDomain, PconFiles)
 {
     // Pyramids get no PCON file; the PCON names have no values and are
