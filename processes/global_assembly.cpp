@@ -26,8 +26,18 @@ void CNQProcess::GlobalAssembly()
     ExitNotBuilt("CNQProcess::GlobalAssembly", "assemble the equations of " + TypeName());
 }
 
-void CNQProcess::IncorporateConditions()
+void CNQProcess::AssembleActiveElements(int)
 {
-    ExitNotBuilt("CNQProcess::IncorporateConditions",
-                 "incorporate the conditions of " + TypeName());
+    ExitNotBuilt("CNQProcess::AssembleActiveElements", "assemble the elements of " + TypeName());
+}
+
+void CNQProcess::ComputeGaussPointVelocities()
+{
+    ExitNotBuilt("CNQProcess::ComputeGaussPointVelocities",
+                 "compute the Gauss-point velocities of " + TypeName());
+}
+
+void CNQProcess::IntegrateNodalValuesOverFaces(std::vector<double>&)
+{
+    ExitNotBuilt("CNQProcess::IntegrateNodalValuesOverFaces", "integrate node values");
 }

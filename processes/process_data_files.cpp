@@ -4,12 +4,26 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/source_term.h"
 #include "control/messages.h"
+#include "control/step_state.h"
 #include "processes/process.h"
 
 void CNQProcess::ReadPrimaryValues()
 {
     ExitNotBuilt("CNQProcess::ReadPrimaryValues",
                  "read the primary values of " + TypeName() + " ($RELOAD " +
+                     std::to_string(reload_mode) + ")");
+}
+
+void CNQProcess::WritePrimaryValues()
+{
+    // $RELOAD 1 and 3 write every reload_interval steps.
+    if (reload_mode == 2 || reload_mode <= 0)
+        return;
+    if (reload_interval > 0 &&
+        static_cast<unsigned long>(time_step_number) % static_cast<unsigned long>(reload_interval) != 0)
+        return;
+    ExitNotBuilt("CNQProcess::WritePrimaryValues",
+                 "write the primary values of " + TypeName() + " ($RELOAD " +
                      std::to_string(reload_mode) + ")");
 }
 
