@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conditions/nodal_source_value.h"
 #include "control/names.h"
 
 namespace GEOLIB
@@ -31,18 +32,6 @@ extern std::vector<std::unique_ptr<CSourceTerm>> source_terms;
 bool STRead(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
             const std::string& geo_name);
 void DeleteSourceTerms();
-
-// One node of a source term (or of a Neumann-type value) in one process.
-struct CNodalSourceValue
-{
-    long geo_node_number = -1;  // the mesh node
-    long msh_node_number = -1;  // its row in the process's equation system
-    double node_value = 0.0;    // the node's share of the source value
-    double node_area = 0.0;
-    int CurveIndex = -1;                     // -1: no curve
-    long msh_node_number_conditional = -1;   // the paired node of a coupled term
-    int distribution_type = 0;               // DistributionTypeId of the term
-};
 
 // The node records of the source terms of one process type and one primary
 // variable.

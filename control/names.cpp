@@ -151,6 +151,12 @@ PrimaryVariableId convertPrimaryVariable(const std::string& text)
     return static_cast<PrimaryVariableId>(entry->number);
 }
 
+bool IsPrimaryVariableName(const std::string& text)
+{
+    const NamedNumber* entry = ByName(primary_variables, text);
+    return entry && entry->number != INVALID_PRIMARY_VARIABLE;
+}
+
 std::string DistributionTypeName(int type)
 {
     const NamedNumber* entry = ByNumber(distribution_types, type);

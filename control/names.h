@@ -105,6 +105,9 @@ bool ProcessTypeIsDeformation(int type);
 
 std::string PrimaryVariableName(int variable);
 PrimaryVariableId convertPrimaryVariable(const std::string& text);
+// Whether the text is a primary variable keyword (the test without the end
+// of the run).
+bool IsPrimaryVariableName(const std::string& text);
 
 std::string DistributionTypeName(int type);
 DistributionTypeId convertDisType(const std::string& text);

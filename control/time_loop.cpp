@@ -9,7 +9,7 @@
 #include "control/step_state.h"
 #include "control/time_control.h"
 #include "mesh/mesh.h"
-#include "output/output_data.h"
+#include "output/output_dispatch.h"
 #include "processes/process.h"
 #include "solvers/numerics.h"
 

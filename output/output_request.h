@@ -1,39 +1,127 @@
-// Output requests of the .out file.
+// Output requests: what is written, for which geometry, in which format and
+// at which steps or times.
 //
-// This build reads no .out file yet: a model without one has no output
-// requests, a model with one is refused.
+// OUTRead makes one COutput per "#OUTPUT" block of the output request file
+// (base path + ".out", output_file.cpp) during model input. After the
+// processes exist, the driver binds every request to its process and mesh
+// (COutput::init) and checks its node value names (OUTValidate). The writers
+// (the Tecplot, legacy VTK and VTK XML files) read the request; the output
+// dispatch of a step decides when each request is due.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "control/keyword_file.h"
 #include "control/names.h"
 
 namespace GEOLIB
 {
 class GEOObjects;
 }
+class CFEMesh;
+class CNQProcess;
+class CVTK;
 
-// One output request: what is written, where and when.
 class COutput : public GeoInfo, public ProcessInfo, public DistributionInfo
 {
 public:
-    // Binds the request to its process and mesh.
+    // A request of the whole domain, in Tecplot format, without a time rule.
+    explicit COutput(int id_ = 0);
+    ~COutput() override;
+    COutput(const COutput&) = delete;
+    COutput& operator=(const COutput&) = delete;
+
+    // Reads the keyword lines of one block (the "#OUTPUT" line has been
+    // read); answers the position from which the line that ended the block
+    // is scanned again. geo_name names the points and polylines of the
+    // model in geo_objects.
+    KeywordFile::Position Read(KeywordFile& file, const GEOLIB::GEOObjects& geo_objects,
+                               const std::string& geo_name);
+
+    // Binds the request to its process (through $MSH_TYPE when it has no
+    // process type) and to the mesh of its process type.
     void init();
 
-    // Node value names ($NOD_VALUES), in file order.
-    std::vector<std::string> nod_value_names;
-    // Output times; every one of them is also a time that steps must end on.
+    std::string& GetGeoName() { return geo_name; }
+
+    // The process of the request: by process type, else by $MSH_TYPE; null
+    // without either.
+    CNQProcess* GetBoundProcess() const;
+    // The process that holds a node value: the bound process, else the
+    // first process with the name among its variables.
+    CNQProcess* GetProcessByNodeValue(const std::string& name) const;
+    // The process that holds an element value: the bound process, else the
+    // first process whose element values hold the name.
+    CNQProcess* GetProcessByElementValue(const std::string& name) const;
+    // One node value column per entry of nod_value_names (the caller sizes
+    // the vector and fills it with 0); names that cannot be placed are
+    // reported and keep their 0.
+    void GetNodeIndexVector(std::vector<int>& columns) const;
+    // One element value column per entry of ele_value_names (sized by the
+    // caller); -1 for a name the process does not have.
+    void GetElementIndexVector(std::vector<int>& columns) const;
+
+    // Drops the node value names that no process holds, with a warning each.
+    void checkConsistency();
+
+    // --- Fields, in declaration order ---
+    std::vector<std::string> nod_value_names;  // $NOD_VALUES, in file order
+    std::vector<std::string> mmp_value_names;  // $MMP_VALUES
+    std::vector<std::string> mfp_value_names;  // $MFP_VALUES
+    // The process whose values the current writer reads; set by the
+    // writers (not owned).
+    CNQProcess* value_process = nullptr;
+    // $MSH_TYPE: a process type keyword naming the process when $PCS_TYPE
+    // is absent.
+    std::string msh_type_name;
+    std::string tim_type_name = "TIMES";  // "STEPS" after a STEPS entry
+    // Output times in file order; the output dispatch removes each once it
+    // has been written.
     std::vector<double> time_list;
+    // The time of the current output call, set by the dispatch before any
+    // writer runs.
+    double output_time = 0.0;
+    int id;  // position in output_requests
+    // The model base path, with "(V<version>)" appended after "#VERSION".
+    std::string file_base_name;
+    double amplifier = 0.0;   // $AMPLIFIER: factor on displacements added to coordinates
+    CFEMesh* mesh = nullptr;  // the mesh of the bound process (not owned)
+    int step_interval = -1;   // write every n-th step; -1: no step rule
+    // The VTK XML writer of a "PVD" request, made on its first output.
+    std::unique_ptr<CVTK> vtk;
+    std::string geo_name;  // the name word of $GEO_TYPE
+    // Set once the request has written; until then the Tecplot writers
+    // replace an existing file.
+    bool first_write_done = false;
+    std::string dat_type_name = "TECPLOT";      // $DAT_TYPE
+    std::vector<std::string> ele_value_names;   // $ELE_VALUES
+    std::vector<std::string> rwpt_value_names;  // $RWPT_VALUES
+    std::vector<std::string> pcon_value_names;  // $PCON_VALUES
 };
 
-// The output requests in file order.
+// The output requests in file order; entry i has id i.
 extern std::vector<std::unique_ptr<COutput>> output_requests;
 
 // Reads base_path + ".out"; false, silently, when the file cannot be opened.
-bool OUTRead(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
+bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_objects,
              const std::string& geo_name);
 // Prints "Checking output data " and checks every request.
 void OUTValidate();
+// Deletes every request.
 void OUTClear();
+// The first request whose particle value names hold the name; null when none.
+COutput* FindOutputForParticleValue(const std::string& name);
+
+// The process that holds an element value for a request of the process
+// type (or, without one, of the $MSH_TYPE name): that process, else the
+// first process whose element values hold the name; null when none does.
+CNQProcess* ProcessForElementValue(ProcessTypeId type, const std::string& msh_type_name,
+                                   const std::string& name);
+
+// The node value column that output writes for a name of the process: the
+// name's column, one to the right (the new time level) for a primary
+// variable; negative when the process does not have the name.
+int OutputNodeValueColumn(const CNQProcess& process, const std::string& name);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/curves.h"
 #include "control/functions.h"
@@ -198,6 +199,17 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
         }
         if (record.CurveIndex > kAdditiveCurveOffset && std::abs(f) > kEpsilon)
             value = value / f + f;
+        // A periodic condition: value sin(6.28318 t / period + phase).
+        const CBoundaryCondition* condition = i < bc_node_conditions.size() ? bc_node_conditions[i] : nullptr;
+        if (condition && condition->periodic)
+        {
+            if (!(condition->periodic_length > 0.0))
+                ExitWithError("Error in CNQProcess::IncorporateBoundaryConditions: the periodic "
+                              "condition of " + record.pcs_pv_name + " of " + TypeName() +
+                              " has no positive period");
+            value *= std::sin(6.28318 * current_time / condition->periodic_length +
+                              condition->periodic_phase);
+        }
         const long row = ConditionRow(*this, node, s, caller);
 
         if (increments)

@@ -4,8 +4,7 @@
 
 void CNQProcess::AssignInitialConditions()
 {
-    // Without conditions every value keeps its 0 (the primary variable names
-    // need no conversion then; TEMPERATURE2 has no number).
+    // Without conditions every value keeps its 0.
     if (initial_conditions.empty())
         return;
     for (std::size_t i = 0; i < primary_names.size(); ++i)
@@ -18,23 +17,25 @@ void CNQProcess::AssignInitialConditions()
                 condition->mesh = mesh;
                 if (condition->GetPcs() == this)
                 {
-                    condition->Set(this, c);
-                    condition->Set(this, c + 1);
+                    condition->Set(c);
+                    condition->Set(c + 1);
                 }
             }
             continue;
         }
-        const PrimaryVariableId variable = convertPrimaryVariable(primary_names[i]);
+        // Compared by name: a variable such as TEMPERATURE2 (two continua)
+        // has no number, and no condition can name it.
+        const std::string& variable = primary_names[i];
         for (const auto& condition : initial_conditions)
         {
             condition->mesh = mesh;
             if (condition->GetPcsType() != GetPcsType())
                 continue;
             condition->SetPcs(this);
-            if (condition->GetPrimaryVar() == variable)
+            if (PrimaryVariableName(condition->GetPrimaryVar()) == variable)
             {
-                condition->Set(this, c);
-                condition->Set(this, c + 1);
+                condition->Set(c);
+                condition->Set(c + 1);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/messages.h"
 #include "materials/fluid_properties.h"

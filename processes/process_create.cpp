@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
 #include "control/messages.h"
@@ -378,7 +379,11 @@ void CNQProcess::AssignDynamicInitialConditions()
         const PrimaryVariableId variable = convertPrimaryVariable(name);
         for (const auto& condition : initial_conditions)
             if (condition->GetPrimaryVar() == variable)
-                condition->Set(this, column);
+            {
+                condition->mesh = mesh;
+                condition->SetPcs(this);
+                condition->Set(column);
+            }
     }
 }
 

@@ -1,9 +1,13 @@
 // The process's own data files: the source-term right-hand side file, the
 // listing of its condition nodes and the restart values of its primary
 // variables.
+#include <fstream>
+
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/messages.h"
+#include "control/program_entry.h"
 #include "control/step_state.h"
 #include "processes/process.h"
 
@@ -13,6 +17,15 @@ void CNQProcess::ReadPrimaryValues()
                  "read the primary values of " + TypeName() + " ($RELOAD " +
                      std::to_string(reload_mode) + ")");
 }
+
+namespace
+{
+// The file of the source-term node records of a process type.
+std::string SourceTermRHSFileName(const std::string& type)
+{
+    return model_base_name + "_" + type + "_ST_RHS.asc";
+}
+}  // namespace
 
 void CNQProcess::WritePrimaryValues()
 {
@@ -29,14 +42,52 @@ void CNQProcess::WritePrimaryValues()
 
 void CNQProcess::WriteSourceTermRHS()
 {
-    ExitNotBuilt("CNQProcess::WriteSourceTermRHS",
-                 "write the source-term file of " + TypeName() + " ($ST_RHS 1)");
+    const std::string name = SourceTermRHSFileName(TypeName());
+    std::ofstream os(name, std::ios::trunc);
+    if (!os)
+        ExitWithError("Failure to open file: " + name);
+    os << "$PCS_TYPE  " << '\n' << TypeName() << '\n';
+    os << "geo_node_number  " << "msh_node_number  " << "CurveIndex " << "node_value " << '\n';
+    os.setf(std::ios::scientific, std::ios::floatfield);
+    os.precision(14);
+    os << st_nodes.size() << '\n';
+    for (const std::shared_ptr<CNodalSourceValue>& record : st_nodes)
+        record->WriteLine(os);
+    if (!os)
+        ExitWithError("Error in CNQProcess::WriteSourceTermRHS: writing " + name + " failed");
 }
 
 void CNQProcess::ReadSourceTermRHS()
 {
-    ExitNotBuilt("CNQProcess::ReadSourceTermRHS",
-                 "read the source-term file of " + TypeName() + " ($ST_RHS 2)");
+    const std::string name = SourceTermRHSFileName(TypeName());
+    std::ifstream is(name);
+    if (!is)
+        ExitWithError("File " + name + " is not found");
+    std::string line;
+    for (int i = 0; i < 3; ++i)
+        if (!std::getline(is, line))
+            ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name +
+                          " ends in its three heading lines");
+    long count = -1;
+    if (!(is >> count) || count < 0)
+        ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name +
+                      ": line 4 holds no row count");
+    // The records read replace the old ones (also those shared with another
+    // process); the file names no source terms.
+    st_nodes.clear();
+    st_node_terms.clear();
+    for (long k = 0; k < count; ++k)
+    {
+        auto record = std::make_shared<CNodalSourceValue>();
+        if (!record->ReadLine(is))
+            ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name + " announces " +
+                          std::to_string(count) + " rows; row " + std::to_string(k + 1) +
+                          " is missing or malformed");
+        st_nodes.push_back(std::move(record));
+    }
+    if (!(is >> std::ws).eof())
+        ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name + " announces " +
+                      std::to_string(count) + " rows but holds more");
 }
 
 void CNQProcess::WriteBCAndSTNodes()

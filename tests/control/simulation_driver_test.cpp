@@ -149,8 +149,7 @@ TEST(DriverRun, ModelsThatStop)
 TEST(DriverRun, RefusesInputNotBuiltYet)
 {
     const std::pair<const char*, const char*> files[] = {
-        {"m.bc", "Error in BCRead: this build of pmx cannot read the boundary condition file "},
-        {"m.out", "Error in OUTRead: this build of pmx cannot read the output file "},
+        {"m.st", "Error in STRead: this build of pmx cannot read the source term file "},
         {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
                   "decomposition file "},
         {"m.mcp", "Error in CPRead: this build of pmx cannot read the component property file "},

@@ -15,7 +15,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
-#include "output/output_data.h"
+#include "output/output_dispatch.h"
 #include "processes/process.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
@@ -105,7 +105,7 @@ protected:
     static void Clean()
     {
         DeleteAllProcesses();
-        out_data_calls.clear();
+        output_data_calls.clear();
         current_time = 0.0;
         time_step_number = 0;
         time_step_size = 0.0;
@@ -163,6 +163,15 @@ protected:
     pmx_test::TempDir dir_;
 };
 
+// The (time, step) of every output call.
+std::vector<std::pair<double, int>> Outputs()
+{
+    std::vector<std::pair<double, int>> calls;
+    for (const OutputDataCall& call : output_data_calls)
+        calls.emplace_back(call.time, call.step);
+    return calls;
+}
+
 const std::string kRule = "#############################################################";
 
 std::string Banner(int step, const std::string& time, const std::string& dt)
@@ -191,7 +200,7 @@ TEST_F(TimeLoop, StepsBannersAndOutput)
                                 "Coupling loop: 1 of 1\n" + kAccepted + Banner(2, "1", "0.5") +
                                 kAccepted + Counts(2, 0));
     EXPECT_EQ(driver->calls, (std::vector<Call>{{8, 0.5, 0.5, 0}, {8, 1.0, 0.5, 0}}));
-    EXPECT_EQ(out_data_calls, (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 1}, {1.0, 2}}));
+    EXPECT_EQ(Outputs(), (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 1}, {1.0, 2}}));
     EXPECT_EQ(time_step_number, 2);
     EXPECT_EQ(current_time, 1.0);
     Shutdown(driver);
@@ -237,7 +246,7 @@ TEST_F(TimeLoop, RejectedStepRollsBack)
     // The retry started from the old level again.
     EXPECT_EQ(seen_new, (std::vector<double>{7.0, 7.0, 9.0}));
     EXPECT_EQ(heat.FetchNodeValue(1, column), 9.0);
-    EXPECT_EQ(out_data_calls, (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 1}, {1.0, 2}}));
+    EXPECT_EQ(Outputs(), (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 1}, {1.0, 2}}));
     Shutdown(driver);
 }
 
@@ -273,7 +282,7 @@ TEST_F(TimeLoop, NoCouplingIterations)
     const std::string out = Run(*driver);
     EXPECT_TRUE(driver->calls.empty());
     EXPECT_NE(out.find(Counts(2, 0)), std::string::npos);
-    EXPECT_EQ(out_data_calls.size(), 3u);
+    EXPECT_EQ(output_data_calls.size(), 3u);
     Shutdown(driver);
 }
 
@@ -287,7 +296,7 @@ TEST_F(TimeLoop, InactiveProcesses)
     const std::string out = Run(*driver);
     EXPECT_TRUE(driver->calls.empty());
     EXPECT_NE(out.find(Banner(4, "1", "0.25")), std::string::npos);
-    EXPECT_EQ(out_data_calls.size(), 5u);
+    EXPECT_EQ(output_data_calls.size(), 5u);
     Shutdown(driver);
 }
 
@@ -308,7 +317,7 @@ TEST_F(TimeLoop, DueSlotsInSlotOrder)
                                                 {8, 0.75, 0.25, 0},
                                                 {5, 1.0, 0.5, 0},
                                                 {8, 1.0, 0.25, 0}}));
-    EXPECT_EQ(out_data_calls, (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 2}, {1.0, 4}}));
+    EXPECT_EQ(Outputs(), (std::vector<std::pair<double, int>>{{0.0, 0}, {0.5, 2}, {1.0, 4}}));
     // The driver's own step length is back after each slot.
     EXPECT_EQ(time_step_size, 0.25);
     Shutdown(driver);

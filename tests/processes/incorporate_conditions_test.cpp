@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/curves.h"
 #include "control/functions.h"
@@ -134,6 +135,23 @@ TEST_F(IncorporateConditions, DirichletValues)
         EXPECT_EQ(Boundary(p), c.printed);
         EXPECT_EQ(Rhs(p), (std::vector<double>{0.0, c.imposed, 0.0}));
     }
+}
+
+// A periodic condition multiplies by sin(6.28318 t / period + phase), with
+// the constant as it stands (not 2 pi).
+TEST_F(IncorporateConditions, PeriodicCondition)
+{
+    CNQProcess& p = Create();
+    CBoundaryCondition condition;
+    condition.periodic = true;
+    condition.periodic_length = 1.0;
+    condition.periodic_phase = 0.5;
+    Fix(p, 1, 2.0);
+    p.bc_node_conditions.back() = &condition;
+    current_time = 0.25;
+    UnitSystem(p);
+    Boundary(p);
+    EXPECT_EQ(p.equation_system->b[1], 2.0 * std::sin(6.28318 / 4.0 + 0.5));
 }
 
 // The Dirichlet elimination moves the column into the right-hand side and

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "control/step_state.h"
 #include "mesh/moving_mesh.h"
 #include "process_test_support.h"

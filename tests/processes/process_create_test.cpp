@@ -3,7 +3,7 @@
 // all processes.
 #include <fstream>
 
-#include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/program_entry.h"
 #include "materials/medium_group.h"

@@ -1,0 +1,418 @@
+#include "output/vtk_xml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+
+#include "control/messages.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh.h"
+#include "output/output_request.h"
+#include "output/vector_triples.h"
+#include "output/vtk_cells.h"
+#include "processes/process.h"
+
+namespace
+{
+// One level of indentation of the collection file.
+const char vtk_indent[] = "  ";
+// The blanks before every ASCII data line.
+const char kDataIndent[] = "          ";
+
+bool HostIsLittleEndian()
+{
+    const std::uint16_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+// A value in little-endian byte order.
+template <typename T>
+void PutRaw(std::ostream& os, T value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
+    os.write(reinterpret_cast<const char*>(bytes), sizeof(T));
+}
+
+// One value of an array written on one line: raw, or as a number followed
+// by a blank (a byte as a number, not as a character).
+template <typename T>
+void PutValue(std::ostream& os, bool raw, T value)
+{
+    if (raw)
+        PutRaw(os, value);
+    else
+        os << +value << ' ';
+}
+
+// An array written on one line in ASCII mode: count entries of
+// entry_bytes each, entry i written by put(os, raw, i).
+template <typename Put>
+VTKDataBlock OneLineBlock(VTKDataType type, std::string name, int components, long count,
+                          std::uint64_t entry_bytes, Put put)
+{
+    return {type, std::move(name), components, entry_bytes * static_cast<std::uint64_t>(count),
+            [count, put](std::ostream& os, bool raw)
+            {
+                if (!raw) os << kDataIndent;
+                for (long i = 0; i < count; ++i) put(os, raw, i);
+                if (!raw) os << '\n';
+            }};
+}
+
+// Text as an XML attribute value.
+std::string XmlAttribute(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        switch (c)
+        {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool HoldsVelocity(const std::string& name)
+{
+    return name.find("VELOCITY") != std::string::npos;
+}
+
+// The points written: the corner nodes, which lead the node list.
+long PointCount(const CFEMesh& mesh)
+{
+    return std::min<long>(mesh.NodeCount(false), static_cast<long>(mesh.node_list.size()));
+}
+}  // namespace
+
+const char* VTKDataTypeName(VTKDataType type)
+{
+    static const char* const names[] = {"Int8",   "UInt8", "Int16",  "UInt16",  "Int32",
+                                        "UInt32", "Int64", "UInt64", "Float32", "Float64"};
+    const int i = static_cast<int>(type);
+    return i >= 0 && i < 10 ? names[i] : "";
+}
+
+void CVTK::InitCollection(const std::string& base_path, const std::string& pcs_type_name,
+                          bool appended_mode)
+{
+    collection_entries.clear();
+    const std::string process_part = pcs_type_name.empty() ? std::string() : "_" + pcs_type_name;
+    pvd_file_name = base_path + process_part + ".pvd";
+    const std::size_t separator = base_path.find_last_of("/\\");
+    vtu_base_name = (separator == std::string::npos ? base_path : base_path.substr(separator + 1)) +
+                    process_part;
+    vtu_path_stem = base_path + process_part;
+    appended = appended_mode;
+}
+
+std::string CVTK::StepFileName(int step) const
+{
+    return vtu_path_stem + std::to_string(step) + ".vtu";
+}
+
+bool CVTK::AddCollectionEntry(double time, int step)
+{
+    collection_entries.push_back({time, vtu_base_name + std::to_string(step) + ".vtu"});
+    return RewriteCollectionFile(pvd_file_name, collection_entries);
+}
+
+bool CVTK::RewriteCollectionFile(const std::string& path,
+                                 const std::vector<VTKCollectionEntry>& entries)
+{
+    std::ofstream os(path, std::ios::binary | std::ios::trunc);
+    if (!os) return false;
+    os << "<?xml version=\"1.0\"?>\n";
+    os << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\" "
+          "compressor=\"vtkZLibDataCompressor\">\n";
+    os << vtk_indent << "<Collection>\n";
+    os << std::scientific << std::setprecision(12);
+    for (const VTKCollectionEntry& entry : entries)
+        os << vtk_indent << vtk_indent << "<DataSet timestep=\"" << entry.time
+           << "\" group=\"\" part=\"0\" file=\"" << XmlAttribute(entry.file_name) << "\"/>\n";
+    os << vtk_indent << "</Collection>\n";
+    os << "</VTKFile>\n";
+    os.close();
+    return !os.fail();
+}
+
+unsigned char CVTK::CellTypeOfElement(MshElemType type)
+{
+    const int cell_type = VtkCellType(type);
+    if (cell_type == 0)
+        std::cerr << "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE="
+                  << static_cast<int>(type) << ")" << std::endl;
+    return static_cast<unsigned char>(cell_type);
+}
+
+void CVTK::WriteDataArrayTag(std::ostream& os, const VTKDataBlock& block,
+                             std::uint64_t& offset) const
+{
+    os << "        <DataArray type=\"" << VTKDataTypeName(block.type) << "\"";
+    if (!block.name.empty()) os << " Name=\"" << XmlAttribute(block.name) << "\"";
+    if (block.components > 1) os << " NumberOfComponents=\"" << block.components << "\"";
+    os << " format=\"" << (appended ? "appended" : "ascii") << "\"";
+    if (appended)
+    {
+        os << " offset=\"" << offset << "\" /";
+        offset += static_cast<std::uint64_t>(length_prefix_size) + block.bytes;
+    }
+    os << ">\n";
+}
+
+void CVTK::WriteDataArray(std::ostream& os, const VTKDataBlock& block, std::uint64_t& offset) const
+{
+    WriteDataArrayTag(os, block, offset);
+    if (appended) return;
+    block.write(os, false);
+    os << "        </DataArray>\n";
+}
+
+std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
+{
+    std::vector<VTKDataBlock> blocks;
+    const long n = PointCount(*output.mesh);
+    const std::vector<std::string>& names = output.nod_value_names;
+    if (!output.value_process && output.GetPcsType() == NO_PCS)
+        output.value_process = FindProcessByType(NO_PCS);
+    CNQProcess* const bound = output.value_process;
+    const NodeValueLayout layout = FindNodeValueVectors(names);
+
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (layout.in_vector[i] || HoldsVelocity(names[i])) continue;
+        const CNQProcess* p =
+            (!bound || output.GetPcsType() == NO_PCS) ? FindProcessByVariableName(names[i]) : bound;
+        if (!p) continue;
+        const int column = OutputNodeValueColumn(*p, names[i]);
+        if (column < 0) continue;
+        blocks.push_back(OneLineBlock(type_double, names[i], 1, n, 8,
+                                      [p, column](std::ostream& os, bool raw, long node)
+                                      { PutValue(os, raw, p->FetchNodeValue(node, column)); }));
+    }
+
+    for (const NodeValueVector& vector : layout.vectors)
+    {
+        const CNQProcess* p = bound ? bound : FindProcessByVariableName(vector.components[0]);
+        if (!p) continue;
+        std::array<int, 3> columns{};
+        bool complete = true;
+        for (int k = 0; k < 3; ++k)
+        {
+            columns[k] = OutputNodeValueColumn(*p, vector.components[k]);
+            complete = complete && columns[k] >= 0;
+        }
+        if (!complete) continue;
+        const std::string name = vector.velocity_row >= 0
+                                     ? vtk_velocity_names[vector.velocity_row].array_name
+                                     : vector.stem_name;
+        blocks.push_back(OneLineBlock(type_double, name, 3, n, 24,
+                                      [p, columns](std::ostream& os, bool raw, long node)
+                                      {
+                                          for (int column : columns)
+                                              PutValue(os, raw, p->FetchNodeValue(node, column));
+                                      }));
+    }
+    return blocks;
+}
+
+std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
+{
+    std::vector<VTKDataBlock> blocks;
+    const CFEMesh* mesh = output.mesh;
+    const long elements = static_cast<long>(mesh->element_list.size());
+    bool velocities = false;
+    for (const std::string& name : output.ele_value_names)
+    {
+        if (HoldsVelocity(name))
+        {
+            velocities = true;
+            continue;
+        }
+        // The column is that of the process the values come from.
+        const CNQProcess* p = output.GetProcessByElementValue(name);
+        const int column = p ? p->FindElementValueIndex(name) : -1;
+        if (column < 0) continue;
+        blocks.push_back(OneLineBlock(type_double, name, 1, elements, 8,
+                                      [p, column](std::ostream& os, bool raw, long e)
+                                      { PutValue(os, raw, p->FetchElementValue(e, column)); }));
+    }
+    if (velocities)
+        ExitNotBuilt("CVTK::WriteCellData",
+                     "write the Gauss-point velocities of the elements (ELEMENT_VELOCITY)");
+    if (medium_properties.size() >= 2)
+        blocks.push_back(OneLineBlock(type_int, "MatGroup", 1, elements, 4,
+                                      [mesh](std::ostream& os, bool raw, long e)
+                                      {
+                                          const int group = mesh->element_list[e]->material_group;
+                                          PutValue(os, raw, static_cast<std::int32_t>(group));
+                                      }));
+    return blocks;
+}
+
+void CVTK::WritePointData(std::ostream& os, const std::vector<VTKDataBlock>& blocks,
+                          std::uint64_t& offset) const
+{
+    os << "      <PointData Scalars=\""
+       << (blocks.empty() ? std::string("scalars") : XmlAttribute(blocks.front().name)) << "\">\n";
+    for (const VTKDataBlock& block : blocks) WriteDataArray(os, block, offset);
+    os << "      </PointData>\n";
+}
+
+void CVTK::WriteCellData(std::ostream& os, const std::vector<VTKDataBlock>& blocks,
+                         std::uint64_t& offset) const
+{
+    os << "      <CellData>\n";
+    for (const VTKDataBlock& block : blocks) WriteDataArray(os, block, offset);
+    os << "      </CellData>\n";
+}
+
+bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, int step)
+{
+    if (!types_set)
+    {
+        type_uint8 = VTKDataType::UInt8;
+        type_int = VTKDataType::Int32;
+        type_uint = VTKDataType::UInt32;
+        type_long = VTKDataType::Int32;
+        type_double = VTKDataType::Float64;
+        length_prefix_size = 4;
+        little_endian = true;
+        types_set = true;
+    }
+    if (!output.mesh)
+    {
+        std::cout << "***Warning: no mesh for the output file, " << path << std::endl;
+        return false;
+    }
+    const CFEMesh* mesh = output.mesh;
+    const long n = PointCount(*mesh);
+    const long elements = static_cast<long>(mesh->element_list.size());
+    std::uint64_t corners = 0;
+    for (const auto& e : mesh->element_list)
+        corners += static_cast<std::uint64_t>(VtkCornerCount(*e));
+
+    // The grid: points, then the three cell arrays.
+    std::vector<VTKDataBlock> grid;
+    grid.push_back({type_double, "", 3, 24 * static_cast<std::uint64_t>(n),
+                    [mesh, n](std::ostream& os, bool raw)
+                    {
+                        for (long i = 0; i < n; ++i)
+                        {
+                            const Mesh_Group::CNode& node = *mesh->node_list[i];
+                            if (raw)
+                            {
+                                PutRaw(os, node.x);
+                                PutRaw(os, node.y);
+                                PutRaw(os, node.z);
+                            }
+                            else
+                                os << kDataIndent << node.x << ' ' << node.y << ' ' << node.z
+                                   << '\n';
+                        }
+                    }});
+    grid.push_back({type_long, "connectivity", 1, 4 * corners,
+                    [mesh](std::ostream& os, bool raw)
+                    {
+                        for (const auto& e : mesh->element_list)
+                        {
+                            if (!raw) os << kDataIndent;
+                            for (int k = 0; k < VtkCornerCount(*e); ++k)
+                                PutValue(os, raw, static_cast<std::int32_t>(VtkCornerNode(*e, k)));
+                            if (!raw) os << '\n';
+                        }
+                    }});
+    grid.push_back({type_long, "offsets", 1, 4 * static_cast<std::uint64_t>(elements),
+                    [mesh](std::ostream& os, bool raw)
+                    {
+                        if (!raw) os << kDataIndent;
+                        std::int32_t sum = 0;
+                        for (const auto& e : mesh->element_list)
+                            PutValue(os, raw, sum += VtkCornerCount(*e));
+                        if (!raw) os << '\n';
+                    }});
+    grid.push_back(
+        OneLineBlock(type_uint8, "types", 1, elements, 1,
+                     [mesh](std::ostream& os, bool raw, long e)
+                     { PutValue(os, raw, CellTypeOfElement(mesh->element_list[e]->type)); }));
+    const std::vector<VTKDataBlock> point_blocks = PointDataBlocks(output);
+    const std::vector<VTKDataBlock> cell_blocks = CellDataBlocks(output);
+    // Every array in the order of the tags.
+    const std::vector<VTKDataBlock>* const lists[] = {&grid, &point_blocks, &cell_blocks};
+
+    // Connectivity and offsets are Int32, every appended block has a 4-byte
+    // length.
+    std::uint64_t largest = 0;
+    for (const std::vector<VTKDataBlock>* list : lists)
+        for (const VTKDataBlock& block : *list) largest = std::max(largest, block.bytes);
+    if (corners > 2147483647u || (appended && largest > 4294967295u))
+    {
+        std::cout << "***Warning: the mesh is too large for the output file, " << path << std::endl;
+        return false;
+    }
+
+    std::ofstream os(path, std::ios::binary | std::ios::trunc);
+    if (!os)
+    {
+        std::cout << "***Warning: Cannot open the output file, " << path << std::endl;
+        return false;
+    }
+    if (!appended) os << std::scientific << std::setprecision(12);
+    os << "<?xml version=\"1.0\"?>\n";
+    os << "<!-- Time step: " << step << " | Time: " << output.output_time << " -->\n";
+    os << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\""
+       << (appended && !little_endian ? " byte_order=\"BigEndian\""
+                                      : " byte_order=\"LittleEndian\"")
+       << ">\n";
+    os << "  <UnstructuredGrid>\n";
+    os << "    <Piece NumberOfPoints=\"" << n << "\" NumberOfCells=\"" << elements << "\">\n";
+    std::uint64_t offset = 0;
+    os << "      <Points>\n";
+    WriteDataArray(os, grid[0], offset);
+    os << "      </Points>\n";
+    os << "      <Cells>\n";
+    for (std::size_t i = 1; i < grid.size(); ++i) WriteDataArray(os, grid[i], offset);
+    os << "      </Cells>\n";
+    WritePointData(os, point_blocks, offset);
+    WriteCellData(os, cell_blocks, offset);
+    os << "    </Piece>\n";
+    os << "  </UnstructuredGrid>\n";
+    if (appended)
+    {
+        os << "  <AppendedData encoding=\"raw\">\n    _";
+        for (const std::vector<VTKDataBlock>* list : lists)
+            for (const VTKDataBlock& block : *list)
+            {
+                PutRaw(os, static_cast<std::uint32_t>(block.bytes));
+                block.write(os, true);
+            }
+        os << "\n  </AppendedData>\n";
+    }
+    os << "</VTKFile>\n";
+    os.close();
+    if (os.fail())
+    {
+        std::cout << "***Warning: Cannot write the output file, " << path << std::endl;
+        return false;
+    }
+    return true;
+}
