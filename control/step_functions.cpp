@@ -68,21 +68,54 @@ double CSimulationDriver::StepGroundwaterFlow()
     return error;
 }
 
-double CSimulationDriver::StepRichardsFlow() { RefuseStep("StepRichardsFlow", "RICHARDS_FLOW"); }
-double CSimulationDriver::StepTwoPhaseFlow() { RefuseStep("StepTwoPhaseFlow", "TWO_PHASE_FLOW"); }
+double CSimulationDriver::StepRichardsFlow()
+{
+    RefuseStep("StepRichardsFlow", "RICHARDS_FLOW");
+}
+double CSimulationDriver::StepTwoPhaseFlow()
+{
+    RefuseStep("StepTwoPhaseFlow", "TWO_PHASE_FLOW");
+}
 double CSimulationDriver::StepMultiPhaseFlow()
 {
     RefuseStep("StepMultiPhaseFlow", "MULTI_PHASE_FLOW");
 }
-double CSimulationDriver::StepOverlandFlow() { RefuseStep("StepOverlandFlow", "OVERLAND_FLOW"); }
-double CSimulationDriver::StepAirFlow() { RefuseStep("StepAirFlow", "AIR_FLOW"); }
-double CSimulationDriver::StepHeatTransport() { RefuseStep("StepHeatTransport", "HEAT_TRANSPORT"); }
-double CSimulationDriver::StepFluidMomentum() { RefuseStep("StepFluidMomentum", "FLUID_MOMENTUM"); }
-double CSimulationDriver::StepRandomWalk() { RefuseStep("StepRandomWalk", "RANDOM_WALK"); }
-double CSimulationDriver::StepMassTransport() { RefuseStep("StepMassTransport", "MASS_TRANSPORT"); }
-double CSimulationDriver::StepDeformation() { RefuseStep("StepDeformation", "a deformation process"); }
-double CSimulationDriver::StepPSGlobal() { RefuseStep("StepPSGlobal", "PS_GLOBAL"); }
-double CSimulationDriver::StepPTCFlow() { RefuseStep("StepPTCFlow", "PTC_FLOW"); }
+double CSimulationDriver::StepOverlandFlow()
+{
+    RefuseStep("StepOverlandFlow", "OVERLAND_FLOW");
+}
+double CSimulationDriver::StepAirFlow()
+{
+    RefuseStep("StepAirFlow", "AIR_FLOW");
+}
+double CSimulationDriver::StepHeatTransport()
+{
+    RefuseStep("StepHeatTransport", "HEAT_TRANSPORT");
+}
+double CSimulationDriver::StepFluidMomentum()
+{
+    RefuseStep("StepFluidMomentum", "FLUID_MOMENTUM");
+}
+double CSimulationDriver::StepRandomWalk()
+{
+    RefuseStep("StepRandomWalk", "RANDOM_WALK");
+}
+double CSimulationDriver::StepMassTransport()
+{
+    RefuseStep("StepMassTransport", "MASS_TRANSPORT");
+}
+double CSimulationDriver::StepDeformation()
+{
+    RefuseStep("StepDeformation", "a deformation process");
+}
+double CSimulationDriver::StepPSGlobal()
+{
+    RefuseStep("StepPSGlobal", "PS_GLOBAL");
+}
+double CSimulationDriver::StepPTCFlow()
+{
+    RefuseStep("StepPTCFlow", "PTC_FLOW");
+}
 
 void CSimulationDriver::PCSCalcSecondaryVariables()
 {
@@ -92,23 +125,23 @@ void CSimulationDriver::PCSCalcSecondaryVariables()
     {
         switch (process->type_code)
         {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 11:
-        case 13:
-        case 41:
-            break;
-        case 12:
-            ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
-                         "compute the secondary values of " + process->TypeName());
-        case 66:
-            CalcHeadAndWaterDepth(process.get());
-            break;
-        default:
-            std::cout << "PCSCalcSecondaryVariables - nothing to do" << std::endl;
-            break;
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 11:
+            case 13:
+            case 41:
+                break;
+            case 12:
+                ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
+                             "compute the secondary values of " + process->TypeName());
+            case 66:
+                CalcHeadAndWaterDepth(process.get());
+                break;
+            default:
+                std::cout << "PCSCalcSecondaryVariables - nothing to do" << std::endl;
+                break;
         }
     }
 }

@@ -42,8 +42,9 @@ void CSimulationDriver::RunTimeLoop()
     if (!set_up_complete)
     {
         std::cout << std::endl;
-        ExitWithError("Error in CSimulationDriver::RunTimeLoop: the set-up of the model stopped "
-                      "early; no time step is run");
+        ExitWithError(
+            "Error in CSimulationDriver::RunTimeLoop: the set-up of the model stopped "
+            "early; no time step is run");
     }
     time_step_number = 0;
     std::cout << "\n\n***Start time steps\n";
@@ -79,7 +80,8 @@ void CSimulationDriver::RunTimeLoop()
         ++time_step_number;
         time_now += time_step_size;
         current_time = time_now;
-        std::cout << "\n\n" << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)
+        std::cout << "\n\n"
+                  << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)
                   << "|  Time: " << current_time << "|  Time step size: " << time_step_size << "\n";
 
         // 6-8. Accept, or take the step back.
@@ -264,7 +266,8 @@ void CSimulationDriver::UpdateAfterAcceptedStep()
                     continue;
                 const long elements = static_cast<long>(process->mesh->element_list.size());
                 for (long e = 0; e < elements; ++e)
-                    process->StoreElementValue(e, column, process->FetchElementValue(e, column + 1));
+                    process->StoreElementValue(e, column,
+                                               process->FetchElementValue(e, column + 1));
             }
     }
     // 4.

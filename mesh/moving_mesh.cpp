@@ -115,8 +115,10 @@ void MSHMoveFreeSurfaceNodes(CNQProcess* process)
         {
             const auto& ground = overland->mesh->node_list;
             if (m[0] >= static_cast<long>(ground.size()))
-                ExitWithError("Error in MSHMoveFreeSurfaceNodes: the OVERLAND_FLOW mesh has no "
-                              "node " + std::to_string(m[0]) + " above the free-surface column");
+                ExitWithError(
+                    "Error in MSHMoveFreeSurfaceNodes: the OVERLAND_FLOW mesh has no "
+                    "node " +
+                    std::to_string(m[0]) + " above the free-surface column");
             h = std::min(h, ground[static_cast<std::size_t>(m[0])]->z);
         }
         // At least 0.1 above the lowest mobile node.
@@ -126,6 +128,7 @@ void MSHMoveFreeSurfaceNodes(CNQProcess* process)
         // delta = (h - b) / i: the nodes between are spaced evenly.
         const double delta = (h - b) / i;
         for (int j = 0; j < i; ++j)
-            mesh.node_list[static_cast<std::size_t>(m[static_cast<std::size_t>(j)])]->z = h - j * delta;
+            mesh.node_list[static_cast<std::size_t>(m[static_cast<std::size_t>(j)])]->z =
+                h - j * delta;
     }
 }

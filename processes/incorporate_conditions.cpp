@@ -37,8 +37,8 @@ bool IsDeformationCode(int code)
 void RequireOwnSystem(int subdomain, const char* caller)
 {
     if (subdomain >= 0)
-        ExitNotBuilt(caller, "incorporate conditions into subdomain " +
-                                 std::to_string(subdomain) + " (domain decomposition)");
+        ExitNotBuilt(caller, "incorporate conditions into subdomain " + std::to_string(subdomain) +
+                                 " (domain decomposition)");
 }
 // The equation row of a record's node, plus the offset; a row outside the
 // system ends the run.
@@ -92,23 +92,11 @@ bool BoundaryTimeFactor(const CNodalBoundaryValue& record, bool offset_rule, dou
 
 void CNQProcess::IncorporateConditions()
 {
-    switch (type_code)
-    {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 11:
-    case 12:
-    case 13:
-    case 66:
-        IncorporateSourceTerms(-1);
-        IncorporateBoundaryConditions(-1);
-        return;
-    default:
-        MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
-        ExitFatal();
-    }
+    // Only the type codes that the element object assembles; any other
+    // ends the run.
+    CalculateElementMatrices();
+    IncorporateSourceTerms(-1);
+    IncorporateBoundaryConditions(-1);
 }
 
 void CNQProcess::IncorporateSourceTerms(int subdomain)
@@ -165,8 +153,8 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
     const bool increments =
         method == static_cast<int>(NonLinearMethod::NEWTON) || jfnk || IsDeformationCode(type_code);
     const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns(caller);
-    const std::size_t dof = std::min<std::size_t>(static_cast<std::size_t>(std::max(dof_per_node, 0)),
-                                                  primary_names.size());
+    const std::size_t dof = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(dof_per_node, 0)), primary_names.size());
     for (std::size_t i = 0; i < bc_nodes.size(); ++i)
     {
         CNodalBoundaryValue& record = *bc_nodes[i];
@@ -200,13 +188,15 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
         if (record.CurveIndex > kAdditiveCurveOffset && std::abs(f) > kEpsilon)
             value = value / f + f;
         // A periodic condition: value sin(6.28318 t / period + phase).
-        const CBoundaryCondition* condition = i < bc_node_conditions.size() ? bc_node_conditions[i] : nullptr;
+        const CBoundaryCondition* condition =
+            i < bc_node_conditions.size() ? bc_node_conditions[i] : nullptr;
         if (condition && condition->periodic)
         {
             if (!(condition->periodic_length > 0.0))
-                ExitWithError("Error in CNQProcess::IncorporateBoundaryConditions: the periodic "
-                              "condition of " + record.pcs_pv_name + " of " + TypeName() +
-                              " has no positive period");
+                ExitWithError(
+                    "Error in CNQProcess::IncorporateBoundaryConditions: the periodic "
+                    "condition of " +
+                    record.pcs_pv_name + " of " + TypeName() + " has no positive period");
             value *= std::sin(6.28318 * current_time / condition->periodic_length +
                               condition->periodic_phase);
         }
@@ -241,7 +231,8 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
     const char* caller = "CNQProcess::IncorporateBoundaryConditions";
     LinearSolverRecord& eqs = *equation_system;
     ActivateLinearSolverRecord(&eqs);
-    const bool newton = numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON);
+    const bool newton =
+        numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON);
     const bool continua = medium_continua.size() >= 2;
     for (std::size_t i = 0; i < bc_nodes.size(); ++i)
     {
@@ -251,7 +242,8 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
         if (continua)
         {
             const std::size_t c = static_cast<std::size_t>(continuum_index);
-            if (c >= primary_names.size() || record.pcs_pv_name.find(primary_names[c]) == std::string::npos)
+            if (c >= primary_names.size() ||
+                record.pcs_pv_name.find(primary_names[c]) == std::string::npos)
                 continue;
         }
         const long node = record.geo_node_number;
@@ -287,7 +279,8 @@ void CNQProcess::BuildEquationIndexTables()
     eqs.unknown_block_lengths.assign(P, static_cast<int32_t>(mesh->total_node_count));
     eqs.unknown_codes.assign(P, type_code == 41 ? 0 : 2);
     for (std::size_t j = 0; j < P; ++j)
-        eqs.unknown_columns[j] = NodeValueColumn(primary_names[j], "CNQProcess::BuildEquationIndexTables") + 1;
+        eqs.unknown_columns[j] =
+            NodeValueColumn(primary_names[j], "CNQProcess::BuildEquationIndexTables") + 1;
     // The pressure of the combined deformation-and-pressure system sits on
     // the corner nodes only.
     if (type_code == 41 && P > 0)

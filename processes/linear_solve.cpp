@@ -22,10 +22,13 @@ int CNQProcess::ExecuteLinearSolver()
 int CNQProcess::ExecuteLinearSolver(LinearSolverRecord& record)
 {
     if (!numerics)
-        ExitWithError("Error in CNQProcess::ExecuteLinearSolver: " + TypeName() + " has no numerics");
+        ExitWithError("Error in CNQProcess::ExecuteLinearSolver: " + TypeName() +
+                      " has no numerics");
     if (!record.solver)
-        ExitWithError("Error in CNQProcess::ExecuteLinearSolver: no linear solver is bound to the "
-                      "equation system of " + TypeName());
+        ExitWithError(
+            "Error in CNQProcess::ExecuteLinearSolver: no linear solver is bound to the "
+            "equation system of " +
+            TypeName());
     ActivateLinearSolverRecord(&record);
     // The solver settings are globals: every solve writes those of its own
     // process.
@@ -37,8 +40,9 @@ int CNQProcess::ExecuteLinearSolver(LinearSolverRecord& record)
     record.iterations = count;
     if (count >= numerics->linear_max_iterations)
     {
-        std::cout << "Warning in CNQProcess::ExecuteLinearSolver() - Maximum iteration number reached"
-                  << std::endl;
+        std::cout
+            << "Warning in CNQProcess::ExecuteLinearSolver() - Maximum iteration number reached"
+            << std::endl;
         return -1;
     }
     return count;
@@ -58,7 +62,8 @@ double CNQProcess::IterationError(int type) const
         ExitWithError("Error in CNQProcess::IterationError: the equation system of " + TypeName() +
                       " is smaller than its " + std::to_string(P) + " variables on " +
                       std::to_string(n) + " nodes");
-    const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns("CNQProcess::IterationError");
+    const std::array<int, kMaxPrimaryVariables> columns =
+        PrimaryNewColumns("CNQProcess::IterationError");
 
     // A running maximum takes a value only when it is greater, so a NaN
     // never enters (the nonlinear loop tests the solution itself).
@@ -76,54 +81,54 @@ double CNQProcess::IterationError(int type) const
             double value = d;
             switch (type)
             {
-            case 2:
-                // |x - v| / (|v| + |x| + eps)
-                value = d / (std::abs(v) + std::abs(x) + eps);
-                break;
-            case 3:
-                if (std::abs(x) > max_abs)
-                    max_abs = std::abs(x);
-                if (std::abs(v) > max_abs)
-                    max_abs = std::abs(v);
-                break;
-            case 4:
-                if (std::abs(x) > x_max)
-                    x_max = std::abs(x);
-                if (std::abs(x) < x_min)
-                    x_min = std::abs(x);
-                break;
-            case 5:
-            {
-                // |x - v| / (|x - u| + eps), u the last accepted level
-                const double u = FetchNodeValue(k, columns[j] - 1);
-                value = d / (std::abs(x - u) + eps);
-                break;
-            }
-            case 6:
-            {
-                const double u = FetchNodeValue(k, columns[j] - 1);
-                if (std::abs(x - u) > max_abs)
-                    max_abs = std::abs(x - u);
-                break;
-            }
-            default:
-                break;
+                case 2:
+                    // |x - v| / (|v| + |x| + eps)
+                    value = d / (std::abs(v) + std::abs(x) + eps);
+                    break;
+                case 3:
+                    if (std::abs(x) > max_abs)
+                        max_abs = std::abs(x);
+                    if (std::abs(v) > max_abs)
+                        max_abs = std::abs(v);
+                    break;
+                case 4:
+                    if (std::abs(x) > x_max)
+                        x_max = std::abs(x);
+                    if (std::abs(x) < x_min)
+                        x_min = std::abs(x);
+                    break;
+                case 5:
+                {
+                    // |x - v| / (|x - u| + eps), u the last accepted level
+                    const double u = FetchNodeValue(k, columns[j] - 1);
+                    value = d / (std::abs(x - u) + eps);
+                    break;
+                }
+                case 6:
+                {
+                    const double u = FetchNodeValue(k, columns[j] - 1);
+                    if (std::abs(x - u) > max_abs)
+                        max_abs = std::abs(x - u);
+                    break;
+                }
+                default:
+                    break;
             }
             if (value > max_value)
                 max_value = value;
         }
     switch (type)
     {
-    case 3:
-        // max |x - v| / (max(|x|, |v|) + eps)
-        return max_value / (max_abs + eps);
-    case 4:
-        // max |x - v| / (max |x| - min |x| + eps)
-        return max_value / (x_max - x_min + eps);
-    case 6:
-        // max |x - v| / (max |x - u| + eps)
-        return max_value / (max_abs + eps);
-    default:
-        return max_value;
+        case 3:
+            // max |x - v| / (max(|x|, |v|) + eps)
+            return max_value / (max_abs + eps);
+        case 4:
+            // max |x - v| / (max |x| - min |x| + eps)
+            return max_value / (x_max - x_min + eps);
+        case 6:
+            // max |x - v| / (max |x - u| + eps)
+            return max_value / (max_abs + eps);
+        default:
+            return max_value;
     }
 }

@@ -97,7 +97,8 @@ double CNQProcess::RunNonlinearLoop()
 
 bool CNQProcess::NewLevelIsFinite() const
 {
-    const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns("CNQProcess::RunNonlinearLoop");
+    const std::array<int, kMaxPrimaryVariables> columns =
+        PrimaryNewColumns("CNQProcess::RunNonlinearLoop");
     const long n = mesh->corner_node_count;
     for (std::size_t j = 0; j < primary_names.size(); ++j)
         for (long i = 0; i < n; ++i)
@@ -153,10 +154,12 @@ double CNQProcess::SolveIteration()
         ExitWithError("Error in CNQProcess::SolveIteration: the equation system of " + TypeName() +
                       " is smaller than its " + std::to_string(P) + " variables on " +
                       std::to_string(n) + " nodes");
-    const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns("CNQProcess::SolveIteration");
+    const std::array<int, kMaxPrimaryVariables> columns =
+        PrimaryNewColumns("CNQProcess::SolveIteration");
     // The current iterate (the new level) is the start vector, and the
     // new columns go back into the system for the second pass.
-    const auto new_level_into_solution = [&]() {
+    const auto new_level_into_solution = [&]()
+    {
         for (std::size_t j = 0; j < P; ++j)
             for (long i = 0; i < n; ++i)
                 eqs.x[j * n + i] = FetchNodeValue(PositionNode(*mesh, i), columns[j]);
@@ -191,8 +194,8 @@ double CNQProcess::SolveIteration()
     {
         // The solution is the increment of HEAD at every node.
         const int h = NodeValueColumn("HEAD", "CNQProcess::SolveIteration") + 1;
-        const long nodes = std::min(static_cast<long>(mesh->node_list.size()),
-                                    static_cast<long>(eqs.x.size()));
+        const long nodes =
+            std::min(static_cast<long>(mesh->node_list.size()), static_cast<long>(eqs.x.size()));
         for (long k = 0; k < nodes; ++k)
         {
             const double old_value = FetchNodeValue(k, h);
@@ -229,7 +232,8 @@ void CNQProcess::CopyTimeLevels(bool forward)
         return;
     const long corners = mesh->corner_node_count;
     const long N = type_code == 4 || type_code == 41 ? mesh->total_node_count : corners;
-    const auto copy = [&](int old_column, long rows) {
+    const auto copy = [&](int old_column, long rows)
+    {
         const int from = forward ? old_column + 1 : old_column;
         const int to = forward ? old_column : old_column + 1;
         for (long k = 0; k < rows; ++k)
@@ -250,7 +254,8 @@ void CNQProcess::SaveCouplingIterationValues()
 {
     if (!mesh || !numerics)
         return;
-    const auto keep = [&](const std::string& name) {
+    const auto keep = [&](const std::string& name)
+    {
         const int c = NodeValueColumn(name, "CNQProcess::SaveCouplingIterationValues");
         for (long k = 0; k < mesh->corner_node_count; ++k)
             StoreNodeValue(k, c, FetchNodeValue(k, c + 1));

@@ -54,7 +54,8 @@ TEST_F(StepFunctions, InactiveAnswers)
 // values are reported.
 TEST_F(StepFunctions, SecondaryValuesAfterAFlowStep)
 {
-    auto mesh = mesh_test::BuildMesh({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}}, {"0 line 0 1", "0 line 1 2"});
+    auto mesh =
+        mesh_test::BuildMesh({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}}, {"0 line 0 1", "0 line 1 2"});
     CNQProcess& overland = AddProcess(OVERLAND_FLOW, 6);
     overland.type_code = 66;
     overland.mesh = mesh.get();
@@ -71,7 +72,8 @@ TEST_F(StepFunctions, SecondaryValuesAfterAFlowStep)
     AddProcess(LIQUID_FLOW, 0).type_code = 1;
     testing::internal::CaptureStdout();
     driver_->PCSCalcSecondaryVariables();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PCSCalcSecondaryVariables - nothing to do\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "PCSCalcSecondaryVariables - nothing to do\n");
     for (long k = 0; k < 3; ++k)
     {
         EXPECT_EQ(overland.FetchNodeValue(k, 2), k == 2 ? 0.0 : 1.5 - k) << k;
@@ -89,9 +91,10 @@ TEST_F(StepFunctionsDeathTest, Simulators)
                      "Error in CSimulationDriver::StepLiquidFlow: this build of pmx cannot run "
                      "LIQUID_FLOW with the simulator ECLIPSE yet");
     flow.simulator = "HARNIX2";
-    PMX_EXPECT_FATAL(driver_->StepLiquidFlow(),
-                     "Error in CSimulationDriver::StepLiquidFlow: unknown $SIMULATOR \"HARNIX2\" of "
-                     "LIQUID_FLOW (HARNIX, ECLIPSE or DUMUX)");
+    PMX_EXPECT_FATAL(
+        driver_->StepLiquidFlow(),
+        "Error in CSimulationDriver::StepLiquidFlow: unknown $SIMULATOR \"HARNIX2\" of "
+        "LIQUID_FLOW (HARNIX, ECLIPSE or DUMUX)");
     // Two-phase values come with the two-phase flow.
     flow.type_code = 12;
     PMX_EXPECT_FATAL(driver_->PCSCalcSecondaryVariables(),

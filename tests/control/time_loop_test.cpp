@@ -63,8 +63,8 @@ private:
     template <int S>
     double Step()
     {
-        const int k = static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                                     [](const Call& c) { return c.slot == S; }));
+        const int k = static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.slot == S; }));
         calls.push_back({S, current_time, time_step_size, coupling_iteration});
         if (effect)
             effect(S);
@@ -93,8 +93,8 @@ protected:
     {
         Clean();
         model_base_name = dir_ / "m";
-        all_meshes.push_back(mesh_test::BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
-                                                  {"0 line 0 1", "0 line 1 2"}));
+        all_meshes.push_back(
+            mesh_test::BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {"0 line 0 1", "0 line 1 2"}));
         medium_properties.push_back(std::make_unique<CMediumProperties>());
     }
     void TearDown() override
@@ -214,10 +214,11 @@ TEST_F(TimeLoop, CriticalTimeAndStepLimit)
     AddControl("HEAT_TRANSPORT", 10.0, 3, 1.0).critical_times = {0.5};
     auto driver = Build();
     const std::string out = Run(*driver);
-    EXPECT_EQ(out, "\n\n***Start time steps\n"
-                   "Time step set to 0.5 in order to match critical times!\n" +
-                       Banner(1, "0.5", "0.5") + kAccepted + Banner(2, "1.5", "1") + kAccepted +
-                       Banner(3, "2.5", "1") + kAccepted + Counts(3, 0));
+    EXPECT_EQ(out,
+              "\n\n***Start time steps\n"
+              "Time step set to 0.5 in order to match critical times!\n" +
+                  Banner(1, "0.5", "0.5") + kAccepted + Banner(2, "1.5", "1") + kAccepted +
+                  Banner(3, "2.5", "1") + kAccepted + Counts(3, 0));
     EXPECT_EQ(driver->time_now, 2.5);
     Shutdown(driver);
 }
@@ -233,16 +234,16 @@ TEST_F(TimeLoop, RejectedStepRollsBack)
     heat.StoreNodeValue(1, column, 7.0);
     heat.StoreNodeValue(1, column + 1, 7.0);
     std::vector<double> seen_new;
-    driver->effect = [&](int) {
+    driver->effect = [&](int)
+    {
         seen_new.push_back(heat.FetchNodeValue(1, column + 1));
         heat.StoreNodeValue(1, column + 1, 9.0);
     };
     driver->reject[8] = {0};
     // The rejecting sweep leaves the last error at its start value, 1e8.
     EXPECT_EQ(Run(*driver), "\n\n***Start time steps\n" + Banner(1, "0.5", "0.5") +
-                                "Coupling loop: 1 of 1\n" + kRejected +
-                                Banner(1, "0.5", "0.5") + kAccepted + Banner(2, "1", "0.5") +
-                                kAccepted + Counts(2, 1));
+                                "Coupling loop: 1 of 1\n" + kRejected + Banner(1, "0.5", "0.5") +
+                                kAccepted + Banner(2, "1", "0.5") + kAccepted + Counts(2, 1));
     // The retry started from the old level again.
     EXPECT_EQ(seen_new, (std::vector<double>{7.0, 7.0, 9.0}));
     EXPECT_EQ(heat.FetchNodeValue(1, column), 9.0);
@@ -267,8 +268,9 @@ TEST_F(TimeLoopDeathTest, EndlessRejection)
     time_controls.front()->step_lengths.assign(2, 1e-20);
     PMX_EXPECT_FATAL(driver->RunTimeLoop(),
                      "!!! Too small time step size. Choose smallest number: 2.22045e-16\n");
-    PMX_EXPECT_FATAL(driver->RunTimeLoop(),
-                     "This step is rejected.\nError: time step cannot be reduced further at time 0\n");
+    PMX_EXPECT_FATAL(
+        driver->RunTimeLoop(),
+        "This step is rejected.\nError: time step cannot be reduced further at time 0\n");
     Shutdown(driver);
 }
 
@@ -370,8 +372,9 @@ TEST_F(TimeLoop, PartnerIteration)
     const std::string out = Run(*driver);
     ASSERT_GE(driver->calls.size(), 3u);
     EXPECT_EQ(driver->calls[2].slot, 5);
-    EXPECT_EQ(out.find(Banner(1, "1", "1") + "Coupling loop: 1 of 1\n" + kRejected + Banner(1, "1", "1")),
-              out.find(Banner(1, "1", "1")))
+    EXPECT_EQ(
+        out.find(Banner(1, "1", "1") + "Coupling loop: 1 of 1\n" + kRejected + Banner(1, "1", "1")),
+        out.find(Banner(1, "1", "1")))
         << out;
     EXPECT_NE(out.find(Counts(1, 1)), std::string::npos);
     Shutdown(driver);

@@ -1,11 +1,12 @@
 // Moving meshes: marking the mobile nodes of an unconfined aquifer and
 // moving the free-surface columns to the computed head.
+#include "mesh/moving_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
-#include "mesh/moving_mesh.h"
 #include "processes/process.h"
 #include "test_support.h"
 
@@ -125,8 +126,8 @@ TEST_F(MovingMesh, FreeSurfaceColumns)
         if (c.ground != 0.0)
             HeadProcess(*ground, OVERLAND_FLOW);
         Move(p, c.head);
-        EXPECT_EQ(Heights(*mesh), (std::vector<double>{c.top, c.top, c.top, c.middle, c.middle,
-                                                       c.middle, 0, 0, 0}))
+        EXPECT_EQ(Heights(*mesh),
+                  (std::vector<double>{c.top, c.top, c.top, c.middle, c.middle, c.middle, 0, 0, 0}))
             << c.head;
     }
 }
@@ -153,8 +154,10 @@ TEST_F(MovingMesh, UnconfinedAquiferMarks)
         std::string geo_type;
         bool marked;
     };
-    const Case cases[] = {{1, 3, false, "DOMAIN", true},   {1, 2, false, "DOMAIN", false},
-                          {-1, 2, true, "DOMAIN", true},   {-1, 3, false, "DOMAIN", false},
+    const Case cases[] = {{1, 3, false, "DOMAIN", true},
+                          {1, 2, false, "DOMAIN", false},
+                          {-1, 2, true, "DOMAIN", true},
+                          {-1, 3, false, "DOMAIN", false},
                           {1, 3, false, "SURFACE", false}};
     for (const Case& c : cases)
     {
@@ -191,7 +194,8 @@ TEST_F(MovingMeshDeathTest, NodeCountNotLayered)
     // The overland mesh has nodes 0 and 1, none above the column of 2.
     mesh->node_list[0]->mobility_flag = -1;
     mesh->node_list[2]->mobility_flag = 1;
-    PMX_EXPECT_FATAL(MSHMoveFreeSurfaceNodes(&p), "Error in MSHMoveFreeSurfaceNodes: the OVERLAND_FLOW mesh has "
-                                   "no node 2 above the free-surface column");
+    PMX_EXPECT_FATAL(MSHMoveFreeSurfaceNodes(&p),
+                     "Error in MSHMoveFreeSurfaceNodes: the OVERLAND_FLOW mesh has "
+                     "no node 2 above the free-surface column");
 }
 }  // namespace

@@ -64,13 +64,7 @@ protected:
     }
     static CNodalBoundaryValue& Fix(CNQProcess& p, long node, double value)
     {
-        auto record = std::make_unique<CNodalBoundaryValue>();
-        record->geo_node_number = record->msh_node_number = node;
-        record->node_value = value;
-        record->pcs_pv_name = p.primary_names.front();
-        p.bc_nodes.push_back(std::move(record));
-        p.bc_node_conditions.push_back(nullptr);
-        return *p.bc_nodes.back();
+        return process_test::AddDirichlet(p, node, value);
     }
     static CNodalSourceValue& Source(CNQProcess& p, long node, double value)
     {
@@ -88,12 +82,12 @@ protected:
     }
     static std::vector<double> Rhs(const CNQProcess& p)
     {
-        return std::vector<double>(p.equation_system->b.begin(),
-                                   p.equation_system->b.begin() + 3);
+        return std::vector<double>(p.equation_system->b.begin(), p.equation_system->b.begin() + 3);
     }
 };
 
-const char* const kNoFunction = "Warning in CNQProcess::IncorporateBoundaryConditions - no FCT data\n";
+const char* const kNoFunction =
+    "Warning in CNQProcess::IncorporateBoundaryConditions - no FCT data\n";
 
 // One record at node 1 with value 2, by curve, function and conditional
 // copy. b starts at -1 in row 1, which a condition not imposed leaves.

@@ -86,13 +86,7 @@ protected:
     // A Dirichlet record of the process's first variable.
     static CNodalBoundaryValue& Fix(CNQProcess& p, long node, double value)
     {
-        auto record = std::make_unique<CNodalBoundaryValue>();
-        record->geo_node_number = record->msh_node_number = node;
-        record->node_value = value;
-        record->pcs_pv_name = p.primary_names.front();
-        p.bc_nodes.push_back(std::move(record));
-        p.bc_node_conditions.push_back(nullptr);
-        return *p.bc_nodes.back();
+        return process_test::AddDirichlet(p, node, value);
     }
     static std::vector<double> Column(const CNQProcess& p, int column)
     {
@@ -120,11 +114,12 @@ TEST_F(NonlinearLoop, LinearStepAndItsRepeat)
     Fix(p, 2, 0.0);
     const int u = p.GetNodeValueIndex("PRESSURE1");
     double result = -1.0;
-    EXPECT_EQ(Loop(p, &result), "    PCS non-linear iteration: 0/1\n"
-                                "    ->Process 0: LIQUID_FLOW\n"
-                                "      Calculate element matrices\n"
-                                "      Assemble equation system\n"
-                                "      PCS error: 1\n");
+    EXPECT_EQ(Loop(p, &result),
+              "    PCS non-linear iteration: 0/1\n"
+              "    ->Process 0: LIQUID_FLOW\n"
+              "      Calculate element matrices\n"
+              "      Assemble equation system\n"
+              "      PCS error: 1\n");
     EXPECT_EQ(result, 1.0);
     EXPECT_EQ(Column(p, u + 1), (std::vector<double>{1.0, 0.5, 0.0}));
     EXPECT_EQ(Column(p, u), (std::vector<double>{0.0, 0.0, 0.0}));
@@ -263,7 +258,8 @@ TEST_F(NonlinearLoop, StartVectorFromNewLevel)
     const int u = p.GetNodeValueIndex("PRESSURE1") + 1;
     p.StoreNodeValue(1, u, 3.0);
     std::vector<double> start;
-    p.coefficient = [&](double) {
+    p.coefficient = [&](double)
+    {
         if (start.empty())
             start = p.equation_system->x;
         return 1.0;
@@ -309,8 +305,9 @@ TEST_F(NonlinearLoopDeathTest, Failures)
     // A solution that is not finite ends the run, also where the Picard
     // error does not see it (a NaN never enters its maximum).
     p.load = {0.0, std::numeric_limits<double>::quiet_NaN(), 0.0};
-    PMX_EXPECT_FATAL(p.RunNonlinearLoop(), "Error in CNQProcess::RunNonlinearLoop: non-finite "
-                                           "solution of LIQUID_FLOW at time 0.5\n");
+    PMX_EXPECT_FATAL(p.RunNonlinearLoop(),
+                     "Error in CNQProcess::RunNonlinearLoop: non-finite "
+                     "solution of LIQUID_FLOW at time 0.5\n");
     p.load.clear();
     Fix(p, 1, std::numeric_limits<double>::infinity());
     PMX_EXPECT_FATAL(p.RunNonlinearLoop(), "non-finite solution of LIQUID_FLOW");
