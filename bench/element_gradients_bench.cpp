@@ -7,51 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "fem/element.h"
+#include "memory_use.h"
 #include "mesh/element.h"
 #include "mesh/node.h"
-
-namespace
-{
-long allocation_count = 0;
-}
-
-// Every allocation of the program is counted. The replacements pair malloc
-// with free, which the compiler cannot see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++allocation_count;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -106,7 +68,7 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state)
     {
-        const long before = allocation_count;
+        const long before = AllocationCount();
         volume = 0.0;
         for (const auto& element : mesh.elements)
         {
@@ -119,7 +81,7 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
             }
         }
         benchmark::ClobberMemory();
-        allocations += allocation_count - before;
+        allocations += AllocationCount() - before;
     }
     if (std::fabs(volume - 1.0) > 1e-12) state.SkipWithError("the volumes do not add up to 1");
 

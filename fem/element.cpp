@@ -122,6 +122,7 @@ void CElement::SetupElementType(MshElemType type)
 {
     const TypeRule* rule = RuleOf(type);
     if (!rule) return;
+    ++geometry_generation;
     element_type_ = type;
     element_dimension = rule->dimension;
     if (type == MshElemType::PYRA)
@@ -205,6 +206,7 @@ void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
     }
     loaded_node_count_ = node_count;
     global_coordinates_ = keep_global;
+    ++geometry_generation;
 }
 
 double CElement::SetGaussPoint(int i, int& r_index, int& s_index, int& t_index)

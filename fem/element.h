@@ -218,6 +218,10 @@ public:
     // 0 lines, quadrilaterals, hexahedra, triangles, tetrahedra (shape
     // functions at the extrapolation points); 2 prisms and pyramids (mean).
     int extrapolation_method = 0;
+    // Counts the changes of the current element and of its rule (every
+    // LoadElementGeometry and SetupElementType): values computed for the
+    // element stay valid while it does not change.
+    unsigned long geometry_generation = 0;
 
 private:
     // Ends the run naming the caller when no element is current or fewer

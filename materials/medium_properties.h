@@ -48,6 +48,12 @@ public:
     // "POROSITY_IL", "POROSITY", "n_sw" and "n_sw_rate" of the process.
     double InterlayerSwellingPorosity(double solid_density, long element, double S, double T);
 
+    // --- Storage (storativity.cpp) ---
+    // Storage coefficient of "$STORAGE" model 1 (its value) and 7 (the value
+    // the reader derived); 0 for the other models. The arguments take no
+    // part. Kept in last_storage.
+    double Storativity(long element, const double* point, double theta);
+
     // --- Permeability (permeability.cpp) ---
     // The intrinsic permeability tensor (m^2) of the element; entries the
     // dimension does not use are 0.

@@ -36,6 +36,7 @@ CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
 CNQProcess::~CNQProcess()
 {
     fem.reset();
+    element_matrices.clear();
 }
 
 void CNQProcess::CalculateElementMatrices()

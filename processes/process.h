@@ -274,7 +274,8 @@ public:
     int rejected_steps = 0;
     // Coupled solution values per node.
     int dof_per_node = 1;
-    // Stored element matrices, one per active element ($MEMORY_TYPE).
+    // Stored element matrices ($MEMORY_TYPE), one slot per mesh element in
+    // element order; null for an element inactive at creation.
     std::vector<std::unique_ptr<ElementMatrixStore>> element_matrices;
     // Column vectors and matrix of the flux-corrected transport scheme.
     std::array<std::unique_ptr<Math_Group::Matrix>, 3> fct_vectors;

@@ -10,6 +10,7 @@
 #include "conditions/source_term.h"
 #include "control/messages.h"
 #include "control/time_control.h"
+#include "fem/scalar_element.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/process.h"
@@ -520,6 +521,5 @@ void CNQProcess::BindDeformationInitialConditions()
 void CNQProcess::ConfigureFiniteElementObject()
 {
     if (fem)
-        ExitNotBuilt("CNQProcess::ConfigureFiniteElementObject",
-                     "couple the element object of " + TypeName() + " to other processes");
+        fem->SetCouplingProcesses(this, equation_offsets.data(), IsDynamic());
 }

@@ -11,6 +11,8 @@
 #include "control/program_entry.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/scalar_element.h"
 #include "geometry/gli_store.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
@@ -328,30 +330,37 @@ int CNQProcess::ElementMatrixStorageMode() const
     return 1;
 }
 
+// One store per mesh element, in element order, so that the element code
+// finds an element's matrices at its index; elements inactive at creation
+// keep an empty slot.
 void CNQProcess::AllocateElementMatrices()
 {
     const int mode = ElementMatrixStorageMode();
+    element_matrices.clear();
     for (const auto& element : mesh->element_list)
-        if (element->mark)
+    {
+        if (!element->mark)
         {
-            auto store = std::make_unique<ElementMatrixStore>();
-            store->Allocate(*element, mode);
-            element_matrices.push_back(std::move(store));
+            element_matrices.push_back(nullptr);
+            continue;
         }
+        auto store = std::make_unique<ElementMatrixStore>();
+        store->Allocate(*element, mode);
+        element_matrices.push_back(std::move(store));
+    }
 }
 
 void CNQProcess::CreateElementValueObjects()
 {
-    // The Gauss-point velocity record of every element belongs to the
-    // element object's code, which makes the records with the element
-    // object; nothing reads them before the first assembly.
+    for (const auto& element : mesh->element_list)
+        gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(this, *element));
 }
 
 void CNQProcess::CreateFiniteElementObject()
 {
-    // The scalar element object (the mesh's coordinate code, negated for an
-    // axisymmetric mesh, order 1, the Gauss points of the numerics) is made
-    // with the assembly; nothing uses it during the set-up.
+    const int code = mesh->axisymmetric ? -mesh->coordinate_code : mesh->coordinate_code;
+    fem = FiniteElement::MakeFiniteElementStd(this, code, 1);
+    fem->SetGaussPointsPerDirection(numerics->gauss_points);
 }
 
 void CNQProcess::CreateBoundaryConditionGroups()
@@ -389,6 +398,9 @@ void CNQProcess::AssignDynamicInitialConditions()
 
 void DeleteAllProcesses()
 {
+    // The velocity records of every process go first: they refer to their
+    // processes.
+    gp_velocity_store.clear();
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();

@@ -253,8 +253,8 @@ TEST_F(ProcessCreate, ElementMatrixStorageMode)
     }
 }
 
-// $MEMORY_TYPE keeps one matrix store per active element; the element matrix
-// file is emptied at creation.
+// $MEMORY_TYPE keeps one matrix store slot per element, empty for an element
+// switched off; the element matrix file is emptied at creation.
 TEST_F(ProcessCreate, ElementMatricesAndTheirFile)
 {
     pmx_test::TempDir dir;
@@ -267,8 +267,9 @@ TEST_F(ProcessCreate, ElementMatricesAndTheirFile)
                                "$DEACTIVATED_SUBDOMAIN\n1 1\n");
     const std::string out = ConfigureAndCreate();
     EXPECT_NE(out.find("->Write Matrix\n"), std::string::npos);
-    ASSERT_EQ(p.element_matrices.size(), 1u);  // the second element is switched off
+    ASSERT_EQ(p.element_matrices.size(), 2u);
     EXPECT_TRUE(p.element_matrices[0]->mass);  // storage mode 0: mass, laplace, rhs
+    EXPECT_FALSE(p.element_matrices[1]);       // the second element is switched off
     EXPECT_TRUE(p.element_matrix_file);
     EXPECT_EQ(pmx_test::ReadFile(dir / "m_LIQUID_FLOW_element_matrix.txt"), "");
     EXPECT_FALSE(mesh.element_list[1]->mark);

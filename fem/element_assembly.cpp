@@ -1,0 +1,636 @@
+// Assembly of the current element into its process's equation system: the
+// dispatch by assembly kind, the theta schemes of the parabolic and the
+// transport equations, the gravity and two-phase right-hand sides, the
+// parabolic right-hand side and the fluid momentum equations.
+//
+// Matrix entries go into the current matrix through matrix_add_entry; the
+// caller has made the process's matrix current. Right-hand-side entries go
+// into global_rhs and, row by row, into the element's rhs.
+#include <cfloat>
+#include <iostream>
+#include <string>
+
+#include "control/messages.h"
+#include "control/step_state.h"
+#include "fem/element_matrix_store.h"
+#include "fem/scalar_element.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/element.h"
+#include "mesh/mesh.h"
+#include "mesh/node.h"
+#include "processes/process.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
+#include "solvers/storage_models.h"
+
+namespace FiniteElement
+{
+namespace
+{
+[[noreturn]] void NoValidKind()
+{
+    ExitWithError("Fatal error: No valid PCS type");
+}
+}  // namespace
+
+void CFiniteElementStd::AssembleElement()
+{
+    PrepareElement();
+    CNQProcess& P = *process;
+    const bool diffusion_273 = medium && medium->diffusion_model == 273;
+    switch (AssemblyKind)
+    {
+        case 0:
+            AssembleThetaScheme();
+            AssembleGravityRHS();
+            if (deformation_process) AssembleStrainCoupling();
+            break;
+        case 2:
+            AssembleThetaScheme();
+            if (deformation_process) AssembleStrainCoupling();
+            break;
+        case 3:
+        {
+            const int phase = P.list_position;
+            if (phase != 0 && phase != 1) break;
+            AssembleThetaScheme();
+            if (phase == 0)
+                AssembleCapillaryRHS();
+            else
+                AssembleTwoPhaseRHS();
+            AssembleTwoPhaseGravityRHS();
+            break;
+        }
+        case 4:
+            // The letter C sets no saturation column to copy from.
+            ExitWithError("Error in CFiniteElementStd::AssembleElement: assembly kind 4 of " +
+                          P.TypeName() + " has no saturation column");
+        case 5:
+            AssembleAdvectiveThetaScheme();
+            if (fluid && fluid->density_model == 14 && diffusion_273 && coupled_process)
+                AssemblePressureWorkRHS();
+            if (medium && medium->evaporation_model == 647) AssembleEvaporationRHS();
+            break;
+        case 6:
+            AssembleAdvectiveThetaScheme();
+            break;
+        case 7:
+            if (P.numerics->nonlinear_method != 0)
+                AssembleOverlandNewton();
+            else
+                AssembleThetaScheme();
+            break;
+        case 8:
+            if (diffusion_273) AssembleRichardsVapourTerms();
+            AssembleThetaScheme();
+            AssembleGravityRHS();
+            if (deformation_process) AssembleStrainCoupling();
+            break;
+        case 9:
+            break;
+        case 10:
+            AssembleAdvectiveThetaScheme();
+            if (diffusion_273 && coupled_process) AssembleThermalAirFlowRHS();
+            break;
+        case 11:
+            AssembleThetaScheme();
+            AssembleGravityRHS();
+            if (coupled_process && diffusion_273) AssembleThermalMultiPhaseRHS();
+            if (deformation_process) AssembleMultiPhaseStrainCoupling();
+            break;
+        case 12:
+            AssembleThetaScheme();
+            DumpElementMatrices("Laplace");
+            if (P.num_type_name.find("DirectPc") != std::string::npos)
+            {
+                AssembleCapillaryPressureRHS();
+                DumpElementMatrices("RHS_Pc");
+            }
+            AssembleGravityRHS();
+            if (deformation_process) AssembleMultiPhaseStrainCoupling();
+            AssemblePSGlobalRHS();
+            break;
+        case 13:
+            AssembleThetaScheme();
+            AssembleGravityRHS();
+            break;
+        default:
+            NoValidKind();
+    }
+    if (std::ostream* os = ElementMatrixStream()) WriteElementMatrices(*os, false);
+}
+
+void CFiniteElementStd::AddStiffnessToMatrix(int blocks)
+{
+    const int n = corner_node_count;
+    const int b = blocks * n;
+    const double* S = stiffness->Data();
+    if (blocks == 1)
+    {
+        const long o = SingleRowOffset();
+        for (int i = 0; i < n; ++i)
+        {
+            const long row = o + equation_numbers[i];
+            for (int j = 0; j < n; ++j) matrix_add_entry(row, o + equation_numbers[j], S[i * b + j]);
+        }
+        return;
+    }
+    const int s = BlockSlot();
+    for (int a = 0; a < blocks; ++a)
+        for (int c = 0; c < blocks; ++c)
+        {
+            const long oa = equation_offsets[s + a];
+            const long oc = equation_offsets[s + c];
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    matrix_add_entry(oa + equation_numbers[i], oc + equation_numbers[j],
+                                     S[(a * n + i) * b + c * n + j]);
+        }
+}
+
+void CFiniteElementStd::AddRightHandSide(int blocks)
+{
+    const int n = corner_node_count;
+    double* r = rhs->Data();
+    if (blocks == 1)
+    {
+        const long o = SingleRowOffset();
+        for (int i = 0; i < n; ++i)
+        {
+            global_rhs[o + equation_numbers[i]] += rhs_buffer[i];
+            r[i + rhs_row_offset] += rhs_buffer[i];
+        }
+        return;
+    }
+    const int s = BlockSlot();
+    for (int a = 0; a < blocks; ++a)
+        for (int j = 0; j < n; ++j)
+        {
+            global_rhs[equation_offsets[s + a] + equation_numbers[j]] += rhs_buffer[a * n + j];
+            r[a * n + rhs_row_offset + j] += rhs_buffer[a * n + j];
+        }
+}
+
+void CFiniteElementStd::AssembleThetaScheme()
+{
+    CNQProcess& P = *process;
+    RequireTimeStep(P);
+    const CNumericalSettings& N = *P.numerics;
+    const double dt = time_step_size;
+    // 1. theta from the nonlinear relaxation; below the smallest normal
+    // double (the default 0 included) fully implicit
+    double theta = N.nonlinear_relaxation;
+    if (theta < DBL_MIN) theta = 1.0;
+    const bool two_unknowns = AssemblyKind >= 11 && AssemblyKind <= 13;
+    const int blocks = two_unknowns ? 2 : 1;
+    const int n = corner_node_count;
+    const int b = blocks * n;
+    // 2. A dynamic process: first type word beginning with "DYNAMIC".
+    dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
+    const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
+
+    // 3. Mass and Laplace matrices.
+    Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
+    M.Fill(0.0);
+    laplace->Fill(0.0);
+    if (AssemblyKind == 13) advection->Fill(0.0);
+    const bool lumped = N.mass_lumping != 0;
+    if (AssemblyKind == 11)
+        lumped ? AssembleLumpedBlockMassMultiPhase() : AssembleBlockMassMultiPhase();
+    else if (AssemblyKind == 12)
+        lumped ? AssembleLumpedBlockMassPSGlobal() : AssembleBlockMassPSGlobal();
+    else if (AssemblyKind == 13)
+        AssembleBlockMassPTC();
+    else
+        lumped ? BuildLumpedMassMatrix() : BuildMassMatrix();
+    BuildLaplaceMatrix();
+    if (AssemblyKind == 13) AssembleAdvectionPTC();
+    if (two_continua) AssembleContinuumExchange();
+    // 4. The Neumann step value over the first conductance entry.
+    if (neumann_control_) P.stability_coefficient /= mat[0];
+
+    // 6. stiffness = M a + K f; 9. aux_matrix1 = M g - K h
+    const double a = dynamic ? 1.0 : 1.0 / dt;
+    const double f = dynamic ? dt * beta : theta;
+    const double g = dynamic ? -1.0 : 1.0 / dt;
+    const double h = dynamic ? dt * beta : 1.0 - theta;
+    const double* Md = DenseData(M);
+    const double* Kd = laplace->Data();
+    const double* Ad = AssemblyKind == 13 ? advection->Data() : nullptr;
+    double* S = stiffness->Data();
+    double* A1 = aux_matrix1->Data();
+    for (int i = 0; i < b; ++i)
+        for (int j = 0; j < b; ++j)
+        {
+            const int k = i * b + j;
+            const double mij = Md ? Md[k] : M.At(i, j);
+            const double kij = Ad ? Kd[k] + Ad[k] : Kd[k];
+            S[k] = mij * a + kij * f;
+            A1[k] = mij * g - kij * h;
+        }
+    // 8.
+    AddStiffnessToMatrix(blocks);
+
+    // 7., 10. The old values times the right-hand-side matrix.
+    const bool second_continuum = P.continuum_index == 1;
+    GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
+                 node_values_old.data());
+    if (AssemblyKind == 11) GatherColumn(P, pressure2_index_old, node_values_old.data() + n);
+    if (AssemblyKind == 12) GatherColumn(P, saturation2_index_old, node_values_old.data() + n);
+    if (AssemblyKind == 13) GatherColumn(P, temperature_index_new, node_values_old.data() + n);
+    for (int i = 0; i < b; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
+        rhs_buffer[i] = sum;
+    }
+    // 11. The dynamic terms need the deformation process's auxiliary
+    // solution.
+    if (dynamic)
+        ExitNotBuilt("CFiniteElementStd::AssembleThetaScheme",
+                     "assemble the dynamic terms of " + P.TypeName());
+    // 12.
+    AddRightHandSide(blocks);
+}
+
+void CFiniteElementStd::AssembleAdvectiveThetaScheme()
+{
+    CNQProcess& P = *process;
+    RequireTimeStep(P);
+    const CNumericalSettings& N = *P.numerics;
+    const double dt = time_step_size;
+    const double theta = N.time_theta;
+    const int n = corner_node_count;
+    local_point = {0.0, 0.0, 0.0, 0.0};
+    // 2. Stored matrices are computed in the first time step only.
+    ElementMatrixStore* store = keeps_store_ ? StoreOfElement() : nullptr;
+    const bool reuse = store && time_step_number != 1 && store->mass_kept && store->advection &&
+                       store->storage && store->content && advection == store->advection.get();
+    if (reuse)
+    {
+        if (element_index == 0)
+            std::cout << "        Skipping calculation of element matrices " << std::endl;
+        mass = store->mass_kept;
+    }
+    else
+    {
+        // 3.
+        mass->Fill(0.0);
+        laplace->Fill(0.0);
+        advection->Fill(0.0);
+        storage->Fill(0.0);
+        content->Fill(0.0);
+        if (P.tim_type_name != "STEADY")
+            N.mass_lumping ? BuildLumpedMassMatrix() : BuildMassMatrix();
+        BuildLaplaceMatrix();
+        BuildAdvectionMatrix();
+        BuildStorageMatrix();
+        BuildContentMatrix();
+        if (store) store->mass_kept = mass;
+    }
+    // 5. Flux-corrected transport assembles its own terms.
+    if (P.fct_pass)
+    {
+        AssembleFCTTerms();
+        return;
+    }
+    // 6. stiffness = M/dt + theta (L + A + S);
+    // aux_matrix1 = M/dt - (1 - theta)(L + A + S) - ((1 - theta)/dt) C
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            const double m = mass->At(i, j) / dt;
+            const double k = laplace->At(i, j) + advection->At(i, j) + storage->At(i, j);
+            stiffness->At(i, j) = m + theta * k;
+            aux_matrix1->At(i, j) =
+                m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
+        }
+    const long o = equation_offsets[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            matrix_add_entry(o + equation_numbers[i], o + equation_numbers[j],
+                             stiffness->At(i, j));
+    GatherColumn(P, primary_index_old, node_values_new.data());
+    for (int i = 0; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += aux_matrix1->At(i, j) * node_values_new[j];
+        rhs_buffer[i] = sum;
+        global_rhs[o + equation_numbers[i]] += sum;
+        rhs->At(i + rhs_row_offset) += sum;
+    }
+}
+
+void CFiniteElementStd::IntegrateGravity(double rho_g_of_point, int blocks, int tensor)
+{
+    // rhs_buffer[h n + i] -= w rho g sum_j dN_i/dx_j mat_j,d-1: the vertical
+    // column of the tensor
+    const int n = corner_node_count;
+    const int d = coordinate_dimension;
+    const double w = rho_g_of_point;
+    for (int h = 0; h < blocks; ++h)
+    {
+        if (tensor >= 0)
+            CalCoefLaplaceTwoPhase(tensor);
+        else if (AssemblyKind == 13)
+            CalCoefLaplacePTC(0);
+        else if (AssemblyKind == 11)
+            CalCoefLaplaceMultiPhase(1, 2 * h + 1);
+        else if (AssemblyKind == 12)
+            CalCoefLaplacePSGlobal(1, 2 * h);
+        else
+            LaplaceCoefficientTensor(1, 0);
+        for (int i = 0; i < n; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < d; ++j) sum += grad_linear[j * n + i] * mat[(j + 1) * d - 1];
+            rhs_buffer[h * n + i] -= w * sum;
+        }
+    }
+}
+
+double CFiniteElementStd::GravityFactor(double rho) const
+{
+    // rho g, or 1 without gravity and in head form
+    if (gravity_constant < DBL_EPSILON || head_form) return 1.0;
+    return rho * gravity_constant;
+}
+
+void CFiniteElementStd::AssembleGravityRHS()
+{
+    if (coordinate_code % 10 != 2) return;
+    CFluidProperties& f = Fluid("AssembleGravityRHS");
+    if (!f.gravity_on) return;
+    const int n = corner_node_count;
+    const int blocks = AssemblyKind == 11 || AssemblyKind == 12 ? 2 : 1;
+    for (int i = 0; i < blocks * n; ++i) rhs_buffer[i] = 0.0;
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        double rho;
+        if (AssemblyKind == 13)
+        {
+            double values[3] = {InterpolateNodalValues(node_values_old.data()),
+                                InterpolateNodalValues(temperature_values_old.data()),
+                                static_cast<double>(element_index)};
+            rho = f.Density(values);
+        }
+        else
+            rho = f.Density();
+        IntegrateGravity(w * GravityFactor(rho), blocks, -1);
+    }
+    // Richards flow with two continua adds its continuum's offset.
+    const int s = BlockSlot();
+    const int c = process->type_code == 22 ? equation_offsets[process->continuum_index] : 0;
+    double* r = rhs->Data();
+    for (int h = 0; h < blocks; ++h)
+    {
+        const long o = equation_offsets[s + h] + c;
+        for (int i = 0; i < n; ++i)
+        {
+            global_rhs[o + equation_numbers[i]] += rhs_buffer[h * n + i];
+            r[h * n + i + rhs_row_offset] += rhs_buffer[h * n + i];
+        }
+    }
+}
+
+void CFiniteElementStd::AssembleTwoPhaseGravityRHS()
+{
+    if (!(coordinate_code % 10 == 2 || axisymmetric)) return;
+    if (!Fluid("AssembleTwoPhaseGravityRHS").gravity_on) return;
+    const int phase = process->list_position;
+    if (fluid_properties.size() < 2)
+        ExitWithError("Error in CFiniteElementStd::AssembleTwoPhaseGravityRHS: TWO_PHASE_FLOW "
+                      "needs two fluids");
+    const int n = corner_node_count;
+    for (int i = 0; i < n; ++i) rhs_buffer[i] = 0.0;
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        if (phase == 1)
+        {
+            // The saturation equation: the density of the second fluid.
+            const double w = GaussPoint(gauss_point);
+            const double rho = fluid_properties[1]->Density();
+            const double wg = w * GravityFactor(rho);
+            const int d = coordinate_dimension;
+            LaplaceCoefficientTensor(0, 0);
+            for (int i = 0; i < n; ++i)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < d; ++j) sum += grad_linear[j * n + i] * mat[(j + 1) * d - 1];
+                rhs_buffer[i] -= wg * sum;
+            }
+            continue;
+        }
+        // The pressure equation: both fluids, each with its own mobility.
+        for (int k = 0; k < 2; ++k)
+        {
+            const double w = GaussPoint(gauss_point);
+            IntegrateGravity(w * GravityFactor(fluid_properties[k]->Density()), 1, k);
+        }
+    }
+    const double area = Medium("AssembleTwoPhaseGravityRHS").geo_area;
+    const int c = process->dof_per_node < 2 ? 0 : equation_offsets[process->continuum_index];
+    const long o = c + equation_offsets[deformation_dimension] + equation_offsets[0];
+    double* r = rhs->Data();
+    for (int i = 0; i < n; ++i)
+    {
+        global_rhs[o + equation_numbers[i]] += rhs_buffer[i] * area;
+        r[i + rhs_row_offset] += rhs_buffer[i];
+    }
+}
+
+void CFiniteElementStd::AddLaplaceTimes(const double* v)
+{
+    // rhs_buffer += laplace v, into the block deformation_dimension
+    const int n = corner_node_count;
+    for (int i = 0; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += laplace->At(i, j) * v[j];
+        rhs_buffer[i] += sum;
+    }
+    const long o = equation_offsets[deformation_dimension];
+    double* r = rhs->Data();
+    for (int i = 0; i < n; ++i)
+    {
+        global_rhs[o + equation_numbers[i]] += rhs_buffer[i];
+        r[i + rhs_row_offset] += rhs_buffer[i];
+    }
+}
+
+void CFiniteElementStd::AssembleCapillaryRHS()
+{
+    const int n = corner_node_count;
+    for (int i = 0; i < n; ++i) rhs_buffer[i] = 0.0;
+    laplace->Fill(0.0);
+    // v = -p_c (new) of the first process
+    const CNQProcess& first = *process_list.front();
+    const int pc = first.NodeValueColumn("PRESSURE_CAP", "CFiniteElementStd::AssembleCapillaryRHS");
+    double v[kNodeBuffer];
+    for (int i = 0; i < n; ++i) v[i] = -first.FetchNodeValue(node_indices[i], pc + 1);
+    process->capillary_switch = 1;
+    BuildLaplaceMatrix();
+    process->capillary_switch = 0;
+    AddLaplaceTimes(v);
+}
+
+void CFiniteElementStd::AssembleTwoPhaseRHS()
+{
+    const int n = corner_node_count;
+    for (int i = 0; i < n; ++i) rhs_buffer[i] = 0.0;
+    laplace->Fill(0.0);
+    if (process_list.size() < 2)
+        ExitWithError("Error in CFiniteElementStd::AssembleTwoPhaseRHS: TWO_PHASE_FLOW needs "
+                      "two processes");
+    const CNQProcess& p = *process_list[0];
+    const CNQProcess& q = *process_list[1];
+    const char* who = "CFiniteElementStd::AssembleTwoPhaseRHS";
+    const int pc = p.NodeValueColumn("PRESSURE_CAP", who);
+    const int p1 = p.NodeValueColumn("PRESSURE1", who);
+    const int s2 = q.NodeValueColumn("SATURATION2", who);
+    // v = -(p_c + p_1) (new)
+    double v[kNodeBuffer];
+    for (int i = 0; i < n; ++i)
+    {
+        gp_saturation = 1.0 - q.FetchNodeValue(node_indices[i], s2 + 1);
+        v[i] = -(p.FetchNodeValue(node_indices[i], pc + 1) +
+                 p.FetchNodeValue(node_indices[i], p1 + 1));
+    }
+    BuildLaplaceMatrix();
+    AddLaplaceTimes(v);
+}
+
+void CFiniteElementStd::AddParabolicTermsToRHS()
+{
+    CNQProcess& P = *process;
+    if (AssemblyKind >= 11 && AssemblyKind <= 13)
+        ExitNotBuilt("CFiniteElementStd::AddParabolicTermsToRHS",
+                     "add the parabolic terms of the two-unknown process " + P.TypeName());
+    RequireTimeStep(P);
+    ConfigureElementMatrices();
+    SetMaterialProperties();
+    const int n = corner_node_count;
+    const double dt = time_step_size;
+    GatherColumn(P, primary_index_new, node_values_new.data());
+    mass->Fill(0.0);
+    laplace->Fill(0.0);
+    P.numerics->mass_lumping ? BuildLumpedMassMatrix() : BuildMassMatrix();
+    BuildLaplaceMatrix();
+    // stiffness = mass/dt + laplace, times the new values
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            stiffness->At(i, j) = mass->At(i, j) / dt + laplace->At(i, j);
+    if (!P.equation_system || P.equation_system->b.empty())
+        ExitWithError("Error in CFiniteElementStd::AddParabolicTermsToRHS: " + P.TypeName() +
+                      " has no equation system");
+    global_rhs = P.equation_system->b.data();
+    for (int i = 0; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += stiffness->At(i, j) * node_values_new[j];
+        rhs_buffer[i] = sum;
+        equation_numbers[i] = mesh_element->nodes[i]->equation_index;
+        global_rhs[equation_numbers[i]] += sum;
+    }
+}
+
+void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
+{
+    CNQProcess* F = FindProcessByType(FLUID_MOMENTUM);
+    if (!F || !F->equation_system)
+        ExitWithError("Error in CFiniteElementStd::AssembleFluidMomentum: no FLUID_MOMENTUM "
+                      "process with an equation system");
+    // 1. Steps 1 to 3 of the preparation, with the momentum process's system.
+    current_element_index = element_index;
+    global_rhs = F->equation_system->b.data();
+    for (int i = 0; i < corner_node_count; ++i)
+        equation_numbers[i] = mesh_element->nodes[i]->equation_index;
+    ConfigureElementMatrices();
+    SetMaterialProperties();
+    mass->Fill(0.0);
+    laplace->Fill(0.0);
+    if (keeps_store_)
+        for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
+    else
+        rhs->Fill(0.0);
+    // 2., 3.
+    AssembleMassMatrix(mass_component);
+    AssembleMomentumRHS(component);
+    // 4.
+    std::ostream* os = F->write_element_matrices ? F->element_matrix_file.get() : nullptr;
+    if (!os) return;
+    for (int i = 0; i < corner_node_count; ++i) rhs->At(i) = rhs_buffer[i];
+    *os << "### Element: " << element_index << '\n';
+    *os << "---Mass matrix: " << '\n';
+    mass->Print(*os);
+    *os << "---Laplacian matrix: " << '\n';
+    laplace->Print(*os);
+    *os << "---RHS: " << '\n';
+    rhs->Print(*os);
+    *os << '\n';
+    *os << "Stiffness: " << '\n';
+    stiffness->Print(*os);
+    *os << '\n';
+}
+
+void CFiniteElementStd::AssembleMomentumRHS(int component)
+{
+    // 1. The flow process whose velocities the momentum equations carry.
+    CNQProcess* flow = nullptr;
+    for (const auto& candidate : process_list)
+    {
+        const ProcessTypeId type = candidate->GetPcsType();
+        if (type == LIQUID_FLOW || type == RICHARDS_FLOW || type == GROUNDWATER_FLOW)
+        {
+            flow = candidate.get();
+            break;
+        }
+    }
+    CNQProcess* F = FindProcessByType(FLUID_MOMENTUM);
+    if (!flow || !F || !F->equation_system)
+        ExitWithError("Error in CFiniteElementStd::AssembleMomentumRHS: the fluid momentum needs "
+                      "a LIQUID_FLOW, RICHARDS_FLOW or GROUNDWATER_FLOW process");
+    process = flow;
+    const ProcessTypeId type = flow->GetPcsType();
+    AssemblyKind = type == LIQUID_FLOW ? 0 : (type == RICHARDS_FLOW ? 8 : 2);
+    const int column = type == GROUNDWATER_FLOW
+                           ? flow->NodeValueColumn("HEAD", "CFiniteElementStd::AssembleMomentumRHS")
+                           : flow->NodeValueColumn("PRESSURE1",
+                                                   "CFiniteElementStd::AssembleMomentumRHS");
+    if (type == GROUNDWATER_FLOW) head_form = true;
+    const int n = corner_node_count;
+    const int D = coordinate_dimension;
+    const int d = component;
+    if (d < 0 || d >= D)
+        ExitWithError("Error in CFiniteElementStd::AssembleMomentumRHS: component " +
+                      std::to_string(d) + " of a " + std::to_string(D) + "-dimensional mesh");
+    GatherColumn(*flow, column + 1, node_values_new.data());
+    double g[kNodeBuffer] = {};
+    for (int j = 0; j < n; ++j) rhs_buffer[j] = 0.0;
+    CFluidProperties& f = Fluid("AssembleMomentumRHS");
+    // 2. rhs_j -= w N_j (mat grad p)_d; g_j = w N_j (mat grad (rho g z))_d
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        LaplaceCoefficientTensor(1, 0);
+        const double rho_g = GravityFactor(f.Density());
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < D; ++l)
+                {
+                    const double a = w * grad_linear[l * n + k] * mat[l + d * D] * shape_linear[j];
+                    rhs_buffer[j] -= a * node_values_new[k];
+                    if (!head_form) g[j] += mesh_element->nodes[k]->z * rho_g * a;
+                }
+    }
+    // 3. Without groundwater flow the vertical component carries gravity.
+    const int code = flow->mesh->coordinate_code;
+    const bool vertical = code == 12 || (code == 22 && d == 1) || (code == 32 && d == 2);
+    if (!FindProcessByType(GROUNDWATER_FLOW) && vertical)
+        for (int j = 0; j < n; ++j) rhs_buffer[j] -= g[j];
+    // 4.
+    for (int j = 0; j < n; ++j) F->equation_system->b[equation_numbers[j]] += rhs_buffer[j];
+}
+}  // namespace FiniteElement

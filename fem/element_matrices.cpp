@@ -1,0 +1,376 @@
+// The element matrices of the scalar processes: integrals over the current
+// element of shape functions, their global derivatives and a coefficient,
+// and the mass-matrix and flux-corrected-transport terms that go straight
+// into the global system.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "control/messages.h"
+#include "control/step_state.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/scalar_element.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/element.h"
+#include "mesh/mesh.h"
+#include "mesh/node.h"
+#include "processes/process.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
+#include "solvers/storage_models.h"
+
+namespace FiniteElement
+{
+namespace
+{
+// L(i, j) += w sum_kl dN_i/dx_k mat_kl dN_j/dx_l over the n nodes (N when
+// fixed at compile time), rows of L stride apart, the derivatives
+// direction-major. L must not overlap the operands.
+template <int D, int N = 0>
+void AddConductance(const double* __restrict dN, int node_count, const double* __restrict tensor,
+                    double w, double* __restrict L, int stride)
+{
+    constexpr int kMax = CFiniteElementStd::kNodeBuffer;
+    const int n = N > 0 ? N : node_count;
+    // G_kj = w sum_l mat_kl dN_j/dx_l
+    double G[D * kMax];
+    for (int k = 0; k < D; ++k)
+        for (int j = 0; j < n; ++j)
+        {
+            double sum = 0.0;
+            for (int l = 0; l < D; ++l) sum += tensor[k * D + l] * dN[l * n + j];
+            G[k * n + j] = w * sum;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < D; ++k) sum += dN[k * n + i] * G[k * n + j];
+            L[i * stride + j] += sum;
+        }
+}
+
+// The kernel for the dimension, with the node counts of the common linear
+// elements fixed.
+void AddConductanceOf(int d, const double* dN, int n, const double* tensor, double w, double* L,
+                      int stride)
+{
+    if (d == 3 && n == 8)
+        AddConductance<3, 8>(dN, n, tensor, w, L, stride);
+    else if (d == 3 && n == 4)
+        AddConductance<3, 4>(dN, n, tensor, w, L, stride);
+    else if (d == 3 && n == 6)
+        AddConductance<3, 6>(dN, n, tensor, w, L, stride);
+    else if (d == 2 && n == 4)
+        AddConductance<2, 4>(dN, n, tensor, w, L, stride);
+    else if (d == 2 && n == 3)
+        AddConductance<2, 3>(dN, n, tensor, w, L, stride);
+    else if (d == 1)
+        AddConductance<1>(dN, n, tensor, w, L, stride);
+    else if (d == 2)
+        AddConductance<2>(dN, n, tensor, w, L, stride);
+    else
+        AddConductance<3>(dN, n, tensor, w, L, stride);
+}
+
+}  // namespace
+
+void CFiniteElementStd::BuildLumpedMassMatrix()
+{
+    const int n = corner_node_count;
+    mass->Fill(0.0);
+    // V: the element's measure (times its area factor), or the integral of
+    // the radius for an axisymmetric element
+    double V = 0.0;
+    if (axisymmetric)
+        for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+            V += GaussPoint(gauss_point);
+    else
+        V = mesh_element->area * mesh_element->volume;
+    SetCenterPoint();
+    const double c = CalCoefMass();
+    process->stability_coefficient = c;
+    // diagonal c V / n
+    for (int i = 0; i < n; ++i) mass->At(i, i) = c * V / n;
+}
+
+void CFiniteElementStd::BuildMassMatrix()
+{
+    const int n = corner_node_count;
+    const CNumericalSettings& N = *process->numerics;
+    const bool two_phase = AssemblyKind == 3;
+    const bool upwind = two_phase && N.upwinding_method > 0;
+    const bool supg = N.supg_method > 0;
+    double shift[3] = {0.0, 0.0, 0.0};
+    if (upwind)
+    {
+        CalcCenterVelocity();
+        CalcUpwindDirection(shift);
+    }
+    // The integral, accumulated in full storage, then written into mass
+    // (which may be the packed matrix of a store).
+    double M[kNodeBuffer * kNodeBuffer];
+    double W[kNodeBuffer];
+    std::fill_n(M, n * n, 0.0);
+    std::fill_n(W, n, 0.0);
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        // The coefficient first, at the point with its shape functions: a
+        // vanishing one (no storage) adds nothing and needs no Jacobian.
+        int r = 0, s = 0, t = 0;
+        SetGaussPoint(gauss_point, r, s, t);
+        EvaluateShapeFunctions(1);
+        const double coefficient = CalCoefMass();
+        if (coefficient == 0.0) continue;
+        double w;
+        if (upwind)
+        {
+            w = GetGaussData(gauss_point, r, s, t);
+            EvaluateShapeFunctions(1);
+        }
+        else
+            w = GaussPoint(gauss_point);
+        const double f = coefficient * w;
+        const double* Np = shape_linear.data();
+        if (two_phase)
+        {
+            if (upwind) CalcUpwindWeights(gauss_point, r, s, t, shift, W);
+            // (N_i + W_i) f N_j
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) M[i * n + j] += (Np[i] + W[i]) * f * Np[j];
+            continue;
+        }
+        // N_i f N_j, the lower triangle unless SUPG weights the rows
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= (supg ? n - 1 : i); ++j) M[i * n + j] += Np[i] * f * Np[j];
+        if (supg)
+        {
+            double v[3];
+            VelocityRecord(element_index, "BuildMassMatrix").GetGPVelocity(gauss_point, v);
+            double tau = 0.0;
+            CalcSUPGWeightingFunction(v, gauss_point, tau, supg_weights.data());
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) M[i * n + j] += supg_weights[i] * tau * f * Np[j];
+        }
+    }
+    if (!two_phase && !supg)
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) M[i * n + j] = M[j * n + i];
+    if (double* d = DenseData(*mass))
+        for (int k = 0; k < n * n; ++k) d[k] = M[k];
+    else
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mass->At(i, j) = M[i * n + j];
+}
+
+void CFiniteElementStd::AddCoefficientMass(Math_Group::Matrix& m,
+                                           double (CFiniteElementStd::*coefficient)())
+{
+    const int n = corner_node_count;
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        // f N_i N_j
+        const double f = w * (this->*coefficient)();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) m.At(i, j) += f * shape_linear[i] * shape_linear[j];
+    }
+}
+
+void CFiniteElementStd::BuildStorageMatrix()
+{
+    AddCoefficientMass(*storage, &CFiniteElementStd::CalCoefStorage);
+}
+
+void CFiniteElementStd::BuildContentMatrix()
+{
+    AddCoefficientMass(*content, &CFiniteElementStd::CalCoefContent);
+}
+
+void CFiniteElementStd::BuildLaplaceMatrix()
+{
+    const int n = corner_node_count;
+    const int d = coordinate_dimension;
+    const int m = AssemblyKind >= 11 && AssemblyKind <= 13 ? 2 : 1;
+    const int b = m * n;
+    // The integral is accumulated here and added to laplace at the end.
+    double L[kDoubleBuffer * kDoubleBuffer];
+    std::fill_n(L, b * b, 0.0);
+    // The saturated thickness of a two-dimensional unconfined aquifer.
+    const bool thickness = AssemblyKind == 2 && element_dimension == 2 && medium &&
+                           medium->unconfined_flag == 1 && !process->mesh->IsCrossSectionMesh();
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        double w = GaussPoint(gauss_point);
+        if (thickness)
+        {
+            // e = sum_i N_i (h_i - z_i)
+            double e = 0.0;
+            for (int i = 0; i < n; ++i) e += shape_linear[i] * (node_values_new[i] - Z[i]);
+            w *= e;
+        }
+        for (int a = 0; a < m; ++a)
+            for (int c = 0; c < m; ++c)
+            {
+                if (m == 1)
+                    LaplaceCoefficientTensor(0, gauss_point);
+                else if (AssemblyKind == 11)
+                    CalCoefLaplaceMultiPhase(0, 2 * a + c);
+                else if (AssemblyKind == 12)
+                    CalCoefLaplacePSGlobal(0, 2 * a + c);
+                else
+                    CalCoefLaplacePTC(2 * a + c);
+                // laplace(a n + i, c n + j) += w dN_i/dx . mat dN_j/dx
+                AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
+            }
+    }
+    double* target = laplace->Data();
+    for (int k = 0; k < b * b; ++k) target[k] += L[k];
+}
+
+void CFiniteElementStd::BuildAdvectionMatrix()
+{
+    const int code = process->type_code;
+    if (!coupled_process && code != 2 && code != 5) return;
+    const int n = corner_node_count;
+    const int d = coordinate_dimension;
+    ElementGPVelocity& V = VelocityRecord(element_index, "BuildAdvectionMatrix");
+    const bool multiphase = coupled_process && coupled_process->type_code == 1212;
+    if (multiphase) gas_fluid = MFPGetByFluidType("GAS");
+    // Element velocities of a fluid momentum process replace the Gauss-point
+    // ones.
+    const CNQProcess* momentum = FindProcessByType(FLUID_MOMENTUM);
+    std::array<double, 3> momentum_velocity{};
+    if (momentum)
+    {
+        const char* names[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+        for (int k = 0; k < 3; ++k)
+        {
+            const int column = momentum->FindElementValueIndex(names[k]);
+            if (column < 0)
+                ExitWithError(std::string("Error in CFiniteElementStd::BuildAdvectionMatrix: "
+                                          "FLUID_MOMENTUM has no element value ") +
+                              names[k]);
+            momentum_velocity[k] = momentum->FetchElementValue(current_element_index, column + 1);
+        }
+    }
+    const bool supg = process->numerics->supg_method > 0;
+    advection->Fill(0.0);
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        double c = CalCoefAdvection();
+        double v[3];
+        V.GetGPVelocity(gauss_point, v);
+        // U = c v (this build has no gas-phase components, whose velocity
+        // is that of the second phase)
+        double U[3] = {c * v[0], c * v[1], c * v[2]};
+        if (multiphase)
+        {
+            // Vapour enthalpy carried by the gas phase.
+            CFluidProperties& f = Fluid("BuildAdvectionMatrix");
+            if (!gas_fluid || fluid_properties.size() < 2)
+                ExitWithError("Error in CFiniteElementStd::BuildAdvectionMatrix: the coupled "
+                              "MULTI_PHASE_FLOW needs a GAS fluid as the second fluid");
+            gp_pressure2 = InterpolateNodalValues(pressure2_values.data());
+            gp_pressure = InterpolateNodalValues(coupled_values_new.data());
+            gp_temperature = InterpolateNodalValues(node_values_new.data()) + 273.15;
+            gp_density = f.Density();
+            // rho_v = exp(-p_c M_w / (rho_w R T)) rho_vs(T)
+            gp_vapour_density =
+                std::exp(-gp_pressure * 18.016 / (gp_density * 8314.41 * gp_temperature)) *
+                SaturatedVapourDensity(gp_temperature);
+            gp_vapour_pressure = gp_vapour_density * 8314.41 * gp_temperature / 18.016;
+            double values[3] = {gp_pressure2 - gp_vapour_pressure, gp_temperature, 0.0};
+            gp_gas_phase_density = gas_fluid->Density(values) + gp_vapour_density;
+            c = fluid_properties[1]->SpecificHeatCapacity() * gp_gas_phase_density;
+            double q[3];
+            V.GetPhaseGPVelocity(gauss_point, 10, q);
+            for (int k = 0; k < 3; ++k) U[k] += c * q[k];
+        }
+        if (momentum)
+            for (int k = 0; k < 3; ++k) U[k] = c * momentum_velocity[k];
+        // advection_ij += N_i w sum_k U_k dN_j/dx_k
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < d; ++k) sum += U[k] * grad_linear[k * n + j];
+                advection->At(i, j) += shape_linear[i] * w * sum;
+            }
+        if (supg)
+        {
+            double tau = 0.0;
+            CalcSUPGWeightingFunction(momentum ? momentum_velocity.data() : v, gauss_point, tau,
+                                      supg_weights.data());
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    advection->At(i, j) += supg_weights[i] * (w * c * tau) * supg_weights[j];
+        }
+    }
+}
+
+void CFiniteElementStd::AssembleMassMatrix(int lumping)
+{
+    if (AssemblyKind == 11 || AssemblyKind == 12)
+        ExitNotBuilt("CFiniteElementStd::AssembleMassMatrix",
+                     "assemble the block mass matrix of " + process->TypeName());
+    const int n = corner_node_count;
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        // N_i w N_j, summed onto the diagonal when lumped
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                mass->At(i, lumping == 1 ? i : j) += shape_linear[i] * w * shape_linear[j];
+    }
+    const long o = equation_offsets[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            matrix_add_entry(o + equation_numbers[i], o + equation_numbers[j], mass->At(i, j));
+}
+
+void CFiniteElementStd::AssembleFCTTerms()
+{
+    CNQProcess& P = *process;
+    if (!P.fct_matrix || !P.fct_vectors[0] || !fct_diagonal)
+        ExitWithError("Error in CFiniteElementStd::AssembleFCTTerms: " + P.TypeName() +
+                      " has no flux-corrected transport arrays ($FEM_FCT)");
+    const int n = corner_node_count;
+    const long o = equation_offsets[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+    {
+        // d_i = sum_j mass_ij
+        double d = 0.0;
+        for (int j = 0; j < n; ++j) d += mass->At(i, j);
+        *fct_diagonal->Element(i) = d;
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            // aux = laplace + advection + storage
+            const double a = laplace->At(i, j) + advection->At(i, j) + storage->At(i, j);
+            aux_matrix->At(i, j) = a;
+            matrix_add_entry(o + equation_numbers[i], o + equation_numbers[j], a);
+        }
+    Math_Group::Matrix& lumped = *P.fct_vectors[0];
+    Math_Group::SparseMatrixDOK& M = *P.fct_matrix;
+    for (int i = 0; i < n; ++i)
+    {
+        const double d = *fct_diagonal->Element(i);
+        lumped.At(static_cast<int>(node_indices[i])) += d;
+        for (int j = i + 1; j < n; ++j)
+        {
+            const double mij = mass->At(i, j);
+            if (mij == 0.0) continue;
+            M.At(node_indices[i], node_indices[j]) += mij;
+            M.At(node_indices[j], node_indices[i]) += mij;
+        }
+        // r_i = d_i / dt u_old_i
+        const double r = d / time_step_size * P.FetchNodeValue(node_indices[i], primary_index_old);
+        global_rhs[o + equation_numbers[i]] += r;
+        rhs->At(i + rhs_row_offset) += r;
+    }
+}
+}  // namespace FiniteElement

@@ -1,0 +1,201 @@
+// The material tensor of the conductance term by assembly kind, in the mesh
+// axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
+// flow, the friction law of overland flow, k/mu(p, T) for air flow. The same
+// tensor serves the velocities and the gravity terms.
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "control/messages.h"
+#include "fem/scalar_element.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/element.h"
+#include "mesh/node.h"
+
+namespace FiniteElement
+{
+namespace
+{
+[[noreturn]] void LaterTensor(const CNQProcess& p, const char* what)
+{
+    ExitNotBuilt("CFiniteElementStd::LaplaceCoefficientTensor",
+                 "compute the conductance tensor of " + p.TypeName() + " (" + what + ")");
+}
+}  // namespace
+
+void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const
+{
+    CMediumProperties& m = Medium("LaplaceCoefficientTensor");
+    const std::array<double, 9> Km = m.PermeabilityTensor(element_index);
+    // The medium's tensor has the stride of its geometry dimension.
+    const int gd = m.geo_dimension > 0 ? m.geo_dimension : 1;
+    const int cd = coordinate_dimension;
+    const int ed = element_dimension;
+    K.fill(0.0);
+    // A lower-dimensional element takes its own-dimension tensor when asked
+    // to, or when the medium has no tensor of the mesh's dimension.
+    const bool lower = ed < cd && (rotate || gd < cd);
+    const int needed = lower ? ed : cd;
+    if (gd < needed)
+        ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: medium " + m.name +
+                      " gives a permeability tensor of dimension " + std::to_string(gd) +
+                      " ($GEOMETRY_DIMENSION), but element " + std::to_string(element_index) +
+                      " of " + process->TypeName() + " needs dimension " +
+                      std::to_string(needed));
+    if (!lower)
+    {
+        for (int i = 0; i < cd; ++i)
+            for (int j = 0; j < cd; ++j) K[i * cd + j] = Km[i * gd + j];
+        return;
+    }
+    if (!mesh_element->transform)
+        ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: element " +
+                      std::to_string(element_index) + " has no transform matrix");
+    const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+    // The mesh axes in global axes: an x-z plane's second axis is z.
+    const int axes[3] = {0, coordinate_code == 22 ? 2 : 1, 2};
+    // K = T K_l T^t over the element's own axes
+    for (int i = 0; i < cd; ++i)
+        for (int j = 0; j < cd; ++j)
+        {
+            double sum = 0.0;
+            for (int a = 0; a < ed; ++a)
+                for (int b = 0; b < ed; ++b)
+                    sum += T(axes[i], a) * Km[a * gd + b] * T(axes[j], b);
+            K[i * cd + j] = sum;
+        }
+}
+
+double CFiniteElementStd::CoupledValueOrReference(const double* values, double shift,
+                                                  const CFluidProperties& f) const
+{
+    if (!coupled_process) return f.reference_temperature;
+    return InterpolateNodalValues(values) + shift;
+}
+
+void CFiniteElementStd::LiquidFlowTensor()
+{
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, true);
+    const int d = coordinate_dimension;
+    CMediumProperties& m = *medium;
+    // Stress factors on the diagonal.
+    if (m.stress_permeability_model > 1)
+    {
+        double factors[3] = {1.0, 1.0, 1.0};
+        const double T =
+            coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
+        m.PermeabilityFunctionStress(factors, T);
+        for (int i = 0; i < d; ++i) K[i * d + i] *= factors[i];
+    }
+    double mu = 1.0;
+    if (!(gravity_constant < DBL_EPSILON || head_form))
+    {
+        CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+        double values[3] = {InterpolateNodalValues(node_values_new.data()),
+                            CoupledValueOrReference(coupled_values_old.data(), 0.0, f), 0.0};
+        mu = f.Viscosity(values);
+    }
+    // k / mu
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
+}
+
+void CFiniteElementStd::OverlandFlowTensor()
+{
+    CMediumProperties& m = Medium("LaplaceCoefficientTensor");
+    const int n = corner_node_count;
+    // Water depths above the ground, none below it.
+    double depth[kNodeBuffer], elevation[kNodeBuffer];
+    double mean_depth = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        elevation[i] = mesh_element->nodes[i]->z;
+        depth[i] = std::fmax(node_values_new[i] - elevation[i], 0.0);
+        mean_depth += depth[i] / n;
+    }
+    const double c = m.permeability_tensor[0];
+    if (!(c > 0.0))
+        ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: medium " + m.name +
+                      " gives the friction coefficient " + std::to_string(c) +
+                      " (the first $PERMEABILITY_TENSOR value) for " + process->TypeName() +
+                      "; it must be positive");
+    double X = 1.0;
+    if (m.conductivity_model == 3)
+    {
+        if (mean_depth <= 0.0)
+            X = 0.0;  // a dry element conducts nothing
+        else
+        {
+            // q = dm^(1/6) / c
+            const double q = std::pow(mean_depth, 1.0 / 6.0) / c;
+            // s = (G_d + G_z) J^-1 with G = dN/dx times depth and elevation
+            double G[3] = {0.0, 0.0, 0.0};
+            const int ed = element_dimension;
+            for (int k = 0; k < ed; ++k)
+                for (int i = 0; i < n; ++i)
+                    G[k] += grad_linear[k * n + i] * (depth[i] + elevation[i]);
+            double s[2] = {0.0, 0.0};
+            for (int k = 0; k < ed && k < 2; ++k)
+                for (int j = 0; j < ed; ++j) s[k] += G[j] * inverse_jacobian[j * ed + k];
+            // r = ((s1^2 + s0^2) / q^4)^(1/4)
+            double r = std::pow((s[1] * s[1] + s[0] * s[0]) / std::pow(q, 4.0), 0.25);
+            if (std::fabs(r) < 1e-7) r = 1e-7;
+            // X = dm^(5/3) / q^2 / r
+            X = std::pow(mean_depth, 5.0 / 3.0) / (q * q) / r;
+        }
+    }
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = X * K[k] / c;
+}
+
+void CFiniteElementStd::LaplaceCoefficientTensor(int, int)
+{
+    EvaluateShapeFunctions(1);
+    const int d = coordinate_dimension;
+    switch (AssemblyKind)
+    {
+        case 0:
+            LiquidFlowTensor();
+            return;
+        case 2:
+        {
+            // K u, a hydraulic conductivity
+            std::array<double, 9> K;
+            PermeabilityInMeshAxes(K, false);
+            for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
+            return;
+        }
+        case 3:
+            LaterTensor(*process, "relative permeabilities of the two phases");
+        case 5:
+            LaterTensor(*process, "heat conduction and dispersion of the medium and the solid");
+        case 6:
+            LaterTensor(*process, "mass dispersion of the transported component");
+        case 7:
+            OverlandFlowTensor();
+            return;
+        case 8:
+            LaterTensor(*process, "capillary pressure, saturation and relative permeability");
+        case 10:
+        {
+            std::array<double, 9> K;
+            PermeabilityInMeshAxes(K, false);
+            CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+            double values[3] = {InterpolateNodalValues(node_values_new.data()),
+                                CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
+                                static_cast<double>(element_index)};
+            // k / mu(p, T)
+            const double mu = f.Viscosity(values);
+            for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
+            return;
+        }
+        default:
+            // Kinds 1, 4, 9 have no tensor; those of kinds 11 to 13 come from
+            // their own routines.
+            return;
+    }
+}
+}  // namespace FiniteElement

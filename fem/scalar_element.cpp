@@ -1,0 +1,671 @@
+// The scalar element object: construction by process type, coupling to
+// other processes, preparation of the current element, material binding,
+// element matrix binding and the text dump of the element matrices.
+#include "fem/scalar_element.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <iostream>
+#include <sstream>
+
+#include "control/messages.h"
+#include "control/step_state.h"
+#include "control/time_control.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/element_matrix_store.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh.h"
+#include "mesh/node.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
+
+namespace FiniteElement
+{
+namespace
+{
+constexpr const char* kWho = "FiniteElement::CFiniteElementStd";
+
+// The first letter of the type's keyword; AIR_FLOW 'A', PTC_FLOW 'S',
+// MULTI_PHASE_FLOW 'V' and, when asked, DEFORMATION_H2 'V'.
+char LetterOf(ProcessTypeId type, bool h2_is_multiphase)
+{
+    switch (type)
+    {
+        case AIR_FLOW:
+            return 'A';
+        case PTC_FLOW:
+            return 'S';
+        case MULTI_PHASE_FLOW:
+            return 'V';
+        case DEFORMATION_H2:
+            if (h2_is_multiphase) return 'V';
+            break;
+        default:
+            break;
+    }
+    const std::string name = ProcessTypeName(type);
+    return name.empty() ? ' ' : name[0];
+}
+
+bool IsDeformationCode(int code)
+{
+    return code == 4 || (code >= 40 && code <= 49);
+}
+
+// Column of a name that the process must have.
+int Column(const CNQProcess& p, const char* name)
+{
+    return p.NodeValueColumn(name, kWho);
+}
+
+std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
+{
+    return std::make_unique<Math_Group::Matrix>(rows, cols);
+}
+}  // namespace
+
+CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
+    : CElement(code, order), process(p)
+{
+    if (!p || !p->mesh || !p->numerics)
+        ExitWithError(std::string("Error in ") + kWho +
+                      ": the element object needs a process with its mesh and numerics");
+    CNQProcess& P = *p;
+    // 2. Nonlinear method, dynamic processes, head form.
+    newton = P.numerics->nonlinear_method_name == "NEWTON_RAPHSON";
+    dynamic = P.IsDynamic();
+    head_form = P.primary_variable_keyword == "HEAD" ||
+                (!P.primary_names.empty() && P.primary_names.front() == "HEAD");
+
+    // 4. The letter and 5. the assembly kind with its columns.
+    ProcessLetter = LetterOf(P.GetPcsType(), true);
+    auto velocity_columns = [&]
+    {
+        velocity_indices = {Column(P, "VELOCITY_X1"), Column(P, "VELOCITY_Y1"),
+                            Column(P, "VELOCITY_Z1")};
+    };
+    // Offsets i times the linear node count, one per primary variable.
+    auto block_offsets = [&]
+    {
+        for (std::size_t i = 0; i < P.primary_names.size() && i < equation_offsets.size(); ++i)
+            equation_offsets[i] = static_cast<int>(i * P.mesh->corner_node_count);
+    };
+    // Liquid flow, and every letter without its own case.
+    auto liquid = [&](bool velocities)
+    {
+        AssemblyKind = 0;
+        if (dynamic)
+        {
+            primary_index_old = Column(P, "PRESSURE_RATE1");
+            pressure1_index = Column(P, "PRESSURE1");
+            dm_velocity_indices[0] = Column(P, "VELOCITY_DM_X");
+            dm_velocity_indices[1] = Column(P, "VELOCITY_DM_Y");
+            if (coordinate_dimension == 3) dm_velocity_indices[2] = Column(P, "VELOCITY_DM_Z");
+        }
+        else
+            primary_index_old = Column(P, "PRESSURE1");
+        if (velocities) velocity_columns();
+    };
+    // The kinds with two unknowns per node: pressure first, one block per
+    // unknown.
+    auto two_unknowns = [&](int kind)
+    {
+        AssemblyKind = kind;
+        primary_index_old = Column(P, "PRESSURE1");
+        block_offsets();
+        velocity_columns();
+    };
+    switch (ProcessLetter)
+    {
+        case 'L':
+            liquid(true);
+            break;
+        case 'U':
+            AssemblyKind = 1;
+            break;
+        case 'G':
+            AssemblyKind = 2;
+            primary_index_old = Column(P, "HEAD");
+            velocity_columns();
+            break;
+        case 'T':
+            AssemblyKind = 3;
+            break;
+        case 'C':
+            AssemblyKind = 4;
+            break;
+        case 'H':
+            AssemblyKind = 5;
+            primary_index_old = Column(P, "TEMPERATURE1");
+            break;
+        case 'M':
+            AssemblyKind = 6;
+            if (P.primary_names.empty())
+                ExitWithError(std::string("Error in ") + kWho + ": " + P.TypeName() +
+                              " has no primary variable");
+            primary_index_old = P.NodeValueColumn(P.primary_names.front(), kWho);
+            break;
+        case 'O':
+            AssemblyKind = 7;
+            for (std::vector<double>& buffer : overland_buffers) buffer.assign(16, 0.0);
+            break;
+        case 'R':
+            AssemblyKind = 8;
+            primary_index_old = Column(P, "PRESSURE1");
+            saturation1_index_new = Column(P, "SATURATION1") + 1;
+            velocity_columns();
+            if (P.dof_per_node >= 2)
+            {
+                pressure2_index_old = Column(P, "PRESSURE2");
+                pressure2_index_new = pressure2_index_old + 1;
+                block_offsets();
+            }
+            break;
+        case 'F':
+            AssemblyKind = 8;
+            break;
+        case 'A':
+            AssemblyKind = 10;
+            primary_index_old = Column(P, "PRESSURE1");
+            break;
+        case 'V':
+            two_unknowns(11);
+            pressure2_index_old = Column(P, "PRESSURE2");
+            pressure2_index_new = pressure2_index_old + 1;
+            saturation1_index_new = Column(P, "SATURATION1") + 1;
+            break;
+        case 'P':
+            two_unknowns(12);
+            saturation2_index_old = Column(P, "SATURATION2");
+            saturation2_index_new = saturation2_index_old + 1;
+            saturation1_index_new = Column(P, "SATURATION1") + 1;
+            break;
+        case 'S':
+            two_unknowns(13);
+            temperature_index_old = Column(P, "TEMPERATURE1");
+            temperature_index_new = temperature_index_old + 1;
+            break;
+        default:
+            // A process without variables (NO_PCS) has no columns to read.
+            if (!P.primary_names.empty()) liquid(false);
+            break;
+    }
+    primary_index_new = primary_index_old + 1;
+    matrix_capacity_ =
+        ProcessLetter == 'P' || ProcessLetter == 'S' || ProcessLetter == 'V' ? kDoubleBuffer
+                                                                             : kNodeBuffer;
+
+    // 6. Element matrices of f rows: the own mass, Laplace and right-hand
+    // side only without a store; the advective ones always, so that a store
+    // without them is backed by the element's own.
+    const int f = matrix_capacity_;
+    keeps_store_ = P.memory_type != 0;
+    if (!keeps_store_)
+    {
+        if (AssemblyKind >= 11 && AssemblyKind <= 13)
+            own_mass2_ = NewMatrix(f, f);
+        else
+            own_mass_ = NewMatrix(f, f);
+        own_laplace_ = NewMatrix(f, f);
+        own_rhs_ = NewMatrix(f, 1);
+        if (deformation_code != 0) own_strain_coupling_ = NewMatrix(f, 60);
+    }
+    const bool advective = ProcessLetter == 'A' || ProcessLetter == 'H' || ProcessLetter == 'M' ||
+                           ProcessLetter == 'S';
+    if (advective)
+    {
+        own_advection_ = NewMatrix(f, f);
+        own_storage_ = NewMatrix(f, f);
+        own_content_ = NewMatrix(f, f);
+    }
+    else if (ProcessLetter == 'R' && P.dof_per_node >= 2)
+        own_advection_ = NewMatrix(kNodeBuffer, kNodeBuffer);
+    own_stiffness_ = NewMatrix(f, f);
+    own_aux_matrix_ = NewMatrix(f, f);
+    own_aux_matrix1_ = NewMatrix(f, f);
+    stiffness = own_stiffness_.get();
+    aux_matrix = own_aux_matrix_.get();
+    aux_matrix1 = own_aux_matrix1_.get();
+    if (P.numerics->fct_method > 0)
+    {
+        own_fct_diagonal_ = std::make_unique<Math_Group::DiagonalMatrix>(f);
+        fct_diagonal = own_fct_diagonal_.get();
+    }
+    time_unit_factor = P.time_unit_factor;
+
+    // Facts of the process list that the per-element binding reads.
+    richards_with_heat_ = FindProcessByType(RICHARDS_FLOW) && FindProcessByType(HEAT_TRANSPORT);
+    two_fluid_kind_ =
+        richards_with_heat_ || P.type_code == 1212 || P.type_code == 1313 || P.type_code == 42;
+    neumann_control_ =
+        P.time_control && P.time_control->control_name.find("NEUMANN") != std::string::npos;
+}
+
+CFiniteElementStd::~CFiniteElementStd() = default;
+
+FiniteElementStdPtr MakeFiniteElementStd(CNQProcess* process, int coordinate_code,
+                                         int interpolation_order)
+{
+    DestroyedByMaker<CFiniteElementStd> deleter;
+    deleter.destroy = [](CFiniteElementStd* object) { delete object; };
+    return FiniteElementStdPtr(new CFiniteElementStd(process, coordinate_code, interpolation_order),
+                               deleter);
+}
+
+double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
+{
+    const CNQProcess* owner = p ? p : process;
+    return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
+}
+
+void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic_flag)
+{
+    if (p) process = p;
+    CNQProcess& P = *process;
+    // 1. The letter without the DEFORMATION_H2 override.
+    const char letter = LetterOf(P.GetPcsType(), false);
+
+    // 2. The deformation process and its displacement columns.
+    if (deformation_code > 0)
+    {
+        for (const auto& candidate : process_list)
+            if (ProcessTypeIsDeformation(candidate->GetPcsType()))
+            {
+                deformation_process = candidate.get();
+                break;
+            }
+        if (deformation_process)
+        {
+            const CNQProcess& D = *deformation_process;
+            const char* names[2][3] = {{"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"},
+                                       {"ACCELERATION_X1", "ACCELERATION_Y1", "ACCELERATION_Z1"}};
+            const int components = coordinate_dimension == 3 ? 3 : 2;
+            for (int k = 0; k < components; ++k)
+            {
+                displacement_index_old[k] = Column(D, names[dynamic_flag ? 1 : 0][k]);
+                displacement_index_new[k] = displacement_index_old[k] + 1;
+            }
+            if (D.type_code / 10 == 4 && offsets)
+                for (int i = 0; i < 5; ++i) equation_offsets[i] = offsets[i];
+        }
+    }
+
+    // 3. The coupled process by letter.
+    auto couple = [&](CNQProcess* other, const char* name)
+    {
+        if (!other) return false;
+        coupled_process = other;
+        coupled_index_old = Column(*other, name);
+        coupled_index_new = coupled_index_old + 1;
+        return true;
+    };
+    auto heat = [&]
+    {
+        if (heat_transport_present) couple(FindProcessByType(HEAT_TRANSPORT), "TEMPERATURE1");
+    };
+    switch (letter)
+    {
+        case 'C':
+        case 'O':
+        case 'U':
+            break;
+        case 'H':
+        {
+            if (couple(FindProcessByType(GROUNDWATER_FLOW), "HEAD")) break;
+            if (couple(FindProcessByType(LIQUID_FLOW), "PRESSURE1")) break;
+            bool done = false;
+            for (ProcessTypeId type : {RICHARDS_FLOW, MULTI_PHASE_FLOW, TWO_PHASE_FLOW})
+                if (CNQProcess* flow = FindProcessByType(type))
+                {
+                    saturation1_index_new = Column(*flow, "SATURATION1") + 1;
+                    couple(flow, "PRESSURE1");
+                    done = true;
+                    break;
+                }
+            if (!done) couple(FindProcessByType(AIR_FLOW), "PRESSURE1");
+            break;
+        }
+        case 'M':
+            if (!mass_transport_present)
+                heat();
+            else if (heat_transport_present && !coupled_process)
+            {
+                if (!couple(FindProcessByType(PTC_FLOW), "PRESSURE1"))
+                    coupled_index_new = coupled_index_old + 1;
+            }
+            break;
+        case 'S':
+            if (mass_transport_present) couple(FindProcessByType(MASS_TRANSPORT), "CONCENTRATION1");
+            break;
+        case 'T':
+        {
+            // The pressure process stands first in the list, the saturation
+            // process second.
+            const int position = P.list_position;
+            const int count = static_cast<int>(process_list.size());
+            if (position == 0 && count > 1)
+                couple(process_list[1].get(), "SATURATION2");
+            else if (position == 1)
+                couple(process_list[0].get(), "PRESSURE1");
+            break;
+        }
+        default:
+            heat();
+            break;
+    }
+    // The second variable of a coupled MULTI_PHASE_FLOW or DEFORMATION_H2
+    // process lies two columns on.
+    if (coupled_process &&
+        (coupled_process->type_code == 1212 || coupled_process->type_code == 42) &&
+        coupled_index_new + 2 >= coupled_process->node_value_count)
+        ExitWithError(std::string("Error in ") + kWho + ": " + coupled_process->TypeName() +
+                      " has no second variable after column " + std::to_string(coupled_index_old));
+}
+
+int CFiniteElementStd::BlockSlot() const
+{
+    return IsDeformationCode(process->type_code) ? deformation_dimension : 0;
+}
+
+int CFiniteElementStd::SingleRowOffset() const
+{
+    const int c = process->dof_per_node < 2 ? 0 : equation_offsets[process->continuum_index];
+    return c + equation_offsets[BlockSlot()];
+}
+
+void CFiniteElementStd::GatherColumn(const CNQProcess& p, int column, double* out,
+                                     double shift) const
+{
+    // The table row after row; a cell outside it is reported by the
+    // process's own access.
+    const long count = p.node_value_count;
+    const long rows = count > 0 ? static_cast<long>(p.node_values.size()) / count : 0;
+    const double* table = p.node_values.data();
+    for (int i = 0; i < corner_node_count; ++i)
+    {
+        const long node = node_indices[i];
+        if (column < 0 || column >= count || node < 0 || node >= rows)
+            out[i] = p.FetchNodeValue(node, column) + shift;
+        else
+            out[i] = table[node * count + column] + shift;
+    }
+}
+
+double CFiniteElementStd::GaussPoint(int g)
+{
+    GaussPointCache& c = gauss_cache_;
+    if (c.generation != geometry_generation || c.area != mesh_element->area)
+    {
+        c.ready.fill(false);
+        c.generation = geometry_generation;
+        c.area = mesh_element->area;
+    }
+    const int n = corner_node_count;
+    if (g >= 0 && g < GaussPointCache::kPoints && c.ready[g] && n <= 8)
+    {
+        local_point = c.local[g];
+        shape_linear = c.shape[g];
+        grad_linear = c.gradient[g];
+        jacobian = c.jacobian[g];
+        inverse_jacobian = c.inverse[g];
+        radius = c.radius[g];
+        SetInterpolationOrder(1);
+        return c.weight[g];
+    }
+    const double w = GetGaussData(g);
+    EvaluateShapeGradients(1);
+    EvaluateShapeFunctions(1);
+    if (g >= 0 && g < GaussPointCache::kPoints && n <= 8)
+    {
+        c.local[g] = local_point;
+        c.shape[g] = shape_linear;
+        c.gradient[g] = grad_linear;
+        c.jacobian[g] = jacobian;
+        c.inverse[g] = inverse_jacobian;
+        c.radius[g] = radius;
+        c.weight[g] = w;
+        c.ready[g] = true;
+    }
+    return w;
+}
+
+void CFiniteElementStd::PrepareElement()
+{
+    if (!mesh_element)
+        ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: no element is current");
+    CNQProcess& P = *process;
+    // 1. The element and the nodes that carry equations.
+    current_element_index = element_index;
+    const int equations = IsDeformationCode(P.type_code) ? all_node_count : corner_node_count;
+    // 2. Right-hand side and equation numbers.
+    if (subdomain)
+        ExitNotBuilt("CFiniteElementStd::PrepareElement",
+                     "assemble " + P.TypeName() + " on the domains of a domain decomposition");
+    if (!P.equation_system || P.equation_system->b.empty())
+        ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: " + P.TypeName() +
+                      " has no equation system");
+    global_rhs = P.equation_system->b.data();
+    for (int i = 0; i < equations; ++i)
+    {
+        const long e = mesh_element->nodes[i]->equation_index;
+        if (e < 0)
+            ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: node " +
+                          std::to_string(node_indices[i]) + " of element " +
+                          std::to_string(element_index) + " has no equation number");
+        equation_numbers[i] = e;
+    }
+    // 3. Matrices and materials.
+    ConfigureElementMatrices();
+    SetMaterialProperties();
+    // 4. The process assembles its own deformation terms.
+    if ((deformation_code == 41 && deformation_coupling_mode > 100) || dynamic)
+        deformation_process = process;
+    // 5. The element right-hand side.
+    if (keeps_store_)
+        for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
+    else
+        rhs->Fill(0.0);
+    // 6. Node values of both levels (of PRESSURE2 in the second continuum).
+    const bool second_continuum = P.continuum_index == 1;
+    GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
+                 node_values_old.data());
+    GatherColumn(P, second_continuum ? pressure2_index_new : primary_index_new,
+                 node_values_new.data());
+    if (AssemblyKind == 11) GatherColumn(P, pressure2_index_new, pressure2_values.data());
+    if (AssemblyKind == 13)
+    {
+        GatherColumn(P, temperature_index_old, temperature_values_old.data(), 273.15);
+        GatherColumn(P, temperature_index_new, temperature_values_new.data(), 273.15);
+    }
+    if (AssemblyKind == 12) GatherColumn(P, saturation2_index_new, saturation2_values.data());
+    // 7. The coupled process's values.
+    if (coupled_process)
+    {
+        GatherColumn(*coupled_process, coupled_index_old, coupled_values_old.data());
+        GatherColumn(*coupled_process, coupled_index_new, coupled_values_new.data());
+        const int code = coupled_process->type_code;
+        if (code == 1212 || code == 42)
+        {
+            GatherColumn(*coupled_process, coupled_index_new + 2, pressure2_values.data());
+            GatherColumn(*coupled_process, coupled_index_old + 2,
+                         coupled_second_values_old.data());
+        }
+    }
+}
+
+ElementMatrixStore* CFiniteElementStd::StoreOfElement() const
+{
+    const auto& stores = process->element_matrices;
+    if (element_index < 0 || element_index >= static_cast<long>(stores.size()) ||
+        !stores[element_index])
+        ExitWithError(std::string("Error in ") + kWho + "::ConfigureElementMatrices: element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " has no stored element matrices ($MEMORY_TYPE; it was inactive when the "
+                      "process was created)");
+    return stores[element_index].get();
+}
+
+void CFiniteElementStd::ConfigureElementMatrices()
+{
+    const int n = corner_node_count;
+    const bool two_unknowns = AssemblyKind >= 11 && AssemblyKind <= 13;
+    const int b = two_unknowns ? 2 * n : n;
+    auto own = [b](const std::unique_ptr<Math_Group::Matrix>& m, int cols = -1)
+    {
+        if (!m) return static_cast<Math_Group::Matrix*>(nullptr);
+        m->SetLogicalSize(b, cols < 0 ? b : cols);
+        return m.get();
+    };
+    const bool advective = AssemblyKind == 5 || AssemblyKind == 6 || AssemblyKind == 10 ||
+                           AssemblyKind == 13;
+    const int strain_cols = all_node_count * coordinate_dimension;
+    if (keeps_store_)
+    {
+        ElementMatrixStore& store = *StoreOfElement();
+        if (two_unknowns || !store.mass || !store.laplace || !store.rhs)
+            ExitWithError(std::string("Error in ") + kWho + "::ConfigureElementMatrices: " +
+                          process->TypeName() +
+                          " keeps no stored scalar element matrices of its size ($MEMORY_TYPE)");
+        mass = store.mass.get();
+        laplace = store.laplace.get();
+        rhs = store.rhs.get();
+        // The advective matrices of the store, else the element's own.
+        const bool stored = store.advection && store.storage && store.content;
+        advection = advective && stored ? store.advection.get() : own(own_advection_);
+        storage = advective && stored ? store.storage.get() : own(own_storage_);
+        content = advective && stored ? store.content.get() : own(own_content_);
+        if (deformation_code > 0) strain_coupling = store.strain_coupling.get();
+        if (deformation_code == 41) rhs_row_offset = all_node_count * coordinate_dimension;
+    }
+    else
+    {
+        mass = two_unknowns ? nullptr : own(own_mass_);
+        mass2 = two_unknowns ? own(own_mass2_) : nullptr;
+        laplace = own(own_laplace_);
+        advection = own(own_advection_);
+        storage = own(own_storage_);
+        content = own(own_content_);
+        strain_coupling = deformation_code > 0 ? own(own_strain_coupling_, strain_cols) : nullptr;
+        rhs = own(own_rhs_, 1);
+    }
+    stiffness = own(own_stiffness_);
+    aux_matrix = own(own_aux_matrix_);
+    aux_matrix1 = own(own_aux_matrix1_);
+    if (fct_diagonal) fct_diagonal->SetLogicalSize(b);
+}
+
+void CFiniteElementStd::SetMaterialProperties()
+{
+    const int g = mesh_element->material_group;
+    const bool two_continua_code = process->type_code == 22;
+    const std::size_t media = medium_properties.size();
+    auto medium_at = [&](long index)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= media)
+            ExitWithError(std::string("Error in ") + kWho + "::SetMaterialProperties: element " +
+                          std::to_string(element_index) + " of " + process->TypeName() +
+                          " has material group " + std::to_string(g) + ", which needs medium " +
+                          std::to_string(index) + "; the medium file holds " +
+                          std::to_string(media) + " media");
+        CMediumProperties* m = medium_properties[index].get();
+        m->process = process;
+        m->element_object = this;
+        return m;
+    };
+    // 1. No solid properties exist in this build (the solid file is
+    // refused), so no solid is bound.
+    solid = nullptr;
+    // 2. The medium: group g, or 2g and 2g + 1 for the two continua.
+    long index = g;
+    if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
+    medium = medium_at(index);
+    mesh_element->area = medium->geo_area;
+    if (two_continua_code)
+        second_medium = medium_at(process->continuum_index == 0 ? 2L * g + 1 : 2L * g);
+    // 3. The first fluid; 4. the liquid and the gas where the kind has both.
+    fluid = fluid_properties.empty() ? nullptr : fluid_properties.front().get();
+    if (two_fluid_kind_)
+    {
+        fluid = MFPGetByFluidType("LIQUID");
+        gas_fluid = MFPGetByFluidType("GAS");
+        if (gas_fluid) gas_fluid->element = this;
+    }
+    if (fluid) fluid->element = this;
+}
+
+CFluidProperties& CFiniteElementStd::Fluid(const char* caller) const
+{
+    if (!fluid)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": " +
+                      process->TypeName() + " needs a fluid, but the fluid file gives " +
+                      (two_fluid_kind_ ? "no LIQUID fluid" : "none"));
+    return *fluid;
+}
+
+CMediumProperties& CFiniteElementStd::Medium(const char* caller) const
+{
+    if (!medium)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
+                      std::to_string(element_index) + " has no medium bound");
+    return *medium;
+}
+
+double CFiniteElementStd::InterpolateProcessValueLinear(const CNQProcess& p, int column)
+{
+    return CElement::InterpolateProcessVariable(column, p);
+}
+
+std::ostream* CFiniteElementStd::ElementMatrixStream() const
+{
+    if (!process->write_element_matrices || !process->element_matrix_file) return nullptr;
+    return process->element_matrix_file.get();
+}
+
+void CFiniteElementStd::WriteElementMatrices(std::ostream& os, bool with_aux_matrix)
+{
+    os << "### Element: " << element_index << '\n';
+    os << "---Mass matrix: " << '\n';
+    (mass ? mass : mass2)->Print(os);
+    os << "---Laplacian matrix: " << '\n';
+    laplace->Print(os);
+    if (with_aux_matrix)
+    {
+        os << "---AuxMatrix1 matrix: " << '\n';
+        aux_matrix1->Print(os);
+    }
+    if (advection)
+    {
+        os << "---Advective matrix: " << '\n';
+        advection->Print(os);
+    }
+    if (strain_coupling)
+    {
+        os << "---Strain couping matrix: " << '\n';
+        strain_coupling->Print(os);
+    }
+    os << "---RHS: " << '\n';
+    rhs->Print(os);
+    os << '\n';
+    os << "Stiffness: " << '\n';
+    stiffness->Print(os);
+    os << '\n';
+}
+
+void CFiniteElementStd::DumpElementMatrices(const std::string& mark)
+{
+    std::ostream* os = ElementMatrixStream();
+    if (!os) return;
+    *os << "### Mark: " << mark << '\n';
+    WriteElementMatrices(*os, true);
+}
+
+void CFiniteElementStd::RequireTimeStep(const CNQProcess& p)
+{
+    if (time_step_size >= DBL_EPSILON) return;
+    std::ostringstream os;
+    os << "\n Zeitschritt ist Null ! Abbruch !\nError in CFiniteElementStd: the time step of "
+       << p.TypeName() << " is " << time_step_size << ", so its equations cannot be assembled";
+    ExitWithError(os.str());
+}
+}  // namespace FiniteElement

@@ -1,0 +1,401 @@
+// The element object of every scalar process (flow, heat, mass transport,
+// overland and multiphase flow): which equations the process assembles, the
+// node values of the current element, the material coefficients at its Gauss
+// points, its element matrices and their theta-scheme assembly into the
+// process's equation system, and the Darcy velocities at its Gauss points.
+//
+// A process makes its element object once (CNQProcess::Create) and reuses it
+// for every element of its mesh: LoadElementGeometry makes an element current,
+// AssembleElement prepares and assembles it, CalcGPVelocities computes its
+// velocities. The object decides once, from the process type, its
+// ProcessLetter and AssemblyKind:
+//   kind  0  L  LIQUID_FLOW (and every letter not listed)
+//         2  G  GROUNDWATER_FLOW
+//         3  T  TWO_PHASE_FLOW
+//         5  H  HEAT_TRANSPORT
+//         6  M  MASS_TRANSPORT
+//         7  O  OVERLAND_FLOW
+//         8  R  RICHARDS_FLOW, RANDOM_WALK; F  FLUID_FLOW, FLUID_MOMENTUM, FLUX
+//        10  A  AIR_FLOW
+//        11  V  MULTI_PHASE_FLOW, DEFORMATION_H2
+//        12  P  PS_GLOBAL
+//        13  S  PTC_FLOW
+// Kinds 1 (U) and 4 (C) have letters that no process type begins with, kind 9
+// has none. Every coefficient routine switches on AssemblyKind. Kinds 11 to 13
+// have two unknowns per node: their element matrices hold 2n rows, block
+// (a, b) coupling unknown a with b.
+//
+// The object is the material models' evaluation point: the medium and the
+// fluids of the current element are bound to it, and they read the current
+// element and Gauss point through MaterialEvaluationPoint.
+//
+// Every node-value column the object reads is looked up when it is
+// constructed (or coupled); a column the process lacks ends the run with a
+// message naming the process and the variable. Nothing in the element loops
+// allocates: the element matrices are made once for the largest element and
+// take each element's size as their logical size.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fem/element.h"
+#include "materials/evaluation_point.h"
+#include "processes/process.h"
+#include "solvers/dense_matrix.h"
+
+class CFluidProperties;
+class CMediumProperties;
+class CSolidProperties;
+class ElementGPVelocity;
+class ElementMatrixStore;
+
+namespace FiniteElement
+{
+class CFiniteElementStd : public CElement, public MaterialEvaluationPoint
+{
+public:
+    // Node buffers hold the 20 nodes of the largest element; the element
+    // matrices and the two first buffers twice that for the two-unknown
+    // kinds.
+    static constexpr int kNodeBuffer = 20;
+    static constexpr int kDoubleBuffer = 40;
+
+    // process: the owning process, with its mesh, numerics and value tables;
+    // coordinate_code: the mesh's code, negated for an axisymmetric mesh.
+    CFiniteElementStd(CNQProcess* process, int coordinate_code, int interpolation_order = 1);
+    ~CFiniteElementStd() override;
+
+    // --- Material evaluation point ---
+    long ElementIndex() const override { return element_index; }
+    double InterpolateProcessVariable(int column, const CNQProcess& p) override
+    {
+        return CElement::InterpolateProcessVariable(column, p);
+    }
+    double ElementMeanOfProcessVariable(int column, const CNQProcess& p) override
+    {
+        return CElement::ElementMeanOfProcessVariable(column, p);
+    }
+    // time_theta of the numerics of that process (of the own process for
+    // null).
+    double TimeWeight(const CNQProcess* p) const override;
+
+    // --- Set-up (scalar_element.cpp) ---
+    // The coupled process and its columns, the deformation process and its
+    // displacement columns; offsets: the process's first five equation
+    // offsets; dynamic: the process's first type word holds "DYNAMIC".
+    void SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic);
+    // Binds the element made current by LoadElementGeometry: equation numbers,
+    // right-hand side, element matrices, materials, node values of both time
+    // levels and of the coupled process.
+    void PrepareElement();
+    // The solid, medium and fluids of the current element; the material
+    // group is checked against the medium list.
+    void SetMaterialProperties();
+    // The element matrices of the current element: the process's stored ones
+    // ($MEMORY_TYPE), else the own ones at the element's size.
+    void ConfigureElementMatrices();
+    // Another process's column at the current point (linear shape functions).
+    double InterpolateProcessValueLinear(const CNQProcess& p, int column);
+    // Writes the current matrices to the process's element-matrix file, under
+    // "### Mark: " and the mark.
+    void DumpElementMatrices(const std::string& mark);
+    // The zero-step check of the assemblies: a time step below the double
+    // epsilon ends the run (the global assembly calls it before its element
+    // loop; the element assemblies call it before they compute anything).
+    static void RequireTimeStep(const CNQProcess& p);
+
+    // --- Coefficients at the current Gauss point (element_coefficients.cpp) ---
+    double CalCoefMass();
+    double CalCoefStorage();
+    double CalCoefContent();
+    double CalCoefAdvection();
+
+    // --- Laplace tensor and element matrices (laplace_tensor.cpp,
+    // element_matrices.cpp) ---
+    // Fills mat for the kind; phase selects the phase of the two-phase kinds
+    // (0 for the Laplace matrix, 1 for velocities and gravity).
+    void LaplaceCoefficientTensor(int phase, int gauss_point_index);
+    void BuildLumpedMassMatrix();
+    void BuildMassMatrix();
+    // These two add to their matrix; the caller zeroes it.
+    void BuildStorageMatrix();
+    void BuildContentMatrix();
+    // m_ij += w c N_i N_j over the Gauss points, c from the coefficient
+    // routine.
+    void AddCoefficientMass(Math_Group::Matrix& m, double (CFiniteElementStd::*coefficient)());
+    void BuildLaplaceMatrix();
+    void BuildAdvectionMatrix();
+    // The mass matrix of the fluid momentum equations (row-sum lumped for 1)
+    // integrated and added to the current matrix.
+    void AssembleMassMatrix(int lumping);
+    // The element terms of flux-corrected transport.
+    void AssembleFCTTerms();
+
+    // --- Assembly (element_assembly.cpp) ---
+    void AssembleElement();
+    // (M/dt + theta K) u_new = (M/dt - (1 - theta) K) u_old, theta from the
+    // nonlinear relaxation of the numerics.
+    void AssembleThetaScheme();
+    // Transport form, theta from the linear solver line of the numerics.
+    void AssembleAdvectiveThetaScheme();
+    void AssembleGravityRHS();
+    void AssembleTwoPhaseGravityRHS();
+    void AssembleCapillaryRHS();
+    void AssembleTwoPhaseRHS();
+    // (mass/dt + laplace) times the new values into the process's
+    // right-hand side.
+    void AddParabolicTermsToRHS();
+    void AssembleFluidMomentum(int mass_component, int component);
+    void AssembleMomentumRHS(int component);
+
+    // --- Gauss-point velocities (gauss_point_velocities.cpp) ---
+    void CalcGPVelocities();
+    // The velocity at the element centre (gradient of the first Gauss
+    // point) into the centre buffer of the element's velocity record; the
+    // Gauss-point velocities stay.
+    void CalcCenterVelocity();
+
+    // --- Velocities to and from nodes (velocity_transfer.cpp) ---
+    // Adds the current element's share of the node velocities of component c
+    // into the process's VELOCITY_X1.. (and, for the two-phase codes,
+    // VELOCITY_X2..) columns.
+    void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int component);
+    // The ECLIPSE transfer: needs the process's ECLIPSE coupling, which this
+    // build does not have (refuses).
+    std::string InterpolateGPVelocitiesEclipse(const std::string& line, int phase_index,
+                                               const std::string& phase_name);
+    // Its transfer once the node velocities of the element are known (x, y,
+    // z arrays by element node): the Gauss-point velocities of the phase
+    // ("WATER" the first matrix, "GAS" or "OIL" the second) become their
+    // interpolation; returns the line with "; " and the old, then the new
+    // element means.
+    std::string InterpolateGPVelocitiesFromNodes(const std::string& line, int phase_index,
+                                                 const std::string& phase_name,
+                                                 const double* vx, const double* vy,
+                                                 const double* vz);
+    // The DuMux transfer from the flow process's node velocity columns;
+    // an empty line unless its simulator is "DUMUX".
+    std::string InterpolateGPVelocitiesDumux(const int* velocity_columns, CNQProcess* flow,
+                                             int phase_index);
+
+    // --- Terms of kinds whose material models come later
+    // (later_element_terms.cpp); each refuses with a message ---
+    void CalcUpwindDirection(double* shift);
+    void CalcUpwindWeights(int gauss_point_index, int r, int s, int t, const double* shift,
+                           double* weights);
+    void CalcSUPGWeightingFunction(const double* velocity, int gauss_point_index, double& tau,
+                                   double* weights);
+    void CalCoefLaplaceMultiPhase(int phase, int block);
+    void CalCoefLaplacePSGlobal(int phase, int block);
+    void CalCoefLaplacePTC(int block);
+    void CalCoefLaplaceTwoPhase(int phase);
+    void AssembleBlockMassMultiPhase();
+    void AssembleLumpedBlockMassMultiPhase();
+    void AssembleBlockMassPSGlobal();
+    void AssembleLumpedBlockMassPSGlobal();
+    void AssembleBlockMassPTC();
+    void AssembleAdvectionPTC();
+    void AssembleContinuumExchange();
+    void AssembleOverlandNewton();
+    void AssembleRichardsVapourTerms();
+    void AssemblePressureWorkRHS();
+    void AssembleEvaporationRHS();
+    void AssembleThermalAirFlowRHS();
+    void AssembleThermalMultiPhaseRHS();
+    void AssembleCapillaryPressureRHS();
+    void AssemblePSGlobalRHS();
+    void AssembleStrainCoupling();
+    void AssembleMultiPhaseStrainCoupling();
+
+    // --- Members ---
+    bool newton = false;  // the nonlinear method is exactly "NEWTON_RAPHSON"
+    long current_element_index = 0;
+    int primary_index_old = 0;
+    int primary_index_new = 0;
+    int saturation1_index_new = -1;
+    int saturation2_index_old = 0;
+    int saturation2_index_new = 0;
+    int pressure2_index_old = 0;
+    int pressure2_index_new = 0;
+    int temperature_index_old = 0;
+    int temperature_index_new = 0;
+    int rhs_row_offset = 0;
+    std::array<int, 3> dm_velocity_indices{-1, -1, -1};
+    int pressure1_index = -1;
+    std::array<int, 3> velocity_indices{-1, -1, -1};
+    // Material tensor, coordinate_dimension x coordinate_dimension, row-major.
+    std::array<double, 9> mat{};
+    double* global_rhs = nullptr;  // right-hand side receiving this element
+    char ProcessLetter = ' ';
+    bool dynamic = false;
+    // Material objects of the current element (not owned).
+    CSolidProperties* solid = nullptr;
+    CFluidProperties* fluid = nullptr;
+    CFluidProperties* gas_fluid = nullptr;
+    CMediumProperties* medium = nullptr;
+    CMediumProperties* second_medium = nullptr;
+    CNQProcess* process = nullptr;  // owner (not owned)
+    CNQProcess* coupled_process = nullptr;
+    CNQProcess* deformation_process = nullptr;
+    // Work matrices of the assembly.
+    Math_Group::Matrix* stiffness = nullptr;
+    Math_Group::Matrix* aux_matrix = nullptr;
+    Math_Group::Matrix* aux_matrix1 = nullptr;
+    // Values at the current Gauss point written by the coefficient routines.
+    double gp_temperature = 0.0;
+    double gp_pressure = 0.0;
+    double gp_pressure2 = 0.0;
+    double gp_saturation = 0.0;
+    double gp_density = 0.0;
+    double gp_porosity = 0.0;
+    double gp_saturation_derivative = 0.0;
+    double gp_vapour_density = 0.0;
+    double gp_gas_density = 0.0;
+    double gp_gas_phase_density = 0.0;
+    double gp_vapour_pressure = 0.0;
+    // Work arrays of the overland terms (letter O only; 16 doubles each).
+    std::array<std::vector<double>, 2> overland_buffers;
+    // Element matrices: the own ones or those of the process's store.
+    Math_Group::Matrix* mass = nullptr;
+    Math_Group::Matrix* mass2 = nullptr;
+    Math_Group::Matrix* laplace = nullptr;
+    Math_Group::Matrix* advection = nullptr;
+    Math_Group::Matrix* storage = nullptr;
+    Math_Group::Matrix* content = nullptr;
+    Math_Group::Matrix* strain_coupling = nullptr;
+    Math_Group::Matrix* rhs = nullptr;
+    Math_Group::DiagonalMatrix* fct_diagonal = nullptr;
+    int AssemblyKind = 0;
+    bool head_form = false;  // the equation is written in hydraulic head
+    std::array<double, kDoubleBuffer> rhs_buffer{};
+    std::array<double, kDoubleBuffer> node_values_old{};
+    std::array<double, kNodeBuffer> node_values_new{};
+    std::array<double, kNodeBuffer> second_phase_buffer{};
+    std::array<double, kNodeBuffer> extra_buffer_1{};
+    std::array<double, kNodeBuffer> extra_buffer_2{};
+    std::array<double, kNodeBuffer> coupled_values_old{};
+    std::array<double, kNodeBuffer> coupled_values_new{};
+    std::array<double, kNodeBuffer> saturation_values{};
+    std::array<double, kNodeBuffer> saturation2_values{};
+    std::array<double, kNodeBuffer> pressure2_values{};
+    std::array<double, kNodeBuffer> coupled_second_values_old{};
+    std::array<double, kNodeBuffer> temperature_values_old{};
+    std::array<double, kNodeBuffer> temperature_values_new{};
+    std::array<double, 8> supg_weights{};  // 2, 4 or 8 used (dimension 1, 2, 3)
+
+private:
+    // Equation rows: the slot of the process's blocks (deformation_dimension
+    // for the deformation type codes, else 0) and the row offset of
+    // single-unknown equations (continuum offset plus that block's offset).
+    int BlockSlot() const;
+    int SingleRowOffset() const;
+    // The fluid / the medium of the current element; none ends the run.
+    CFluidProperties& Fluid(const char* caller) const;
+    CMediumProperties& Medium(const char* caller) const;
+    // The velocity record of element e; none ends the run.
+    ElementGPVelocity& VelocityRecord(long e, const char* caller) const;
+    // The stored matrices of the current element; none ends the run.
+    ElementMatrixStore* StoreOfElement() const;
+    // The corner values of a column of a process, plus shift.
+    void GatherColumn(const CNQProcess& p, int column, double* out, double shift = 0.0) const;
+
+    // The medium's permeability of the current element in the mesh axes
+    // (coordinate_dimension squared values). A lower-dimensional element
+    // takes the tensor of its own dimension turned into the mesh axes
+    // (K = T K_l T^t) when rotate is set or the medium has no tensor of the
+    // mesh's dimension.
+    void PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const;
+    // The coupled process's temperature at the point plus shift, or the
+    // fluid's reference temperature without a coupled process.
+    double CoupledValueOrReference(const double* values, double shift,
+                                   const CFluidProperties& f) const;
+    void LiquidFlowTensor();
+    void OverlandFlowTensor();
+
+    // The theta-scheme stiffness into the current matrix, and rhs_buffer
+    // into global_rhs and rhs, for one or two unknowns per node.
+    void AddStiffnessToMatrix(int blocks);
+    void AddRightHandSide(int blocks);
+    // rhs_buffer -= w grad N . (vertical column of the tensor); tensor >= 0
+    // takes the two-phase tensor of that phase.
+    void IntegrateGravity(double w, int blocks, int tensor);
+    // rho g, or 1 without gravity or in head form.
+    double GravityFactor(double rho) const;
+    // rhs_buffer += laplace v, into the global and element right-hand sides.
+    void AddLaplaceTimes(const double* v);
+
+    // The node values of the velocity computation into rhs_buffer; the
+    // element's velocity record.
+    ElementGPVelocity& GatherVelocityNodeValues();
+    // The first fluid's density for the gravity term of the velocities.
+    double GaussPointDensity();
+    // The coupled-simulator transfer: target's Gauss-point velocities become
+    // the interpolated node velocities; the line with the old and new means.
+    std::string ReplaceGaussVelocities(const std::string& line,
+                                       const Math_Group::Matrix& old_source,
+                                       Math_Group::Matrix& target,
+                                       const double* const* node_velocity);
+    // The element matrix file when the process writes one; null otherwise.
+    std::ostream* ElementMatrixStream() const;
+    // The current element's matrices under their labels, from "### Element: "
+    // to the stiffness (with the right-hand-side matrix of the theta scheme
+    // when asked).
+    void WriteElementMatrices(std::ostream& os, bool with_aux_matrix);
+
+    // Gauss point g of the current element made current as GetGaussData(g),
+    // EvaluateShapeGradients(1) and EvaluateShapeFunctions(1) make it;
+    // returns the weight times the integration factor. The results are kept
+    // per point while the element, its rule and its area factor stay, so
+    // the element matrices that follow one another share them.
+    double GaussPoint(int g);
+    struct GaussPointCache
+    {
+        static constexpr int kPoints = 64;
+        unsigned long generation = ~0UL;
+        double area = 0.0;
+        std::array<bool, kPoints> ready{};
+        std::array<double, kPoints> weight{};
+        std::array<double, kPoints> radius{};
+        std::array<std::array<double, 4>, kPoints> local{};
+        std::array<std::array<double, 8>, kPoints> shape{};
+        std::array<std::array<double, 24>, kPoints> gradient{};
+        std::array<std::array<double, 9>, kPoints> jacobian{};
+        std::array<std::array<double, 9>, kPoints> inverse{};
+    };
+    GaussPointCache gauss_cache_;
+
+    // The own matrices (null where the kind needs none or the store holds
+    // them).
+    std::unique_ptr<Math_Group::Matrix> own_mass_, own_mass2_, own_laplace_, own_advection_,
+        own_storage_, own_content_, own_strain_coupling_, own_rhs_, own_stiffness_,
+        own_aux_matrix_, own_aux_matrix1_;
+    std::unique_ptr<Math_Group::DiagonalMatrix> own_fct_diagonal_;
+    // Process-list facts fixed once the processes exist.
+    bool richards_with_heat_ = false;
+    bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
+    bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
+    bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
+    // Size of the element matrices: 40 for P, S, V, else 20.
+    int matrix_capacity_ = kNodeBuffer;
+};
+
+// The row-major entries of a matrix stored in full; null for the packed and
+// diagonal variants.
+inline double* DenseData(Math_Group::Matrix& m)
+{
+    return m.Size() == m.Rows() * m.Cols() ? m.Data() : nullptr;
+}
+inline const double* DenseData(const Math_Group::Matrix& m)
+{
+    return m.Size() == m.Rows() * m.Cols() ? m.Data() : nullptr;
+}
+
+// A new element object of the process, destroyed by its owner through
+// CNQProcess::fem.
+FiniteElementStdPtr MakeFiniteElementStd(CNQProcess* process, int coordinate_code,
+                                         int interpolation_order);
+}  // namespace FiniteElement

@@ -1,0 +1,215 @@
+// Gauss-point velocities to node values (extrapolation, averaged over the
+// elements at a node), and Gauss-point velocities taken over from the node
+// velocities of a coupled reservoir simulator.
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "control/messages.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/gauss_quadrature.h"
+#include "fem/scalar_element.h"
+#include "mesh/element.h"
+#include "mesh/node.h"
+#include "processes/process.h"
+
+namespace FiniteElement
+{
+namespace
+{
+[[noreturn]] void UnknownPhase()
+{
+    ExitWithError(
+        "The program is canceled because there is a phase used which is not considered yet!");
+}
+}  // namespace
+
+void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
+{
+    if (c < 0 || c > 2 || velocity_indices[c] < 0)
+        ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
+                      P.TypeName() + " has no node velocity column for component " +
+                      std::to_string(c));
+    // 1. The second phase of the two-phase codes.
+    const int code = P.type_code;
+    const bool second = code == 42 || code == 1212 || code == 1313;
+    int second_column = -1;
+    if (second)
+    {
+        const char* names[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+        second_column = P.NodeValueColumn(names[c], "CFiniteElementStd::ExtrapolateGPVelocitiesToNodes");
+    }
+    const ElementGPVelocity& V = VelocityRecord(element_index, "ExtrapolateGPVelocitiesToNodes");
+    if (V.Cols() < gauss_point_count ||
+        (second && V.second_phase_velocity.Cols() < gauss_point_count))
+        ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: the velocity "
+                      "record of element " +
+                      std::to_string(element_index) + " holds fewer than its " +
+                      std::to_string(gauss_point_count) + " Gauss points");
+    const int n = corner_node_count;
+    // 2. Node weights: the elements at each node.
+    for (int i = 0; i < n; ++i)
+        node_work_buffer[i] =
+            static_cast<double>(mesh_element->nodes[i]->connected_elements.size());
+
+    // 3. The Gauss values by slot: the Gauss point's number, or on
+    // quadrilaterals and hexahedra the corner it stands for (only the
+    // outermost points of each direction do).
+    const bool by_corner = mesh_element->type == MshElemType::QUAD ||
+                           mesh_element->type == MshElemType::HEX;
+    double values[64] = {};
+    double values2[64] = {};
+    int corners_filled = 0;
+    const int per_direction = gauss_points_per_direction;
+    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    {
+        int slot = g;
+        if (by_corner)
+        {
+            int r, s, t;
+            SetGaussPoint(g, r, s, t);
+            auto outer = [per_direction](int index)
+            { return index == 0 || index == per_direction - 1; };
+            const bool hex = mesh_element->type == MshElemType::HEX;
+            if (!outer(r) || !outer(s) || (hex && !outer(t))) continue;
+            slot = GetLocalIndex(r, s, t);
+            if (slot < 0 || slot >= n) continue;
+            ++corners_filled;
+        }
+        values[slot] = time_unit_factor * V.At(c, g);
+        if (second) values2[slot] = time_unit_factor * V.second_phase_velocity.At(c, g);
+    }
+    if (by_corner) ExtrapolationScale();
+
+    // 4. Node values: the shape functions at the extrapolation point of the
+    // node times the Gauss values (tetrahedra: without their first point),
+    // or the mean of the Gauss values.
+    const bool tet = mesh_element->type == MshElemType::TET;
+    const bool line = mesh_element->type == MshElemType::LINE;
+    // A one-point rule leaves the corners of a quadrilateral or hexahedron
+    // without values: the mean of the Gauss values stands for them.
+    const bool mean = extrapolation_method == 2 || (by_corner && corners_filled < n);
+    double mean1 = 0.0, mean2 = 0.0;
+    if (extrapolation_method == 2)
+    {
+        mean1 = AverageOfGaussValues(values);
+        mean2 = AverageOfGaussValues(values2);
+    }
+    else if (mean)
+    {
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            mean1 += time_unit_factor * V.At(c, g) / gauss_point_count;
+            if (second)
+                mean2 += time_unit_factor * V.second_phase_velocity.At(c, g) / gauss_point_count;
+        }
+    }
+    const int offset = tet ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        double value = 0.0, value2 = 0.0;
+        if (mean)
+        {
+            value = mean1;
+            value2 = mean2;
+        }
+        else if (extrapolation_method == 0)
+        {
+            if (line)
+                // Node i at r = -+1: its position seen from the two Gauss
+                // points, the first of which lies at +r_g
+                local_point = {-(i == 0 ? -1.0 : 1.0) / GaussLegendrePoint(2, 0), 0.0, 0.0, 0.0};
+            else
+                SetExtrapolationPoint(i);
+            EvaluateShapeFunctions(1);
+            for (int k = 0; k < n; ++k)
+            {
+                value += shape_linear[k] * values[k + offset];
+                value2 += shape_linear[k] * values2[k + offset];
+            }
+        }
+        // 5. The element's share of the node's mean.
+        const double weight = node_work_buffer[i];
+        if (weight <= 0.0) continue;
+        const long node = node_indices[i];
+        P.StoreNodeValue(node, velocity_indices[c],
+                         P.FetchNodeValue(node, velocity_indices[c]) + value / weight);
+        if (second)
+            P.StoreNodeValue(node, second_column,
+                             P.FetchNodeValue(node, second_column) + value2 / weight);
+    }
+}
+
+std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string&, int,
+                                                              const std::string& phase_name)
+{
+    ExitNotBuilt("CFiniteElementStd::InterpolateGPVelocitiesEclipse",
+                 "take the " + phase_name + " velocities of " + process->TypeName() +
+                     " from ECLIPSE (there is no coupling to outside simulators)");
+}
+
+std::string CFiniteElementStd::ReplaceGaussVelocities(const std::string& line,
+                                                      const Math_Group::Matrix& old_source,
+                                                      Math_Group::Matrix& target,
+                                                      const double* const* node_velocity)
+{
+    if (old_source.Cols() < gauss_point_count || target.Cols() < gauss_point_count)
+        ExitWithError("Error in CFiniteElementStd: the velocity record of element " +
+                      std::to_string(element_index) + " has no room for the phase's " +
+                      std::to_string(gauss_point_count) + " Gauss points");
+    const int d = coordinate_dimension;
+    double old_mean[3] = {0.0, 0.0, 0.0}, new_mean[3] = {0.0, 0.0, 0.0};
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        GaussPoint(gauss_point);
+        for (int i = 0; i < 3; ++i)
+        {
+            const double old_value = old_source.At(i, gauss_point);
+            const double new_value = InterpolateNodalValues(node_velocity[i]);
+            if (i < d) target.At(i, gauss_point) = new_value;
+            old_mean[i] += old_value / gauss_point_count;
+            new_mean[i] += new_value / gauss_point_count;
+        }
+    }
+    std::ostringstream os;
+    os << line;
+    for (int i = 0; i < d; ++i) os << "; " << old_mean[i];
+    for (int i = 0; i < d; ++i) os << "; " << new_mean[i];
+    return os.str();
+}
+
+std::string CFiniteElementStd::InterpolateGPVelocitiesFromNodes(const std::string& line,
+                                                                int phase_index,
+                                                                const std::string& phase_name,
+                                                                const double* vx, const double* vy,
+                                                                const double* vz)
+{
+    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesEclipse");
+    Math_Group::Matrix* target = nullptr;
+    if (phase_name == "WATER")
+        target = &V;
+    else if (phase_name == "GAS" || phase_name == "OIL")
+        target = &V.second_phase_velocity;
+    else
+        UnknownPhase();
+    const Math_Group::Matrix& old_source =
+        phase_index == 0 ? static_cast<const Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    const double* nodes[3] = {vx, vy, vz};
+    return ReplaceGaussVelocities(line, old_source, *target, nodes);
+}
+
+std::string CFiniteElementStd::InterpolateGPVelocitiesDumux(const int* velocity_columns,
+                                                            CNQProcess* flow, int phase_index)
+{
+    if (!flow || flow->simulator != "DUMUX") return std::string();
+    if (phase_index != 0 && phase_index != 1) UnknownPhase();
+    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesDumux");
+    Math_Group::Matrix& phase =
+        phase_index == 0 ? static_cast<Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    // The phase's node velocities of the element (new level).
+    double values[3][kNodeBuffer];
+    for (int i = 0; i < 3; ++i) GatherColumn(*flow, velocity_columns[i], values[i]);
+    const double* nodes[3] = {values[0], values[1], values[2]};
+    return ReplaceGaussVelocities(std::string(), phase, phase, nodes);
+}
+}  // namespace FiniteElement

@@ -1,0 +1,225 @@
+// The Gauss-point velocity records: extrapolation to the nodes, the centre
+// velocity, the phase access and the transfer of outside node velocities.
+#include "assembly_test_support.h"
+#include "fem/gauss_quadrature.h"
+
+namespace
+{
+using assembly_test::AssemblyTest;
+using assembly_test::Point;
+using FiniteElement::CFiniteElementStd;
+
+class GaussPointVelocity : public AssemblyTest
+{
+protected:
+    // Extrapolates both components of every element into the cleared node
+    // velocities.
+    static void ExtrapolateAll(CNQProcess& p)
+    {
+        for (const auto& node : p.mesh->node_list)
+            for (const char* name : {"VELOCITY_X1", "VELOCITY_Y1"})
+                p.StoreNodeValue(node->index, p.GetNodeValueIndex(name), 0.0);
+        for (const auto& element : p.mesh->element_list)
+        {
+            p.fem->LoadElementGeometry(*element);
+            for (int c = 0; c < 2; ++c) p.fem->ExtrapolateGPVelocitiesToNodes(p, c);
+        }
+    }
+    static double NodeVelocity(const CNQProcess& p, long node, const char* name)
+    {
+        return p.FetchNodeValue(node, p.GetNodeValueIndex(name));
+    }
+};
+
+// Each of four quadrilaterals at a node adds a quarter of its value there;
+// an edge node takes the mean of its two elements, a corner its one.
+TEST_F(GaussPointVelocity, NodesTakeTheMeanOfTheirElements)
+{
+    AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0, 2, 0},
+             {1, 2, 0}, {2, 2, 0}},
+            {"0 quad 0 1 4 3", "0 quad 1 2 5 4", "0 quad 3 4 7 6", "0 quad 4 5 8 7"});
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(LIQUID_FLOW);
+    for (int e = 0; e < 4; ++e)
+        for (int g = 0; g < gp_velocity_store[e]->Cols(); ++g)
+        {
+            gp_velocity_store[e]->At(0, g) = e + 1.0;
+            gp_velocity_store[e]->At(1, g) = 10.0 * (e + 1.0);
+        }
+    ExtrapolateAll(p);
+    EXPECT_DOUBLE_EQ(NodeVelocity(p, 4, "VELOCITY_X1"), 2.5);  // (1 + 2 + 3 + 4) / 4
+    EXPECT_DOUBLE_EQ(NodeVelocity(p, 4, "VELOCITY_Y1"), 25.0);
+    EXPECT_DOUBLE_EQ(NodeVelocity(p, 1, "VELOCITY_X1"), 1.5);
+    EXPECT_DOUBLE_EQ(NodeVelocity(p, 0, "VELOCITY_X1"), 1.0);
+    EXPECT_DOUBLE_EQ(NodeVelocity(p, 8, "VELOCITY_X1"), 4.0);
+}
+
+// Gauss values of a field linear in the local coordinates come back exactly
+// at the nodes of a quadrilateral (from the four corner-adjacent points of
+// its 3 x 3 rule only), a line and a hexahedron; a tetrahedron carries a
+// constant over without its first point.
+TEST_F(GaussPointVelocity, ExtrapolationUsesTheCornerPoints)
+{
+    auto field = [](double r, double s, double t) { return 1.0 + 2.0 * r - 3.0 * s + 0.5 * t; };
+    struct Row
+    {
+        MshElemType type;
+        std::vector<Point> nodes;
+        std::vector<Point> local;  // the local coordinates of the nodes
+        std::string record;
+    };
+    const Row rows[] = {
+        {MshElemType::QUAD,
+         {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}},
+         {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}},
+         "0 quad 0 1 2 3"},
+        {MshElemType::LINE, {{0, 0, 0}, {2, 0, 0}}, {{-1, 0, 0}, {1, 0, 0}}, "0 line 0 1"},
+        {MshElemType::HEX,
+         {{1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}},
+         {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, -1},
+          {1, -1, -1}},
+         "0 hex 0 1 2 3 4 5 6 7"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(MshElemTypeName(row.type));
+        Reset();
+        std::string record = row.record;
+        AddMesh(row.nodes, {record});
+        const int dimension = row.type == MshElemType::LINE ? 1 : (row.type == MshElemType::QUAD ? 2 : 3);
+        ReadMaterials(assembly_test::kWater, assembly_test::Medium(dimension, 1e-12));
+        CNQProcess& p = Create(LIQUID_FLOW);
+        CFiniteElementStd& fem = *p.fem;
+        fem.LoadElementGeometry(*p.mesh->element_list[0]);
+        ElementGPVelocity& V = *gp_velocity_store[0];
+        ASSERT_EQ(V.Cols(), fem.gauss_point_count);
+        for (int g = 0; g < fem.gauss_point_count; ++g)
+        {
+            int r, s, t;
+            fem.SetGaussPoint(g, r, s, t);
+            const auto& u = fem.local_point;
+            const int n = fem.gauss_points_per_direction;
+            // Points that stand for no corner get a value that would show.
+            const bool corner = row.type == MshElemType::LINE ||
+                                ((r == 0 || r == n - 1) && (s == 0 || s == n - 1) &&
+                                 (row.type == MshElemType::QUAD || t == 0 || t == n - 1));
+            V.At(0, g) = corner ? field(u[0], u[1], u[2]) : 1e6;
+        }
+        ExtrapolateAll(p);
+        for (std::size_t i = 0; i < row.local.size(); ++i)
+            EXPECT_NEAR(NodeVelocity(p, static_cast<long>(i), "VELOCITY_X1"),
+                        field(row.local[i][0], row.local[i][1], row.local[i][2]), 1e-9)
+                << "node " << i;
+    }
+
+    Reset();
+    AddMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"0 tet 0 1 2 3"});
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(3, 1e-12));
+    CNQProcess& p = Create(LIQUID_FLOW);
+    ElementGPVelocity& V = *gp_velocity_store[0];
+    ASSERT_EQ(V.Cols(), 5);
+    V.At(0, 0) = 1e6;
+    for (int g = 1; g < 5; ++g) V.At(0, g) = 3.0;
+    ExtrapolateAll(p);
+    for (long i = 0; i < 4; ++i) EXPECT_NEAR(NodeVelocity(p, i, "VELOCITY_X1"), 3.0, 1e-12);
+}
+
+// A PS_GLOBAL process extrapolates its second phase into VELOCITY_X2..;
+// the phase access copies phase 0 and 10 and nothing for another code.
+TEST_F(GaussPointVelocity, SecondPhase)
+{
+    AddSquare();
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(PS_GLOBAL);
+    ElementGPVelocity& V = *gp_velocity_store[0];
+    ASSERT_EQ(V.second_phase_velocity.Cols(), V.Cols());
+    V.Fill(1.0);
+    V.second_phase_velocity.Fill(7.0);
+    p.fem->LoadElementGeometry(*p.mesh->element_list[0]);
+    p.fem->ExtrapolateGPVelocitiesToNodes(p, 0);
+    for (long i = 0; i < 4; ++i)
+    {
+        EXPECT_DOUBLE_EQ(NodeVelocity(p, i, "VELOCITY_X1"), 1.0);
+        EXPECT_DOUBLE_EQ(NodeVelocity(p, i, "VELOCITY_X2"), 7.0);
+        EXPECT_EQ(NodeVelocity(p, i, "VELOCITY_Y2"), 0.0);
+    }
+    double v[3] = {-1, -1, -1};
+    V.GetPhaseGPVelocity(2, 1, v);
+    EXPECT_EQ(v[0], -1.0);
+    V.GetPhaseGPVelocity(2, 10, v);
+    EXPECT_EQ(v[0], 7.0);
+    V.GetPhaseGPVelocity(2, 0, v);
+    EXPECT_EQ(v[0], 1.0);
+    PMX_EXPECT_FATAL(V.GetGPVelocity(V.Cols(), v),
+                     "Error in ElementGPVelocity::GetGPVelocity: Gauss point 9 outside the 9 "
+                     "points of the record");
+}
+
+// The centre velocity goes into its own buffer: -(k/mu) grad p of the
+// element, with the Gauss-point columns left as they were.
+TEST_F(GaussPointVelocity, CentreVelocityKeepsTheGaussPoints)
+{
+    AddSquare();
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(LIQUID_FLOW);
+    SetValues(p, [](const Point& x) { return 1e5 - 2e4 * x[0] + 1e4 * x[1]; });
+    ElementGPVelocity& V = *gp_velocity_store[0];
+    V.Fill(42.0);
+    p.fem->LoadElementGeometry(*p.mesh->element_list[0]);
+    p.fem->CalcCenterVelocity();
+    EXPECT_NEAR(V.center_velocity[0], 2e-5, 1e-18);
+    EXPECT_NEAR(V.center_velocity[1], -1e-5, 1e-18);
+    for (int g = 0; g < V.Cols(); ++g) EXPECT_EQ(V.At(0, g), 42.0);
+}
+
+// Outside node velocities replace the Gauss-point velocities of the phase;
+// the line gets the old and the new means of the plane components, and the
+// vertical component stays.
+TEST_F(GaussPointVelocity, VelocitiesFromOutsideSimulators)
+{
+    AddMesh({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {"0 quad 0 1 2 3"});
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(PS_GLOBAL);
+    ElementGPVelocity& V = *gp_velocity_store[0];
+    V.Fill(1.0);
+    V.second_phase_velocity.Fill(5.0);
+    CFiniteElementStd& fem = *p.fem;
+    fem.LoadElementGeometry(*p.mesh->element_list[0]);
+    // v = (1 + x, 2 y, 9) at the nodes: the element means are 2 and 2.
+    const double vx[4] = {1, 3, 3, 1}, vy[4] = {0, 0, 4, 4}, vz[4] = {9, 9, 9, 9};
+    EXPECT_EQ(fem.InterpolateGPVelocitiesFromNodes("E", 1, "GAS", vx, vy, vz), "E; 5; 5; 2; 2");
+    const Math_Group::Matrix& gas = V.second_phase_velocity;
+    double sum = 0.0;
+    for (int g = 0; g < gas.Cols(); ++g)
+    {
+        sum += gas.At(0, g);
+        EXPECT_EQ(gas.At(2, g), 5.0);  // the vertical component is not transferred
+        EXPECT_EQ(V.At(0, g), 1.0);    // nor the water
+    }
+    EXPECT_NEAR(sum / gas.Cols(), 2.0, 1e-12);
+    PMX_EXPECT_FATAL(fem.InterpolateGPVelocitiesFromNodes("E", 0, "AIR", vx, vy, vz),
+                     "The program is canceled because there is a phase used which is not "
+                     "considered yet!");
+    PMX_EXPECT_FATAL(fem.InterpolateGPVelocitiesEclipse("E", 0, "WATER"),
+                     "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: this build of "
+                     "pmx cannot take the WATER velocities of PS_GLOBAL from ECLIPSE");
+
+    // DuMux: from the flow process's velocity columns, only for its
+    // simulator.
+    const int columns[3] = {p.GetNodeValueIndex("VELOCITY_X1"), p.GetNodeValueIndex("VELOCITY_Y1"),
+                            p.GetNodeValueIndex("VELOCITY_Z1")};
+    for (long i = 0; i < 4; ++i)
+    {
+        p.StoreNodeValue(i, columns[0], vx[i]);
+        p.StoreNodeValue(i, columns[1], vy[i]);
+    }
+    EXPECT_EQ(fem.InterpolateGPVelocitiesDumux(columns, &p, 0), "");
+    p.simulator = "DUMUX";
+    EXPECT_EQ(fem.InterpolateGPVelocitiesDumux(columns, &p, 0), "; 1; 1; 2; 2");
+    // Gauss point 0 at r = s = 0.7746 lies at y = 1 - s.
+    EXPECT_NEAR(V.At(1, 0), 2.0 * (1.0 - 0.7745966692414834), 1e-9);
+    PMX_EXPECT_FATAL(fem.InterpolateGPVelocitiesDumux(columns, &p, 2),
+                     "The program is canceled because there is a phase used which is not "
+                     "considered yet!");
+}
+}  // namespace
