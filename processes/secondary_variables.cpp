@@ -1,8 +1,11 @@
 // Secondary node values of a process: the permeability and porosity columns
 // that output requests ask for, and the values derived after a solution.
+#include <algorithm>
 #include <iostream>
 
 #include "control/messages.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/scalar_element.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
@@ -70,12 +73,62 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
 
 void CNQProcess::ComputeNodeVelocities()
 {
-    ExitNotBuilt("CNQProcess::ComputeNodeVelocities", "compute the node velocities of " + TypeName());
+    if (!mesh || !fem)
+        ExitWithError("Error in CNQProcess::ComputeNodeVelocities: " + TypeName() +
+                      " has no element object");
+    const int dim = std::min(mesh->coordinate_code / 10, 3);
+    const char* caller = "CNQProcess::ComputeNodeVelocities";
+    // The first dim velocity columns start at 0 on every corner node.
+    const auto clear = [&](const char* const (&names)[3]) {
+        for (int c = 0; c < dim; ++c)
+        {
+            const int column = NodeValueColumn(names[c], caller);
+            for (long k = 0; k < mesh->corner_node_count; ++k)
+                StoreNodeValue(k, column, 0.0);
+        }
+    };
+    static const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
+    static const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+    clear(first);
+    if (type_code == 1212 || type_code == 1313)
+        clear(second);
+    // Each element adds its extrapolated share, divided by the elements at
+    // the node: every node ends with the mean over its elements.
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        fem->LoadElementGeometry(*element, false);
+        for (int c = 0; c < dim; ++c)
+            fem->ExtrapolateGPVelocitiesToNodes(*this, c);
+    }
 }
 
 void CNQProcess::CalcELEVelocities()
 {
-    ExitNotBuilt("CNQProcess::CalcELEVelocities", "compute the element velocities of " + TypeName());
+    if (GetPcsType() == RANDOM_WALK)
+        return;
+    const int columns[3] = {FindElementValueIndex("VELOCITY1_X"), FindElementValueIndex("VELOCITY1_Y"),
+                            FindElementValueIndex("VELOCITY1_Z")};
+    if (columns[0] < 0 || columns[1] < 0 || columns[2] < 0 || !mesh)
+        ExitWithError("Fatal error in CNQProcess::CalcELEVelocities - abort");
+    const long elements = static_cast<long>(mesh->element_list.size());
+    if (static_cast<long>(gp_velocity_store.size()) < elements)
+        ExitWithError("Error in CNQProcess::CalcELEVelocities: " + TypeName() + " has " +
+                      std::to_string(elements) + " elements but only " +
+                      std::to_string(gp_velocity_store.size()) + " Gauss-point velocity records");
+    // The velocity of Gauss point 0 (not the mean) into both levels.
+    double v[3] = {0.0, 0.0, 0.0};
+    for (long e = 0; e < elements; ++e)
+    {
+        const ElementGPVelocity& record = *gp_velocity_store[static_cast<std::size_t>(e)];
+        record.GetGPVelocity(0, v);
+        for (int k = 0; k < 3; ++k)
+        {
+            StoreElementValue(e, columns[k], v[k]);
+            StoreElementValue(e, columns[k] + 1, v[k]);
+        }
+    }
 }
 
 // The saturation functions of the media at the integration points are not
