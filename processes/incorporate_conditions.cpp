@@ -88,6 +88,24 @@ bool BoundaryTimeFactor(const CNodalBoundaryValue& record, bool offset_rule, dou
     return true;
 }
 
+// A Dirichlet record's value scaled by its time factor f; false for a
+// record on no node (a negative one) or at a time its curve does not
+// cover.
+bool ScaledBoundaryValue(const CNodalBoundaryValue& record, bool offset_rule, double& f,
+                         double& value)
+{
+    if (record.geo_node_number < 0 || !BoundaryTimeFactor(record, offset_rule, f))
+        return false;
+    value = f * record.node_value;
+    return true;
+}
+
+// The row of a Dirichlet record: its node's row plus the record's offset.
+long BoundaryRow(const CNQProcess& process, const CNodalBoundaryValue& record, const char* caller)
+{
+    return ConditionRow(process, record.geo_node_number,
+                        record.msh_node_number - record.geo_node_number, caller);
+}
 }  // namespace
 
 void CNQProcess::IncorporateConditions()
@@ -157,16 +175,12 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
         static_cast<std::size_t>(std::max(dof_per_node, 0)), primary_names.size());
     for (std::size_t i = 0; i < bc_nodes.size(); ++i)
     {
-        CNodalBoundaryValue& record = *bc_nodes[i];
+        const CNodalBoundaryValue& record = *bc_nodes[i];
         const long node = record.geo_node_number;
-        const long s = record.msh_node_number - record.geo_node_number;
-        if (node < 0)
-            continue;
         double f = 1.0;
-        if (!BoundaryTimeFactor(record, true, f))
+        double value = 0.0;
+        if (!ScaledBoundaryValue(record, true, f, value))
             continue;
-
-        double value = f * record.node_value;
         if (record.conditional)
         {
             // The value of the first coupled variable named in the
@@ -200,8 +214,7 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
             value *= std::sin(6.28318 * current_time / condition->periodic_length +
                               condition->periodic_phase);
         }
-        const long row = ConditionRow(*this, node, s, caller);
-
+        const long row = BoundaryRow(*this, record, caller);
         if (increments)
         {
             const int old_column = NodeValueColumn(record.pcs_pv_name, caller);
@@ -246,14 +259,10 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
                 record.pcs_pv_name.find(primary_names[c]) == std::string::npos)
                 continue;
         }
-        const long node = record.geo_node_number;
-        const long s = record.msh_node_number - record.geo_node_number;
-        if (node < 0)
-            continue;
         double f = 1.0;
-        if (!BoundaryTimeFactor(record, false, f))
+        double value = 0.0;
+        if (!ScaledBoundaryValue(record, false, f, value))
             continue;
-        double value = f * record.node_value;
         if (record.conditional)
         {
             if (primary_names.empty())
@@ -261,9 +270,10 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
             value = f * FetchNodeValue(record.substitute_node_number,
                                        NodeValueColumn(primary_names.front(), caller) + 1);
         }
-        const long row = ConditionRow(*this, node, s, caller);
+        const long row = BoundaryRow(*this, record, caller);
         if (newton)
-            value -= FetchNodeValue(node, NodeValueColumn(record.pcs_pv_name, caller));
+            value -= FetchNodeValue(record.geo_node_number,
+                                    NodeValueColumn(record.pcs_pv_name, caller));
         MXRandbed(row, value, eqs.b.data());
     }
 }

@@ -199,7 +199,8 @@ public:
     // iteration (flux_correction.cpp).
     void ApplyFluxCorrection();
 
-    // --- Step error control (step_error_control.cpp) ---
+    // --- Step error control of PI_AUTO_STEP_SIZE (step_error_control.cpp;
+    //     refused in this build) ---
     void SaveSolutionForTimeControl(std::vector<double>& buffer);
     void EstimateTimeStepError(const std::vector<double>& buffer);
 
@@ -219,7 +220,9 @@ public:
     void ComputeTotalSaturation(int level, bool copy);
     void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
-    // give 0, kind 2 the harmonic mean over the elements.
+    // give 0; kind 2, the harmonic mean over the elements, needs the
+    // capillary pressure functions of the media, which this build refuses;
+    // any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
     // Process data files (process_data_files.cpp, raster_files.cpp).

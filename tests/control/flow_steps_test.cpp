@@ -158,6 +158,46 @@ TEST(FlowSteps, SteadyLiquidFlowSolvesOnce)
     EXPECT_NE(r.output.find("|Acccepted step times |2  |Rejected step times |0\n"), std::string::npos);
 }
 
+// What the loop cannot do yet is refused when the model asks for it:
+// restart values after an accepted step, time-dependent LINEAR boundary
+// values, the PI step-size control.
+TEST(FlowSteps, LaterServicesAreRefused)
+{
+    const std::string pcs = "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n";
+    const std::string reload =
+        "Error in CNQProcess::WritePrimaryValues: this build of pmx cannot write the primary "
+        "values of LIQUID_FLOW ($RELOAD 1) yet\n";
+    struct Case
+    {
+        std::map<std::string, std::string> files;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{{"m.pcs", pcs + "$RELOAD\n1\n#STOP\n"}},
+         {"Time step: 1|", "This step is accepted.\n" + reload}},
+        // Every second step: the first passes.
+        {{{"m.pcs", pcs + "$RELOAD\n1 2\n#STOP\n"}},
+         {"Time step: 2|", "This step is accepted.\n" + reload}},
+        {{{"m.tim", TimeSteps("2 0.5", "1", "$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 1e-4 1e-10 0.5\n")}},
+         {"Time step: 1|", "Error in CNQProcess::SaveSolutionForTimeControl: this build of pmx "
+                           "cannot run the PI step-size control (PI_AUTO_STEP_SIZE) of "
+                           "LIQUID_FLOW yet\n"}},
+        {{{"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n#POLYLINE\n$NAME\nLINE\n"
+                    "$POINTS\n0\n1\n#STOP\n"},
+          {"m.bc", "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
+                   " $GEO_TYPE\n  POLYLINE LINE\n $DIS_TYPE\n  LINEAR 2\n   0 1.0 RAMP\n   1 0.0\n"
+                   "#STOP\n"}},
+         {"Time step: 1|", "Error in CNQProcess::WriteRasterFiles: this build of pmx cannot renew "
+                           "the LINEAR boundary values with functions of LIQUID_FLOW yet\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        const ProgramResult r = FlowModel("liquid_line", c.files).RunProgram();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        ExpectInOrder(r.output, c.lines);
+    }
+}
+
 // Steady groundwater flow with fixed heads at both ends: the linear head in
 // one step, and the velocity -K grad h at the nodes and in the elements.
 // Tolerance: the solver's (1e-16 relative) on heads of order 10.

@@ -74,6 +74,11 @@ protected:
     LineProcess& CreateLineProcess(ProcessTypeId type = LIQUID_FLOW)
     {
         AddLineMesh();
+        return CreateOnLastMesh(type);
+    }
+    // The same on the mesh added last.
+    LineProcess& CreateOnLastMesh(ProcessTypeId type)
+    {
         AddTimeControl(ProcessTypeName(type));
         auto owned = std::make_unique<LineProcess>();
         LineProcess& p = *owned;
@@ -277,13 +282,7 @@ TEST_F(NonlinearLoop, FreeSurfaceMovesAfterEveryIteration)
 {
     AddMesh({{0, 0, 10}, {0, 0, 5}, {0, 0, 0}}, {"0 line 0 1", "0 line 1 2"});
     all_meshes.back()->SetNumberOfLayers(2);
-    AddTimeControl("GROUNDWATER_FLOW");
-    auto owned = std::make_unique<LineProcess>();
-    LineProcess& p = *owned;
-    p.SetPcsType(GROUNDWATER_FLOW);
-    process_list.push_back(std::move(owned));
-    ConfigureAndCreate();
-    p.numerics->linear_method = static_cast<int>(LinearSolverMethod::GAUSS);
+    LineProcess& p = CreateOnLastMesh(GROUNDWATER_FLOW);
     for (const auto& node : p.mesh->node_list)
         node->mobility_flag = 4;
     MSHMarkMobileColumnEnds(p.mesh);
