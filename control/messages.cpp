@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 std::string message_protocol_path;
 
@@ -87,4 +88,11 @@ void ExitNotBuilt(const std::string& operation, const std::string& what)
 void WarnInput(const std::string& file, long line, const std::string& text)
 {
     std::cerr << "Warning: " << file << ":" << line << ": " << text << std::endl;
+}
+
+std::string DoubleText(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }

@@ -23,6 +23,10 @@ void MsgDouble(double value, int width, int precision);      // "% *.*g", "%g" f
 void MsgLong(long value);                                    // "%ld"
 void MsgError(const std::string& text);                      // "\n!!!!!!!!  %s\n\n" + 12 blanks
 
+// The value as an output stream writes it by default ("0.5", "1e-08"), for
+// messages that embed numbers.
+std::string DoubleText(double value);
+
 // Prints the text and a line break on standard output and ends the run with
 // exit code 1. Every fatal input or configuration error ends here.
 [[noreturn]] void ExitWithError(const std::string& text);

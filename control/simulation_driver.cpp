@@ -284,16 +284,3 @@ void CSimulationDriver::BuildStepTable()
             two_phase_processes.push_back(process.get());
     }
 }
-
-void CSimulationDriver::RunTimeLoop()
-{
-    if (!set_up_complete)
-    {
-        std::cout << std::endl;
-        ExitWithError("Error in CSimulationDriver::RunTimeLoop: the set-up of the model stopped "
-                      "early; no time step is run");
-    }
-    std::cout << "CSimulationDriver::RunTimeLoop: time stepping is not built yet; no time step "
-                 "is run"
-              << std::endl;
-}

@@ -40,7 +40,23 @@ public:
     CSimulationDriver(const CSimulationDriver&) = delete;
     CSimulationDriver& operator=(const CSimulationDriver&) = delete;
 
+    // Steps the run from the start to the end time (time_loop.cpp): per step
+    // the smallest proposed step length, the coupling loop, then the update
+    // and output of an accepted step or the rollback of a rejected one. A
+    // step rejected 1000 times in a row, or rejected at the smallest step
+    // length, ends the run.
     void RunTimeLoop();
+    // The coupling loop of one step: marks the due slots, then sweeps over
+    // them in slot order (with partner iterations) up to the overall
+    // coupling limit. True when the step is accepted.
+    bool RunCouplingIterations();
+    // Secondary values, old time levels and element velocities after an
+    // accepted step.
+    void UpdateAfterAcceptedStep();
+    // The step function of the slot, run over the slot's own step length
+    // (the length its time control found due), which is time_step_size
+    // while it runs.
+    double RunSlot(int slot);
 
     // Configures, then creates, every process in list order.
     void CreateProcesses();
@@ -65,8 +81,18 @@ public:
     double StepDeformation();
     double StepPSGlobal();
     double StepPTCFlow();
-    // Secondary values of the slot-3 flow for the transport processes.
+    // Secondary values that follow a flow step, by type code: two-phase
+    // values (12), water depth of overland flow (66).
     void PCSCalcSecondaryVariables();
+    // Water depth of an overland flow process: new HEAD minus the node's z,
+    // not below 0; the new COUPLING values become the old ones.
+    void CalcHeadAndWaterDepth(CNQProcess* process);
+    // Element velocities of every active process whose type begins with A,
+    // G, L, O or R.
+    void UpdateElementVelocities();
+
+    // Consecutive rejections of one step that end the run.
+    static constexpr int kMaxRejectionsInRow = 1000;
 
     // Smallest start and largest end time of all time controls.
     double start_time = 1e25;
@@ -94,6 +120,12 @@ public:
     // The slot of each slot's coupled partner; -1 for none.
     std::array<int, kSlotCount> coupled_slot{};
     std::array<bool, kSlotCount> slot_due{};
+    // The step length that each due slot integrates over in the current
+    // step: the answer of its time control's StepIfDue.
+    std::array<double, kSlotCount> slot_step_length{};
+    // Steps accepted and rejected by the time loop.
+    int accepted_step_count = 0;
+    int rejected_step_count = 0;
     std::unique_ptr<GEOLIB::GEOObjects> geo_objects;
     // The geometry name: the base path followed by ".gli" after the model
     // input.

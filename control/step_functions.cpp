@@ -1,7 +1,12 @@
 // The step function of every slot: one time step of the slot's process,
-// answering its step error.
+// answering its step error. An inactive process answers at once: 0 for
+// LIQUID_FLOW and RICHARDS_FLOW, 1e8 for the others.
+#include <iostream>
+
 #include "control/messages.h"
 #include "control/simulation_driver.h"
+#include "mesh/mesh.h"
+#include "processes/process.h"
 
 namespace
 {
@@ -10,31 +15,152 @@ namespace
     ExitNotBuilt(std::string("CSimulationDriver::") + step,
                  std::string("run a time step of ") + type);
 }
+
+// The outside simulators are not part of this build; an unknown simulator
+// word would leave the process unsolved.
+[[noreturn]] void RefuseSimulator(const char* step, const CNQProcess& process)
+{
+    if (process.simulator == "ECLIPSE" || process.simulator == "DUMUX")
+        ExitNotBuilt(std::string("CSimulationDriver::") + step,
+                     "run " + process.TypeName() + " with the simulator " + process.simulator);
+    ExitWithError(std::string("Error in CSimulationDriver::") + step + ": unknown $SIMULATOR \"" +
+                  process.simulator + "\" of " + process.TypeName() +
+                  " (HARNIX, ECLIPSE or DUMUX)");
+}
 }  // namespace
 
-double CSimulationDriver::StepLiquidFlow() { RefuseStep("StepLiquidFlow", "LIQUID_FLOW"); }
+double CSimulationDriver::StepLiquidFlow()
+{
+    CNQProcess* process = slot_process[0];
+    if (!process || !process->active)
+        return 0.0;
+    if (process->simulator != "HARNIX")
+        RefuseSimulator("StepLiquidFlow", *process);
+    const double error = process->RunNonlinearLoop();
+    PCSCalcSecondaryVariables();
+    process->ComputeGaussPointVelocities();
+    // A steady flow is solved once.
+    if (process->tim_type_name == "STEADY")
+        process->active = false;
+    return error;
+}
+
 double CSimulationDriver::StepGroundwaterFlow()
 {
-    RefuseStep("StepGroundwaterFlow", "GROUNDWATER_FLOW");
+    CNQProcess* process = slot_process[1];
+    if (!process || !process->active)
+        return 1e8;
+    const double error = process->RunNonlinearLoop();
+    std::cout << "      Calculation of secondary NOD values" << std::endl;
+    if (process->step_accepted)
+    {
+        PCSCalcSecondaryVariables();
+        std::cout << "      Calculation of secondary GP values" << std::endl;
+        process->ComputeGaussPointVelocities();
+        process->gauss_velocities_ready = true;
+    }
+    if (process->tim_type_name == "STEADY")
+    {
+        std::cout << "      Calculation of secondary ELE values" << std::endl;
+        process->CalcELEVelocities();
+        process->active = false;
+    }
+    return error;
 }
-double CSimulationDriver::StepRichardsFlow() { RefuseStep("StepRichardsFlow", "RICHARDS_FLOW"); }
-double CSimulationDriver::StepTwoPhaseFlow() { RefuseStep("StepTwoPhaseFlow", "TWO_PHASE_FLOW"); }
+
+double CSimulationDriver::StepRichardsFlow()
+{
+    RefuseStep("StepRichardsFlow", "RICHARDS_FLOW");
+}
+double CSimulationDriver::StepTwoPhaseFlow()
+{
+    RefuseStep("StepTwoPhaseFlow", "TWO_PHASE_FLOW");
+}
 double CSimulationDriver::StepMultiPhaseFlow()
 {
     RefuseStep("StepMultiPhaseFlow", "MULTI_PHASE_FLOW");
 }
-double CSimulationDriver::StepOverlandFlow() { RefuseStep("StepOverlandFlow", "OVERLAND_FLOW"); }
-double CSimulationDriver::StepAirFlow() { RefuseStep("StepAirFlow", "AIR_FLOW"); }
-double CSimulationDriver::StepHeatTransport() { RefuseStep("StepHeatTransport", "HEAT_TRANSPORT"); }
-double CSimulationDriver::StepFluidMomentum() { RefuseStep("StepFluidMomentum", "FLUID_MOMENTUM"); }
-double CSimulationDriver::StepRandomWalk() { RefuseStep("StepRandomWalk", "RANDOM_WALK"); }
-double CSimulationDriver::StepMassTransport() { RefuseStep("StepMassTransport", "MASS_TRANSPORT"); }
-double CSimulationDriver::StepDeformation() { RefuseStep("StepDeformation", "a deformation process"); }
-double CSimulationDriver::StepPSGlobal() { RefuseStep("StepPSGlobal", "PS_GLOBAL"); }
-double CSimulationDriver::StepPTCFlow() { RefuseStep("StepPTCFlow", "PTC_FLOW"); }
+double CSimulationDriver::StepOverlandFlow()
+{
+    RefuseStep("StepOverlandFlow", "OVERLAND_FLOW");
+}
+double CSimulationDriver::StepAirFlow()
+{
+    RefuseStep("StepAirFlow", "AIR_FLOW");
+}
+double CSimulationDriver::StepHeatTransport()
+{
+    RefuseStep("StepHeatTransport", "HEAT_TRANSPORT");
+}
+double CSimulationDriver::StepFluidMomentum()
+{
+    RefuseStep("StepFluidMomentum", "FLUID_MOMENTUM");
+}
+double CSimulationDriver::StepRandomWalk()
+{
+    RefuseStep("StepRandomWalk", "RANDOM_WALK");
+}
+double CSimulationDriver::StepMassTransport()
+{
+    RefuseStep("StepMassTransport", "MASS_TRANSPORT");
+}
+double CSimulationDriver::StepDeformation()
+{
+    RefuseStep("StepDeformation", "a deformation process");
+}
+double CSimulationDriver::StepPSGlobal()
+{
+    RefuseStep("StepPSGlobal", "PS_GLOBAL");
+}
+double CSimulationDriver::StepPTCFlow()
+{
+    RefuseStep("StepPTCFlow", "PTC_FLOW");
+}
 
 void CSimulationDriver::PCSCalcSecondaryVariables()
 {
-    ExitNotBuilt("CSimulationDriver::PCSCalcSecondaryVariables",
-                 "compute the two-phase values that transport processes read");
+    // The NAPL dissolution of the two-phase values needs kinetic reactions,
+    // which this build does not read.
+    for (const auto& process : process_list)
+    {
+        switch (process->type_code)
+        {
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 11:
+            case 13:
+            case 41:
+                break;
+            case 12:
+                ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
+                             "compute the secondary values of " + process->TypeName());
+            case 66:
+                CalcHeadAndWaterDepth(process.get());
+                break;
+            default:
+                std::cout << "PCSCalcSecondaryVariables - nothing to do" << std::endl;
+                break;
+        }
+    }
+}
+
+void CSimulationDriver::CalcHeadAndWaterDepth(CNQProcess* process)
+{
+    const char* caller = "CSimulationDriver::CalcHeadAndWaterDepth";
+    const int head = process->NodeValueColumn("HEAD", caller) + 1;
+    const int depth = process->NodeValueColumn("WDEPTH", caller);
+    const int coupling = process->NodeValueColumn("COUPLING", caller);
+    if (!process->mesh)
+        return;
+    const auto& nodes = process->mesh->node_list;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        const long k = static_cast<long>(i);
+        // depth = new head - z, never negative
+        const double d = process->FetchNodeValue(k, head) - nodes[i]->z;
+        process->StoreNodeValue(k, coupling, process->FetchNodeValue(k, coupling + 1));
+        process->StoreNodeValue(k, depth, d < 0.0 ? 0.0 : d);
+    }
 }

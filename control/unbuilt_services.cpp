@@ -71,15 +71,3 @@ void CreateFluidMomentum(const std::string&)
     if (FindProcessByType(FLUID_MOMENTUM))
         ExitNotBuilt("CreateFluidMomentum", "compute fluid momentum");
 }
-
-// Nodes move only when a medium of the mesh is an unconfined aquifer.
-void MSHMarkUnconfinedMobileNodes(CNQProcess* process)
-{
-    const CFEMesh* mesh = process->mesh;
-    for (const auto& medium : medium_properties)
-        if ((medium->unconfined_flag == 1 && mesh->max_element_dim == 3) ||
-            mesh->IsCrossSectionMesh())
-            if (medium->geo_type_name.find("DOMAIN") != std::string::npos && !mesh->node_list.empty())
-                ExitNotBuilt("MSHMarkUnconfinedMobileNodes",
-                             "move the free surface of an unconfined aquifer");
-}

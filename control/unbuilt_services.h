@@ -47,6 +47,3 @@ bool KRCWriteEcho(const std::string& base_path);
 // FLUID_MOMENTUM process.
 void ReadParticleFile(const std::string& base_path);
 void CreateFluidMomentum(const std::string& base_path);
-
-// The mobile nodes of an unconfined GROUNDWATER_FLOW aquifer (moving meshes).
-void MSHMarkUnconfinedMobileNodes(CNQProcess* process);

@@ -155,6 +155,10 @@ public:
     // The polyline's name in the geometry container, for messages.
     std::string PolylineName(const GEOLIB::Polyline& polyline) const;
 
+    // --- Moving meshes (moving_mesh.cpp) ---
+    // Every node fixed again (mobility_flag -1).
+    void DefineMobileNodes();
+
     // --- Accessors ---
     void StoreElementType(int type) { element_type = type; }
     void SetNumberOfLayers(int n) { layer_count = n; }

@@ -1,9 +1,29 @@
-// Global assembly of a process's equation system over its active elements.
+// Global assembly of a process's equation system over its active elements,
+// and the element loops that serve its callers: the Gauss-point velocities
+// of the flow processes, the deactivation of material groups and the face
+// integration of node values.
 #include <algorithm>
+#include <iostream>
+#include <limits>
 
 #include "control/messages.h"
+#include "control/time_control.h"
+#include "fem/scalar_element.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
+#include "solvers/dense_matrix.h"
+#include "solvers/numerics.h"
+
+namespace
+{
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+// The element loops load overland flow elements in their global axes.
+bool KeepGlobalAxes(const CNQProcess& process)
+{
+    return process.type_code == 66;
+}
+}  // namespace
 
 void CNQProcess::ApplyDeactivatedSubdomains()
 {
@@ -23,11 +43,140 @@ void CNQProcess::ApplyDeactivatedSubdomains()
 
 void CNQProcess::GlobalAssembly()
 {
-    ExitNotBuilt("CNQProcess::GlobalAssembly", "assemble the equations of " + TypeName());
+    // 1. The time control, looked up once.
+    if (!time_control)
+        time_control = TIMFindByProcessType(TypeName());
+    if (!time_control)
+        ExitWithError("Error in CNQProcess::GlobalAssembly() - no TIM data");
+    // 2. The element object, made on first use.
+    if (!fem && mesh)
+        CreateFiniteElementObject();
+    if (!fem)
+        ExitWithError("Error in CNQProcess::GlobalAssembly: " + TypeName() + " has no mesh");
+    // 3. JFNK imposes the conditions before the elements as well.
+    const bool jfnk = numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::JFNK);
+    if (jfnk)
+        IncorporateBoundaryConditions(-1);
+    // 4. The flux-corrected pass starts from empty terms.
+    if (fct_pass)
+    {
+        if (fct_matrix)
+            fct_matrix->SetAllStored(0.0);
+        for (auto& vector : fct_vectors)
+            if (vector)
+                vector->Fill(0.0);
+    }
+    // 5. No domain decomposition exists in this build (the domain file is
+    // refused). 6. Every continuum over every active element.
+    const bool neumann = time_control->control_name == "NEUMANN";
+    const std::size_t continua = std::max<std::size_t>(medium_continua.size(), 1);
+    for (std::size_t c = 0; c < continua; ++c)
+    {
+        continuum_index = static_cast<int>(c);
+        for (const auto& element : mesh->element_list)
+        {
+            if (!element->mark)
+                continue;
+            element->quadratic = false;
+            fem->LoadElementGeometry(*element, KeepGlobalAxes(*this));
+            fem->AssembleElement();
+            if (neumann)
+            {
+                // L = 0.5 V^2 min(L, stability coefficient), 1e-5 when below eps
+                double& L = time_control->neumann_limit;
+                L = 0.5 * element->volume * element->volume * std::min(L, stability_coefficient);
+                if (L < kEpsilon)
+                    L = 1e-5;
+            }
+        }
+    }
+    // 7.
+    if (fct_pass)
+        ApplyFluxCorrection();
+    // 8.
+    IncorporateSourceTerms(-1);
+    SetCPL();
+    IncorporateBoundaryConditions(-1);
 }
 
-void CNQProcess::IncorporateConditions()
+void CNQProcess::AssembleActiveElements(int flag)
 {
-    ExitNotBuilt("CNQProcess::IncorporateConditions",
-                 "incorporate the conditions of " + TypeName());
+    if (!fem)
+        ExitWithError("Error in CNQProcess::AssembleActiveElements: " + TypeName() +
+                      " has no element object");
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        element->quadratic = false;
+        fem->LoadElementGeometry(*element, flag != 0);
+        fem->AssembleElement();
+    }
+}
+
+void CNQProcess::ComputeGaussPointVelocities()
+{
+    gauss_velocities_ready = false;
+    continuum_index = 0;
+    switch (GetPcsType())
+    {
+    case LIQUID_FLOW:
+    case RICHARDS_FLOW:
+    case MULTI_PHASE_FLOW:
+    case GROUNDWATER_FLOW:
+    case TWO_PHASE_FLOW:
+    case AIR_FLOW:
+    case PS_GLOBAL:
+    case PTC_FLOW:
+        break;
+    default:
+        return;
+    }
+    if (!fem || !mesh)
+        ExitWithError("Error in CNQProcess::ComputeGaussPointVelocities: " + TypeName() +
+                      " has no element object");
+    gauss_velocities_ready = true;
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        fem->LoadElementGeometry(*element, false);
+        fem->PrepareElement();
+        fem->CalcGPVelocities();
+    }
+    // The two-phase pair takes its velocities from the element code as they
+    // are needed.
+    if (GetPcsType() == TWO_PHASE_FLOW)
+        gauss_velocities_ready = false;
+}
+
+void CNQProcess::IntegrateNodalValuesOverFaces(std::vector<double>& values)
+{
+    if (!fem || !mesh)
+        ExitWithError("Error in CNQProcess::IntegrateNodalValuesOverFaces: " + TypeName() +
+                      " has no element object");
+    std::vector<double> result(values.size(), 0.0);
+    double corner_values[FiniteElement::CElement::kMaxNodes];
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        const int corners = element->corner_node_count;
+        for (int i = 0; i < corners; ++i)
+        {
+            const long k = element->node_indices[static_cast<std::size_t>(i)];
+            if (k < 0 || k >= static_cast<long>(values.size()))
+                ExitWithError("Error in CNQProcess::IntegrateNodalValuesOverFaces: " +
+                              std::to_string(values.size()) + " values for a mesh with node " +
+                              std::to_string(k));
+            corner_values[i] = values[static_cast<std::size_t>(k)];
+        }
+        element->quadratic = false;
+        fem->LoadElementGeometry(*element, KeepGlobalAxes(*this));
+        fem->FaceIntegration(corner_values);
+        for (int i = 0; i < corners; ++i)
+            result[static_cast<std::size_t>(element->node_indices[static_cast<std::size_t>(i)])] +=
+                corner_values[i];
+    }
+    values.swap(result);
 }

@@ -63,12 +63,6 @@ bool CNQProcess::IsDynamic() const
     return !type_names.empty() && type_names.front().find("DYNAMIC") != std::string::npos;
 }
 
-void CNQProcess::RestoreAfterRejectedStep()
-{
-    ExitNotBuilt("CNQProcess::RestoreAfterRejectedStep",
-                 "restore the values of a repeated " + TypeName() + " step");
-}
-
 namespace
 {
 // The position of a cell in a table stored row after row; a cell outside

@@ -138,21 +138,104 @@ public:
     void CreateEquationSystem(long total_nodes, long corner_nodes);
     void CreateFiniteElementObject();
 
-    // --- Steps of later stages that creation and the driver call ---
+    // --- One time step (nonlinear_loop.cpp) ---
+    // Iterates SolveIteration until the iteration error falls below the
+    // nonlinear tolerance or the iteration limit is used up; answers the
+    // error of the last iteration (0 when none ran). A non-finite solution
+    // rejects the step under the PI step-size control and ends the run
+    // otherwise.
+    double RunNonlinearLoop();
+    // One iteration: zero the system, assemble, solve, update the new level
+    // (Picard with relaxation, or the HEAD increment of a Newton method);
+    // answers the iteration error.
+    double SolveIteration();
+    // forward: the new level of the primary variables becomes the old one
+    // (after an accepted step); backward: the old level is copied back into
+    // the new one (after a rejected step).
+    void CopyTimeLevels(bool forward);
+    // The new level of the coupling variable (and of SATURATION1 for
+    // RICHARDS_FLOW) onto its old level, before a coupling iteration.
+    void SaveCouplingIterationValues();
+    // Whether every new-level value of the primary variables is finite.
+    bool NewLevelIsFinite() const;
+    // A step whose solution is not finite: under the PI step-size control it
+    // is rejected and retried with the control's largest reduction; any
+    // other control ends the run.
+    void RejectNonFiniteStep();
+    // The new-level column of every primary variable, in table order.
+    std::array<int, kMaxPrimaryVariables> PrimaryNewColumns(const char* caller) const;
+
+    // --- Linear solve and iteration error (linear_solve.cpp) ---
+    // Solves the process's own system, or the given one, with the linear
+    // solver settings of the process's numerics. Answers the solver's
+    // iteration count, or -1 when the count reached the iteration limit.
+    int ExecuteLinearSolver();
+    int ExecuteLinearSolver(LinearSolverRecord& record);
+    // The distance of the solution from the previous iterate (the new level)
+    // in norm 1 to 6; 0 for any other norm.
+    double IterationError(int type) const;
+
+    // --- Global assembly (global_assembly.cpp) ---
     // Element activity from the deactivated material groups, and the
-    // node-to-element links of the active elements (assembly.cpp).
+    // node-to-element links of the active elements.
     void ApplyDeactivatedSubdomains();
-    // Initial values of the primary variables (process_initial_values.cpp).
+    // Every active element loaded with the flag and assembled.
+    void AssembleActiveElements(int flag);
+    // The Gauss-point velocities of every active element (flow types).
+    void ComputeGaussPointVelocities();
+    // Replaces the node values by their integrals over the active elements;
+    // nodes outside them get 0.
+    void IntegrateNodalValuesOverFaces(std::vector<double>& values);
+
+    // --- Conditions in the system (incorporate_conditions.cpp) ---
+    // subdomain -1: the process's own system.
+    void IncorporateSourceTerms(int subdomain);
+    void IncorporateBoundaryConditions(int subdomain);
+    // The Dirichlet records of one velocity component (0 VELOCITY1_X,
+    // 1 VELOCITY1_Y, 2 VELOCITY1_Z).
+    void IncorporateBoundaryConditions(int subdomain, int component);
+    // Per primary variable: its new column, its block length and kind, into
+    // the equation system.
+    void BuildEquationIndexTables();
+    // Coupling values between processes ($CPL_TYPE; coupling_nodes.cpp).
+    void SetCPL();
+    // The flux correction of the second assembly of a flux-corrected
+    // iteration (flux_correction.cpp).
+    void ApplyFluxCorrection();
+
+    // --- Step error control of PI_AUTO_STEP_SIZE (step_error_control.cpp;
+    //     refused in this build) ---
+    void SaveSolutionForTimeControl(std::vector<double>& buffer);
+    void EstimateTimeStepError(const std::vector<double>& buffer);
+
+    // Initial values of the primary variables (initial_values.cpp).
     void AssignInitialConditions();
     // Secondary node values (secondary_variables.cpp).
     void AddHeterogeneousMediumVariables();
     void UpdateSecondaryVariables(int copy);
     void ComputeNodePermeabilityPorosity();
-    // Process data files (process_data_files.cpp).
+    // Node velocities: the mean over a node's elements of the Gauss-point
+    // velocities extrapolated to it.
+    void ComputeNodeVelocities();
+    // Element velocities: the velocity at Gauss point 0 into both columns of
+    // VELOCITY1_X, VELOCITY1_Y, VELOCITY1_Z.
+    void CalcELEVelocities();
+    void UpdateSaturationSecondaryVariables(bool copy);
+    void ComputeTotalSaturation(int level, bool copy);
+    void UpdatePSGlobalSecondaryVariables();
+    // The capillary pressure at a node from its elements: kinds 0 and 1
+    // give 0; kind 2, the harmonic mean over the elements, needs the
+    // capillary pressure functions of the media, which this build refuses;
+    // any other kind ends the run.
+    double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
+                                                                 double saturation) const;
+    // Process data files (process_data_files.cpp, raster_files.cpp).
     void ReadPrimaryValues();
+    void WritePrimaryValues();
     void WriteSourceTermRHS();
     void ReadSourceTermRHS();
     void WriteBCAndSTNodes();
+    void WriteRasterFiles();
     // Fluxes for the output (output_fluxes.cpp): the total flux of the
     // element velocities across a polyline; 0 after a message when the
     // velocity process has no element velocities.
@@ -367,6 +450,13 @@ bool CheckProcessMediumData();
 int FluidPropertiesCount();
 int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
+// The mean over the corner nodes of the element of a flow value that
+// transport coefficients read: of the TWO_PHASE_FLOW partner (code 12), the
+// RICHARDS_FLOW process (22) or the MULTI_PHASE_FLOW process (1212), in the
+// column of the name plus offset. 1.0 for other codes and when the process
+// does not exist.
+double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset);
+
 // Every equation system made by process creation, each once (processes
 // that share a system point to the same entry).
 extern std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;

@@ -232,8 +232,7 @@ void CNQProcess::DefineHeadFlowVariables()
     AddElementValues(*this, {{"PERMEABILITY", "m^2"}, {"POROSITY", "-"}});
     // The mesh's mobile nodes start fixed; creation marks the mobile ones.
     if (mesh)
-        for (const auto& node : mesh->node_list)
-            node->mobility_flag = -1;
+        mesh->DefineMobileNodes();
 }
 
 void CNQProcess::DefineRichardsFlowVariables()

@@ -8,6 +8,7 @@
 #include "conditions/source_term.h"
 #include "control/messages.h"
 #include "control/program_entry.h"
+#include "control/step_state.h"
 #include "processes/process.h"
 
 void CNQProcess::ReadPrimaryValues()
@@ -25,6 +26,19 @@ std::string SourceTermRHSFileName(const std::string& type)
     return model_base_name + "_" + type + "_ST_RHS.asc";
 }
 }  // namespace
+
+void CNQProcess::WritePrimaryValues()
+{
+    // $RELOAD 1 and 3 write every reload_interval steps.
+    if (reload_mode == 2 || reload_mode <= 0)
+        return;
+    if (reload_interval > 0 &&
+        static_cast<unsigned long>(time_step_number) % static_cast<unsigned long>(reload_interval) != 0)
+        return;
+    ExitNotBuilt("CNQProcess::WritePrimaryValues",
+                 "write the primary values of " + TypeName() + " ($RELOAD " +
+                     std::to_string(reload_mode) + ")");
+}
 
 void CNQProcess::WriteSourceTermRHS()
 {

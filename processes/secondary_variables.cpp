@@ -1,6 +1,12 @@
 // Secondary node values of a process: the permeability and porosity columns
 // that output requests ask for, and the values derived after a solution.
+#include <algorithm>
+#include <iostream>
+
 #include "control/messages.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/scalar_element.h"
+#include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/process.h"
@@ -35,7 +41,7 @@ void CNQProcess::AddHeterogeneousMediumVariables()
         AddSecondaryValue("POROSITY", "-");
 }
 
-void CNQProcess::UpdateSecondaryVariables(int)
+void CNQProcess::UpdateSecondaryVariables(int copy)
 {
     switch (GetPcsType())
     {
@@ -45,15 +51,14 @@ void CNQProcess::UpdateSecondaryVariables(int)
     case TWO_PHASE_FLOW:
         return;
     case PS_GLOBAL:
-        ExitNotBuilt("CNQProcess::UpdatePSGlobalSecondaryVariables",
-                     "compute the secondary variables of PS_GLOBAL");
+        UpdatePSGlobalSecondaryVariables();
+        return;
     case RICHARDS_FLOW:
-        ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
-                     "compute the saturations of RICHARDS_FLOW");
+        UpdateSaturationSecondaryVariables(copy != 0);
+        return;
     default:
         if (type_code == 1212)
-            ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
-                         "compute the saturations of " + TypeName());
+            UpdateSaturationSecondaryVariables(copy != 0);
         return;
     }
 }
@@ -64,4 +69,145 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
         return;
     ExitNotBuilt("CNQProcess::ComputeNodePermeabilityPorosity",
                  "compute node permeabilities and porosities");
+}
+
+void CNQProcess::ComputeNodeVelocities()
+{
+    if (!mesh || !fem)
+        ExitWithError("Error in CNQProcess::ComputeNodeVelocities: " + TypeName() +
+                      " has no element object");
+    const int dim = std::min(mesh->coordinate_code / 10, 3);
+    const char* caller = "CNQProcess::ComputeNodeVelocities";
+    // The first dim velocity columns start at 0 on every corner node.
+    const auto clear = [&](const char* const (&names)[3]) {
+        for (int c = 0; c < dim; ++c)
+        {
+            const int column = NodeValueColumn(names[c], caller);
+            for (long k = 0; k < mesh->corner_node_count; ++k)
+                StoreNodeValue(k, column, 0.0);
+        }
+    };
+    static const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
+    static const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+    clear(first);
+    if (type_code == 1212 || type_code == 1313)
+        clear(second);
+    // Each element adds its extrapolated share, divided by the elements at
+    // the node: every node ends with the mean over its elements.
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        fem->LoadElementGeometry(*element, false);
+        for (int c = 0; c < dim; ++c)
+            fem->ExtrapolateGPVelocitiesToNodes(*this, c);
+    }
+}
+
+void CNQProcess::CalcELEVelocities()
+{
+    if (GetPcsType() == RANDOM_WALK)
+        return;
+    const int columns[3] = {FindElementValueIndex("VELOCITY1_X"), FindElementValueIndex("VELOCITY1_Y"),
+                            FindElementValueIndex("VELOCITY1_Z")};
+    if (columns[0] < 0 || columns[1] < 0 || columns[2] < 0 || !mesh)
+        ExitWithError("Fatal error in CNQProcess::CalcELEVelocities - abort");
+    const long elements = static_cast<long>(mesh->element_list.size());
+    if (static_cast<long>(gp_velocity_store.size()) < elements)
+        ExitWithError("Error in CNQProcess::CalcELEVelocities: " + TypeName() + " has " +
+                      std::to_string(elements) + " elements but only " +
+                      std::to_string(gp_velocity_store.size()) + " Gauss-point velocity records");
+    // The velocity of Gauss point 0 (not the mean) into both levels.
+    double v[3] = {0.0, 0.0, 0.0};
+    for (long e = 0; e < elements; ++e)
+    {
+        const ElementGPVelocity& record = *gp_velocity_store[static_cast<std::size_t>(e)];
+        record.GetGPVelocity(0, v);
+        for (int k = 0; k < 3; ++k)
+        {
+            StoreElementValue(e, columns[k], v[k]);
+            StoreElementValue(e, columns[k] + 1, v[k]);
+        }
+    }
+}
+
+// The saturation functions of the media at the integration points are not
+// part of this build yet.
+void CNQProcess::UpdateSaturationSecondaryVariables(bool)
+{
+    ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
+                 "compute the saturations of " + TypeName());
+}
+
+void CNQProcess::ComputeTotalSaturation(int, bool)
+{
+    ExitNotBuilt("CNQProcess::ComputeTotalSaturation",
+                 "compute the saturations of " + TypeName() + " ($SATURATION_SWITCH)");
+}
+
+void CNQProcess::UpdatePSGlobalSecondaryVariables()
+{
+    ExitNotBuilt("CNQProcess::UpdatePSGlobalSecondaryVariables",
+                 "compute the secondary variables of PS_GLOBAL");
+}
+
+double CNQProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(long, int kind,
+                                                                         double) const
+{
+    switch (kind)
+    {
+    case 0:
+    case 1:
+        return 0.0;
+    case 2:
+        ExitNotBuilt("GetCapillaryPressureOnNodeByNeighobringElementPatches",
+                     "compute capillary pressures from the media");
+    default:
+        std::cout << "Please define the option for various means!" << std::endl
+                  << "The code stops at GetCapillaryPressureOnNodeByNeighobringElementPatches "
+                     "function!"
+                  << std::endl;
+        ExitFatal();
+    }
+}
+
+double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset)
+{
+    const CNQProcess* p = nullptr;  // its mesh holds the element
+    const CNQProcess* q = nullptr;  // the values come from it
+    switch (code)
+    {
+    case 12:
+    {
+        p = FindProcessByType(TWO_PHASE_FLOW);
+        if (!p)
+            return 1.0;
+        // The partner phase stands next to the process in the list.
+        const long partner = p->process_number + (p->list_position == 0 ? 1 : -1);
+        if (partner < 0 || partner >= static_cast<long>(process_list.size()))
+            return 1.0;
+        q = process_list[static_cast<std::size_t>(partner)].get();
+        break;
+    }
+    case 22:
+        p = q = FindProcessByType(RICHARDS_FLOW);
+        break;
+    case 1212:
+        p = q = FindProcessByType(MULTI_PHASE_FLOW);
+        break;
+    default:
+        return 1.0;
+    }
+    if (!p || !q || !p->mesh || element < 0 ||
+        element >= static_cast<long>(p->mesh->element_list.size()))
+        return 1.0;
+    const int column = q->NodeValueColumn(name, "FlowNodeValueForTransport") + offset;
+    const Mesh_Group::CElem& e = *p->mesh->element_list[static_cast<std::size_t>(element)];
+    const int corners = e.corner_node_count;
+    if (corners <= 0)
+        return 1.0;
+    double sum = 0.0;
+    for (int i = 0; i < corners; ++i)
+        sum += q->FetchNodeValue(e.node_indices[static_cast<std::size_t>(i)], column);
+    return sum / corners;
 }

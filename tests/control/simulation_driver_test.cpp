@@ -88,7 +88,11 @@ TEST(DriverRun, LiquidFlowAndHeatTransport)
         lines.push_back(line.empty() ? "Warning: no boundary conditions specified for HEAT_TRANSPORT\n"
                                      : line);
     lines.insert(lines.end(), {"NQR: no restart data\n", "Checking output data \n",
-                               "time stepping is not built yet",
+                               // The time control ends at its start: no step.
+                               "\n\n***Start time steps\n"
+                               "----------------------------------------------------\n"
+                               "|Acccepted step times |0  |Rejected step times |0\n"
+                               "----------------------------------------------------\n",
                                "GetNQProcessProcessingAndActivation - to be removed\n",
                                "\n^O^: Your simulation is terminated normally ^O^ \n",
                                "Simulation time: "});

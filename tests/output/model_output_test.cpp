@@ -20,7 +20,12 @@ TEST(ModelOutput, RequestsAreReadBoundAndChecked)
               "#OUTPUT\n $NOD_VALUES\n  TEMPERATURE1\n"
               "#STOP\n");
     const ProgramResult r = pmx_test::RunPmxProgram({"m"}, "", dir.path());
-    EXPECT_EQ(r.exit_code, 0) << r.output << r.errors;
+    // The output of step 0 is refused until the writers are dispatched.
+    EXPECT_EQ(r.exit_code, 1) << r.output << r.errors;
+    EXPECT_NE(r.output.find("***Start time steps\nError in OUTData: this build of pmx cannot "
+                            "write the output requests of the .out file yet\n"),
+              std::string::npos)
+        << r.output;
     const std::size_t read = r.output.find("OUTRead\n");
     const std::size_t checked = r.output.find(
         "Checking output data \n"

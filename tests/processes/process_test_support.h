@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "conditions/boundary_condition_group.h"
 #include "control/time_control.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
@@ -27,6 +28,19 @@ inline void ResetRunState()
     deformation_coupling_mode = 0;
     deformation_dimension = 0;
     problem_dimension_index = -1;
+}
+
+// A Dirichlet record of the process's first variable at the node, with no
+// condition object beside it.
+inline CNodalBoundaryValue& AddDirichlet(CNQProcess& p, long node, double value)
+{
+    auto record = std::make_unique<CNodalBoundaryValue>();
+    record->geo_node_number = record->msh_node_number = node;
+    record->node_value = value;
+    record->pcs_pv_name = p.primary_names.front();
+    p.bc_nodes.push_back(std::move(record));
+    p.bc_node_conditions.push_back(nullptr);
+    return *p.bc_nodes.back();
 }
 
 class ProcessTest : public testing::Test

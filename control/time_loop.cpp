@@ -1,0 +1,288 @@
+// The time loop of the driver, its coupling loop and the update after an
+// accepted step.
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "control/messages.h"
+#include "control/simulation_driver.h"
+#include "control/step_state.h"
+#include "control/time_control.h"
+#include "mesh/mesh.h"
+#include "output/output_dispatch.h"
+#include "processes/process.h"
+#include "solvers/numerics.h"
+
+namespace
+{
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+const char* const kRule = "#############################################################";
+const char* const kCountRule = "----------------------------------------------------";
+
+CTimeDiscretization& ControlOf(const CNQProcess& process)
+{
+    if (!process.time_control)
+        ExitWithError("Error in CSimulationDriver::RunTimeLoop: " + process.TypeName() +
+                      " has no time control");
+    return *process.time_control;
+}
+
+const CNumericalSettings& NumericsOf(const CNQProcess& process)
+{
+    if (!process.numerics)
+        ExitWithError("Error in CSimulationDriver::RunCouplingIterations: " + process.TypeName() +
+                      " has no numerics");
+    return *process.numerics;
+}
+}  // namespace
+
+void CSimulationDriver::RunTimeLoop()
+{
+    if (!set_up_complete)
+    {
+        std::cout << std::endl;
+        ExitWithError(
+            "Error in CSimulationDriver::RunTimeLoop: the set-up of the model stopped "
+            "early; no time step is run");
+    }
+    time_step_number = 0;
+    std::cout << "\n\n***Start time steps\n";
+    OUTData(0.0, 0);
+    accepted_step_count = 0;
+    rejected_step_count = 0;
+    int rejections_in_row = 0;
+    while (time_now < end_time)
+    {
+        // 1-3. The smallest proposal of the occupied slots (switched-off
+        // processes propose too), never below the machine epsilon, becomes
+        // the step length of every slot's control.
+        time_step_size = kEpsilon;
+        bool first = true;
+        for (int s : active_slots)
+        {
+            const double proposal = ControlOf(*slot_process[s]).NextStepLength(time_now);
+            time_step_size = first ? proposal : std::min(time_step_size, proposal);
+            first = false;
+            if (time_step_size < minimum_time_step)
+                time_step_size = minimum_time_step;
+        }
+        if (time_step_size < kEpsilon)
+        {
+            std::cout << "!!! Too small time step size. Choose smallest number: " << kEpsilon
+                      << std::endl;
+            time_step_size = kEpsilon;
+        }
+        for (int s : active_slots)
+            ControlOf(*slot_process[s]).time_step_length = time_step_size;
+
+        // 4, 5. The step and its banner.
+        ++time_step_number;
+        time_now += time_step_size;
+        current_time = time_now;
+        std::cout << "\n\n"
+                  << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)
+                  << "|  Time: " << current_time << "|  Time step size: " << time_step_size << "\n";
+
+        // 6-8. Accept, or take the step back.
+        if (RunCouplingIterations())
+        {
+            std::cout << "This step is accepted." << std::endl;
+            UpdateAfterAcceptedStep();
+            if (all_due)
+                OUTData(time_now, time_step_number);
+            ++accepted_step_count;
+            rejections_in_row = 0;
+        }
+        else
+        {
+            time_now -= time_step_size;
+            current_time = time_now;
+            --time_step_number;
+            for (const auto& process : process_list)
+                if (!ProcessTypeIsDeformation(process->GetPcsType()))
+                    process->CopyTimeLevels(false);
+            std::cout << "This step is rejected." << std::endl;
+            ++rejected_step_count;
+            // A step that cannot get shorter, or that keeps failing, would
+            // be retried for ever.
+            if (time_step_size <= kEpsilon)
+                ExitWithError("Error: time step cannot be reduced further at time " +
+                              DoubleText(time_now));
+            if (++rejections_in_row >= kMaxRejectionsInRow)
+                ExitWithError("Error: time step rejected " + std::to_string(kMaxRejectionsInRow) +
+                              " times in a row at time " + DoubleText(time_now));
+        }
+        std::cout << "\n" << kRule << "\n";
+        if (static_cast<unsigned>(time_step_number) >= static_cast<unsigned>(max_time_steps))
+            break;
+    }
+    std::cout << kCountRule << "\n"
+              << "|Acccepted step times |" << accepted_step_count << "  |Rejected step times |"
+              << rejected_step_count << "\n"
+              << kCountRule << "\n";
+    std::cout.flush();
+}
+
+double CSimulationDriver::RunSlot(int slot)
+{
+    const double driver_step = time_step_size;
+    time_step_size = slot_step_length[static_cast<std::size_t>(slot)];
+    const double error = (this->*step_table[static_cast<std::size_t>(slot)])();
+    time_step_size = driver_step;
+    return error;
+}
+
+bool CSimulationDriver::RunCouplingIterations()
+{
+    // 1.
+    all_due = false;
+    for (const auto& process : process_list)
+        process->WriteRasterFiles();
+
+    // 2, 3. Due slots. A slot without an active process counts as due for
+    // the output: a process that is off never holds back the output of the
+    // others.
+    std::size_t due_count = 0;
+    for (int s = 0; s < kSlotCount; ++s)
+    {
+        CNQProcess* process = slot_process[s];
+        slot_due[s] = false;
+        slot_step_length[s] = 0.0;
+        if (step_table[s] && process && process->active)
+        {
+            CTimeDiscretization& control = ControlOf(*process);
+            const double length = control.StepIfDue(time_now, time_step_size);
+            if (length > kSmallestNormal)
+            {
+                slot_due[s] = true;
+                slot_step_length[s] = length;
+                ++due_count;
+                process->step_accepted = true;
+                ++control.step_index;
+            }
+        }
+        else if (process)
+            ++due_count;
+    }
+    if (due_count == active_slots.size())
+        all_due = true;
+
+    // 4.
+    coupling_iteration = 0;
+    bool accepted = true;
+    double last_error = 1e8;
+    if (max_coupling_iterations <= 0)
+        return true;
+
+    while (true)
+    {
+        // 5. One sweep over the due slots.
+        for (int s : active_slots)
+        {
+            if (!slot_due[s])
+                continue;
+            CNQProcess* p = slot_process[s];
+            const int q = coupled_slot[s];
+            double error = RunSlot(s);
+            if (!p->step_accepted)
+            {
+                accepted = false;
+                break;
+            }
+            if (q >= 0 && slot_due[q])
+            {
+                // Partner and slot alternately until their errors agree.
+                CNQProcess* r = slot_process[q];
+                const CNumericalSettings& partner = NumericsOf(*r);
+                for (int k = 0; k < partner.coupling_max_iterations; ++k)
+                {
+                    const double partner_error = RunSlot(q);
+                    last_error = partner_error;
+                    if (!r->step_accepted)
+                    {
+                        accepted = false;
+                        break;
+                    }
+                    if (std::abs(partner_error - error) < partner.coupling_tolerance)
+                        break;
+                    error = RunSlot(s);
+                    if (!p->step_accepted)
+                    {
+                        accepted = false;
+                        break;
+                    }
+                }
+                slot_due[q] = false;
+                if (!accepted)
+                    break;
+                continue;
+            }
+            if (p->type_code == 55)
+                continue;
+            if (std::abs(last_error - error) < coupling_tolerance && coupling_iteration > 0)
+                break;
+            last_error = error;
+        }
+        // 6.
+        if (coupling_tolerance > last_error)
+            return accepted;
+        std::cout << "Coupling loop: " << coupling_iteration + 1 << " of "
+                  << max_coupling_iterations << std::endl;
+        if (!accepted)
+            return false;
+        if (++coupling_iteration >= max_coupling_iterations)
+            return true;
+    }
+}
+
+void CSimulationDriver::UpdateAfterAcceptedStep()
+{
+    // 1. Stresses of the deformation process.
+    if (slot_process[12] && ProcessTypeIsDeformation(slot_process[12]->GetPcsType()))
+        ExitNotBuilt("CSimulationDriver::UpdateAfterAcceptedStep",
+                     "update the stresses of " + slot_process[12]->TypeName());
+    // 2. The NAPL saturation needs kinetic reactions, which this build does
+    // not read (the kinetic reaction file is refused).
+
+    // 3.
+    for (const auto& process : process_list)
+    {
+        if (deactivated_subdomains_present)
+            process->ApplyDeactivatedSubdomains();
+        process->WritePrimaryValues();
+        process->ComputeNodePermeabilityPorosity();
+        if (process->gauss_velocities_ready)
+            process->ComputeNodeVelocities();
+        if (process->simulator == "ECLIPSE" || process->simulator == "DUMUX")
+            process->ComputeNodeVelocities();
+        process->CopyTimeLevels(true);
+        // The new element values become the old ones.
+        if (process->mesh)
+            for (const std::string& name : process->element_names)
+            {
+                const int column = process->FindElementValueIndex(name);
+                if (column < 0)
+                    continue;
+                const long elements = static_cast<long>(process->mesh->element_list.size());
+                for (long e = 0; e < elements; ++e)
+                    process->StoreElementValue(e, column,
+                                               process->FetchElementValue(e, column + 1));
+            }
+    }
+    // 4.
+    UpdateElementVelocities();
+}
+
+void CSimulationDriver::UpdateElementVelocities()
+{
+    // The first letter decides (RANDOM_WALK is taken with RICHARDS_FLOW).
+    for (const auto& process : process_list)
+    {
+        if (!process->active)
+            continue;
+        const std::string name = process->TypeName();
+        if (!name.empty() && std::string("AGLOR").find(name[0]) != std::string::npos)
+            process->CalcELEVelocities();
+    }
+}

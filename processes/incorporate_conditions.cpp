@@ -1,0 +1,298 @@
+// Source terms and Dirichlet conditions in a process's equation system: the
+// node records made at creation, scaled by their time curves and functions.
+//
+// Row of a record: the equation index of its mesh node plus the record's
+// offset s (its shifted node number minus its node number), which selects
+// the block of the record's primary variable.
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "conditions/boundary_condition.h"
+#include "conditions/boundary_condition_group.h"
+#include "conditions/source_term.h"
+#include "control/curves.h"
+#include "control/functions.h"
+#include "control/messages.h"
+#include "control/step_state.h"
+#include "mesh/mesh.h"
+#include "processes/process.h"
+#include "solvers/linear_solver_record.h"
+#include "solvers/numerics.h"
+#include "solvers/storage_models.h"
+
+namespace
+{
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+// Curve numbers above this add the curve value instead of multiplying.
+constexpr int kAdditiveCurveOffset = 10000000;
+
+bool IsDeformationCode(int code)
+{
+    return code == 4 || (code >= 40 && code <= 49);
+}
+
+// Domain decomposition is not part of this build (the domain file is
+// refused), so only the process's own system takes conditions.
+void RequireOwnSystem(int subdomain, const char* caller)
+{
+    if (subdomain >= 0)
+        ExitNotBuilt(caller, "incorporate conditions into subdomain " + std::to_string(subdomain) +
+                                 " (domain decomposition)");
+}
+// The equation row of a record's node, plus the offset; a row outside the
+// system ends the run.
+long ConditionRow(const CNQProcess& process, long node, long offset, const char* caller)
+{
+    const CFEMesh& mesh = *process.mesh;
+    if (node >= static_cast<long>(mesh.node_list.size()))
+        ExitWithError(std::string("Error in ") + caller + ": " + process.TypeName() +
+                      " has a condition at node " + std::to_string(node) + ", which the mesh of " +
+                      std::to_string(mesh.node_list.size()) + " nodes does not have");
+    const long row = mesh.node_list[static_cast<std::size_t>(node)]->equation_index + offset;
+    if (row < 0 || row >= process.equation_system->dimension)
+        ExitWithError(std::string("Error in ") + caller + ": the condition at node " +
+                      std::to_string(node) + " of " + process.TypeName() + " falls on row " +
+                      std::to_string(row) + " outside its equation system of " +
+                      std::to_string(process.equation_system->dimension) + " equations");
+    return row;
+}
+
+// Time factor of a Dirichlet record: its curve (with the additive offset
+// rule when offset_rule), then its function. False when the curve does not
+// cover the time: the condition is not imposed then.
+bool BoundaryTimeFactor(const CNodalBoundaryValue& record, bool offset_rule, double& f)
+{
+    f = 1.0;
+    int curve = record.CurveIndex;
+    if (curve > 0)
+    {
+        if (offset_rule && curve > kAdditiveCurveOffset)
+            curve -= kAdditiveCurveOffset;
+        int valid = 1;
+        f = CurveValue(curve, 0, current_time, valid);
+        if (valid == 0)
+            return false;
+    }
+    if (!record.fct_name.empty())
+    {
+        if (const CFCTFunction* function = FCTFindByName(record.fct_name))
+        {
+            bool valid = true;
+            f = function->Value(current_time, valid, 0);
+        }
+        else
+            std::cout << "Warning in CNQProcess::IncorporateBoundaryConditions - no FCT data"
+                      << std::endl;
+    }
+    return true;
+}
+
+// A Dirichlet record's value scaled by its time factor f; false for a
+// record on no node (a negative one) or at a time its curve does not
+// cover.
+bool ScaledBoundaryValue(const CNodalBoundaryValue& record, bool offset_rule, double& f,
+                         double& value)
+{
+    if (record.geo_node_number < 0 || !BoundaryTimeFactor(record, offset_rule, f))
+        return false;
+    value = f * record.node_value;
+    return true;
+}
+
+// The row of a Dirichlet record: its node's row plus the record's offset.
+long BoundaryRow(const CNQProcess& process, const CNodalBoundaryValue& record, const char* caller)
+{
+    return ConditionRow(process, record.geo_node_number,
+                        record.msh_node_number - record.geo_node_number, caller);
+}
+}  // namespace
+
+void CNQProcess::IncorporateConditions()
+{
+    // Only the type codes that the element object assembles; any other
+    // ends the run.
+    CalculateElementMatrices();
+    IncorporateSourceTerms(-1);
+    IncorporateBoundaryConditions(-1);
+}
+
+void CNQProcess::IncorporateSourceTerms(int subdomain)
+{
+    RequireOwnSystem(subdomain, "CNQProcess::IncorporateSourceTerms");
+    if (st_nodes.empty())
+        return;
+    std::vector<double>& b = equation_system->b;
+    for (std::size_t i = 0; i < st_nodes.size(); ++i)
+    {
+        const CNodalSourceValue& record = *st_nodes[i];
+        const long node = record.geo_node_number;
+        const long s = record.msh_node_number - record.geo_node_number;
+        const double value = record.node_value;
+        if (node < 0)
+            continue;
+        // Values that depend on the system (velocities through the boundary,
+        // coupled, analytical, depth-dependent terms) and the functions of
+        // a term come with the source terms themselves.
+        if (i < st_node_terms.size() && st_node_terms[i])
+            ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
+                         "evaluate the source terms of " + TypeName());
+        // Time factor: the curve, or 1 when the time lies outside it.
+        double f = 1.0;
+        if (record.CurveIndex > 0)
+        {
+            int valid = 1;
+            f = CurveValue(record.CurveIndex, 0, current_time, valid);
+            if (valid == 0)
+            {
+                std::cout << "\n!!! Time dependent curve is not found. Results are not guaranteed "
+                          << std::endl
+                          << " in void CNQProcess::IncorporateSourceTerms(const double Scaling)"
+                          << std::endl;
+                f = 1.0;
+            }
+        }
+        const long row = ConditionRow(*this, node, s, "CNQProcess::IncorporateSourceTerms");
+        b[static_cast<std::size_t>(row)] += f * value;
+    }
+}
+
+void CNQProcess::IncorporateBoundaryConditions(int subdomain)
+{
+    RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
+    if (bc_nodes.empty())
+        return;
+    const char* caller = "CNQProcess::IncorporateBoundaryConditions";
+    LinearSolverRecord& eqs = *equation_system;
+    ActivateLinearSolverRecord(&eqs);
+    const int method = numerics ? numerics->nonlinear_method : 0;
+    const bool jfnk = method == static_cast<int>(NonLinearMethod::JFNK);
+    // Newton-type iterations and deformation solve for increments.
+    const bool increments =
+        method == static_cast<int>(NonLinearMethod::NEWTON) || jfnk || IsDeformationCode(type_code);
+    const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns(caller);
+    const std::size_t dof = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(dof_per_node, 0)), primary_names.size());
+    for (std::size_t i = 0; i < bc_nodes.size(); ++i)
+    {
+        const CNodalBoundaryValue& record = *bc_nodes[i];
+        const long node = record.geo_node_number;
+        double f = 1.0;
+        double value = 0.0;
+        if (!ScaledBoundaryValue(record, true, f, value))
+            continue;
+        if (record.conditional)
+        {
+            // The value of the first coupled variable named in the
+            // condition's variable, at the record's copy node.
+            int column = -1;
+            for (std::size_t j = 0; j < dof && column < 0; ++j)
+                if (record.pcs_pv_name.find(primary_names[j]) != std::string::npos)
+                    column = columns[j];
+            if (column < 0)
+            {
+                std::cout << "Warning in CNQProcess::IncorporateBoundaryConditions - the "
+                             "conditional condition of "
+                          << record.pcs_pv_name << " at node " << node << " names no variable of "
+                          << TypeName() << "; it is left out" << std::endl;
+                continue;
+            }
+            value = f * FetchNodeValue(record.substitute_node_number, column);
+        }
+        if (record.CurveIndex > kAdditiveCurveOffset && std::abs(f) > kEpsilon)
+            value = value / f + f;
+        // A periodic condition: value sin(6.28318 t / period + phase).
+        const CBoundaryCondition* condition =
+            i < bc_node_conditions.size() ? bc_node_conditions[i] : nullptr;
+        if (condition && condition->periodic)
+        {
+            if (!(condition->periodic_length > 0.0))
+                ExitWithError(
+                    "Error in CNQProcess::IncorporateBoundaryConditions: the periodic "
+                    "condition of " +
+                    record.pcs_pv_name + " of " + TypeName() + " has no positive period");
+            value *= std::sin(6.28318 * current_time / condition->periodic_length +
+                              condition->periodic_phase);
+        }
+        const long row = BoundaryRow(*this, record, caller);
+        if (increments)
+        {
+            const int old_column = NodeValueColumn(record.pcs_pv_name, caller);
+            const double new_value = FetchNodeValue(node, old_column + 1);
+            if (record.pcs_pv_name.find("DISPLACEMENT") != std::string::npos)
+            {
+                value -= new_value + FetchNodeValue(node, old_column);
+                if (jfnk && newton_step == 1)
+                    StoreNodeValue(node, old_column, value);
+            }
+            else
+                value -= new_value;
+        }
+        MXRandbed(row, value, eqs.b.data());
+    }
+}
+
+void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
+{
+    RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
+    static const char* const names[] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+    if (component < 0 || component > 2)
+        ExitWithError("Error in CNQProcess::IncorporateBoundaryConditions: velocity component " +
+                      std::to_string(component) + " is not 0, 1 or 2");
+    if (bc_nodes.empty())
+        return;
+    const char* caller = "CNQProcess::IncorporateBoundaryConditions";
+    LinearSolverRecord& eqs = *equation_system;
+    ActivateLinearSolverRecord(&eqs);
+    const bool newton =
+        numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON);
+    const bool continua = medium_continua.size() >= 2;
+    for (std::size_t i = 0; i < bc_nodes.size(); ++i)
+    {
+        const CNodalBoundaryValue& record = *bc_nodes[i];
+        if (record.pcs_pv_name.find(names[component]) == std::string::npos)
+            continue;
+        if (continua)
+        {
+            const std::size_t c = static_cast<std::size_t>(continuum_index);
+            if (c >= primary_names.size() ||
+                record.pcs_pv_name.find(primary_names[c]) == std::string::npos)
+                continue;
+        }
+        double f = 1.0;
+        double value = 0.0;
+        if (!ScaledBoundaryValue(record, false, f, value))
+            continue;
+        if (record.conditional)
+        {
+            if (primary_names.empty())
+                continue;
+            value = f * FetchNodeValue(record.substitute_node_number,
+                                       NodeValueColumn(primary_names.front(), caller) + 1);
+        }
+        const long row = BoundaryRow(*this, record, caller);
+        if (newton)
+            value -= FetchNodeValue(record.geo_node_number,
+                                    NodeValueColumn(record.pcs_pv_name, caller));
+        MXRandbed(row, value, eqs.b.data());
+    }
+}
+
+void CNQProcess::BuildEquationIndexTables()
+{
+    if (!equation_system || !mesh)
+        ExitWithError("Error in CNQProcess::BuildEquationIndexTables: " + TypeName() +
+                      " has no equation system or mesh");
+    LinearSolverRecord& eqs = *equation_system;
+    const std::size_t P = primary_names.size();
+    eqs.unknown_columns.assign(P, 0);
+    eqs.unknown_block_lengths.assign(P, static_cast<int32_t>(mesh->total_node_count));
+    eqs.unknown_codes.assign(P, type_code == 41 ? 0 : 2);
+    for (std::size_t j = 0; j < P; ++j)
+        eqs.unknown_columns[j] =
+            NodeValueColumn(primary_names[j], "CNQProcess::BuildEquationIndexTables") + 1;
+    // The pressure of the combined deformation-and-pressure system sits on
+    // the corner nodes only.
+    if (type_code == 41 && P > 0)
+        eqs.unknown_block_lengths[P - 1] = static_cast<int32_t>(mesh->corner_node_count);
+}
