@@ -9,6 +9,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
+#include "output/element_velocity.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -68,12 +69,7 @@ bool LegacyVtkInterface::CanWrite() const
         }
     bool media_needed = !mmp_value_names.empty() && mmp_value_names.front() == "POROSITY";
     for (const std::string& name : ele_value_names)
-    {
-        if (name == "VELOCITY")
-            ExitNotBuilt("LegacyVtkInterface::WriteVTKValues",
-                         "write the Gauss-point velocities of the elements (VELOCITY)");
         media_needed = media_needed || name == "PERMEABILITY";
-    }
     if (media_needed)
         for (const auto& e : mesh->element_list)
             if (e->material_group < 0 ||
@@ -187,9 +183,12 @@ void LegacyVtkInterface::WriteNodeValues(std::ostream& os) const
             }
             if (!complete) continue;
             // A velocity of the table is named by its x name without the
-            // axis part ("VELOCITY1_X" gives "VELOCITY1").
-            const std::string array_name =
+            // axis part ("VELOCITY1_X" gives "VELOCITY1", "VELOCITY_X1"
+            // "VELOCITY_"); the second phase keeps its digit ("VELOCITY_2"),
+            // so that the two phases' arrays have names of their own.
+            std::string array_name =
                 vector.velocity_row >= 0 ? name.substr(0, name.size() - 2) : vector.stem_name;
+            if (vector.velocity_row == 1) array_name += name.back();
             os << "VECTORS " << array_name << " double\n";
             for (long node = 0; node < n; ++node)
                 os << processes[0]->FetchNodeValue(node, columns[0]) << " "
@@ -235,6 +234,19 @@ void LegacyVtkInterface::WriteElementValues(std::ostream& os) const
         const CNQProcess* g = FindProcessForValue(ele_value_names.front());
         for (const std::string& name : ele_value_names)
         {
+            if (name == "VELOCITY")
+            {
+                // The velocity at each element's first Gauss point.
+                os << "VECTORS velocity double \n";
+                for (std::size_t e = 0; e < elements; ++e)
+                {
+                    for (double v : ElementVelocity(*mesh, static_cast<long>(e),
+                                                    "LegacyVtkInterface::WriteVTKValues"))
+                        os << v << " ";
+                    os << "\n";
+                }
+                continue;
+            }
             if (name == "PERMEABILITY")
             {
                 os << "VECTORS permeability double \n";

@@ -11,6 +11,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,39 @@ public:
     // Drops the node value names that no process holds, with a warning each.
     void checkConsistency();
 
+    // --- Tecplot files (tecplot_file.cpp, tecplot_domain.cpp,
+    //     tecplot_polyline.cpp, tecplot_point.cpp, tecplot_surface.cpp) ---
+    // Appends to name: geo_name (first flag), "_" + the process type name
+    // (second flag, with a process type), "_" + msh_type_name (third flag,
+    // when not empty), then ".tec".
+    void MakeTecplotFileName(std::string& name, bool add_geo_name, bool add_pcs_type,
+                             bool add_msh_type) const;
+    // The node values of the whole mesh, one file per element type.
+    void NODWriteDOMDataTEC();
+    // The element values (element velocities in particular) of the mesh.
+    void WriteDomainElementValuesTEC();
+    // The node files of a request with $PCON_VALUES, in place of both above.
+    void WriteDomainPCONValuesTEC();
+    // One zone of the profile along the request's polyline; answers the sum
+    // of the absolute inner fluxes written (0 without any).
+    double NODWritePLYDataTEC(int n);
+    // One row of the time curve at the request's point.
+    void NODWritePNTDataTEC(double time, int step);
+    // One row of the flux-weighted averages over the request's surface.
+    void NODWriteSFCAverageDataTEC(double time, int step);
+    // One file of the node values on the request's surface.
+    void WriteSurfaceProfileTEC(int n);
+    // The element file of a surface request.
+    void WriteSurfaceElementFileTEC();
+    // One row (output time, value) of the request's time-value file.
+    void WriteTimeValueTEC(double value);
+
+    // --- Fluxes across the request's polyline (element_fluxes.cpp) ---
+    // The total flux into the time-value file, and the element velocities
+    // and fluxes along the polyline into the element flux file.
+    void CalcELEFluxes();
+    void WriteELEFluxesTEC();
+
     // --- Fields, in declaration order ---
     std::vector<std::string> nod_value_names;  // $NOD_VALUES, in file order
     std::vector<std::string> mmp_value_names;  // $MMP_VALUES
@@ -93,13 +127,20 @@ public:
     // The VTK XML writer of a "PVD" request, made on its first output.
     std::unique_ptr<CVTK> vtk;
     std::string geo_name;  // the name word of $GEO_TYPE
-    // Set once the request has written; until then the Tecplot writers
-    // replace an existing file.
+    // Set once the request has written.
     bool first_write_done = false;
+    // The Tecplot files this request has written in the run: a file is
+    // replaced at the request's first write to it and appended to after.
+    std::set<std::string> tecplot_files_started;
     std::string dat_type_name = "TECPLOT";      // $DAT_TYPE
     std::vector<std::string> ele_value_names;   // $ELE_VALUES
     std::vector<std::string> rwpt_value_names;  // $RWPT_VALUES
     std::vector<std::string> pcon_value_names;  // $PCON_VALUES
+    // Warnings given once per request: an output format that no writer
+    // knows, element fluxes that no process defines, an unfinished writer.
+    bool unknown_format_reported = false;
+    bool element_flux_warning_done = false;
+    bool surface_element_warning_done = false;
 };
 
 // The output requests in file order; entry i has id i.

@@ -6,9 +6,9 @@
 #include <iomanip>
 #include <iostream>
 
-#include "control/messages.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
+#include "output/element_velocity.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -257,8 +257,34 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
                                       { PutValue(os, raw, p->FetchElementValue(e, column)); }));
     }
     if (velocities)
-        ExitNotBuilt("CVTK::WriteCellData",
-                     "write the Gauss-point velocities of the elements (ELEMENT_VELOCITY)");
+    {
+        // The velocity at each element's first Gauss point.
+        blocks.push_back(OneLineBlock(type_double, "ELEMENT_VELOCITY", 3, elements, 24,
+                                      [mesh](std::ostream& os, bool raw, long e)
+                                      {
+                                          for (double v : ElementVelocity(*mesh, e, "CVTK::WriteCellData"))
+                                              PutValue(os, raw, v);
+                                      }));
+        // The new level of the fluid momentum's element velocities.
+        const CNQProcess* momentum = output.GetPcsType() == FLUID_MOMENTUM
+                                         ? FindProcessByTypeName("FLUID_MOMENTUM")
+                                         : nullptr;
+        std::array<int, 3> columns{};
+        bool complete = momentum != nullptr;
+        static const char* const names[] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+        for (int k = 0; k < 3 && complete; ++k)
+        {
+            columns[k] = momentum->FindElementValueIndex(names[k]) + 1;
+            complete = columns[k] > 0;
+        }
+        if (complete)
+            blocks.push_back(OneLineBlock(type_double, "GLOBAL_VELOCITY", 3, elements, 24,
+                                          [momentum, columns](std::ostream& os, bool raw, long e)
+                                          {
+                                              for (int column : columns)
+                                                  PutValue(os, raw, momentum->FetchElementValue(e, column));
+                                          }));
+    }
     if (medium_properties.size() >= 2)
         blocks.push_back(OneLineBlock(type_int, "MatGroup", 1, elements, 4,
                                       [mesh](std::ostream& os, bool raw, long e)

@@ -46,6 +46,10 @@ namespace process
 {
 class CNQProcessDeformation;
 }
+namespace GEOLIB
+{
+class Polyline;
+}
 
 // An object that another part of the code makes and destroys (the element
 // objects of a process): that code gives the function that destroys it.
@@ -232,6 +236,17 @@ public:
     void ReadSourceTermRHS();
     void WriteBCAndSTNodes();
     void WriteRasterFiles();
+    // Fluxes for the output (output_fluxes.cpp): the total flux of the
+    // element velocities across a polyline; 0 after a message when the
+    // velocity process has no element velocities.
+    double CalcELEFluxes(const GEOLIB::Polyline& polyline);
+    // Adds the parabolic terms of the elements next to the node on one side
+    // of the flow to the right-hand side (the caller clears the node's entry
+    // before and reads it after: the node's inner flux). The side is that of
+    // the element edges whose end nodes both carry a flag in
+    // on_polyline (one per mesh node); every edge counts without flags.
+    void AssembleParabolicEquationRHSVector(long node,
+                                            const std::vector<char>* on_polyline = nullptr);
 
     // --- Values ---
     void SetDriver(CSimulationDriver* d) { driver = d; }

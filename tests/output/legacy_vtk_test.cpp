@@ -143,6 +143,21 @@ TEST_F(LegacyVtk, ScalarsAndVectors)
               std::string::npos);
 }
 
+TEST_F(LegacyVtk, VelocitiesOfTwoPhasesHaveNamesOfTheirOwn)
+{
+    AddProcess(LIQUID_FLOW, {}, {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"}, {}, 5, 2);
+    FillValues(*process_list.back(), 3);
+    output.nod_value_names = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1",
+                              "VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+    const std::string text = Write();
+    EXPECT_NE(text.find("VECTORS VELOCITY_ double\n" + Sci(NodeValue(0, 7, 0)) + " "),
+              std::string::npos);
+    EXPECT_NE(text.find("VECTORS VELOCITY_2 double\n" + Sci(NodeValue(3, 0, 0)) + " " +
+                        Sci(NodeValue(3, 1, 0)) + " " + Sci(NodeValue(3, 2, 0)) + "\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(LegacyVtk, GasSaturationOfTwoPhaseFlow)
 {
     CNQProcess& two_phase = AddProcess(TWO_PHASE_FLOW, {"PRESSURE2", "SATURATION1"}, {}, {}, 5, 2);
@@ -241,10 +256,33 @@ TEST_F(LegacyVtk, WhatIsRefused)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Warning in LegacyVtkInterface::WriteVTKNodes - no MMP data for material group 1\n");
 
-    // Element velocities need the Gauss-point velocities of the elements.
+    // Element velocities without the elements' Gauss-point velocities.
     output.ele_value_names = {"VELOCITY"};
-    PMX_EXPECT_FATAL(Write(),
-                     "Error in LegacyVtkInterface::WriteVTKValues: this build of pmx "
-                     "cannot write the Gauss-point velocities of the elements (VELOCITY) yet");
+    PMX_EXPECT_FATAL(Write(), "Error in LegacyVtkInterface::WriteVTKValues: element 0 has no "
+                              "Gauss-point velocities");
+}
+
+TEST_F(LegacyVtk, ElementVelocitiesByCoordinateCode)
+{
+    // The velocity of the first Gauss point, its rows turned into x, y, z
+    // by the mesh's coordinate code; a plane in x and y has no z velocity.
+    SetElementVelocities(*all_meshes.front(), [](long e) { return Point{1.0 + e, 4.0, 5.0}; });
+    output.ele_value_names = {"VELOCITY"};
+    struct Case
+    {
+        int code;
+        Point first, second;  // the two elements' rows
+    };
+    const Case cases[] = {{11, {4, 1, 5}, {4, 2, 5}}, {12, {5, 4, 1}, {5, 4, 2}},
+                          {21, {1, 4, 0}, {2, 4, 0}}, {22, {1, 5, 4}, {2, 5, 4}},
+                          {32, {1, 4, 5}, {2, 4, 5}}, {10, {1, 4, 5}, {2, 4, 5}}};
+    auto row = [](const Point& v) { return Sci(v[0]) + " " + Sci(v[1]) + " " + Sci(v[2]) + " \n"; };
+    for (const Case& c : cases)
+    {
+        all_meshes.front()->coordinate_code = c.code;
+        EXPECT_EQ(From(Write(), "VECTORS velocity double"),
+                  "VECTORS velocity double \n" + row(c.first) + row(c.second))
+            << c.code;
+    }
 }
 }  // namespace

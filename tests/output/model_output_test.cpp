@@ -20,12 +20,19 @@ TEST(ModelOutput, RequestsAreReadBoundAndChecked)
               "#OUTPUT\n $NOD_VALUES\n  TEMPERATURE1\n"
               "#STOP\n");
     const ProgramResult r = pmx_test::RunPmxProgram({"m"}, "", dir.path());
-    // The output of step 0 is refused until the writers are dispatched.
-    EXPECT_EQ(r.exit_code, 1) << r.output << r.errors;
-    EXPECT_NE(r.output.find("***Start time steps\nError in OUTData: this build of pmx cannot "
-                            "write the output requests of the .out file yet\n"),
-              std::string::npos)
+    // The run writes the output of its start: the collection with the first
+    // .vtu of the liquid flow, and the Tecplot domain file of the request
+    // without process type.
+    EXPECT_EQ(r.exit_code, 0) << r.output << r.errors;
+    EXPECT_NE(r.output.find("***Start time steps\nData output: Domain\n"), std::string::npos)
         << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "m_LIQUID_FLOW0.vtu"));
+    EXPECT_NE(pmx_test::ReadFile(dir / "m_LIQUID_FLOW.pvd").find("file=\"m_LIQUID_FLOW0.vtu\""),
+              std::string::npos);
+    EXPECT_EQ(pmx_test::ReadFile(dir / "m_domain_line.tec").rfind("VARIABLES  = \"X\",\"Y\",\"Z\", "
+                                                                 "\"TEMPERATURE1\"\n",
+                                                                 0),
+              0u);
     const std::size_t read = r.output.find("OUTRead\n");
     const std::size_t checked = r.output.find(
         "Checking output data \n"

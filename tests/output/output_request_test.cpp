@@ -210,10 +210,5 @@ TEST_F(OutputRequest, OutputOfAStepIsRecorded)
     ASSERT_EQ(output_data_calls.size(), 2u);
     EXPECT_EQ(output_data_calls[1].time, 2.5);
     EXPECT_EQ(output_data_calls[1].step, 3);
-    // Requests cannot be written yet.
-    output_requests.push_back(std::make_unique<COutput>(0));
-    PMX_EXPECT_FATAL(OUTData(5.0, 4),
-                     "Error in OUTData: this build of pmx cannot write the "
-                     "output requests of the .out file yet");
 }
 }  // namespace

@@ -8,11 +8,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fem/element_gp_velocity.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
@@ -157,6 +159,22 @@ inline void ResetOutputState()
     MSHDestroyAll();
     medium_properties.clear();
     output_data_calls.clear();
+    gp_velocity_store.clear();
+}
+
+// Gauss-point velocity records of the mesh's elements, Gauss point 0 of
+// element e holding velocity(e), the other points other numbers.
+inline void SetElementVelocities(const CFEMesh& mesh, const std::function<Point(long)>& velocity)
+{
+    gp_velocity_store.clear();
+    for (std::size_t e = 0; e < mesh.element_list.size(); ++e)
+    {
+        auto record = std::make_unique<ElementGPVelocity>(nullptr, *mesh.element_list[e]);
+        const Point v = velocity(static_cast<long>(e));
+        for (int g = 0; g < record->Cols(); ++g)
+            for (int k = 0; k < 3; ++k) record->At(k, g) = g == 0 ? v[k] : -1000.0 - g;
+        gp_velocity_store.push_back(std::move(record));
+    }
 }
 
 class OutputTest : public testing::Test

@@ -1,6 +1,6 @@
 // The VTK files as a viewer reads them: meshio and VTK's own readers open
 // the .vtu (ASCII and appended), .vtk and .pvd files of a mesh with every
-// element type, at step 0 and after a step with new node values.
+// element type, at step 0 and after a step with new node and element values.
 #include <gtest/gtest.h>
 
 #include "output/legacy_vtk.h"
@@ -49,7 +49,7 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
     {
         o->SetPcsType(LIQUID_FLOW);
         o->nod_value_names = names;
-        o->ele_value_names = {"CONDUCTIVITY"};
+        o->ele_value_names = {"CONDUCTIVITY", "VELOCITY1_X"};
         o->mesh = mesh;
     }
     ascii.file_base_name = dir / "run";
@@ -79,6 +79,11 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
                 {NodeValue(step, 1, n), NodeValue(step, 3, n), NodeValue(step, 5, n)});
         }
         for (long e = 0; e < elements; ++e) conductivity.push_back(ElementValue(step, 0, e));
+        // Element velocities at the first Gauss point of every element.
+        std::vector<Point> element_velocity;
+        for (long e = 0; e < elements; ++e)
+            element_velocity.push_back({0.5 * e + step, -1.25 * e, 3.0 + step});
+        SetElementVelocities(*mesh, [&](long e) { return element_velocity[e]; });
         const std::vector<double> groups = {0, 1, 0, 1, 0, 1, 0};
 
         for (COutput* o : {&ascii, &raw})
@@ -92,17 +97,19 @@ TEST_F(ViewerCheck, EveryElementTypeAtTwoSteps)
                                fixture.cells);
             expected.Arrays("point_data", {{"PRESSURE1", pressure}, {"HEAD", head}, {"FLUX", flux}},
                             {{"GL_NODAL_VELOCITY1", velocity}, {"DISPLACEMENT1", displacement}});
-            expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}});
+            expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}},
+                            {{"ELEMENT_VELOCITY", element_velocity}});
         }
 
-        LegacyVtkInterface legacy(mesh, names, ascii.ele_value_names, {}, "", &ascii);
+        LegacyVtkInterface legacy(mesh, names, {"CONDUCTIVITY", "VELOCITY"}, {}, "", &ascii);
         ASSERT_TRUE(legacy.WriteVTKNodes(step, times[step], ascii.file_base_name));
         files.push_back(legacy.FileName(step, ascii.file_base_name));
         expected.BeginFile("run_LIQUID_FLOW" + std::to_string(step) + ".vtk", fixture.nodes, nodes,
                            fixture.cells);
         expected.Arrays("point_data", {{"PRESSURE1", pressure}, {"HEAD", head}, {"FLUX", flux}},
                         {{"VELOCITY1", velocity}, {"DISPLACEMENT1", displacement}});
-        expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}});
+        expected.Arrays("cell_data", {{"CONDUCTIVITY", conductivity}, {"MatGroup", groups}},
+                        {{"velocity", element_velocity}});
         expected.TimeAndStep(times[step], step);
     }
     expected.Collection("run_LIQUID_FLOW.pvd",

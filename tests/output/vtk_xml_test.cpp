@@ -352,11 +352,36 @@ TEST_F(VtkXml, FilesThatCannotBeWritten)
               "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE=-1)\n");
     EXPECT_NE(text.find("          9 0 \n"), std::string::npos);
 
-    // Element velocities need the Gauss-point velocities of the elements.
+    // Element velocities without the elements' Gauss-point velocities.
     output.mesh = mesh.get();
     output.ele_value_names = {"VELOCITY1_X"};
-    PMX_EXPECT_FATAL(Write(),
-                     "Error in CVTK::WriteCellData: this build of pmx cannot write the "
-                     "Gauss-point velocities of the elements (ELEMENT_VELOCITY) yet");
+    PMX_EXPECT_FATAL(Write(), "Error in CVTK::WriteCellData: element 0 has no Gauss-point "
+                              "velocities");
+}
+
+TEST_F(VtkXml, ElementVelocities)
+{
+    // A velocity name writes the first Gauss point's velocity of every
+    // element; a fluid momentum request also its element velocities.
+    mesh->coordinate_code = 22;  // an x-z plane: the second row is z
+    SetElementVelocities(*mesh, [](long e) { return Point{1.0 + e, 2.0, 0.0}; });
+    CNQProcess& momentum =
+        AddProcess(FLUID_MOMENTUM, {}, {}, {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"}, 6, 2);
+    FillValues(momentum, 3);
+    output.ele_value_names = {"VELOCITY1_X", "CONDUCTIVITY"};
+    std::string text = Write();
+    const std::string tag = "<DataArray type=\"Float64\" Name=\"ELEMENT_VELOCITY\" "
+                            "NumberOfComponents=\"3\" format=\"ascii\">\n          ";
+    EXPECT_NE(text.find(tag + Sci(1) + " " + Sci(0) + " " + Sci(2) + " " + Sci(2) + " " + Sci(0) +
+                        " " + Sci(2) + " \n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("GLOBAL_VELOCITY"), std::string::npos);
+    output.SetPcsType(FLUID_MOMENTUM);
+    text = Write();
+    std::string global = "Name=\"GLOBAL_VELOCITY\" NumberOfComponents=\"3\" format=\"ascii\">\n          ";
+    for (long e = 0; e < 2; ++e)
+        for (int column : {1, 3, 5}) global += Sci(ElementValue(3, column, e)) + " ";
+    EXPECT_NE(text.find(global + "\n"), std::string::npos) << text;
 }
 }  // namespace

@@ -1,0 +1,61 @@
+// Tecplot time curves at a point: B_time_G[_P][_M].tec, one row per output
+// call with the time and the values at the mesh node nearest to the point.
+#include <iostream>
+
+#include "control/messages.h"
+#include "geometry/geo_point.h"
+#include "mesh/mesh.h"
+#include "output/inner_flux.h"
+#include "output/node_value_columns.h"
+#include "output/output_request.h"
+#include "output/tecplot_file.h"
+#include "processes/process.h"
+
+void COutput::NODWritePNTDataTEC(double time, int step)
+{
+    const char* writer = "COutput::NODWritePNTDataTEC";
+    if (!mesh)
+    {
+        std::cout << "Warning in COutput::NODWritePNTDataTEC - no MSH data: " << std::endl;
+        return;
+    }
+    const GEOLIB::Point* point =
+        GetGeomType() == GEO_POINT ? static_cast<const GEOLIB::Point*>(GetGeomObject()) : nullptr;
+    if (!point)
+    {
+        std::cout << "Warning in COutput::NODWritePNTDataTEC - no GEO data: " << geo_name
+                  << std::endl;
+        return;
+    }
+    if (GetPcsType() == RANDOM_WALK)
+        ExitNotBuilt(writer, "write the particle column of a RANDOM_WALK time curve");
+    RefuseDeformationColumns(writer);
+    const std::vector<NodeValueColumn> columns =
+        NodeValueColumns(*this, NodeColumnFile::Point, writer);
+    const long node = mesh->FindNearestNode(*point);
+    if (node < 0) return;
+
+    std::string name = file_base_name + "_time_";
+    MakeTecplotFileName(name, true, true, true);
+    std::ofstream os;
+    bool new_file = false;
+    if (!OpenTecplotFile(*this, name, writer, os, &new_file)) return;
+    if (new_file)
+    {
+        os << " TITLE = \"Time curves in points\"\n";
+        os << " VARIABLES = \"TIME \" ";
+        for (const NodeValueColumn& c : columns)
+            os << (c.quoted ? " \"" + c.label + "\" " : c.label + " ");
+        os << "\n";
+        os << " ZONE T=\"POINT="
+           << (geo_name.find("POINT") != std::string::npos ? geo_name : GetGeomTypeName() + geo_name)
+           << "\"\n";
+    }
+    InnerFluxes fluxes(step == 0, nullptr);
+    os << time << " ";
+    for (const NodeValueColumn& c : columns)
+        os << (c.kind == NodeValueColumn::Kind::InnerFlux ? fluxes.At(c, node)
+                                                          : NodeColumnValue(c, node))
+           << " ";
+    os << "\n";
+}
