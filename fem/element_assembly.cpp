@@ -3,8 +3,8 @@
 // transport equations, the gravity and two-phase right-hand sides, the
 // parabolic right-hand side and the fluid momentum equations.
 //
-// Matrix entries go into the current matrix through matrix_add_entry; the
-// caller has made the process's matrix current. Right-hand-side entries go
+// Matrix entries go into the current matrix as blocks of increments
+// (CurrentMatrixIncBlock); the caller has made the process's matrix current. Right-hand-side entries go
 // into global_rhs and, row by row, into the element's rhs.
 #include <cfloat>
 #include <iostream>
@@ -126,27 +126,18 @@ void CFiniteElementStd::AddStiffnessToMatrix(int blocks)
     const int n = corner_node_count;
     const int b = blocks * n;
     const double* S = stiffness->Data();
-    if (blocks == 1)
+    // Block (a, c) couples unknown a of the rows with unknown c of the
+    // columns; the blocks go in as one increment each, a before c.
+    const int s = blocks == 1 ? 0 : BlockSlot();
+    long rows[kDoubleBuffer];
+    for (int a = 0; a < blocks; ++a)
     {
-        const long o = SingleRowOffset();
-        for (int i = 0; i < n; ++i)
-        {
-            const long row = o + equation_numbers[i];
-            for (int j = 0; j < n; ++j) matrix_add_entry(row, o + equation_numbers[j], S[i * b + j]);
-        }
-        return;
+        const long o = blocks == 1 ? SingleRowOffset() : equation_offsets[s + a];
+        for (int i = 0; i < n; ++i) rows[a * n + i] = o + equation_numbers[i];
     }
-    const int s = BlockSlot();
     for (int a = 0; a < blocks; ++a)
         for (int c = 0; c < blocks; ++c)
-        {
-            const long oa = equation_offsets[s + a];
-            const long oc = equation_offsets[s + c];
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j)
-                    matrix_add_entry(oa + equation_numbers[i], oc + equation_numbers[j],
-                                     S[(a * n + i) * b + c * n + j]);
-        }
+            CurrentMatrixIncBlock(rows + a * n, n, rows + c * n, n, S + a * n * b + c * n, b);
 }
 
 void CFiniteElementStd::AddRightHandSide(int blocks)
@@ -307,10 +298,9 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
                 m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
         }
     const long o = equation_offsets[deformation_dimension];
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            matrix_add_entry(o + equation_numbers[i], o + equation_numbers[j],
-                             stiffness->At(i, j));
+    long rows[kNodeBuffer];
+    for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
+    CurrentMatrixIncBlock(rows, n, rows, n, stiffness->Data(), stiffness->Cols());
     GatherColumn(P, primary_index_old, node_values_new.data());
     for (int i = 0; i < n; ++i)
     {

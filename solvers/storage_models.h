@@ -68,6 +68,13 @@ extern MatrixOperations MatrixOperationTable;
 // pointer with two names.
 extern void (*&matrix_add_entry)(long i, long j, double x);
 
+// The increment slot applied to a block of entries: values[r * stride + c]
+// added to A(rows[r], columns[c]) row after row, column after column, as that
+// many increments would. The row models add a block row by row (RowIncBlock);
+// every other binding of the slot takes the entries one by one.
+void CurrentMatrixIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                           const double* values, int stride);
+
 // Initial entries of a new sparse row or column and the step by which a full
 // one grows (0 until SetSparseCapacities).
 extern int32_t sparse_initial_entries;

@@ -162,6 +162,60 @@ void RowInc(long i, long j, double x, const char* name)
     M2AppendEntry(m, i, j, x, name);
 }
 
+void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                 const double* values, int stride, const char* name)
+{
+    // An element row has at most the 40 columns of the two-unknown elements;
+    // a longer block goes entry by entry.
+    constexpr int kColumns = 64;
+    if (column_count > kColumns)
+    {
+        for (int r = 0; r < row_count; ++r)
+            for (int c = 0; c < column_count; ++c)
+                RowInc(rows[r], columns[c], values[r * stride + c], name);
+        return;
+    }
+    M2Matrix& m = CurrentM2(name);
+    int32_t position[kColumns];
+    for (int r = 0; r < row_count; ++r)
+    {
+        const long i = rows[r];
+        const double* x = values + r * stride;
+        for (int c = 0; c < column_count; ++c) CheckEntryIndices(i, columns[c], m.dimension, name);
+        const int32_t row = static_cast<int32_t>(i);
+        // The first position of every column in the row, -1 when absent: one
+        // pass over the row without a branch per entry (the row is scanned
+        // backwards so that the first position is the one kept).
+        const int32_t stored = m.rows.count[row];
+        const int32_t* column = m.rows.Index(row);
+        for (int c = 0; c < column_count; ++c) position[c] = -1;
+        for (int32_t k = stored - 1; k >= 0; --k)
+        {
+            const int32_t ck = column[k];
+            for (int c = 0; c < column_count; ++c)
+                position[c] = columns[c] == ck ? k : position[c];
+        }
+        for (int c = 0; c < column_count; ++c)
+        {
+            if (x[c] == 0.0) continue;
+            ++m.revision;
+            int32_t k = position[c];
+            // A column absent before this row's block may have been
+            // appended by it (an element naming one node twice).
+            if (k < 0)
+            {
+                const int32_t* now = m.rows.Index(row);
+                for (int32_t p = stored; p < m.rows.count[row] && k < 0; ++p)
+                    if (now[p] == columns[c]) k = p;
+            }
+            if (k >= 0)
+                m.rows.Value(row)[k] += x[c];
+            else
+                M2AppendEntry(m, i, columns[c], x[c], name);
+        }
+    }
+}
+
 void M2Mul(long i, long j, double x)
 {
     M2Matrix& m = CurrentM2("M2Mul");
