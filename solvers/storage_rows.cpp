@@ -1,6 +1,7 @@
 #include "solvers/storage_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "solvers/storage_checks.h"
@@ -176,24 +177,36 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         return;
     }
     M2Matrix& m = CurrentM2(name);
+    int32_t wanted[kColumns];
     int32_t position[kColumns];
     for (int r = 0; r < row_count; ++r)
     {
         const long i = rows[r];
         const double* x = values + r * stride;
-        for (int c = 0; c < column_count; ++c) CheckEntryIndices(i, columns[c], m.dimension, name);
+        for (int c = 0; c < column_count; ++c)
+        {
+            CheckEntryIndices(i, columns[c], m.dimension, name);
+            wanted[c] = static_cast<int32_t>(columns[c]);
+        }
         const int32_t row = static_cast<int32_t>(i);
-        // The first position of every column in the row, -1 when absent: one
-        // pass over the row without a branch per entry (the row is scanned
-        // backwards so that the first position is the one kept).
+        // The position of every column in the row (kAbsent when it has
+        // none), found without a branch per entry: a row holds a column at
+        // most once, so the sum of k + 1 over the entries k that hold it is
+        // its position + 1. A row that holds it twice (entries appended by
+        // hand) is searched for the first.
+        constexpr int32_t kAbsent = -1;
         const int32_t stored = m.rows.count[row];
         const int32_t* column = m.rows.Index(row);
-        for (int c = 0; c < column_count; ++c) position[c] = -1;
-        for (int32_t k = stored - 1; k >= 0; --k)
+        for (int c = 0; c < column_count; ++c)
         {
-            const int32_t ck = column[k];
-            for (int c = 0; c < column_count; ++c)
-                position[c] = columns[c] == ck ? k : position[c];
+            const int32_t w = wanted[c];
+            uint32_t matches = 0, sum = 0;
+            for (int32_t k = 0; k < stored; ++k)
+            {
+                matches += column[k] == w;
+                sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
+            }
+            position[c] = matches <= 1 ? static_cast<int32_t>(sum) - 1 : FindInRow(m, i, w);
         }
         for (int c = 0; c < column_count; ++c)
         {
@@ -202,13 +215,13 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
             int32_t k = position[c];
             // A column absent before this row's block may have been
             // appended by it (an element naming one node twice).
-            if (k < 0)
+            if (k == kAbsent)
             {
                 const int32_t* now = m.rows.Index(row);
-                for (int32_t p = stored; p < m.rows.count[row] && k < 0; ++p)
-                    if (now[p] == columns[c]) k = p;
+                for (int32_t p = stored; p < m.rows.count[row] && k == kAbsent; ++p)
+                    if (now[p] == wanted[c]) k = p;
             }
-            if (k >= 0)
+            if (k != kAbsent)
                 m.rows.Value(row)[k] += x[c];
             else
                 M2AppendEntry(m, i, columns[c], x[c], name);

@@ -316,3 +316,29 @@ TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
         EXPECT_EQ(block.values, one_by_one.values);
     }
 }
+
+// A row that holds a column twice (appended by hand) takes the block's
+// increment in its first entry of that column, as the increment of the entry
+// does.
+TEST_F(StorageModels, BlockIncrementOfARowHoldingAColumnTwiceGoesToTheFirst)
+{
+    const long row[] = {1};
+    const long columns[] = {2, 0};
+    const double values[] = {0.5, 0.25};
+    std::vector<double> stored[2];
+    for (bool as_block : {false, true})
+    {
+        MakeMatrix(STORAGE_ROWS, 3);
+        M2Matrix& m = CurrentM2("test");
+        M2AppendEntry(m, 1, 2, 1.0, "test");
+        M2AppendEntry(m, 1, 2, 3.0, "test");
+        if (as_block)
+            CurrentMatrixIncBlock(row, 1, columns, 2, values, 2);
+        else
+            for (int c = 0; c < 2; ++c) matrix_add_entry(row[0], columns[c], values[c]);
+        stored[as_block].assign(m.rows.Value(1), m.rows.Value(1) + m.rows.count[1]);
+        CurrentMatrixDestroy();
+    }
+    EXPECT_EQ(stored[0], (std::vector<double>{0.0, 1.5, 3.0, 0.25}));
+    EXPECT_EQ(stored[1], stored[0]);
+}
