@@ -304,7 +304,7 @@ double CElement::GetGaussData(int i, int& r_index, int& s_index, int& t_index)
     }
     const double weight = SetGaussPoint(i, r_index, s_index, t_index);
     if (interpolation_order == 1 && i >= 0 && i < gauss_point_count)
-        return weight * JacobianOf(1, rule_[i].gradient.data());
+        return weight * JacobianOf(1, &rule_[i].gradient);
     return weight * EvaluateJacobian(interpolation_order);
 }
 
@@ -334,7 +334,7 @@ double CElement::EvaluateJacobian(int order)
     return JacobianOf(order, nullptr);
 }
 
-double CElement::JacobianOf(int order, const double* local_derivatives)
+double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_derivatives)
 {
     const bool quadratic = order == 2;
     const int n = quadratic ? all_node_count : corner_node_count;
@@ -345,8 +345,10 @@ double CElement::JacobianOf(int order, const double* local_derivatives)
                       std::to_string(element_index) +
                       " is an 8-node quadrilateral face, which has no quadratic derivatives");
     double* dN = quadratic ? grad_quadratic.data() : grad_linear.data();
-    if (local_derivatives)
-        std::copy_n(local_derivatives, element_dimension * n, dN);
+    // (The whole row of the table: the entries beyond the element's
+    // dimension and nodes are never read.)
+    if (linear_derivatives && !quadratic)
+        grad_linear = *linear_derivatives;
     else
         (quadratic ? grad_function_quadratic : grad_function_linear)(dN, local_point.data());
     jacobian.fill(0.0);

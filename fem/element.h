@@ -242,10 +242,10 @@ private:
     // loops evaluate no shape function of the reference element at a Gauss
     // point.
     void CacheGaussRule();
-    // EvaluateJacobian with the local derivatives of the order taken from
-    // `local_derivatives` (element_dimension rows of the order's node count)
+    // EvaluateJacobian of the order; the linear local derivatives are taken
+    // from `linear_derivatives` (a row of the rule's table) when given
     // instead of being evaluated at local_point.
-    double JacobianOf(int order, const double* local_derivatives);
+    double JacobianOf(int order, const std::array<double, 3 * 8>* linear_derivatives);
     // Gathers the column at the corner nodes into node_value_buffer.
     void GatherProcessValues(int column, const CNQProcess& process, const char* caller);
 
