@@ -4,8 +4,9 @@
 // parabolic right-hand side and the fluid momentum equations.
 //
 // Matrix entries go into the current matrix as blocks of increments
-// (CurrentMatrixIncBlock); the caller has made the process's matrix current. Right-hand-side entries go
-// into global_rhs and, row by row, into the element's rhs.
+// (CurrentMatrixIncBlock); the caller has made the process's matrix current.
+// Right-hand-side entries go into global_rhs and, row by row, into the
+// element's rhs.
 #include <cfloat>
 #include <iostream>
 #include <string>
@@ -121,20 +122,25 @@ void CFiniteElementStd::AssembleElement()
     if (std::ostream* os = ElementMatrixStream()) WriteElementMatrices(*os, false);
 }
 
-void CFiniteElementStd::AddStiffnessToMatrix(int blocks)
+int CFiniteElementStd::StiffnessRows(int blocks, long* rows) const
 {
     const int n = corner_node_count;
-    const int b = blocks * n;
-    const double* S = stiffness->Data();
-    // Block (a, c) couples unknown a of the rows with unknown c of the
-    // columns; the blocks go in as one increment each, a before c.
     const int s = blocks == 1 ? 0 : BlockSlot();
-    long rows[kDoubleBuffer];
     for (int a = 0; a < blocks; ++a)
     {
         const long o = blocks == 1 ? SingleRowOffset() : equation_offsets[s + a];
         for (int i = 0; i < n; ++i) rows[a * n + i] = o + equation_numbers[i];
     }
+    return blocks * n;
+}
+
+void CFiniteElementStd::AddStiffnessToMatrix(int blocks, const long* rows)
+{
+    const int n = corner_node_count;
+    const int b = blocks * n;
+    const double* S = stiffness->Data();
+    // Block (a, c) couples unknown a of the rows with unknown c of the
+    // columns; each goes in as one block increment, a before c.
     for (int a = 0; a < blocks; ++a)
         for (int c = 0; c < blocks; ++c)
             CurrentMatrixIncBlock(rows + a * n, n, rows + c * n, n, S + a * n * b + c * n, b);
@@ -177,6 +183,10 @@ void CFiniteElementStd::AssembleThetaScheme()
     const int blocks = two_unknowns ? 2 : 1;
     const int n = corner_node_count;
     const int b = blocks * n;
+    // The matrix rows are asked for now and arrive while the element
+    // matrices are computed.
+    long rows[kDoubleBuffer];
+    CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
     // 2. A dynamic process: first type word beginning with "DYNAMIC".
     dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
     const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
@@ -221,7 +231,7 @@ void CFiniteElementStd::AssembleThetaScheme()
             A1[k] = mij * g - kij * h;
         }
     // 8.
-    AddStiffnessToMatrix(blocks);
+    AddStiffnessToMatrix(blocks, rows);
 
     // 7., 10. The old values times the right-hand-side matrix.
     const bool second_continuum = P.continuum_index == 1;
@@ -253,6 +263,12 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     const double dt = time_step_size;
     const double theta = N.time_theta;
     const int n = corner_node_count;
+    // The matrix rows, asked for now (they arrive while the element matrices
+    // are computed).
+    const long o = equation_offsets[deformation_dimension];
+    long rows[kNodeBuffer];
+    for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
+    CurrentMatrixPrefetchRows(rows, n);
     local_point = {0.0, 0.0, 0.0, 0.0};
     // 2. Stored matrices are computed in the first time step only.
     ElementMatrixStore* store = keeps_store_ ? StoreOfElement() : nullptr;
@@ -297,9 +313,6 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
             aux_matrix1->At(i, j) =
                 m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
         }
-    const long o = equation_offsets[deformation_dimension];
-    long rows[kNodeBuffer];
-    for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
     CurrentMatrixIncBlock(rows, n, rows, n, stiffness->Data(), stiffness->Cols());
     GatherColumn(P, primary_index_old, node_values_new.data());
     for (int i = 0; i < n; ++i)

@@ -156,7 +156,16 @@ void CurrentMatrixIncBlock(const long* rows, int row_count, const long* columns,
         return;
     }
     for (int r = 0; r < row_count; ++r)
-        for (int c = 0; c < column_count; ++c) increment(rows[r], columns[c], values[r * stride + c]);
+        for (int c = 0; c < column_count; ++c)
+            increment(rows[r], columns[c], values[r * stride + c]);
+}
+
+void CurrentMatrixPrefetchRows(const long* rows, int row_count)
+{
+    if (!current_matrix) return;
+    const int model = current_matrix->model;
+    if (model == STORAGE_ROWS || model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
+        RowPrefetch(static_cast<const M2Matrix&>(*current_matrix), rows, row_count);
 }
 
 void MulReciprocal(long i, long j, double x)

@@ -229,6 +229,22 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
     }
 }
 
+void RowPrefetch(const M2Matrix& m, const long* rows, int row_count)
+{
+    // A cache line holds 16 column indices and 8 values.
+    for (int r = 0; r < row_count; ++r)
+    {
+        const long i = rows[r];
+        if (i < 0 || i >= m.dimension) continue;
+        const int32_t row = static_cast<int32_t>(i);
+        const int32_t room = m.rows.capacity[row];
+        const int32_t* column = m.rows.Index(row);
+        const double* value = m.rows.Value(row);
+        for (int32_t k = 0; k < room; k += 16) __builtin_prefetch(column + k, 1);
+        for (int32_t k = 0; k < room; k += 8) __builtin_prefetch(value + k, 1);
+    }
+}
+
 void M2Mul(long i, long j, double x)
 {
     M2Matrix& m = CurrentM2("M2Mul");

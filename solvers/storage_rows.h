@@ -45,6 +45,11 @@ double RowGet(long i, long j, const char* name);
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name);
 
+// Requests the room of the rows (their stored entries and the room an
+// increment appends to) from the memory system; a hint that changes nothing.
+// Rows outside the matrix are passed over.
+void RowPrefetch(const M2Matrix& m, const long* rows, int row_count);
+
 // Appends (j, x) to row i without looking for j (the caller knows it is
 // absent), growing the row when it is full and widening its column range.
 void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name);

@@ -164,9 +164,10 @@ TEST_F(StorageErrors, BlockIncrementOutsideTheMatrixNamesTheIncrement)
     const long rows[] = {0, 1};
     const long columns[] = {1, 4};
     const double values[] = {1.0, 2.0, 3.0, 4.0};
-    const std::pair<int, const char*> cases[] = {
-        {STORAGE_DENSE, "M1Inc"}, {STORAGE_ROWS, "M2Inc"}, {STORAGE_JAGGED_DIAGONAL, "M5Inc"},
-        {STORAGE_ELLPACK, "M2Inc"}};
+    const std::pair<int, const char*> cases[] = {{STORAGE_DENSE, "M1Inc"},
+                                                 {STORAGE_ROWS, "M2Inc"},
+                                                 {STORAGE_JAGGED_DIAGONAL, "M5Inc"},
+                                                 {STORAGE_ELLPACK, "M2Inc"}};
     for (const auto& [model, name] : cases)
     {
         SCOPED_TRACE(model);

@@ -342,3 +342,21 @@ TEST_F(StorageModels, BlockIncrementOfARowHoldingAColumnTwiceGoesToTheFirst)
     EXPECT_EQ(stored[0], (std::vector<double>{0.0, 1.5, 3.0, 0.25}));
     EXPECT_EQ(stored[1], stored[0]);
 }
+
+// Asking for rows ahead of an increment changes nothing, for rows outside
+// the matrix and without a current matrix as well.
+TEST_F(StorageModels, PrefetchOfRowsChangesNothing)
+{
+    const long rows[] = {-1, 0, 3, 4, 1L << 40};
+    CurrentMatrixPrefetchRows(rows, 5);
+    for (int model : all_models)
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 4);
+        AddTable(general4, model);
+        const Table before = ReadBack(4);
+        CurrentMatrixPrefetchRows(rows, 5);
+        EXPECT_EQ(ReadBack(4), before);
+        CurrentMatrixDestroy();
+    }
+}
