@@ -316,7 +316,9 @@ void CElement::GaussPointShapeFunctions(int i)
         EvaluateShapeFunctions(1);
         return;
     }
-    std::copy_n(rule_[i].shape.begin(), corner_node_count, shape_linear.begin());
+    // (The whole row of the table: entries beyond the corner nodes are never
+    // read.)
+    shape_linear = rule_[i].shape;
 }
 
 void CElement::NodesNotLoaded(int n, const char* caller) const

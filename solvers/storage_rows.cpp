@@ -60,18 +60,24 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
     }
     for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
 }
+// M2AppendEntry with the growth step given (the block increment reads it
+// once for all its entries).
+inline void AppendToRow(M2Matrix& m, int32_t row, int32_t j, double x, int32_t step,
+                        const char* name)
+{
+    m.rows.MakeRoom(row, step, name);
+    const int32_t k = m.rows.count[row]++;
+    m.rows.Index(row)[k] = j;
+    m.rows.Value(row)[k] = x;
+    m.smallest_column[row] = std::min(m.smallest_column[row], j);
+    m.largest_column[row] = std::max(m.largest_column[row], j);
+    RaiseBandWidth(m, row, j);
+}
 }  // namespace
 
 void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name)
 {
-    const int32_t row = static_cast<int32_t>(i);
-    m.rows.MakeRoom(row, SparseGrowthStep(), name);
-    const int32_t k = m.rows.count[row]++;
-    m.rows.Index(row)[k] = static_cast<int32_t>(j);
-    m.rows.Value(row)[k] = x;
-    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
-    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
-    RaiseBandWidth(m, i, j);
+    AppendToRow(m, static_cast<int32_t>(i), static_cast<int32_t>(j), x, SparseGrowthStep(), name);
 }
 
 M2Matrix& CurrentM2(const char* name)
@@ -177,6 +183,12 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         return;
     }
     M2Matrix& m = CurrentM2(name);
+    const int32_t step = SparseGrowthStep();
+    // A column named twice in the block (an element naming one node twice)
+    // may have been appended by the block itself when it comes again.
+    bool repeated = false;
+    for (int c = 0; c < column_count; ++c)
+        for (int e = 0; e < c; ++e) repeated = repeated || columns[e] == columns[c];
     int32_t wanted[kColumns];
     int32_t position[kColumns];
     for (int r = 0; r < row_count; ++r)
@@ -190,32 +202,37 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         }
         const int32_t row = static_cast<int32_t>(i);
         // The position of every column in the row (kAbsent when it has
-        // none), found without a branch per entry: a row holds a column at
-        // most once, so the sum of k + 1 over the entries k that hold it is
-        // its position + 1. A row that holds it twice (entries appended by
-        // hand) is searched for the first.
+        // none), found without a branch per entry: the sum of k + 1 over the
+        // entries k that hold the column is its position p + 1 when one
+        // entry holds it. When several do, entry p lies beyond the last of
+        // them and holds another column (or none), and the row is searched
+        // for the first; rows of 2^16 entries and more (whose sums could
+        // overflow) are searched as well.
         constexpr int32_t kAbsent = -1;
+        constexpr int32_t kLongRow = 65536;
         const int32_t stored = m.rows.count[row];
         const int32_t* column = m.rows.Index(row);
         for (int c = 0; c < column_count; ++c)
         {
             const int32_t w = wanted[c];
-            uint32_t matches = 0, sum = 0;
-            for (int32_t k = 0; k < stored; ++k)
+            if (stored >= kLongRow)
             {
-                matches += column[k] == w;
-                sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
+                position[c] = FindInRow(m, i, w);
+                continue;
             }
-            position[c] = matches <= 1 ? static_cast<int32_t>(sum) - 1 : FindInRow(m, i, w);
+            uint32_t sum = 0;
+            for (int32_t k = 0; k < stored; ++k)
+                sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
+            const int32_t p = static_cast<int32_t>(sum) - 1;
+            if (p >= stored || (p >= 0 && column[p] != w)) position[c] = FindInRow(m, i, w);
+            else position[c] = p;
         }
         for (int c = 0; c < column_count; ++c)
         {
             if (x[c] == 0.0) continue;
             ++m.revision;
             int32_t k = position[c];
-            // A column absent before this row's block may have been
-            // appended by it (an element naming one node twice).
-            if (k == kAbsent)
+            if (k == kAbsent && repeated)
             {
                 const int32_t* now = m.rows.Index(row);
                 for (int32_t p = stored; p < m.rows.count[row] && k == kAbsent; ++p)
@@ -224,7 +241,7 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
             if (k != kAbsent)
                 m.rows.Value(row)[k] += x[c];
             else
-                M2AppendEntry(m, i, columns[c], x[c], name);
+                AppendToRow(m, row, wanted[c], x[c], step, name);
         }
     }
 }
