@@ -159,25 +159,15 @@ TEST(FlowSteps, SteadyLiquidFlowSolvesOnce)
 }
 
 // What the loop cannot do yet is refused when the model asks for it:
-// restart values after an accepted step, time-dependent LINEAR boundary
-// values, the PI step-size control.
+// time-dependent LINEAR boundary values, the PI step-size control.
 TEST(FlowSteps, LaterServicesAreRefused)
 {
-    const std::string pcs = "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n";
-    const std::string reload =
-        "Error in CNQProcess::WritePrimaryValues: this build of pmx cannot write the primary "
-        "values of LIQUID_FLOW ($RELOAD 1) yet\n";
     struct Case
     {
         std::map<std::string, std::string> files;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{{"m.pcs", pcs + "$RELOAD\n1\n#STOP\n"}},
-         {"Time step: 1|", "This step is accepted.\n" + reload}},
-        // Every second step: the first passes.
-        {{{"m.pcs", pcs + "$RELOAD\n1 2\n#STOP\n"}},
-         {"Time step: 2|", "This step is accepted.\n" + reload}},
         {{{"m.tim", TimeSteps("2 0.5", "1", "$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 1e-4 1e-10 0.5\n")}},
          {"Time step: 1|", "Error in CNQProcess::SaveSolutionForTimeControl: this build of pmx "
                            "cannot run the PI step-size control (PI_AUTO_STEP_SIZE) of "
