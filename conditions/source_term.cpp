@@ -9,8 +9,15 @@
 
 std::vector<std::unique_ptr<CSourceTerm>> source_terms;
 std::vector<std::unique_ptr<CSourceTermGroup>> source_term_groups;
+std::vector<std::string> analytical_variable_names;
+std::vector<std::string> analytical_polyline_names;
 
-bool STRead(const std::string& base_path, GEOLIB::GEOObjects&, const std::string&)
+CSourceTerm::~CSourceTerm()
+{
+    DeletePastValueArrays();
+}
+
+bool STRead(const std::string& base_path, const GEOLIB::GEOObjects&, const std::string&)
 {
     if (RefuseModelFile("STRead", base_path + ".st", "source term file"))
         return true;
