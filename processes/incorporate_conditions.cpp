@@ -128,16 +128,22 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
         const CNodalSourceValue& record = *st_nodes[i];
         const long node = record.geo_node_number;
         const long s = record.msh_node_number - record.geo_node_number;
-        const double value = record.node_value;
         if (node < 0)
             continue;
-        // Values that depend on the system (velocities through the boundary,
-        // coupled, analytical, depth-dependent terms) and the functions of
-        // a term come with the source terms themselves.
-        if (i < st_node_terms.size() && st_node_terms[i])
-            ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
-                         "evaluate the source terms of " + TypeName());
-        // Time factor: the curve, or 1 when the time lies outside it.
+        double value = record.node_value;
+        // Records read from the source-term file have no term behind them.
+        CSourceTerm* term = i < st_node_terms.size() ? st_node_terms[i] : nullptr;
+        if (term)
+        {
+            if (record.distribution_type == SYSTEM_DEPENDENT)
+                ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
+                             "evaluate SYSTEM_DEPENDENT source terms of " + TypeName() +
+                                 " (the flow through the boundary faces)");
+            // Coupled, analytical and depth-dependent values.
+            EvaluateSourceTermNodeValue(value, record, *term);
+        }
+        // Time factor: the curve, or 1 when the time lies outside it; the
+        // term's function replaces it.
         double f = 1.0;
         if (record.CurveIndex > 0)
         {
@@ -151,6 +157,17 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
                           << std::endl;
                 f = 1.0;
             }
+        }
+        if (term && !term->fct_name.empty())
+        {
+            if (const CFCTFunction* function = FCTFindByName(term->fct_name))
+            {
+                bool valid = true;
+                f = function->Value(current_time, valid, 0);
+            }
+            else
+                std::cout << "Warning in CNQProcess::IncorporateSourceTerms - no FCT data"
+                          << std::endl;
         }
         const long row = ConditionRow(*this, node, s, "CNQProcess::IncorporateSourceTerms");
         b[static_cast<std::size_t>(row)] += f * value;
