@@ -93,6 +93,9 @@ public:
 
     // --- Fields, with their values before the data lines set them ---
     std::string geo_name;       // $GEO_TYPE
+    // The component of a MASS_TRANSPORT term ($PRIMARY_VARIABLE or
+    // $COMP_NAME); empty otherwise.
+    std::string comp_name;
     int CurveIndex = -1;        // $TIM_TYPE CURVE n; -1: none
     std::string tim_type_name;  // $TIM_TYPE
     std::string fct_name;       // $FCT_TYPE; empty: none
