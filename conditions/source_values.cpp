@@ -75,6 +75,18 @@ const Mesh_Group::CNode& MeshNode(const CNQProcess& process, long node, const ch
     return *mesh.node_list[static_cast<std::size_t>(node)];
 }
 
+// The new-level column of a value the process keeps on two levels; a value
+// with one column only (the HEAD of LIQUID_FLOW) ends the run.
+int NewLevelColumn(const CNQProcess& process, const std::string& name, const char* caller)
+{
+    const int column = process.NodeValueColumn(name, caller) + 1;
+    if (static_cast<std::size_t>(column) >= process.node_value_names.size() ||
+        process.node_value_names[static_cast<std::size_t>(column)] != name)
+        ExitWithError(std::string("Error in ") + caller + ": " + process.TypeName() +
+                      " keeps no new level of " + name);
+    return column;
+}
+
 // The medium of the node's first connected element.
 CMediumProperties& NodeMedium(const CNQProcess& process, long node, const char* caller,
                               const Mesh_Group::CElem** element = nullptr)
@@ -247,8 +259,8 @@ void GetCouplingHeads(const CSourceTerm& term, const CNodalSourceValue& record, 
     const double z_this = MeshNode(P, node, caller).z;
     z_cond = MeshNode(*Q, node_cond, caller).z;
     const std::string variable = PrimaryVariableName(term.GetPrimaryVar());
-    h_this = P.FetchNodeValue(node, P.NodeValueColumn(variable, caller) + 1);
-    h_cond = Q->FetchNodeValue(node_cond, Q->NodeValueColumn(term.pcs_pv_name_cond, caller) + 1);
+    h_this = P.FetchNodeValue(node, NewLevelColumn(P, variable, caller));
+    h_cond = Q->FetchNodeValue(node_cond, NewLevelColumn(*Q, term.pcs_pv_name_cond, caller));
     const bool pressure_cond = term.pcs_pv_name_cond == "PRESSURE1";
     if (term.GetPcsType() == OVERLAND_FLOW)
     {
@@ -338,7 +350,7 @@ void ComputeCouplingNODValue(double& value, const CSourceTerm& term, const CNoda
              term.pcs_type_name_cond == "OVERLAND_FLOW")
         D = 0.0;
     AddToDiagonal(record.msh_node_number, D);
-    P.StoreNodeValue(record.msh_node_number, P.NodeValueColumn("COUPLING", caller) + 1, h_this);
+    P.StoreNodeValue(record.msh_node_number, NewLevelColumn(P, "COUPLING", caller), h_this);
     if (term.neglect_surface_water_pressure)
         value = 0.0;
 }
@@ -365,7 +377,7 @@ void CriticalDepthSourceValue(double& value, const CSourceTerm& term, long node)
 {
     const char* caller = "CriticalDepthSourceValue";
     CNQProcess& P = TermProcess(term, caller);
-    const double h = P.FetchNodeValue(node, P.NodeValueColumn("HEAD", caller) + 1);
+    const double h = P.FetchNodeValue(node, NewLevelColumn(P, "HEAD", caller));
     const double z = MeshNode(P, node, caller).z;
     const double d = h - z - term.storage_height;
     const int flux = P.NodeValueColumn("FLUX", caller);
@@ -451,8 +463,8 @@ void GreenAmptSourceValue(double& value, const CSourceTerm& term, long node)
     const char* caller = "GreenAmptSourceValue";
     CNQProcess& P = TermProcess(term, caller);
     const double z = MeshNode(P, node, caller).z;
-    const double h0 = std::max(P.FetchNodeValue(node, P.NodeValueColumn("HEAD", caller) + 1) - z, 0.0);
-    const int coupling = P.NodeValueColumn("COUPLING", caller);
+    const double h0 = std::max(P.FetchNodeValue(node, NewLevelColumn(P, "HEAD", caller)) - z, 0.0);
+    const int coupling = NewLevelColumn(P, "COUPLING", caller) - 1;
     const double F0 = P.FetchNodeValue(node, coupling);
     const double M = (term.green_ampt_suction + h0) * term.green_ampt_moisture_deficit;
     // The logarithm needs F0 + M > 0.

@@ -11,6 +11,7 @@
 #include "conditions/source_term.h"
 #include "conditions/source_values.h"
 #include "control/program_entry.h"
+#include "control/simulation_driver.h"
 #include "control/step_state.h"
 #include "materials/medium_properties.h"
 #include "processes/process_test_support.h"
@@ -305,6 +306,35 @@ TEST_F(SourceValues, CoupledTerms)
     EXPECT_EQ(New(overland, "COUPLING", 1), 0.5);
 }
 
+using SourceValuesDeathTest = SourceValues;
+
+TEST_F(SourceValuesDeathTest, TermsOnProcessesWithoutTheirValues)
+{
+    // LIQUID_FLOW keeps HEAD on one level only.
+    Create(LIQUID_FLOW);
+    const auto critical = Term(CRITICALDEPTH, LIQUID_FLOW, PRESSURE1);
+    double value = 1.0;
+    PMX_EXPECT_FATAL(CriticalDepthSourceValue(value, *critical, 1),
+                     "Error in CriticalDepthSourceValue: LIQUID_FLOW keeps no new level of HEAD\n");
+    const auto green = Term(GREEN_AMPT);
+    PMX_EXPECT_FATAL(GreenAmptSourceValue(value, *green, 1),
+                     "Error in GreenAmptSourceValue: the GREEN_AMPT source term of GROUNDWATER_FLOW "
+                     "HEAD has no process with a mesh\n");
+}
+
+TEST_F(SourceValuesDeathTest, NegativeSuction)
+{
+    Create();
+    const auto term = Term(GREEN_AMPT);
+    term->green_ampt_suction = -1.0;
+    term->green_ampt_moisture_deficit = 0.5;
+    double value = 1.0;
+    PMX_EXPECT_FATAL(GreenAmptSourceValue(value, *term, 0),
+                     "Error in GreenAmptSourceValue: the GREEN_AMPT source term of GROUNDWATER_FLOW "
+                     "HEAD at node 0 has the suction term M = -0.5 and the infiltration F0 = 0; "
+                     "the infiltration needs M >= 0 and F0 + M > 0\n");
+}
+
 // Diffusion 1, porosity 0.5, tortuosity 1, no sorption: D_a = 1, D_e = 0.5.
 class AnalyticalTerm : public SourceValues
 {
@@ -541,5 +571,57 @@ TEST_F(PrecipitationFiles, BadFiles)
     PMX_EXPECT_FATAL(term_->LoadDirectValuesAtTime(2.0),
                      "Could not find file " + (dir_ / "rain1.bin") + "\n");
     EXPECT_EQ(p.st_nodes.size(), 3u);
+}
+}  // namespace
+
+namespace
+{
+// A whole steady run: the groundwater line of tests/data/flow_steps (heads
+// 10 at x = 0 and 2 at x = 4, conductivity 1e-4) with a PRECIPITATION term
+// whose value file puts 1e-4 into the middle node. The exact head adds the
+// tent Q x (4 - x) / (4 K) for x <= 2 (and its mirror) to 10 - 2x: 1 at
+// the middle node.
+TEST(PrecipitationRun, PointInflowFromTheValueFile)
+{
+    pmx_test::TempDir dir;
+    const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/groundwater_line";
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().extension() != ".md")
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    dir.Write("m.st",
+              "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
+              " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  PRECIPITATION rain.lst\n#STOP\n");
+    dir.Write("rain.lst",
+              "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+              "0 rain0.bin\n");
+    // N = 1, node 2, 1e-4, little-endian.
+    std::string bytes = {1, 0, 0, 0, 2, 0, 0, 0};
+    const double inflow = 1e-4;
+    std::uint64_t bits;
+    std::memcpy(&bits, &inflow, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+    dir.Write("rain0.bin", bytes);
+
+    model_base_name = dir / "m";
+    model_directory = dir.path() + "/";
+    const std::string base = model_base_name;
+    testing::internal::CaptureStdout();
+    {
+        CSimulationDriver driver(&base);
+        ASSERT_TRUE(driver.set_up_complete);
+        driver.RunTimeLoop();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const CNQProcess& p = *process_list.at(0);
+        const int head = p.GetNodeValueIndex("HEAD") + 1;
+        const double exact[] = {10.0, 8.5, 7.0, 4.5, 2.0};
+        // The solver's tolerance is 1e-16: only rounding remains.
+        for (long node = 0; node < 5; ++node)
+            EXPECT_NEAR(p.FetchNodeValue(node, head), exact[node], 1e-10) << node << "\n" << out;
+        testing::internal::CaptureStdout();
+    }
+    testing::internal::GetCapturedStdout();
+    model_base_name.clear();
+    model_directory.clear();
 }
 }  // namespace
