@@ -31,14 +31,14 @@ struct Expected
 class STNodeValues : public ConditionTest
 {
 protected:
-    // Runs the model with the source terms and answers the records of term
-    // k of the process.
+    // Sets the model up with the source terms.
     void RunWith(const std::string& st)
     {
         Write("m.st", st + "#STOP\n");
         Run();
         ASSERT_EQ(process_list.size(), 2u) << output_ << errors_;
     }
+    // The records of term k in the process, in placement order.
     std::vector<const CNodalSourceValue*> RecordsOf(const CNQProcess& process, std::size_t k)
     {
         std::vector<const CNodalSourceValue*> records;
@@ -149,6 +149,35 @@ TEST_F(STNodeValues, SurfacesOfAPlaneMesh)
     ExpectRecords(2, constant);
 }
 
+// The top of two unit cubes side by side (area 2) as a surface of a 3-D
+// mesh: the face integrals give a quarter of each face to its corners. A
+// GREEN_AMPT term integrates its own value; a LINEAR_NEUMANN term its
+// point values taken onto the nodes.
+TEST_F(STNodeValues, SurfaceOfASolidMesh)
+{
+    Write("m.msh", "#FEM_MSH\n$NODES\n12\n"
+                   "0 0 0 0\n1 1 0 0\n2 2 0 0\n3 0 1 0\n4 1 1 0\n5 2 1 0\n"
+                   "6 0 0 1\n7 1 0 1\n8 2 0 1\n9 0 1 1\n10 1 1 1\n11 2 1 1\n"
+                   "$ELEMENTS\n2\n0 0 hex 0 1 4 3 6 7 10 9\n1 0 hex 1 2 5 4 7 8 11 10\n#STOP\n");
+    Write("m.gli", "#POINTS\n0 0 0 1\n1 2 0 1\n2 2 1 1\n3 0 1 1\n"
+                   "#POLYLINE\n$NAME\nTOPLINE\n$POINTS\n0\n1\n2\n3\n0\n"
+                   "#SURFACE\n$NAME\nTOP\n$TYPE\n0\n$POLYLINES\nTOPLINE\n#STOP\n");
+    Write("m.bc", "#STOP\n");
+    Write("m.ic", "#STOP\n");
+    RunWith(Term("SURFACE TOP", "CONSTANT_NEUMANN 2.0") +
+            Term("SURFACE TOP", "GREEN_AMPT 2.0\n  0.1 1e-5 1e-4 0.3") +
+            Term("SURFACE TOP", "LINEAR_NEUMANN 4\n  0 2.0\n  1 2.0\n  2 2.0\n  3 2.0"));
+    std::vector<Expected> shares;
+    for (const CNodalSourceValue* r : RecordsOf(Process(0), 0))
+    {
+        const long x = r->geo_node_number % 3;
+        shares.push_back({r->geo_node_number, x == 1 ? 1.0 : 0.5});
+    }
+    ASSERT_EQ(shares.size(), 6u);
+    for (std::size_t k = 0; k < 3; ++k)
+        ExpectRecords(k, shares);
+}
+
 // The domain: every corner node, with the value 0 (the evaluation gives
 // the values); an analytical term only the nodes of its material group.
 TEST_F(STNodeValues, Domain)
@@ -174,7 +203,7 @@ TEST_F(STNodeValues, CoupledTerm)
         EXPECT_EQ(r->msh_node_number_conditional, r->geo_node_number);
 }
 
-// The model's set-up in the dying child.
+// Terms that no placement rule covers end the model's set-up.
 TEST_F(STNodeValues, TermsThatCannotBePlacedEndTheRun)
 {
     Write("m.st", Term("SURFACE SQUARE", "NORMALDEPTH 2.0\n  0.001 0.02") + "#STOP\n");
