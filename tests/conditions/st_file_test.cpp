@@ -15,10 +15,7 @@ protected:
     void SetUp() override
     {
         ConditionTest::SetUp();
-        ReadGeometry();
-        testing::internal::CaptureStdout();
-        PCSRead(base_);
-        testing::internal::GetCapturedStdout();
+        ReadGeometryAndProcesses();
     }
     // STRead of the text as m.st; answers what it printed on standard
     // output, keeps standard error in errors_.
