@@ -380,6 +380,14 @@ void CSourceTermGroup::SetDomain(CSourceTerm& term, long shift)
             }
         }
     }
+    // Domain records start at 0: only an analytical term computes its node
+    // values during assembly, any other value given for the domain is not
+    // placed, and the user is told so.
+    if (!term.analytical && term.geo_node_value != 0.0 && !nodes.empty())
+        std::cout << "Warning in CSourceTermGroup::SetDomain - the " << TermName(term)
+                  << " gets the value 0 on its nodes; a DOMAIN source takes its values only"
+                     " from ANALYTICAL"
+                  << std::endl;
     term.CreateNodeRecords(nodes, {}, std::vector<double>(nodes.size(), 0.0), shift);
 }
 

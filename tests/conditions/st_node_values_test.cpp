@@ -179,7 +179,8 @@ TEST_F(STNodeValues, SurfaceOfASolidMesh)
 }
 
 // The domain: every corner node, with the value 0 (the evaluation gives
-// the values); an analytical term only the nodes of its material group.
+// the values, with a warning for a term whose value would be lost); an
+// analytical term only the nodes of its material group.
 TEST_F(STNodeValues, Domain)
 {
     RunWith(Term("DOMAIN", "CONSTANT 5.0") +
@@ -187,6 +188,11 @@ TEST_F(STNodeValues, Domain)
     ExpectRecords(0, {{0, 0}, {1, 0}, {4, 0}, {3, 0}, {2, 0}, {5, 0}, {7, 0}, {6, 0}, {8, 0}});
     ExpectRecords(1, {{3, 0}, {4, 0}, {7, 0}, {6, 0}, {5, 0}, {8, 0}});
     ExpectRecords(2, {});
+    // The constant value is not placed, and the user is told.
+    EXPECT_NE(output_.find("Warning in CSourceTermGroup::SetDomain - the CONSTANT source term of"),
+              std::string::npos)
+        << output_;
+    EXPECT_EQ(output_.find("SetDomain - the ANALYTICAL"), std::string::npos);
 }
 
 // A coupled term pairs each node with the nearest node of the coupled
