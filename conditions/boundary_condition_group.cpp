@@ -10,6 +10,7 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/condition_input.h"
 #include "conditions/polyline_node_distances.h"
+#include "conditions/surface_point_values.h"
 #include "control/messages.h"
 #include "fem/shape_functions.h"
 #include "geometry/geo_polyline.h"
@@ -24,13 +25,6 @@ std::vector<std::unique_ptr<CBoundaryConditionsGroup>> boundary_condition_groups
 
 namespace
 {
-// A supporting value smaller in magnitude than the machine epsilon is used
-// as 1e-20, so that it still counts as given.
-double SupportValue(double value)
-{
-    return std::fabs(value) < 2.220446049250313e-16 ? 1e-20 : value;
-}
-
 void Warn(const std::string& text)
 {
     std::cout << "Warning in CBoundaryConditionsGroup::Set - " << text << std::endl;
@@ -72,12 +66,7 @@ struct Placement
                  "no nodes");
             return nullptr;
         }
-        const double tolerance = mesh.geometric_tolerance;
-        mesh.geometric_tolerance = gli->epsilon;
-        mesh.NodeIdsOnPolyline(*polyline, ids);
-        if (distances)
-            NodeDistancesAlongPolyline(mesh, *polyline, ids, *distances);
-        mesh.geometric_tolerance = tolerance;
+        NodesOnPolylineWithin(mesh, *polyline, gli->epsilon, ids, distances);
         return polyline;
     }
 
@@ -120,29 +109,11 @@ struct Placement
         }
         // The supporting points in the order of their running length on the
         // polyline, whatever order the point lines have.
-        std::vector<std::pair<double, double>> supports;
-        for (std::size_t j = 0; j < c.linear_point_ids.size(); ++j)
-            for (std::size_t i = 0; i < polyline->pointCount(); ++i)
-                if (static_cast<long>(polyline->pointIdAt(i)) == c.linear_point_ids[j])
-                {
-                    supports.emplace_back(polyline->lengthAt(i),
-                                          SupportValue(c.linear_point_values[j]));
-                    break;
-                }
-        if (supports.empty())
+        std::vector<double> node_values;
+        if (InterpolateAlongPolylinePoints(*polyline, c.linear_point_ids, c.linear_point_values,
+                                           distances, node_values) == 0)
             Warn("polyline \"" + c.geo_name + "\": no point line of the LINEAR distribution " +
                  "names a point of the polyline; its nodes get 0");
-        std::stable_sort(supports.begin(), supports.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<double> lengths;
-        std::vector<double> values;
-        for (const auto& [length, value] : supports)
-        {
-            lengths.push_back(length);
-            values.push_back(value);
-        }
-        std::vector<double> node_values;
-        MATHLIB::LinearInterpolation(lengths, values, distances, node_values);
         for (std::size_t k = 0; k < ids.size(); ++k)
             Append(c, static_cast<long>(ids[k]), static_cast<long>(ids[k]) + shift, node_values[k]);
     }
@@ -258,78 +229,9 @@ void InterpolateSurfaceNodeValues(const CBoundaryCondition& condition, const CNQ
     const Surface* surface = GEOSurfaceByName(condition.geo_name);
     if (!surface || !process.mesh)
         return;
-    const CFEMesh& mesh = *process.mesh;
-    const double e = condition.epsilon;
-
-    // The values of the point lines at the surface polylines' points of
-    // those numbers (the first such point of each polyline); other points
-    // keep their own point value.
-    std::map<const CGLVertex*, double> given;
-    for (const CGLPolyline* polyline : surface->polylines)
-        for (std::size_t j = 0; j < condition.linear_point_ids.size(); ++j)
-            for (const CGLVertex* point : polyline->point_vector)
-                if (point->id == condition.linear_point_ids[j])
-                {
-                    given[point] = SupportValue(condition.linear_point_values[j]);
-                    break;
-                }
-    auto value_of = [&](const CGLVertex* point)
-    {
-        const auto it = given.find(point);
-        return it != given.end() ? it->second : point->point_value;
-    };
-
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-    {
-        const Mesh_Group::CNode& node = *mesh.node_list[static_cast<std::size_t>(nodes[i])];
-        const double p[3] = {node.x, node.y, node.z};
-        bool found = false;
-        for (const CGLPolyline* polyline : surface->polylines)
-        {
-            const std::vector<CGLVertex*>& points = polyline->point_vector;
-            const std::size_t n = points.size();
-            if (n == 0)
-                continue;
-            // Centre of the fan: the mean of all points, a closing point
-            // counted again.
-            double m[3] = {0.0, 0.0, 0.0};
-            double v_m = 0.0;
-            for (const CGLVertex* point : points)
-            {
-                m[0] += point->x;
-                m[1] += point->y;
-                m[2] += point->z;
-                v_m += value_of(point);
-            }
-            for (double& c : m)
-                c /= static_cast<double>(n);
-            v_m /= static_cast<double>(n);
-            for (std::size_t j = 0; j < n && !found; ++j)
-            {
-                const CGLVertex& a = *points[j];
-                const CGLVertex& b = *points[(j + 1) % n];
-                const double pj[3] = {a.x, a.y, a.z};
-                const double pk[3] = {b.x, b.y, b.z};
-                const double area = MTriangleArea(pj, m, pk);
-                // A triangle without area (a repeated point) holds no node.
-                const double scale = squaredDistance(pj, m) + squaredDistance(pk, m);
-                if (!(area > std::numeric_limits<double>::epsilon() * scale))
-                    continue;
-                const double a2 = MTriangleArea(pk, m, p);
-                const double a3 = MTriangleArea(m, pj, p);
-                const double a4 = MTriangleArea(pj, pk, p);
-                if (std::fabs(area - (a2 + a3 + a4)) >= e)
-                    continue;
-                const double u[2] = {a3 / area, a4 / area};
-                double shape[3];
-                TriShapeLinear(shape, u);
-                values[i] = shape[0] * value_of(&a) + shape[1] * value_of(&b) + shape[2] * v_m;
-                found = true;
-            }
-            if (found)
-                break;
-        }
-    }
+    InterpolateSurfacePointValues(*surface, condition.linear_point_ids,
+                                  condition.linear_point_values, condition.epsilon, *process.mesh,
+                                  nodes, values);
 }
 
 CBoundaryConditionsGroup* FindBoundaryConditionsGroup(const std::string& pcs_type_name,

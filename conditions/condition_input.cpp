@@ -34,7 +34,8 @@ void ConditionInput::ReadProcessType(ProcessInfo& condition) const
         condition.SetPcsType(convertProcessType(word));
 }
 
-void ConditionInput::ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind) const
+void ConditionInput::ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind,
+                                         std::string* component) const
 {
     std::string word;
     if (!ReadWord("$PRIMARY_VARIABLE", word))
@@ -43,6 +44,8 @@ void ConditionInput::ReadPrimaryVariable(ProcessInfo& condition, const char* fil
     if (type == MASS_TRANSPORT)
     {
         SetConditionComponent(condition, word, file_kind);
+        if (component)
+            *component = word;
         return;
     }
     condition.SetPcs(FindProcessByType(type));

@@ -33,8 +33,10 @@ struct ConditionInput
     void ReadProcessType(ProcessInfo& condition) const;
     // "$PRIMARY_VARIABLE": for MASS_TRANSPORT a component (see
     // SetConditionComponent); otherwise the first process of the type and the
-    // primary variable (see ConditionPrimaryVariable). file_kind: "BC", "IC".
-    void ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind) const;
+    // primary variable (see ConditionPrimaryVariable). file_kind: "BC", "IC",
+    // "ST". component, when given, receives the component's name.
+    void ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind,
+                             std::string* component = nullptr) const;
 };
 
 // The file loop of a condition file: each line holding block_keyword begins

@@ -1,8 +1,12 @@
 #include "conditions/polyline_node_distances.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
+#include "conditions/surface_point_values.h"
 #include "geometry/geo_polyline.h"
+#include "geometry/linear_interpolation.h"
 #include "geometry/point_distances.h"
 #include "mesh/mesh.h"
 
@@ -52,4 +56,43 @@ void NodeDistancesAlongPolyline(CFEMesh& mesh, const GEOLIB::Polyline& polyline,
         const double x[3] = {node.x, node.y, node.z};
         distances.push_back(RunningLength(polyline, x));
     }
+}
+
+void NodesOnPolylineWithin(CFEMesh& mesh, const GEOLIB::Polyline& polyline, double epsilon,
+                           std::vector<std::size_t>& ids, std::vector<double>* distances)
+{
+    const double tolerance = mesh.geometric_tolerance;
+    mesh.geometric_tolerance = epsilon;
+    mesh.NodeIdsOnPolyline(polyline, ids);
+    if (distances)
+        NodeDistancesAlongPolyline(mesh, polyline, ids, *distances);
+    mesh.geometric_tolerance = tolerance;
+}
+
+std::size_t InterpolateAlongPolylinePoints(const GEOLIB::Polyline& polyline,
+                                           const std::vector<int>& point_ids,
+                                           const std::vector<double>& point_values,
+                                           const std::vector<double>& lengths,
+                                           std::vector<double>& values)
+{
+    std::vector<std::pair<double, double>> supports;
+    const std::size_t n = std::min(point_ids.size(), point_values.size());
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t i = 0; i < polyline.pointCount(); ++i)
+            if (static_cast<long>(polyline.pointIdAt(i)) == point_ids[j])
+            {
+                supports.emplace_back(polyline.lengthAt(i), SupportValue(point_values[j]));
+                break;
+            }
+    std::stable_sort(supports.begin(), supports.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> at;
+    std::vector<double> given;
+    for (const auto& [length, value] : supports)
+    {
+        at.push_back(length);
+        given.push_back(value);
+    }
+    MATHLIB::LinearInterpolation(at, given, lengths, values);
+    return supports.size();
 }

@@ -1,4 +1,5 @@
-// Running lengths along a GEOLIB polyline of the mesh nodes found on it.
+// The mesh nodes found on a GEOLIB polyline and their running lengths along
+// it.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +17,22 @@ class CFEMesh;
 // the nearest segment for the middle nodes after them. Replaces distances.
 void NodeDistancesAlongPolyline(CFEMesh& mesh, const GEOLIB::Polyline& polyline,
                                 const std::vector<std::size_t>& ids, std::vector<double>& distances);
+
+// The nodes of CFEMesh::NodeIdsOnPolyline, searched with epsilon (the
+// polyline's own tolerance) in place of the mesh's geometric tolerance,
+// which is restored afterwards; with distances, also their running lengths
+// (NodeDistancesAlongPolyline).
+void NodesOnPolylineWithin(CFEMesh& mesh, const GEOLIB::Polyline& polyline, double epsilon,
+                           std::vector<std::size_t>& ids, std::vector<double>* distances);
+
+// The values at the running lengths, interpolated linearly between the
+// polyline's points named by point_ids (the first point of each number),
+// taken in the order of their running length on the polyline, whatever the
+// order of the lists; values smaller in magnitude than the machine epsilon
+// count as 1e-20. Ids that name no point of the polyline are passed over.
+// Answers the number of supporting points found (0: every value is 0).
+std::size_t InterpolateAlongPolylinePoints(const GEOLIB::Polyline& polyline,
+                                           const std::vector<int>& point_ids,
+                                           const std::vector<double>& point_values,
+                                           const std::vector<double>& lengths,
+                                           std::vector<double>& values);

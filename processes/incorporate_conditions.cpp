@@ -123,20 +123,30 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
     if (st_nodes.empty())
         return;
     std::vector<double>& b = equation_system->b;
+    // The evaluated terms add their derivatives to this process's matrix.
+    if (!st_node_terms.empty())
+        ActivateLinearSolverRecord(equation_system);
+    // A mesh marked LOCAL takes the function of this process's number.
+    const bool local_functions = mesh->geo_name.find("LOCAL") != std::string::npos;
     for (std::size_t i = 0; i < st_nodes.size(); ++i)
     {
         const CNodalSourceValue& record = *st_nodes[i];
         const long node = record.geo_node_number;
         const long s = record.msh_node_number - record.geo_node_number;
-        const double value = record.node_value;
+        double value = record.node_value;
         if (node < 0)
             continue;
-        // Values that depend on the system (velocities through the boundary,
-        // coupled, analytical, depth-dependent terms) and the functions of
-        // a term come with the source terms themselves.
-        if (i < st_node_terms.size() && st_node_terms[i])
-            ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
-                         "evaluate the source terms of " + TypeName());
+        CSourceTerm* term = i < st_node_terms.size() ? st_node_terms[i] : nullptr;
+        // Values that depend on the state: coupled, analytical,
+        // depth-dependent and infiltration terms.
+        if (term)
+        {
+            if (record.distribution_type == SYSTEM_DEPENDENT)
+                ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
+                             "recompute the SYSTEM_DEPENDENT source values of " + TypeName() +
+                                 " from the element velocities");
+            EvaluateSourceTermNodeValue(value, record, *term);
+        }
         // Time factor: the curve, or 1 when the time lies outside it.
         double f = 1.0;
         if (record.CurveIndex > 0)
@@ -151,6 +161,21 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
                           << std::endl;
                 f = 1.0;
             }
+        }
+        // The term's function replaces the factor.
+        if (term && !term->fct_name.empty())
+        {
+            const CFCTFunction* function =
+                local_functions ? FCTFindByIndex(static_cast<std::size_t>(process_number))
+                                : FCTFindByName(term->fct_name);
+            if (function)
+            {
+                bool valid = true;
+                f = function->Value(current_time, valid, local_functions ? term->fct_method : 0);
+            }
+            else
+                std::cout << "Warning in CNQProcess::IncorporateSourceTerms - no FCT data"
+                          << std::endl;
         }
         const long row = ConditionRow(*this, node, s, "CNQProcess::IncorporateSourceTerms");
         b[static_cast<std::size_t>(row)] += f * value;

@@ -161,10 +161,7 @@ void CNQProcess::Create()
     mesh->quadratic_mode = IsDeformationCode(type_code);
     // 10. Boundary conditions and source terms.
     if (IsDynamic())
-    {
         CreateBoundaryConditionGroups();
-        CreateSourceTermGroups();
-    }
     else
     {
         std::cout << "->Create BC" << std::endl;
@@ -172,17 +169,8 @@ void CNQProcess::Create()
             CreateBoundaryConditionGroup(*this, primary_names[i], equation_offsets[i], "");
         if (bc_nodes.empty())
             std::cout << "Warning: no boundary conditions specified for " << type << std::endl;
-        std::cout << "->Create ST" << std::endl;
-        if (st_rhs_mode == 2)
-            ReadSourceTermRHS();
-        else
-        {
-            for (std::size_t i = 0; i < primary_names.size(); ++i)
-                CreateSourceTermGroup(*this, primary_names[i], equation_offsets[i], "");
-            if (st_rhs_mode == 1)
-                WriteSourceTermRHS();
-        }
     }
+    CreateSourceTermGroups();
     // Source terms that depend on the flow through boundary faces need the
     // faces' normals.
     if (needs_face_normals)
@@ -373,9 +361,22 @@ void CNQProcess::CreateBoundaryConditionGroups()
 
 void CNQProcess::CreateSourceTermGroups()
 {
-    const std::vector<std::string> variables = DynamicDeformationVariables();
+    std::cout << "->Create ST" << std::endl;
+    // $ST_RHS 2: the records of an earlier run's source-term file instead of
+    // placing the terms; 1: the placed records are written to that file.
+    if (st_rhs_mode == 2)
+    {
+        ReadSourceTermRHS();
+        return;
+    }
+    const bool dynamic = IsDynamic();
+    const std::vector<std::string> variables =
+        dynamic ? DynamicDeformationVariables() : primary_names;
     for (std::size_t i = 0; i < variables.size(); ++i)
-        CreateSourceTermGroup(*this, variables[i], equation_offsets[i], variables[i]);
+        CreateSourceTermGroup(*this, variables[i], equation_offsets[i],
+                              dynamic ? variables[i] : std::string());
+    if (st_rhs_mode == 1)
+        WriteSourceTermRHS();
 }
 
 void CNQProcess::AssignDynamicInitialConditions()

@@ -99,12 +99,12 @@ void ReadReload(BlockReader& r)
         return;
     long interval = r.process.reload_interval;
     values.Read(interval);
-    // The values are written every interval steps.
-    if (interval >= 1)
-        r.process.reload_interval = interval;
-    else
-        r.Warn("$RELOAD: the interval " + std::to_string(interval) +
-               " is below 1; the default is kept");
+    // The values are written every interval steps; there is no step count
+    // below 1 to write by.
+    if (interval < 1)
+        r.Fail("$RELOAD: the interval " + std::to_string(interval) +
+               " is below 1; the restart values are written every interval steps");
+    r.process.reload_interval = interval;
 }
 
 void ReadDeactivatedSubdomain(BlockReader& r)

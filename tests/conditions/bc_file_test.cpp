@@ -13,11 +13,7 @@ protected:
     void SetUp() override
     {
         ConditionTest::SetUp();
-        ReadGeometry();
-        // The conditions name their processes by type.
-        testing::internal::CaptureStdout();
-        PCSRead(base_);
-        testing::internal::GetCapturedStdout();
+        ReadGeometryAndProcesses();
     }
     const CBoundaryCondition& Condition(std::size_t i) { return *boundary_conditions.at(i); }
 };

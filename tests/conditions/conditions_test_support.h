@@ -94,6 +94,14 @@ protected:
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }
+    // The geometry and the processes, which the condition files name.
+    void ReadGeometryAndProcesses()
+    {
+        ReadGeometry();
+        testing::internal::CaptureStdout();
+        PCSRead(base_);
+        testing::internal::GetCapturedStdout();
+    }
     // BCRead of the model after ReadGeometry; answers what it printed.
     std::string ReadBC(const std::string& text)
     {

@@ -13,10 +13,13 @@
 #include "control/time_control.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
+#include "flow_model_support.h"
 #include "test_support.h"
 
 namespace
 {
+using pmx_test::FlowModel;
+using pmx_test::NodeColumn;
 using pmx_test::RunPmxProgram;
 using pmx_test::TempDir;
 
@@ -40,60 +43,6 @@ std::size_t Count(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-// A fixture model of tests/data/flow_steps copied into a temporary folder,
-// with files replaced or added.
-class FlowModel
-{
-public:
-    explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
-    {
-        const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            if (entry.path().extension() != ".md")
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename().string());
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
-    }
-    ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }
-
-    // Sets up and runs the driver in the test; the check sees the processes
-    // before the driver is destroyed.
-    void RunDriver(const std::function<void(CSimulationDriver&)>& check) const
-    {
-        model_base_name = dir_ / "m";
-        model_directory = dir_.path() + "/";
-        const std::string base = model_base_name;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        {
-            CSimulationDriver driver(&base);
-            EXPECT_TRUE(driver.set_up_complete);
-            if (driver.set_up_complete)
-                driver.RunTimeLoop();
-            testing::internal::GetCapturedStdout();
-            testing::internal::GetCapturedStderr();
-            check(driver);
-            testing::internal::CaptureStdout();
-        }
-        testing::internal::GetCapturedStdout();
-        model_base_name.clear();
-        model_directory.clear();
-    }
-
-private:
-    TempDir dir_;
-};
-
-// The values of the named column at every node.
-std::vector<double> NodeColumn(const CNQProcess& p, const std::string& name, int level)
-{
-    const int column = p.GetNodeValueIndex(name) + level;
-    std::vector<double> values;
-    for (long k = 0; k < static_cast<long>(p.mesh->node_list.size()); ++k)
-        values.push_back(p.FetchNodeValue(k, column));
-    return values;
 }
 
 const std::string kRule = "#############################################################";
@@ -159,25 +108,15 @@ TEST(FlowSteps, SteadyLiquidFlowSolvesOnce)
 }
 
 // What the loop cannot do yet is refused when the model asks for it:
-// restart values after an accepted step, time-dependent LINEAR boundary
-// values, the PI step-size control.
+// time-dependent LINEAR boundary values, the PI step-size control.
 TEST(FlowSteps, LaterServicesAreRefused)
 {
-    const std::string pcs = "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n";
-    const std::string reload =
-        "Error in CNQProcess::WritePrimaryValues: this build of pmx cannot write the primary "
-        "values of LIQUID_FLOW ($RELOAD 1) yet\n";
     struct Case
     {
         std::map<std::string, std::string> files;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{{"m.pcs", pcs + "$RELOAD\n1\n#STOP\n"}},
-         {"Time step: 1|", "This step is accepted.\n" + reload}},
-        // Every second step: the first passes.
-        {{{"m.pcs", pcs + "$RELOAD\n1 2\n#STOP\n"}},
-         {"Time step: 2|", "This step is accepted.\n" + reload}},
         {{{"m.tim", TimeSteps("2 0.5", "1", "$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 1e-4 1e-10 0.5\n")}},
          {"Time step: 1|", "Error in CNQProcess::SaveSolutionForTimeControl: this build of pmx "
                            "cannot run the PI step-size control (PI_AUTO_STEP_SIZE) of "

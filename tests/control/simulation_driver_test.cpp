@@ -153,7 +153,6 @@ TEST(DriverRun, ModelsThatStop)
 TEST(DriverRun, RefusesInputNotBuiltYet)
 {
     const std::pair<const char*, const char*> files[] = {
-        {"m.st", "Error in STRead: this build of pmx cannot read the source term file "},
         {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
                   "decomposition file "},
         {"m.mcp", "Error in CPRead: this build of pmx cannot read the component property file "},

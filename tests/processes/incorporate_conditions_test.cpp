@@ -232,6 +232,34 @@ TEST_F(IncorporateConditions, SourceTerms)
     EXPECT_EQ(Rhs(p), (std::vector<double>{0.0, 5.0, 0.0}));
 }
 
+// With its source term beside it a record may take the term's function in
+// place of its curve: by name, or on a mesh marked LOCAL the function of
+// the process's number (F, the only one). Records past the list of terms
+// have none.
+TEST_F(IncorporateConditions, SourceTermsWithTheirFunctions)
+{
+    CNQProcess& p = Create();
+    CSourceTerm named;
+    named.fct_name = "F";
+    CSourceTerm missing;
+    missing.fct_name = "G";
+    Source(p, 0, 2.0).CurveIndex = 3;
+    Source(p, 1, 2.0).CurveIndex = 3;
+    Source(p, 2, 2.0).CurveIndex = 3;
+    p.st_node_terms = {&named, &missing};
+    UnitSystem(p);
+    testing::internal::CaptureStdout();
+    p.IncorporateSourceTerms(-1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning in CNQProcess::IncorporateSourceTerms - no FCT data\n");
+    EXPECT_EQ(Rhs(p), (std::vector<double>{2.0 * 6.0, 2.0 * 3.0, 2.0 * 3.0}));
+
+    p.mesh->geo_name = "LOCAL_COLUMN";
+    UnitSystem(p);
+    p.IncorporateSourceTerms(-1);
+    EXPECT_EQ(Rhs(p), (std::vector<double>{2.0 * 6.0, 2.0 * 6.0, 2.0 * 3.0}));
+}
+
 // The velocity-component form takes only the records of its component.
 TEST_F(IncorporateConditions, VelocityComponents)
 {
@@ -271,6 +299,13 @@ TEST_F(IncorporateConditionsDeathTest, Failures)
     PMX_EXPECT_FATAL(p.IncorporateBoundaryConditions(0),
                      "Error in CNQProcess::IncorporateBoundaryConditions: this build of pmx cannot "
                      "incorporate conditions into subdomain 0 (domain decomposition) yet");
+    CSourceTerm velocities;
+    Source(p, 1, 1.0).distribution_type = SYSTEM_DEPENDENT;
+    p.st_node_terms = {&velocities};
+    PMX_EXPECT_FATAL(p.IncorporateSourceTerms(-1),
+                     "Error in CNQProcess::IncorporateSourceTerms: this build of pmx cannot "
+                     "recompute the SYSTEM_DEPENDENT source values of LIQUID_FLOW from the element "
+                     "velocities yet");
     p.type_code = 4;
     PMX_EXPECT_FATAL(p.IncorporateConditions(),
                      "CalculateElementMatrices: no CalculateElementMatrices specified\n");

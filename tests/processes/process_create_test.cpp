@@ -320,10 +320,11 @@ TEST_F(ProcessCreateDeathTest, Refusals)
     AddLineMesh();
     AddTimeControl("LIQUID_FLOW");
     AddProcess(LIQUID_FLOW, "$RELOAD\n2\n");
+    model_base_name = "nosuch/m";
     PMX_EXPECT_FATAL(RunConfigAndCreate(),
                      "->Config NOD values\nReloading the primary variables... \n"
-                     "Error in CNQProcess::ReadPrimaryValues: this build of pmx cannot read the "
-                     "primary values of LIQUID_FLOW ($RELOAD 2) yet");
+                     "Failure to open file: nosuch/m_LIQUID_FLOW_PRESSURE1_primary_value.asc\n");
+    model_base_name.clear();
     process_test::ResetRunState();
 
     // Deformation processes bypass the restart values here; their set-up is

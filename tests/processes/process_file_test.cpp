@@ -220,15 +220,16 @@ TEST_F(ProcessFile, MediumType)
 TEST_F(ProcessFile, MalformedNumber)
 {
     testing::internal::CaptureStderr();
-    ReadProcessFile("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$MEMORY_TYPE\nlots\n$RELOAD\n1 0\n#STOP\n");
+    ReadProcessFile("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$MEMORY_TYPE\nlots\n$RELOAD\n1 x\n#STOP\n");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("m.pcs:5"), std::string::npos) << err;
     EXPECT_NE(err.find("$MEMORY_TYPE"), std::string::npos) << err;
-    EXPECT_NE(err.find("m.pcs:7: $RELOAD: the interval 0 is below 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("m.pcs:7"), std::string::npos) << err;
     EXPECT_EQ(process_list[0]->memory_type, 0);
     EXPECT_EQ(process_list[0]->reload_mode, 1);
     EXPECT_EQ(process_list[0]->reload_interval, 1);
 }
+
 
 // Deformation blocks keep only some of their settings.
 TEST_F(ProcessFile, DeformationCopy)
@@ -283,5 +284,12 @@ TEST_F(ProcessFileDeathTest, BadInput)
     PMX_EXPECT_FATAL(read("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$DEACTIVATED_SUBDOMAIN\n-1\n"),
                      "$DEACTIVATED_SUBDOMAIN: the count of material groups must be a number of 0 "
                      "or more");
+    // The restart values are written every interval steps: an interval
+    // below 1 has no steps to write at.
+    for (const std::string interval : {"0", "-2"})
+        PMX_EXPECT_FATAL(read("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$RELOAD\n3 " + interval + "\n#STOP\n"),
+                         "Error in PCSRead: " + dir / "m.pcs" + ":5: $RELOAD: the interval " +
+                             interval + " is below 1; the restart values are written every "
+                             "interval steps\n");
 }
 }  // namespace
