@@ -60,6 +60,7 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
     }
     for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
 }
+
 // M2AppendEntry with the growth step given (the block increment reads it
 // once for all its entries).
 inline void AppendToRow(M2Matrix& m, int32_t row, int32_t j, double x, int32_t step,
@@ -224,14 +225,17 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
             for (int32_t k = 0; k < stored; ++k)
                 sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
             const int32_t p = static_cast<int32_t>(sum) - 1;
-            if (p >= stored || (p >= 0 && column[p] != w)) position[c] = FindInRow(m, i, w);
-            else position[c] = p;
+            if (p >= stored || (p >= 0 && column[p] != w))
+                position[c] = FindInRow(m, i, w);
+            else
+                position[c] = p;
         }
         for (int c = 0; c < column_count; ++c)
         {
             if (x[c] == 0.0) continue;
             ++m.revision;
             int32_t k = position[c];
+            // Absent before the block: appended by it under an earlier name?
             if (k == kAbsent && repeated)
             {
                 const int32_t* now = m.rows.Index(row);

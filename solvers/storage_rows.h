@@ -40,8 +40,9 @@ void RowInc(long i, long j, double x, const char* name);
 double RowGet(long i, long j, const char* name);
 // RowInc of values[r * stride + c] into (rows[r], columns[c]) for every r
 // below row_count and c below column_count, row after row and column after
-// column: the same entries, in the same order, with the same sums. Each row
-// is searched once for all the columns instead of once per entry.
+// column: the same entries, in the same order, with the same sums. The
+// record is looked up once, and each row is searched for the block's columns
+// without a branch per stored entry.
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name);
 
