@@ -1,5 +1,6 @@
 #include "fem/element.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -56,9 +57,10 @@ int SignOf(double value)
 
 // dN_i/dx_j = sum_k inv_jk dN_i/dxi_k in place, for the n nodes of the
 // direction-major array dN; D is the element dimension.
-template <int D>
-void ToGlobalDerivatives(const double* inverse, double* dN, int n)
+template <int D, int N = 0>
+void ToGlobalDerivatives(const double* inverse, double* dN, int node_count)
 {
+    const int n = N > 0 ? N : node_count;
     double inv[D * D];
     for (int k = 0; k < D * D; ++k) inv[k] = inverse[k];
     for (int i = 0; i < n; ++i)
@@ -72,6 +74,39 @@ void ToGlobalDerivatives(const double* inverse, double* dN, int n)
             dN[j * n + i] = sum;
         }
     }
+}
+
+// J_km = sum_i dN_i/dxi_k (X, Y, Z)_m,i over the n nodes of a
+// three-dimensional element (N when fixed at compile time), into J.
+template <int N = 0>
+void JacobianSums(const double* dN, int node_count, const double* X, const double* Y,
+                  const double* Z, double* J)
+{
+    const int n = N > 0 ? N : node_count;
+    double sum[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = dN[k * n + i];
+            sum[3 * k] += g * X[i];
+            sum[3 * k + 1] += g * Y[i];
+            sum[3 * k + 2] += g * Z[i];
+        }
+    for (int k = 0; k < 9; ++k) J[k] = sum[k];
+}
+
+// The sums with the node counts of the linear solid elements fixed.
+void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, const double* Z,
+                    double* J)
+{
+    if (n == 8)
+        JacobianSums<8>(dN, n, X, Y, Z, J);
+    else if (n == 4)
+        JacobianSums<4>(dN, n, X, Y, Z, J);
+    else if (n == 6)
+        JacobianSums<6>(dN, n, X, Y, Z, J);
+    else
+        JacobianSums(dN, n, X, Y, Z, J);
 }
 
 [[noreturn]] void LoadError(const Mesh_Group::CElem& element, const std::string& text)
@@ -134,11 +169,11 @@ void CElement::SetupElementType(MshElemType type)
     gauss_point_count = ElementGaussPointCount(static_cast<int>(type), gauss_points_per_direction,
                                                interpolation_order);
     extrapolation_method = rule->extrapolation_method;
-    CacheGaussRule();
     shape_function_linear = rule->shape_linear;
     shape_function_quadratic = rule->shape_quadratic;
     grad_function_linear = rule->grad_linear;
     grad_function_quadratic = rule->grad_quadratic;
+    CacheGaussRule();
 }
 
 void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
@@ -251,6 +286,12 @@ void CElement::CacheGaussRule()
             point.index = {i / (n * n), (i % (n * n)) / n, i % n};
         else if (element_type_ == MshElemType::PRIS)
             point.index = {i % 3, 0, i / 3};
+        // The functions see the point as SetGaussPoint leaves local_point.
+        const double local[4] = {point.local[0], point.local[1], point.local[2], 0.0};
+        point.shape.fill(0.0);
+        point.gradient.fill(0.0);
+        shape_function_linear(point.shape.data(), local);
+        grad_function_linear(point.gradient.data(), local);
     }
 }
 
@@ -262,7 +303,22 @@ double CElement::GetGaussData(int i, int& r_index, int& s_index, int& t_index)
         return 0.0;
     }
     const double weight = SetGaussPoint(i, r_index, s_index, t_index);
+    if (interpolation_order == 1 && i >= 0 && i < gauss_point_count)
+        return weight * JacobianOf(1, &rule_[i].gradient);
     return weight * EvaluateJacobian(interpolation_order);
+}
+
+void CElement::GaussPointShapeFunctions(int i)
+{
+    RequireLoadedNodes(0, "EvaluateShapeFunctions");
+    if (i < 0 || i >= gauss_point_count)
+    {
+        EvaluateShapeFunctions(1);
+        return;
+    }
+    // (The whole row of the table: entries beyond the corner nodes are never
+    // read.)
+    shape_linear = rule_[i].shape;
 }
 
 void CElement::NodesNotLoaded(int n, const char* caller) const
@@ -277,6 +333,11 @@ void CElement::NodesNotLoaded(int n, const char* caller) const
 
 double CElement::EvaluateJacobian(int order)
 {
+    return JacobianOf(order, nullptr);
+}
+
+double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_derivatives)
+{
     const bool quadratic = order == 2;
     const int n = quadratic ? all_node_count : corner_node_count;
     RequireLoadedNodes(n, "EvaluateJacobian");
@@ -286,7 +347,12 @@ double CElement::EvaluateJacobian(int order)
                       std::to_string(element_index) +
                       " is an 8-node quadrilateral face, which has no quadratic derivatives");
     double* dN = quadratic ? grad_quadratic.data() : grad_linear.data();
-    (quadratic ? grad_function_quadratic : grad_function_linear)(dN, local_point.data());
+    // (The whole row of the table: the entries beyond the element's
+    // dimension and nodes are never read.)
+    if (linear_derivatives && !quadratic)
+        grad_linear = *linear_derivatives;
+    else
+        (quadratic ? grad_function_quadratic : grad_function_linear)(dN, local_point.data());
     jacobian.fill(0.0);
     double* J = jacobian.data();
     double* inv = inverse_jacobian.data();
@@ -332,16 +398,7 @@ double CElement::EvaluateJacobian(int order)
         }
         default:
         {
-            double sum[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-            for (int k = 0; k < 3; ++k)
-                for (int i = 0; i < n; ++i)
-                {
-                    const double g = dN[k * n + i];
-                    sum[3 * k] += g * X[i];
-                    sum[3 * k + 1] += g * Y[i];
-                    sum[3 * k + 2] += g * Z[i];
-                }
-            for (int k = 0; k < 9; ++k) J[k] = sum[k];
+            JacobianSumsOf(dN, n, X.data(), Y.data(), Z.data(), J);
             // det by the rule of Sarrus
             const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
                                J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
@@ -389,6 +446,10 @@ void CElement::EvaluateShapeGradients(int order)
         ToGlobalDerivatives<1>(inverse_jacobian.data(), dN, n);
     else if (ed == 2)
         ToGlobalDerivatives<2>(inverse_jacobian.data(), dN, n);
+    else if (n == 8)
+        ToGlobalDerivatives<3, 8>(inverse_jacobian.data(), dN, n);
+    else if (n == 4)
+        ToGlobalDerivatives<3, 4>(inverse_jacobian.data(), dN, n);
     else
         ToGlobalDerivatives<3>(inverse_jacobian.data(), dN, n);
     if (coordinate_dimension == ed) return;

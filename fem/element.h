@@ -78,7 +78,8 @@ public:
     // r_index, the Gauss-Legendre point in t_index). Returns the weight.
     double SetGaussPoint(int i, int& r_index, int& s_index, int& t_index);
     // SetGaussPoint, then EvaluateJacobian of interpolation_order; returns
-    // the weight times the integration factor.
+    // the weight times the integration factor. The linear local derivatives
+    // come from the rule's table.
     double GetGaussData(int i, int& r_index, int& s_index, int& t_index);
     double GetGaussData(int i)
     {
@@ -95,6 +96,10 @@ public:
     double EvaluateJacobian(int order);
     // shape_linear (order 1) or shape_quadratic (order 2) at local_point.
     void EvaluateShapeFunctions(int order);
+    // shape_linear at Gauss point i of the current rule, as
+    // EvaluateShapeFunctions(1) gives it there, from the rule's table
+    // (local_point is left as it is).
+    void GaussPointShapeFunctions(int i);
     // Sets the order as SetInterpolationOrder does and turns the local
     // derivatives of that order (from EvaluateJacobian of the same order)
     // into global ones.
@@ -231,9 +236,16 @@ private:
         if (!mesh_element || n > loaded_node_count_) NodesNotLoaded(n, caller);
     }
     [[noreturn]] void NodesNotLoaded(int n, const char* caller) const;
-    // Points and weights of the current rule, computed when the type or the
-    // rule changes.
+    // Points and weights of the current rule, and the linear shape functions
+    // and their local derivatives at the points, computed when the type or
+    // the rule changes: every element of a mesh shares them, so the element
+    // loops evaluate no shape function of the reference element at a Gauss
+    // point.
     void CacheGaussRule();
+    // EvaluateJacobian of the order; the linear local derivatives are taken
+    // from `linear_derivatives` (a row of the rule's table) when given
+    // instead of being evaluated at local_point.
+    double JacobianOf(int order, const std::array<double, 3 * 8>* linear_derivatives);
     // Gathers the column at the corner nodes into node_value_buffer.
     void GatherProcessValues(int column, const CNQProcess& process, const char* caller);
 
@@ -253,6 +265,10 @@ private:
         std::array<double, 3> local;
         double weight;
         std::array<int, 3> index;  // point numbers per direction
+        // The linear shape functions at the point and their local
+        // derivatives (direction-major, as grad_linear).
+        std::array<double, 8> shape;
+        std::array<double, 3 * 8> gradient;
     };
     std::array<GaussRulePoint, kMaxGaussPoints> rule_{};
 };

@@ -3,9 +3,10 @@
 // transport equations, the gravity and two-phase right-hand sides, the
 // parabolic right-hand side and the fluid momentum equations.
 //
-// Matrix entries go into the current matrix through matrix_add_entry; the
-// caller has made the process's matrix current. Right-hand-side entries go
-// into global_rhs and, row by row, into the element's rhs.
+// Matrix entries go into the current matrix as blocks of increments
+// (CurrentMatrixIncBlock); the caller has made the process's matrix current.
+// Right-hand-side entries go into global_rhs and, row by row, into the
+// element's rhs.
 #include <cfloat>
 #include <iostream>
 #include <string>
@@ -121,32 +122,28 @@ void CFiniteElementStd::AssembleElement()
     if (std::ostream* os = ElementMatrixStream()) WriteElementMatrices(*os, false);
 }
 
-void CFiniteElementStd::AddStiffnessToMatrix(int blocks)
+int CFiniteElementStd::StiffnessRows(int blocks, long* rows) const
+{
+    const int n = corner_node_count;
+    const int s = blocks == 1 ? 0 : BlockSlot();
+    for (int a = 0; a < blocks; ++a)
+    {
+        const long o = blocks == 1 ? SingleRowOffset() : equation_offsets[s + a];
+        for (int i = 0; i < n; ++i) rows[a * n + i] = o + equation_numbers[i];
+    }
+    return blocks * n;
+}
+
+void CFiniteElementStd::AddStiffnessToMatrix(int blocks, const long* rows)
 {
     const int n = corner_node_count;
     const int b = blocks * n;
     const double* S = stiffness->Data();
-    if (blocks == 1)
-    {
-        const long o = SingleRowOffset();
-        for (int i = 0; i < n; ++i)
-        {
-            const long row = o + equation_numbers[i];
-            for (int j = 0; j < n; ++j) matrix_add_entry(row, o + equation_numbers[j], S[i * b + j]);
-        }
-        return;
-    }
-    const int s = BlockSlot();
+    // Block (a, c) couples unknown a of the rows with unknown c of the
+    // columns; each goes in as one block increment, a before c.
     for (int a = 0; a < blocks; ++a)
         for (int c = 0; c < blocks; ++c)
-        {
-            const long oa = equation_offsets[s + a];
-            const long oc = equation_offsets[s + c];
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j)
-                    matrix_add_entry(oa + equation_numbers[i], oc + equation_numbers[j],
-                                     S[(a * n + i) * b + c * n + j]);
-        }
+            CurrentMatrixIncBlock(rows + a * n, n, rows + c * n, n, S + a * n * b + c * n, b);
 }
 
 void CFiniteElementStd::AddRightHandSide(int blocks)
@@ -186,6 +183,10 @@ void CFiniteElementStd::AssembleThetaScheme()
     const int blocks = two_unknowns ? 2 : 1;
     const int n = corner_node_count;
     const int b = blocks * n;
+    // The matrix rows are asked for now and arrive while the element
+    // matrices are computed.
+    long rows[kDoubleBuffer];
+    CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
     // 2. A dynamic process: first type word beginning with "DYNAMIC".
     dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
     const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
@@ -230,7 +231,7 @@ void CFiniteElementStd::AssembleThetaScheme()
             A1[k] = mij * g - kij * h;
         }
     // 8.
-    AddStiffnessToMatrix(blocks);
+    AddStiffnessToMatrix(blocks, rows);
 
     // 7., 10. The old values times the right-hand-side matrix.
     const bool second_continuum = P.continuum_index == 1;
@@ -262,6 +263,12 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     const double dt = time_step_size;
     const double theta = N.time_theta;
     const int n = corner_node_count;
+    // The matrix rows, asked for now (they arrive while the element matrices
+    // are computed).
+    const long o = equation_offsets[deformation_dimension];
+    long rows[kNodeBuffer];
+    for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
+    CurrentMatrixPrefetchRows(rows, n);
     local_point = {0.0, 0.0, 0.0, 0.0};
     // 2. Stored matrices are computed in the first time step only.
     ElementMatrixStore* store = keeps_store_ ? StoreOfElement() : nullptr;
@@ -306,11 +313,7 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
             aux_matrix1->At(i, j) =
                 m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
         }
-    const long o = equation_offsets[deformation_dimension];
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            matrix_add_entry(o + equation_numbers[i], o + equation_numbers[j],
-                             stiffness->At(i, j));
+    CurrentMatrixIncBlock(rows, n, rows, n, stiffness->Data(), stiffness->Cols());
     GatherColumn(P, primary_index_old, node_values_new.data());
     for (int i = 0; i < n; ++i)
     {

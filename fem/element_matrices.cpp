@@ -120,14 +120,14 @@ void CFiniteElementStd::BuildMassMatrix()
         // vanishing one (no storage) adds nothing and needs no Jacobian.
         int r = 0, s = 0, t = 0;
         SetGaussPoint(gauss_point, r, s, t);
-        EvaluateShapeFunctions(1);
+        GaussPointShapeFunctions(gauss_point);
         const double coefficient = CalCoefMass();
         if (coefficient == 0.0) continue;
         double w;
         if (upwind)
         {
             w = GetGaussData(gauss_point, r, s, t);
-            EvaluateShapeFunctions(1);
+            GaussPointShapeFunctions(gauss_point);
         }
         else
             w = GaussPoint(gauss_point);

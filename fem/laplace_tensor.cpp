@@ -43,6 +43,12 @@ void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool ro
                       " ($GEOMETRY_DIMENSION), but element " + std::to_string(element_index) +
                       " of " + process->TypeName() + " needs dimension " +
                       std::to_string(needed));
+    if (!lower && gd == cd)
+    {
+        // Same stride: the medium's tensor as it is (zero beyond cd x cd).
+        K = Km;
+        return;
+    }
     if (!lower)
     {
         for (int i = 0; i < cd; ++i)

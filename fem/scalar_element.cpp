@@ -415,7 +415,7 @@ double CFiniteElementStd::GaussPoint(int g)
     }
     const double w = GetGaussData(g);
     EvaluateShapeGradients(1);
-    EvaluateShapeFunctions(1);
+    GaussPointShapeFunctions(g);
     if (g >= 0 && g < GaussPointCache::kPoints && n <= 8)
     {
         c.local[g] = local_point;

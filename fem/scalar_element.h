@@ -316,9 +316,14 @@ private:
     void LiquidFlowTensor();
     void OverlandFlowTensor();
 
-    // The theta-scheme stiffness into the current matrix, and rhs_buffer
-    // into global_rhs and rhs, for one or two unknowns per node.
-    void AddStiffnessToMatrix(int blocks);
+    // The global rows of the element's equations, unknown after unknown:
+    // each block of a two-unknown kind at its equation offset, one unknown
+    // at SingleRowOffset. Gives their number.
+    int StiffnessRows(int blocks, long* rows) const;
+    // The theta-scheme stiffness into the current matrix (rows from
+    // StiffnessRows), and rhs_buffer into global_rhs and rhs, for one or two
+    // unknowns per node.
+    void AddStiffnessToMatrix(int blocks, const long* rows);
     void AddRightHandSide(int blocks);
     // rhs_buffer -= w grad N . (vertical column of the tensor); tensor >= 0
     // takes the two-phase tensor of that phase.

@@ -145,6 +145,29 @@ void IncNegated(long i, long j, double x)
     MatrixOperationTable.CurrentMatrixInc(i, j, -x);
 }
 
+void CurrentMatrixIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                           const double* values, int stride)
+{
+    void (*const increment)(long, long, double) = MatrixOperationTable.CurrentMatrixInc;
+    if (increment == M2Inc || increment == M5Inc)
+    {
+        RowIncBlock(rows, row_count, columns, column_count, values, stride,
+                    increment == M2Inc ? "M2Inc" : "M5Inc");
+        return;
+    }
+    for (int r = 0; r < row_count; ++r)
+        for (int c = 0; c < column_count; ++c)
+            increment(rows[r], columns[c], values[r * stride + c]);
+}
+
+void CurrentMatrixPrefetchRows(const long* rows, int row_count)
+{
+    if (!current_matrix) return;
+    const int model = current_matrix->model;
+    if (model == STORAGE_ROWS || model == STORAGE_JAGGED_DIAGONAL || model == STORAGE_ELLPACK)
+        RowPrefetch(static_cast<const M2Matrix&>(*current_matrix), rows, row_count);
+}
+
 void MulReciprocal(long i, long j, double x)
 {
     MatrixOperationTable.CurrentMatrixMul(i, j, 1.0 / x);

@@ -21,10 +21,8 @@ void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const cha
     ResizeChecked(value, end * slots, routine, 0.0);
 }
 
-void SparseLines::MakeRoom(int32_t l, int32_t step, const char* routine)
+void SparseLines::Grow(int32_t l, int32_t step, const char* routine)
 {
-    grown_ = true;
-    if (count[l] < capacity[l]) return;
     const std::size_t old_offset = offset[l];
     const std::size_t used = static_cast<std::size_t>(count[l]);
     const std::size_t grown = static_cast<std::size_t>(capacity[l]) + step;

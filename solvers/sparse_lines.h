@@ -22,8 +22,13 @@ public:
     // Appends `lines` empty lines with room for `initial_capacity` entries.
     void AppendLines(int32_t lines, int32_t initial_capacity, const char* routine);
     // Room for one more entry in line l (growing it by `step` when full).
-    // Invalidates pointers into the pool.
-    void MakeRoom(int32_t l, int32_t step, const char* routine);
+    // Invalidates pointers into the pool. Inline: the assembly makes room
+    // for every new entry, and a line mostly has it.
+    void MakeRoom(int32_t l, int32_t step, const char* routine)
+    {
+        grown_ = true;
+        if (count[l] >= capacity[l]) Grow(l, step, routine);
+    }
     // The lines gathered without gaps, capacity = count, when entries were
     // added since the last call and the pool has unused room.
     void PackIfGrown(const char* routine);
@@ -42,5 +47,8 @@ public:
     std::vector<double> value;   // pool of entry values, `slots` per entry
 
 private:
+    // Line l, full, with `step` more room.
+    void Grow(int32_t l, int32_t step, const char* routine);
+
     bool grown_ = false;  // an entry was made room for since the last pack
 };

@@ -68,6 +68,21 @@ extern MatrixOperations MatrixOperationTable;
 // pointer with two names.
 extern void (*&matrix_add_entry)(long i, long j, double x);
 
+// The increment slot applied to a block of entries: values[r * stride + c]
+// added to A(rows[r], columns[c]) row after row, column after column, as that
+// many increments would. The row models add a block row by row (RowIncBlock);
+// every other binding of the slot takes the entries one by one.
+void CurrentMatrixIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                           const double* values, int stride);
+
+// Asks the memory system for the rows of the current matrix that an
+// increment is about to reach; a hint that changes nothing. The rows of an
+// element lie far apart in the row models and are mostly out of the cache
+// when its matrix is added: requested before the element matrices are
+// computed, they arrive meanwhile. Other models, rows outside the matrix and
+// no current matrix are passed over.
+void CurrentMatrixPrefetchRows(const long* rows, int row_count);
+
 // Initial entries of a new sparse row or column and the step by which a full
 // one grows (0 until SetSparseCapacities).
 extern int32_t sparse_initial_entries;

@@ -1,6 +1,7 @@
 #include "solvers/storage_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "solvers/storage_checks.h"
@@ -59,18 +60,25 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
     }
     for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
 }
+
+// M2AppendEntry with the growth step given (the block increment reads it
+// once for all its entries).
+inline void AppendToRow(M2Matrix& m, int32_t row, int32_t j, double x, int32_t step,
+                        const char* name)
+{
+    m.rows.MakeRoom(row, step, name);
+    const int32_t k = m.rows.count[row]++;
+    m.rows.Index(row)[k] = j;
+    m.rows.Value(row)[k] = x;
+    m.smallest_column[row] = std::min(m.smallest_column[row], j);
+    m.largest_column[row] = std::max(m.largest_column[row], j);
+    RaiseBandWidth(m, row, j);
+}
 }  // namespace
 
 void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name)
 {
-    const int32_t row = static_cast<int32_t>(i);
-    m.rows.MakeRoom(row, SparseGrowthStep(), name);
-    const int32_t k = m.rows.count[row]++;
-    m.rows.Index(row)[k] = static_cast<int32_t>(j);
-    m.rows.Value(row)[k] = x;
-    m.smallest_column[i] = std::min(m.smallest_column[i], static_cast<int32_t>(j));
-    m.largest_column[i] = std::max(m.largest_column[i], static_cast<int32_t>(j));
-    RaiseBandWidth(m, i, j);
+    AppendToRow(m, static_cast<int32_t>(i), static_cast<int32_t>(j), x, SparseGrowthStep(), name);
 }
 
 M2Matrix& CurrentM2(const char* name)
@@ -160,6 +168,102 @@ void RowInc(long i, long j, double x, const char* name)
         return;
     }
     M2AppendEntry(m, i, j, x, name);
+}
+
+void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                 const double* values, int stride, const char* name)
+{
+    // An element row has at most the 40 columns of the two-unknown elements;
+    // a longer block goes entry by entry.
+    constexpr int kColumns = 64;
+    if (column_count > kColumns)
+    {
+        for (int r = 0; r < row_count; ++r)
+            for (int c = 0; c < column_count; ++c)
+                RowInc(rows[r], columns[c], values[r * stride + c], name);
+        return;
+    }
+    M2Matrix& m = CurrentM2(name);
+    const int32_t step = SparseGrowthStep();
+    // A column named twice in the block (an element naming one node twice)
+    // may have been appended by the block itself when it comes again.
+    bool repeated = false;
+    for (int c = 0; c < column_count; ++c)
+        for (int e = 0; e < c; ++e) repeated = repeated || columns[e] == columns[c];
+    int32_t wanted[kColumns];
+    int32_t position[kColumns];
+    for (int r = 0; r < row_count; ++r)
+    {
+        const long i = rows[r];
+        const double* x = values + r * stride;
+        for (int c = 0; c < column_count; ++c)
+        {
+            CheckEntryIndices(i, columns[c], m.dimension, name);
+            wanted[c] = static_cast<int32_t>(columns[c]);
+        }
+        const int32_t row = static_cast<int32_t>(i);
+        // The position of every column in the row (kAbsent when it has
+        // none), found without a branch per entry: the sum of k + 1 over the
+        // entries k that hold the column is its position p + 1 when one
+        // entry holds it. When several do, entry p lies beyond the last of
+        // them and holds another column (or none), and the row is searched
+        // for the first; rows of 2^16 entries and more (whose sums could
+        // overflow) are searched as well.
+        constexpr int32_t kAbsent = -1;
+        constexpr int32_t kLongRow = 65536;
+        const int32_t stored = m.rows.count[row];
+        const int32_t* column = m.rows.Index(row);
+        for (int c = 0; c < column_count; ++c)
+        {
+            const int32_t w = wanted[c];
+            if (stored >= kLongRow)
+            {
+                position[c] = FindInRow(m, i, w);
+                continue;
+            }
+            uint32_t sum = 0;
+            for (int32_t k = 0; k < stored; ++k)
+                sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
+            const int32_t p = static_cast<int32_t>(sum) - 1;
+            if (p >= stored || (p >= 0 && column[p] != w))
+                position[c] = FindInRow(m, i, w);
+            else
+                position[c] = p;
+        }
+        for (int c = 0; c < column_count; ++c)
+        {
+            if (x[c] == 0.0) continue;
+            ++m.revision;
+            int32_t k = position[c];
+            // Absent before the block: appended by it under an earlier name?
+            if (k == kAbsent && repeated)
+            {
+                const int32_t* now = m.rows.Index(row);
+                for (int32_t p = stored; p < m.rows.count[row] && k == kAbsent; ++p)
+                    if (now[p] == wanted[c]) k = p;
+            }
+            if (k != kAbsent)
+                m.rows.Value(row)[k] += x[c];
+            else
+                AppendToRow(m, row, wanted[c], x[c], step, name);
+        }
+    }
+}
+
+void RowPrefetch(const M2Matrix& m, const long* rows, int row_count)
+{
+    // A cache line holds 16 column indices and 8 values.
+    for (int r = 0; r < row_count; ++r)
+    {
+        const long i = rows[r];
+        if (i < 0 || i >= m.dimension) continue;
+        const int32_t row = static_cast<int32_t>(i);
+        const int32_t room = m.rows.capacity[row];
+        const int32_t* column = m.rows.Index(row);
+        const double* value = m.rows.Value(row);
+        for (int32_t k = 0; k < room; k += 16) __builtin_prefetch(column + k, 1);
+        for (int32_t k = 0; k < room; k += 8) __builtin_prefetch(value + k, 1);
+    }
 }
 
 void M2Mul(long i, long j, double x)

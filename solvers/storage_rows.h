@@ -38,6 +38,18 @@ void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name);
 void RowSet(long i, long j, double x, const char* name);
 void RowInc(long i, long j, double x, const char* name);
 double RowGet(long i, long j, const char* name);
+// RowInc of values[r * stride + c] into (rows[r], columns[c]) for every r
+// below row_count and c below column_count, row after row and column after
+// column: the same entries, in the same order, with the same sums. The
+// record is looked up once, and each row is searched for the block's columns
+// without a branch per stored entry.
+void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
+                 const double* values, int stride, const char* name);
+
+// Requests the room of the rows (their stored entries and the room an
+// increment appends to) from the memory system; a hint that changes nothing.
+// Rows outside the matrix are passed over.
+void RowPrefetch(const M2Matrix& m, const long* rows, int row_count);
 
 // Appends (j, x) to row i without looking for j (the caller knows it is
 // absent), growing the row when it is full and widening its column range.

@@ -156,3 +156,24 @@ TEST_F(StorageErrors, MemoryThatCannotBeHadEndsTheRun)
     PMX_EXPECT_FATAL(CreateZeroedMatrix(2147483647L, STORAGE_DENSE),
                      Framed("M1CreateMatrix: out of memory -> Abbruch!"));
 }
+
+// A block with an index outside the matrix fails as the increment of that
+// entry would.
+TEST_F(StorageErrors, BlockIncrementOutsideTheMatrixNamesTheIncrement)
+{
+    const long rows[] = {0, 1};
+    const long columns[] = {1, 4};
+    const double values[] = {1.0, 2.0, 3.0, 4.0};
+    const std::pair<int, const char*> cases[] = {{STORAGE_DENSE, "M1Inc"},
+                                                 {STORAGE_ROWS, "M2Inc"},
+                                                 {STORAGE_JAGGED_DIAGONAL, "M5Inc"},
+                                                 {STORAGE_ELLPACK, "M2Inc"}};
+    for (const auto& [model, name] : cases)
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 4);
+        PMX_EXPECT_FATAL(CurrentMatrixIncBlock(rows, 2, columns, 2, values, 2),
+                         Framed(std::string(name) + ": Feldgrenzenueberschreitung -> Abbruch!"));
+        CurrentMatrixDestroy();
+    }
+}

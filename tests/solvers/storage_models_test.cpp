@@ -262,3 +262,101 @@ TEST_F(StorageModels, CompressedRowsBeginWithTheDiagonal)
     EXPECT_EQ(csr.columns, (std::vector<int32_t>{1, 2, 2, 1, 3, 3, 2, 4, 4, 3}));
     EXPECT_EQ(csr.values, (std::vector<double>{2, -1, 2, -1, -1, 2, -1, -1, 2, -1}));
 }
+
+// A block increment is the increments of its entries, row after row: the
+// same stored entries in the same order and the same sums, bit for bit. The
+// blocks name a row and a column twice (as an element with a repeated node
+// does), hold exact zeros (not stored) and outgrow the initial room of the
+// rows of model 2.
+TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
+{
+    SetSparseCapacities(0);  // rows of model 2 with room for 3 entries, grown by 1
+    constexpr long n = 9;
+    const long rows[] = {3, 0, 7, 3};
+    const long columns[] = {7, 3, 0, 8, 3, 5};
+    // 4 x 6 values with a row stride of 7 (the last column is not read).
+    std::vector<double> values;
+    for (int k = 0; k < 4 * 7; ++k) values.push_back(k % 5 == 0 ? 0.0 : 0.1 * k - 1.3 / (k + 1));
+    const long rows2[] = {1, 4, 6, 2, 8, 5};
+    const long columns2[] = {2, 6, 1, 4};
+    for (int model : general_models)
+    {
+        SCOPED_TRACE(model);
+        CompressedRowExport one_by_one, block;
+        Table expected;
+        for (bool as_block : {false, true})
+        {
+            MakeMatrix(model, n);
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const double* v = values.data() + pass;
+                if (as_block)
+                {
+                    CurrentMatrixIncBlock(rows, 4, columns, 6, v, 7);
+                    CurrentMatrixIncBlock(rows2, 6, columns2, 4, v, 4);
+                    continue;
+                }
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 6; ++c) matrix_add_entry(rows[r], columns[c], v[r * 7 + c]);
+                for (int r = 0; r < 6; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        matrix_add_entry(rows2[r], columns2[c], v[r * 4 + c]);
+            }
+            if (!as_block) expected = ReadBack(n);
+            CurrentMatrixExportCSR(as_block ? block : one_by_one, nullptr, nullptr, nullptr,
+                                   nullptr);
+            if (as_block)
+            {
+                EXPECT_EQ(ReadBack(n), expected);
+            }
+            CurrentMatrixDestroy();
+        }
+        EXPECT_EQ(block.row_starts, one_by_one.row_starts);
+        EXPECT_EQ(block.columns, one_by_one.columns);
+        EXPECT_EQ(block.values, one_by_one.values);
+    }
+}
+
+// A row that holds a column twice (appended by hand) takes the block's
+// increment in its first entry of that column, as the increment of the entry
+// does.
+TEST_F(StorageModels, BlockIncrementOfARowHoldingAColumnTwiceGoesToTheFirst)
+{
+    const long row[] = {1};
+    const long columns[] = {2, 0};
+    const double values[] = {0.5, 0.25};
+    std::vector<double> stored[2];
+    for (bool as_block : {false, true})
+    {
+        MakeMatrix(STORAGE_ROWS, 3);
+        M2Matrix& m = CurrentM2("test");
+        M2AppendEntry(m, 1, 2, 1.0, "test");
+        M2AppendEntry(m, 1, 2, 3.0, "test");
+        if (as_block)
+            CurrentMatrixIncBlock(row, 1, columns, 2, values, 2);
+        else
+            for (int c = 0; c < 2; ++c) matrix_add_entry(row[0], columns[c], values[c]);
+        stored[as_block].assign(m.rows.Value(1), m.rows.Value(1) + m.rows.count[1]);
+        CurrentMatrixDestroy();
+    }
+    EXPECT_EQ(stored[0], (std::vector<double>{0.0, 1.5, 3.0, 0.25}));
+    EXPECT_EQ(stored[1], stored[0]);
+}
+
+// Asking for rows ahead of an increment changes nothing, for rows outside
+// the matrix and without a current matrix as well.
+TEST_F(StorageModels, PrefetchOfRowsChangesNothing)
+{
+    const long rows[] = {-1, 0, 3, 4, 1L << 40};
+    CurrentMatrixPrefetchRows(rows, 5);
+    for (int model : all_models)
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 4);
+        AddTable(general4, model);
+        const Table before = ReadBack(4);
+        CurrentMatrixPrefetchRows(rows, 5);
+        EXPECT_EQ(ReadBack(4), before);
+        CurrentMatrixDestroy();
+    }
+}
