@@ -339,8 +339,6 @@ void CSourceTermGroup::SetSurfaceNodeValues(CSourceTerm& term, const Surface& su
     {
         // The term's own point values, interpolated in the fan triangles of
         // the surface's polylines.
-        for (double& v : term.linear_point_values)
-            v = SupportValue(v);
         InterpolateSurfacePointValues(surface, term.linear_point_ids, term.linear_point_values,
                                       1e-9, *mesh, nodes, values);
     }
@@ -355,31 +353,12 @@ void CSourceTermGroup::SetSurfaceNodeValues(CSourceTerm& term, const Surface& su
 
 void CSourceTermGroup::SetDomain(CSourceTerm& term, long shift)
 {
+    // Only an analytical term is restricted to a material group; the others
+    // take the corner nodes of every active element.
+    const bool grouped = term.analytical && term.analytical_material_group >= 0;
     std::vector<long> nodes;
-    if (term.analytical && term.analytical_material_group >= 0)
-        mesh->CollectMaterialGroupNodes(term.analytical_material_group, nodes, false);
-    else
-    {
-        // No group restricts the term: the corner nodes of every active
-        // element, each once.
-        std::vector<char> listed(mesh->node_list.size(), 0);
-        for (const std::unique_ptr<Mesh_Group::CElem>& element : mesh->element_list)
-        {
-            if (!element->mark)
-                continue;
-            for (int j = 0; j < element->corner_node_count &&
-                            j < static_cast<int>(element->node_indices.size());
-                 ++j)
-            {
-                const long n = element->node_indices[static_cast<std::size_t>(j)];
-                if (n >= 0 && static_cast<std::size_t>(n) < listed.size() && !listed[n])
-                {
-                    listed[n] = 1;
-                    nodes.push_back(n);
-                }
-            }
-        }
-    }
+    mesh->CollectMaterialGroupNodes(
+        grouped ? term.analytical_material_group : CFEMesh::kAllMaterialGroups, nodes, false);
     // Domain records start at 0: only an analytical term computes its node
     // values during assembly, any other value given for the domain is not
     // placed, and the user is told so.

@@ -85,8 +85,9 @@ public:
         return FindNearestNode(xyz);
     }
     // Empties out, then lists once each, in order of first appearance, the
-    // nodes of the marked elements of the material group (corners, or all
-    // nodes with all_nodes).
+    // nodes of the marked elements of the material group (every group when
+    // group is kAllMaterialGroups; corners, or all nodes with all_nodes).
+    static constexpr int kAllMaterialGroups = -1;
     void CollectMaterialGroupNodes(int group, std::vector<long>& out, bool all_nodes) const;
     // Builds the transforms of the lower-dimensional elements that the
     // element code needs. fluid_momentum_present: a FLUID_MOMENTUM process

@@ -45,7 +45,7 @@ void CFEMesh::CollectMaterialGroupNodes(int group, std::vector<long>& out, bool 
     std::vector<char> seen(node_list.size(), 0);
     for (const auto& element : element_list)
     {
-        if (!element->mark || element->material_group != group) continue;
+        if (!element->mark || (group != kAllMaterialGroups && element->material_group != group)) continue;
         const std::size_t k = std::min(element->node_indices.size(),
                                        static_cast<std::size_t>(element->NodeCount(all_nodes)));
         const std::size_t first_new = out.size();
