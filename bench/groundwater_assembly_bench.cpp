@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
 #include "hex_mesh_file.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "conditions/boundary_condition_group.h"
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 
 namespace GEOLIB
 {

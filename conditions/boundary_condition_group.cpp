@@ -11,7 +11,7 @@
 #include "conditions/condition_input.h"
 #include "conditions/polyline_node_distances.h"
 #include "conditions/surface_point_values.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/shape_functions.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/gli_store.h"

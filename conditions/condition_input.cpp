@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 void ConditionInput::Fail(const std::string& text) const

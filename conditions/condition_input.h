@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 #include "geometry/geo_objects.h"
 
 class CNQProcess;

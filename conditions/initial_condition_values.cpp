@@ -6,7 +6,7 @@
 
 #include "conditions/condition_input.h"
 #include "conditions/initial_condition.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/gli_store.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "conditions/nodal_source_value.h"
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 
 namespace GEOLIB
 {

@@ -12,7 +12,7 @@
 #include "conditions/polyline_node_distances.h"
 #include "conditions/source_term.h"
 #include "conditions/surface_point_values.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/gli_polyline.h"
 #include "geometry/gli_store.h"

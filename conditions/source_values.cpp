@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "conditions/source_term.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/program_entry.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"

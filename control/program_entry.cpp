@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 
-#include "control/console.h"
-#include "control/messages.h"
+#include "control/base/console.h"
+#include "control/base/messages.h"
 #include "control/simulation_driver.h"
-#include "control/timers.h"
+#include "control/base/timers.h"
 
 std::string model_base_name;
 std::string model_directory;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/keyword_file.h"
-#include "control/messages.h"
+#include "control/base/keyword_file.h"
+#include "control/base/messages.h"
 #include "control/model_input.h"
 #include "control/program_entry.h"
 #include "control/time_control.h"

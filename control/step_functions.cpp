@@ -3,7 +3,7 @@
 // LIQUID_FLOW and RICHARDS_FLOW, 1e8 for the others.
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/simulation_driver.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"

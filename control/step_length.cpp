@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "control/messages.h"
-#include "control/names.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/names.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "processes/process.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <set>
 
-#include "control/messages.h"
-#include "control/names.h"
+#include "control/base/messages.h"
+#include "control/base/names.h"
 #include "output/output_request.h"
 #include "processes/process.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 class CTimeDiscretization
 {

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <limits>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/simulation_driver.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "mesh/mesh.h"
 #include "output/output_dispatch.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/gauss_quadrature.h"
 #include "mesh/node.h"
 #include "processes/process.h"

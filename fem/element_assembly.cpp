@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "fem/element_matrix_store.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/gauss_quadrature.h"
 #include "mesh/element.h"
 #include "processes/process.h"

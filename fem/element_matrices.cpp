@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"

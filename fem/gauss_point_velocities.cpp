@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"

@@ -6,7 +6,7 @@
 // with a message naming what is missing.
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/scalar_element.h"
 
 namespace FiniteElement

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"

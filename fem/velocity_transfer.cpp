@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/gauss_quadrature.h"
 #include "fem/scalar_element.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/gli_file_support.h"
 
 void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 #include "geometry/geo_objects.h"
 
 // Reads the next data line (ReadCommentedLine); its first word is tested for

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 bool ParseCInteger(const std::string& text, long& value)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "geometry/gli_vertex.h"
 
 // The line between two consecutive polyline points, shared by every polyline

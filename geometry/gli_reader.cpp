@@ -8,8 +8,8 @@
 #include <list>
 #include <sstream>
 
-#include "control/keyword_file.h"
-#include "control/messages.h"
+#include "control/base/keyword_file.h"
+#include "control/base/messages.h"
 #include "geometry/ear_clipping.h"
 #include "geometry/gli_file_support.h"
 #include "geometry/polygon.h"

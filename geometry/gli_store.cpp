@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "geometry/gli_file_support.h"
 
 std::vector<std::unique_ptr<CGLVertex>> gli_points;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/gli_file_support.h"
 #include "geometry/gli_store.h"
 

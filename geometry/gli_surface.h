@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "geometry/gli_polyline.h"
 #include "geometry/gli_vertex.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "geometry/gli_file_support.h"
 #include "geometry/gli_store.h"
 #include "geometry/vector_arithmetic.h"

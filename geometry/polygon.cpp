@@ -4,7 +4,7 @@
 #include <iostream>
 #include <numeric>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/geometric_predicates.h"
 #include "geometry/quicksort.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace
 {

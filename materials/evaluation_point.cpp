@@ -1,6 +1,6 @@
 #include "materials/evaluation_point.h"
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 VariableBinding BindVariable(const std::string& name)

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "control/curves.h"
-#include "control/functions.h"
-#include "control/messages.h"
+#include "control/base/curves.h"
+#include "control/base/functions.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/water_if97.h"
 #include "mesh/mesh_list.h"

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/model_input.h"
 #include "processes/process.h"

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 std::vector<std::unique_ptr<CFluidProperties>> fluid_properties;

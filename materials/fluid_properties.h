@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "materials/evaluation_point.h"
 
 class CompProperties;

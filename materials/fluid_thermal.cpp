@@ -2,8 +2,8 @@
 // capacity with latent heat of a fluid.
 #include <cmath>
 
-#include "control/curves.h"
-#include "control/messages.h"
+#include "control/base/curves.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/water_if97.h"
 

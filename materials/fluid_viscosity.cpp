@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/curves.h"
-#include "control/messages.h"
+#include "control/base/curves.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "processes/process.h"
 

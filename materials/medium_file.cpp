@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/medium_properties.h"
 #include "materials/model_input.h"
 

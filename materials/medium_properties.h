@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "materials/evaluation_point.h"
 #include "materials/fluid_properties.h"
 

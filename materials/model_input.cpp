@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/program_entry.h"
 
 std::string ReadValueLine(KeywordFile& file, const std::string& keyword)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 // True when the line holds the keyword anywhere.
 inline bool HoldsKeyword(const std::string& line, const char* keyword)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "materials/medium_properties.h"
 #include "processes/process.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "control/curves.h"
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/curves.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "materials/medium_properties.h"
 #include "processes/process.h"
 

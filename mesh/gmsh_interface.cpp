@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_file_reader.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 class MeshFileReader
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/gli_store.h"
 #include "geometry/vector_arithmetic.h"
 #include "mesh/mesh.h"

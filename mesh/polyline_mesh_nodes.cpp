@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/point_distances.h"
 #include "geometry/quicksort.h"

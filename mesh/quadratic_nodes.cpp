@@ -6,7 +6,7 @@
 // New nodes are numbered after all existing ones in the order of creation:
 // element by element, edge by edge, a quadrilateral's centre after its edges,
 // the lines' middle nodes last.
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "mesh/mesh.h"
 
 using Mesh_Group::CEdge;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/element_gp_velocity.h"
 #include "mesh/mesh.h"
 

@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <iostream>
 
-#include "control/messages.h"
-#include "control/names.h"
+#include "control/base/messages.h"
+#include "control/base/names.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"

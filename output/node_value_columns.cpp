@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "output/output_request.h"
 #include "processes/process.h"

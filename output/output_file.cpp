@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/console.h"
+#include "control/base/console.h"
 #include "geometry/geo_type_reader.h"
 #include "output/output_request.h"
 

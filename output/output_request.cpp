@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "mesh/mesh_list.h"
 #include "output/vtk_xml.h"
 #include "processes/process.h"

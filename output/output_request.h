@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 
 namespace GEOLIB
 {

@@ -10,7 +10,7 @@
 // elements of the file's type as cells.
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/element_velocity.h"

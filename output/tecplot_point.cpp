@@ -2,7 +2,7 @@
 // call with the time and the values at the mesh node nearest to the point.
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/geo_point.h"
 #include "mesh/mesh.h"
 #include "output/inner_flux.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/gli_store.h"
 #include "mesh/mesh.h"

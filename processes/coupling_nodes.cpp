@@ -1,7 +1,7 @@
 // Coupling values between a surface-water and an unsaturated-zone process
 // through the nodes of a shared surface ($CPL_TYPE). This build does not
 // couple processes this way yet.
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 void CNQProcess::SetCPL()

@@ -1,6 +1,6 @@
 #include "processes/deformation_process.h"
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace process
 {

@@ -1,6 +1,6 @@
 // The flux correction of the second assembly of a flux-corrected transport
 // iteration ($FEM_FCT). This build does not have it yet.
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 void CNQProcess::ApplyFluxCorrection()

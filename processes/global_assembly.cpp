@@ -6,7 +6,7 @@
 #include <iostream>
 #include <limits>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
 #include "mesh/mesh.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <limits>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"

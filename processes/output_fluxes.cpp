@@ -12,7 +12,7 @@
 #include "geometry/gli_store.h"
 #include "geometry/vector_arithmetic.h"
 #include "mesh/mesh.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/scalar_element.h"
 #include "processes/process.h"
 

@@ -7,7 +7,7 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"

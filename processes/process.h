@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
-#include "control/names.h"
+#include "control/base/keyword_file.h"
+#include "control/base/names.h"
 #include "fem/element_matrix_store.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/sparse_matrix_dok.h"

@@ -8,7 +8,7 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
 #include "mesh/mesh_list.h"

@@ -7,7 +7,7 @@
 #include "conditions/boundary_condition_group.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"

@@ -8,9 +8,9 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/program_entry.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 

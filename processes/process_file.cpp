@@ -3,7 +3,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
 

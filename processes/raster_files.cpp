@@ -4,8 +4,8 @@
 // loads the precipitation values; the rasters of three-dimensional meshes
 // and the renewed polyline values are refused.
 #include "conditions/source_term.h"
-#include "control/messages.h"
-#include "control/step_state.h"
+#include "control/base/messages.h"
+#include "control/base/step_state.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "mesh/mesh.h"

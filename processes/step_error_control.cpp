@@ -1,7 +1,7 @@
 // The step-error control of the PI step-size control and the restore of a
 // repeated step. This build has neither yet: a model that uses them is
 // refused when its first step runs.
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "processes/process.h"
 
 void CNQProcess::SaveSolutionForTimeControl(std::vector<double>&)

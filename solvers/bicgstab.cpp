@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/numeric_tools.h"
+#include "control/base/numeric_tools.h"
 #include "geometry/vector_arithmetic.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/solver_frame.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/vector_arithmetic.h"
 #include "mesh/mesh_list.h"
 #include "solvers/preconditioners.h"

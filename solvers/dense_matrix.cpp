@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace Math_Group
 {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/storage_checks.h"
 #include "solvers/storage_models.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_checks.h"
 

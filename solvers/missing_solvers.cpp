@@ -1,5 +1,5 @@
 // The solvers of outside libraries that this build does not include.
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "solvers/linear_solvers.h"
 
 namespace

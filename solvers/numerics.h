@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 enum class NonLinearMethod : int
 {

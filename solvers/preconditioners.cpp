@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "solvers/solver_settings.h"
 #include "solvers/storage_checks.h"
 #include "solvers/storage_columns.h"

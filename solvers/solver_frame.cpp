@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/vector_arithmetic.h"
 #include "solvers/solver_settings.h"
 #include "solvers/stopping_criteria.h"

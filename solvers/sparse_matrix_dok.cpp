@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace Math_Group
 {

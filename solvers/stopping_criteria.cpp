@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "geometry/vector_arithmetic.h"
 
 bool IsStopCriterion(int criterion)

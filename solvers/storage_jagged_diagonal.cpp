@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "mesh/mesh_list.h"
 #include "solvers/storage_checks.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run_program.h"
+#include "control/base/run_program.h"
 
 namespace pmx_test
 {

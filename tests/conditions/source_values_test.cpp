@@ -12,7 +12,7 @@
 #include "conditions/source_values.h"
 #include "control/program_entry.h"
 #include "control/simulation_driver.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "materials/medium_properties.h"
 #include "processes/process_test_support.h"
 #include "solvers/linear_solver_record.h"

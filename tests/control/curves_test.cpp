@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "control/curves.h"
+#include "control/base/curves.h"
 #include "test_support.h"
 
 using pmx_test::TempDir;

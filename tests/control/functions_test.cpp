@@ -1,7 +1,7 @@
 // The function file and the function lookups.
 #include <gtest/gtest.h>
 
-#include "control/functions.h"
+#include "control/base/functions.h"
 #include "test_support.h"
 
 using pmx_test::TempDir;

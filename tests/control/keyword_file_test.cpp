@@ -1,7 +1,7 @@
 // Line readers and text helpers shared by every model-file reader.
 #include <gtest/gtest.h>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 #include "test_support.h"
 
 using pmx_test::TempDir;

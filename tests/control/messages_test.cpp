@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "control/memory.h"
-#include "control/messages.h"
-#include "control/timers.h"
+#include "control/base/memory.h"
+#include "control/base/messages.h"
+#include "control/base/timers.h"
 #include "test_support.h"
 
 using pmx_test::TempDir;

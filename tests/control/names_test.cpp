@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "control/names.h"
+#include "control/base/names.h"
 #include "test_support.h"
 
 namespace

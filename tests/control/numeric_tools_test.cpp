@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "control/numeric_tools.h"
+#include "control/base/numeric_tools.h"
 
 namespace
 {

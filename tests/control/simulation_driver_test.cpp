@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 #include "control/model_input.h"
 #include "control/program_entry.h"
 #include "control/simulation_driver.h"

@@ -10,7 +10,7 @@
 
 #include "control/program_entry.h"
 #include "control/simulation_driver.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "output/output_request.h"
 #include "processes/process.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/program_entry.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "control/curves.h"
-#include "control/functions.h"
-#include "control/step_state.h"
+#include "control/base/curves.h"
+#include "control/base/functions.h"
+#include "control/base/step_state.h"
 #include "materials/evaluation_point.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "output/tecplot_test_support.h"
 #include "output/vtk_xml.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "mesh/mesh_list.h"
 #include "output/tecplot_test_support.h"
 

@@ -14,7 +14,7 @@
 #include "conditions/source_term.h"
 #include "control/program_entry.h"
 #include "control/simulation_driver.h"
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "test_support.h"

@@ -1,11 +1,11 @@
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace
 {

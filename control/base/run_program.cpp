@@ -1,4 +1,4 @@
-#include "control/run_program.h"
+#include "control/base/run_program.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "control/numeric_tools.h"
+#include "control/base/numeric_tools.h"
 
 #include <algorithm>
 #include <cmath>

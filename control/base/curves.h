@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 // One curve: its points x0, y0, x1, y1, ... in file order; x never decreases
 // (jumps, two points with one x, are allowed).

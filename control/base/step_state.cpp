@@ -1,4 +1,4 @@
-#include "control/step_state.h"
+#include "control/base/step_state.h"
 
 double current_time = 0.0;
 int time_step_number = 0;

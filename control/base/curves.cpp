@@ -1,11 +1,11 @@
-#include "control/curves.h"
+#include "control/base/curves.h"
 
 #include <cmath>
 #include <iostream>
 #include <limits>
 
-#include "control/messages.h"
-#include "control/numeric_tools.h"
+#include "control/base/messages.h"
+#include "control/base/numeric_tools.h"
 
 std::vector<CurveEntry> curve_table{CurveEntry{{1.0, 1.0}}};
 int curve_count = 1;

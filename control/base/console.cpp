@@ -1,4 +1,4 @@
-#include "control/console.h"
+#include "control/base/console.h"
 
 #include <cstdio>
 #include <iostream>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keyword_file.h"
+#include "control/base/keyword_file.h"
 
 class CFCTFunction
 {

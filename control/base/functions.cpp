@@ -1,9 +1,9 @@
-#include "control/functions.h"
+#include "control/base/functions.h"
 
 #include <iostream>
 #include <limits>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 std::vector<std::unique_ptr<CFCTFunction>> fct_functions;
 

@@ -1,8 +1,8 @@
-#include "control/names.h"
+#include "control/base/names.h"
 
 #include <iostream>
 
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 namespace
 {

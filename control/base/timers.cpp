@@ -1,4 +1,4 @@
-#include "control/timers.h"
+#include "control/base/timers.h"
 
 #include <csignal>
 #include <cstdint>

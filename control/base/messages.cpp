@@ -1,4 +1,4 @@
-#include "control/messages.h"
+#include "control/base/messages.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "control/memory.h"
+#include "control/base/memory.h"
 
 #include <cstdlib>
 
