@@ -259,6 +259,44 @@ double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
     return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
 }
 
+ElementBinding CFiniteElementStd::Binding() const
+{
+    ElementBinding b;
+    b.solid = solid;
+    b.fluid = fluid;
+    b.gas_fluid = gas_fluid;
+    b.medium = medium;
+    b.process = process;
+    b.coupled_process = coupled_process;
+    b.assembly_kind = AssemblyKind;
+    return b;
+}
+
+double CFiniteElementStd::InterpolateBuffer(ElementNodeBuffer buffer)
+{
+    switch (buffer)
+    {
+        case ElementNodeBuffer::OwnOld:
+            return InterpolateNodalValues(node_values_old.data());
+        case ElementNodeBuffer::OwnNew:
+            return InterpolateNodalValues(node_values_new.data());
+        case ElementNodeBuffer::CoupledOld:
+            return InterpolateNodalValues(coupled_values_old.data());
+        case ElementNodeBuffer::CoupledNew:
+            return InterpolateNodalValues(coupled_values_new.data());
+        case ElementNodeBuffer::SecondPressure:
+            return InterpolateNodalValues(pressure2_values.data());
+        case ElementNodeBuffer::TemperatureOld:
+            return InterpolateNodalValues(temperature_values_old.data());
+    }
+    return 0.0;
+}
+
+void CFiniteElementStd::GaussPointVelocity(int g, int phase_code, double* v) const
+{
+    VelocityRecord(element_index, "GaussPointVelocity").GetPhaseGPVelocity(g, phase_code, v);
+}
+
 void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic_flag)
 {
     if (p) process = p;

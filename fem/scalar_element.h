@@ -82,6 +82,10 @@ public:
     // time_theta of the numerics of that process (of the own process for
     // null).
     double TimeWeight(const CNQProcess* p) const override;
+    ElementBinding Binding() const override;
+    double InterpolateBuffer(ElementNodeBuffer buffer) override;
+    double GaussPointTemperature() const override { return gp_temperature; }
+    void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
     // The coupled process and its columns, the deformation process and its
