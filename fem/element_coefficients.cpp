@@ -1,16 +1,18 @@
 // The scalar coefficients of the time-derivative (mass), decay (storage),
 // saturation-change (content) and advection terms at the current Gauss point,
-// by assembly kind. The kinds whose material models this build does not have
-// yet (heat capacity of the medium, capillary pressure and saturation,
-// components, solids) refuse with a message naming what is missing.
+// by assembly kind. The terms whose models this build does not have yet (the
+// poroelastic storage of a deformation, vapour diffusion) refuse with a
+// message naming what is missing.
 #include <algorithm>
 #include <cfloat>
 #include <string>
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "processes/process.h"
 #include "solvers/numerics.h"
 
 namespace FiniteElement
@@ -88,21 +90,45 @@ double CFiniteElementStd::CalCoefMass()
             return 0.0;
         }
         case 5:
-            LaterModel("CalCoefMass", *process, "mass coefficient",
-                       "heat capacity of the medium and the solid");
+        {
+            // heat capacity of the medium / u
+            RequireSolid("CalCoefMass");
+            gp_temperature = InterpolateNodalValues(node_values_new.data());
+            return Medium("CalCoefMass").HeatCapacity(e, theta, this) / time_unit_factor;
+        }
         case 6:
-            LaterModel("CalCoefMass", *process, "mass coefficient",
-                       "sorption of the transported component");
+        {
+            // n s R
+            CMediumProperties& m = Medium("CalCoefMass");
+            CompProperties& c = Component("CalCoefMass");
+            return m.Porosity(e, theta) * PhaseSaturation(c, 1) * c.SorptionCoefficient(e, process);
+        }
         case 7:
         case 9:
             return 1.0;
         case 8:
-            LaterModel("CalCoefMass", *process, "mass coefficient",
-                       "capillary pressure and saturation functions");
+        {
+            CMediumProperties& m = Medium("CalCoefMass");
+            if (m.diffusion_model == 273)
+                LaterModel("CalCoefMass", *process, "vapour storage",
+                           "the vapour diffusion of $DIFFUSION 273");
+            // S S_w + S_w n beta_p + n dS/dpc
+            const double S = m.Storativity(e, local_point.data(), theta);
+            gp_pressure = InterpolateNodalValues(node_values_new.data());
+            gp_saturation = m.SaturationCapillaryPressureFunction(-gp_pressure, 0);
+            CFluidProperties& f = Fluid("CalCoefMass");
+            gp_density = f.Density();
+            gp_saturation_derivative =
+                m.SaturationCapillaryPressureDerivative(gp_saturation, gp_density, theta);
+            gp_porosity = m.Porosity(e, theta);
+            double value = S * gp_saturation + gp_porosity * gp_saturation_derivative;
+            if (gp_density > 0.0)
+                value += gp_saturation * gp_porosity * f.density_pressure_coefficient;
+            return value;
+        }
         case 10:
             // porosity over gas pressure
-            return Medium("CalCoefMass").Porosity(e, theta) /
-                   InterpolateNodalValues(node_values_new.data());
+            return Medium("CalCoefMass").Porosity(e, theta) / GasPressure("CalCoefMass");
         default:
             NoValidKind("CalCoefMass");
     }
@@ -110,20 +136,49 @@ double CFiniteElementStd::CalCoefMass()
 
 double CFiniteElementStd::CalCoefStorage()
 {
-    if (AssemblyKind == 6)
-        LaterModel("CalCoefStorage", *process, "storage coefficient",
-                   "decay and sorption of the transported component");
     if (AssemblyKind > 10 || AssemblyKind < 0) NoValidKind("CalCoefStorage");
-    return 0.0;
+    if (AssemblyKind != 6) return 0.0;
+    // n s lambda R
+    const long e = element_index;
+    CMediumProperties& m = Medium("CalCoefStorage");
+    CompProperties& c = Component("CalCoefStorage");
+    const double lambda = c.DecayRate(e, process);
+    if (lambda == 0.0) return 0.0;
+    return m.Porosity(e, process->numerics->time_theta) * PhaseSaturation(c, 1) * lambda *
+           c.SorptionCoefficient(e, process);
 }
 
 double CFiniteElementStd::CalCoefContent()
 {
-    if (AssemblyKind == 6)
-        LaterModel("CalCoefContent", *process, "content coefficient",
-                   "phase of the transported component");
     if (AssemblyKind > 10 || AssemblyKind < 0) NoValidKind("CalCoefContent");
-    return 0.0;
+    if (AssemblyKind != 6) return 0.0;
+    // n times the change of the phase's saturation over the step
+    const long e = element_index;
+    CompProperties& c = Component("CalCoefContent");
+    const int code = process->flow_type_code;
+    const double s0 = FlowNodeValueForTransport(e, code, "SATURATION1", 0);
+    const double s1 = FlowNodeValueForTransport(e, code, "SATURATION1", 1);
+    const double change = c.transport_phase == 10 ? (1.0 - s1) - (1.0 - s0) : s1 - s0;
+    return Medium("CalCoefContent").Porosity(e, process->numerics->time_theta) * change;
+}
+
+double CFiniteElementStd::PhaseSaturation(const CompProperties& c, int level) const
+{
+    if (c.transport_phase != 0 && c.transport_phase != 10) return 1.0;
+    const double s =
+        FlowNodeValueForTransport(element_index, process->flow_type_code, "SATURATION1", level);
+    return c.transport_phase == 10 ? 1.0 - s : s;
+}
+
+double CFiniteElementStd::GasPressure(const char* caller)
+{
+    const double p = InterpolateNodalValues(node_values_new.data());
+    if (!(p > 0.0))
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": the gas pressure " +
+                      DoubleText(p) + " at a Gauss point of element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " is not positive");
+    return p;
 }
 
 double CFiniteElementStd::CalCoefAdvection()
@@ -152,7 +207,7 @@ double CFiniteElementStd::CalCoefAdvection()
             return 1.0;
         case 10:
             // 1 / p
-            return 1.0 / InterpolateNodalValues(node_values_new.data());
+            return 1.0 / GasPressure("CalCoefAdvection");
         case 0:
         case 1:
         case 2:

@@ -1,9 +1,8 @@
-// Element terms of the scalar element object whose material models or
-// stabilisations this build does not have yet: upwinding and SUPG, the
-// multiphase, PS_GLOBAL and PTC_FLOW blocks, the exchange between two
-// continua, the overland Newton form, the vapour, evaporation and pressure
-// work terms and the couplings to a deformation process. Each ends the run
-// with a message naming what is missing.
+// Element terms of the scalar element object whose material models this
+// build does not have yet: the multiphase, PS_GLOBAL and PTC_FLOW blocks, the
+// exchange between two continua, the overland Newton form, the vapour,
+// evaporation and pressure work terms and the couplings to a deformation
+// process. Each ends the run with a message naming what is missing.
 #include <string>
 
 #include "control/base/messages.h"
@@ -19,21 +18,6 @@ namespace
                  what + " of " + (p ? p->TypeName() : std::string("the process")));
 }
 }  // namespace
-
-void CFiniteElementStd::CalcUpwindDirection(double*)
-{
-    Later("CalcUpwindDirection", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcUpwindWeights(int, int, int, int, const double*, double*)
-{
-    Later("CalcUpwindWeights", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcSUPGWeightingFunction(const double*, int, double&, double*)
-{
-    Later("CalcSUPGWeightingFunction", process, "weight the element matrices by SUPG");
-}
 
 void CFiniteElementStd::CalCoefLaplaceMultiPhase(int, int)
 {

@@ -13,8 +13,10 @@
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/node.h"
 #include "solvers/linear_solver_record.h"
@@ -240,6 +242,12 @@ CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
         richards_with_heat_ || P.type_code == 1212 || P.type_code == 1313 || P.type_code == 42;
     neumann_control_ =
         P.time_control && P.time_control->control_name.find("NEUMANN") != std::string::npos;
+    if (AssemblyKind == 6) component = ComponentOfIndex(P.component_index);
+    // SUPG weights transport equations only.
+    supg_ = P.numerics->supg_method > 0 && (AssemblyKind == 5 || AssemblyKind == 6);
+    if (P.numerics->supg_method > 0 && !supg_)
+        std::cout << "Warning: $ELE_SUPG of " << P.TypeName()
+                  << " is ignored; SUPG weights heat and mass transport only" << std::endl;
 }
 
 CFiniteElementStd::~CFiniteElementStd() = default;
@@ -611,9 +619,14 @@ void CFiniteElementStd::SetMaterialProperties()
         m->element_object = this;
         return m;
     };
-    // 1. No solid properties exist in this build (the solid file is
-    // refused), so no solid is bound.
-    solid = nullptr;
+    // 1. The solid of the group, where the solid file gives one (the kinds
+    // that need it stop without it).
+    solid = SolidOfGroup(g);
+    if (solid)
+    {
+        solid->process = process;
+        solid->current_element = this;
+    }
     // 2. The medium: group g, or 2g and 2g + 1 for the two continua.
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
@@ -630,6 +643,27 @@ void CFiniteElementStd::SetMaterialProperties()
         if (gas_fluid) gas_fluid->element = this;
     }
     if (fluid) fluid->element = this;
+}
+
+CSolidProperties& CFiniteElementStd::RequireSolid(const char* caller) const
+{
+    if (!solid)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " has material group " + std::to_string(mesh_element->material_group) +
+                      ", for which the solid file (.msp) gives no solid; the solid file holds " +
+                      std::to_string(solid_properties.size()) + " solids");
+    return *solid;
+}
+
+CompProperties& CFiniteElementStd::Component(const char* caller) const
+{
+    if (!component)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": " +
+                      process->TypeName() + " transports component " +
+                      std::to_string(process->component_index) +
+                      ", which the component file (.mcp) does not give");
+    return *component;
 }
 
 CFluidProperties& CFiniteElementStd::Fluid(const char* caller) const

@@ -50,6 +50,7 @@
 class CFluidProperties;
 class CMediumProperties;
 class CSolidProperties;
+class CompProperties;
 class ElementGPVelocity;
 class ElementMatrixStore;
 
@@ -139,6 +140,24 @@ public:
     // The element terms of flux-corrected transport.
     void AssembleFCTTerms();
 
+    // --- Upwinding and SUPG (upwind_supg.cpp) ---
+    // The corner with the smallest new PRESSURE1 (phase 0) or PRESSURE1 plus
+    // PRESSURE_CAP (phase 1); only method 1 exists.
+    int UpwindElement(int method, int phase);
+    // The upwind shift in local coordinates from the centre velocities of
+    // both two-phase entries of the element.
+    void CalcUpwindDirection(double* shift);
+    // Makes Gauss point g current; weights[i] = grad_r N_i . shift.
+    void CalcUpwindWeights(int g, int r, int s, int t, const double* shift, double* weights);
+    // The element length of SUPG: a line's length, else by the numerics'
+    // length mode the shortest (1), mean (2) or longest edge.
+    double SUPGElementLength() const;
+    // The SUPG parameter tau at Gauss point g for the velocity v.
+    double CalcSUPGCoefficient(const double* v, int g);
+    // tau and the weights grad N_i . v (global derivatives as last
+    // evaluated).
+    void CalcSUPGWeightingFunction(const double* velocity, int g, double& tau, double* weights);
+
     // --- Assembly (element_assembly.cpp) ---
     void AssembleElement();
     // (M/dt + theta K) u_new = (M/dt - (1 - theta) K) u_old, theta from the
@@ -188,11 +207,6 @@ public:
 
     // --- Terms of kinds whose material models come later
     // (later_element_terms.cpp); each refuses with a message ---
-    void CalcUpwindDirection(double* shift);
-    void CalcUpwindWeights(int gauss_point_index, int r, int s, int t, const double* shift,
-                           double* weights);
-    void CalcSUPGWeightingFunction(const double* velocity, int gauss_point_index, double& tau,
-                                   double* weights);
     void CalCoefLaplaceMultiPhase(int phase, int block);
     void CalCoefLaplacePSGlobal(int phase, int block);
     void CalCoefLaplacePTC(int block);
@@ -242,6 +256,8 @@ public:
     CFluidProperties* gas_fluid = nullptr;
     CMediumProperties* medium = nullptr;
     CMediumProperties* second_medium = nullptr;
+    // The transported component of a MASS_TRANSPORT process (not owned).
+    CompProperties* component = nullptr;
     CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
@@ -319,6 +335,20 @@ private:
                                    const CFluidProperties& f) const;
     void LiquidFlowTensor();
     void OverlandFlowTensor();
+    // Heat conduction (and dispersion) by the solid's conductivity model.
+    void HeatConductionTensor(int g);
+    // K k_r u / mu; phase 0 is the Laplace matrix's.
+    void RichardsFlowTensor(int phase);
+    // The solid of the current element; none ends the run naming element and
+    // material group.
+    CSolidProperties& RequireSolid(const char* caller) const;
+    // The component of a MASS_TRANSPORT process; none ends the run.
+    CompProperties& Component(const char* caller) const;
+    // The saturation factor of the component's phase at the level (0 old, 1
+    // new): S of the flow for the liquid, 1 - S for the gas, 1 otherwise.
+    double PhaseSaturation(const CompProperties& c, int level) const;
+    // The new gas pressure at the point; not positive ends the run.
+    double GasPressure(const char* caller);
 
     // The global rows of the element's equations, unknown after unknown:
     // each block of a two-unknown kind at its equation offset, one unknown
@@ -388,6 +418,9 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
+    // SUPG weights the element matrices ($ELE_SUPG; heat and mass transport
+    // only).
+    bool supg_ = false;
     // Size of the element matrices: 40 for P, S, V, else 20.
     int matrix_capacity_ = kNodeBuffer;
 };

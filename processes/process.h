@@ -452,7 +452,7 @@ int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
 // The mean over the corner nodes of the element of a flow value that
 // transport coefficients read: of the TWO_PHASE_FLOW partner (code 12), the
-// RICHARDS_FLOW process (22) or the MULTI_PHASE_FLOW process (1212), in the
+// RICHARDS_FLOW process (14, 22) or the MULTI_PHASE_FLOW process (1212), in the
 // column of the name plus offset. 1.0 for other codes and when the process
 // does not exist.
 double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset);

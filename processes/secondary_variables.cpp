@@ -189,7 +189,9 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
         q = process_list[static_cast<std::size_t>(partner)].get();
         break;
     }
+    case 14:
     case 22:
+        // Richards flow with one or two continua
         p = q = FindProcessByType(RICHARDS_FLOW);
         break;
     case 1212:
