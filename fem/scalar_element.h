@@ -187,6 +187,15 @@ public:
     // into the process's VELOCITY_X1.. (and, for the two-phase codes,
     // VELOCITY_X2..) columns.
     void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int component);
+    // The element's share of the node saturations: the saturation of the
+    // capillary pressure -PRESSURE1 at the Gauss points, extrapolated to the
+    // nodes and added (over the elements at the node) into the new
+    // SATURATION1 column, at most 1.
+    void CalcTwoPhaseSecondaryValues();
+    // The element's share of the node permeabilities (the tensor's
+    // diagonal) and porosity, by the process's heterogeneous output mode.
+    void CalcNodalPermeabilityPorosity();
+
     // The ECLIPSE transfer: needs the process's ECLIPSE coupling, which this
     // build does not have (refuses).
     std::string InterpolateGPVelocitiesEclipse(const std::string& line, int phase_index,
@@ -366,6 +375,18 @@ private:
     double GravityFactor(double rho) const;
     // rhs_buffer += laplace v, into the global and element right-hand sides.
     void AddLaplaceTimes(const double* v);
+
+    // Gauss-to-node extrapolation of the current element: the slot of Gauss
+    // point g (its number, or on quadrilaterals and hexahedra the corner it
+    // stands for; -1 for none); the elements at each corner into
+    // node_work_buffer; node values from values by slot (and by point, for
+    // the mean of a rule that fills too few corners).
+    int ExtrapolationSlot(int g);
+    void NodeWeights();
+    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // Adds values[i] / elements at node i into the column of every corner
+    // node, at most cap.
+    void AddNodeShares(CNQProcess& p, int column, const double* values, double cap);
 
     // The node values of the velocity computation into rhs_buffer; the
     // element's velocity record.

@@ -224,9 +224,9 @@ public:
     void ComputeTotalSaturation(int level, bool copy);
     void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
-    // give 0; kind 2, the harmonic mean over the elements, needs the
-    // capillary pressure functions of the media, which this build refuses;
-    // any other kind ends the run.
+    // give 0; kind 2 the harmonic mean over the elements of their media's
+    // capillary pressure at the saturation (0 where one gives 0, and at a
+    // node without elements); any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
     // Process data files (process_data_files.cpp, raster_files.cpp).
