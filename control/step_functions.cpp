@@ -84,10 +84,15 @@ double CSimulationDriver::StepRichardsFlow()
         process->numerics->coupling_max_iterations > 1)
         process->SaveCouplingIterationValues();
     const double error = process->RunNonlinearLoop();
-    if (coupled && process->saturation_switch)
-        process->ComputeTotalSaturation(1, false);
-    else if (coupled || process->step_accepted)
-        process->UpdateSaturationSecondaryVariables(false);
+    // The node saturation at the node's own capillary pressure
+    // ($SATURATION_SWITCH), or extrapolated from the Gauss points.
+    if (coupled || process->step_accepted)
+    {
+        if (process->saturation_switch)
+            process->ComputeTotalSaturation(1, false);
+        else
+            process->UpdateSaturationSecondaryVariables(false);
+    }
     if (process->step_accepted)
         process->ComputeGaussPointVelocities();
     return error;

@@ -277,4 +277,92 @@ TEST(MassTransport, FirstOrderDecayOfAUniformConcentration)
             for (double value : c) EXPECT_NEAR(value, exact, 1e-12 * exact) << theta << " " << steps;
         }
 }
+
+// A vertical column of 1 m in 100 elements of 1 cm: van Genuchten medium
+// (alpha = 2 1/m, m = 0.5, Sr = 0.1), permeability 1e-11 m^2, water of 1000
+// kg/m^3; saturated at the start (p = 0), p = 0 held at the bottom. Picard
+// iterations; the steps grow to 1e4 s. With a component, a MASS_TRANSPORT
+// process of C = 1 everywhere rides on the draining water.
+std::map<std::string, std::string> RichardsColumn(const std::string& pcs_extra, bool component)
+{
+    std::string steps = "#TIME_STEPPING\n$PCS_TYPE\nRICHARDS_FLOW\n$TIME_START\n0\n$TIME_END\n"
+                        "2.01e5\n$TIME_STEPS\n10 100\n9 1000\n19 1e4\n";
+    std::map<std::string, std::string> files = {
+        {"m.pcs", "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n" + pcs_extra +
+                      (component ? "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n" : "") + "#STOP\n"},
+        {"m.msh", LineMesh(100, 1.0, true)},
+        {"m.gli", "#POINTS\n0 0 0 0 $NAME BOTTOM\n1 0 0 1 $NAME TOP\n#STOP\n"},
+        {"m.bc", PointCondition("RICHARDS_FLOW", "PRESSURE1", "BOTTOM", 0.0) + "#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+                  "#STOP\n"},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-11\n$PERMEABILITY_SATURATION\n4 0.1 1 0.5\n"
+                  "$CAPILLARY_PRESSURE\n4 2\n$TORTUOSITY\n1 1\n$MASS_DISPERSION\n1 0.01 0.001\n"
+                  "#STOP\n"},
+        {"m.num", "#NUMERICS\n$PCS_TYPE\nRICHARDS_FLOW\n$NON_LINEAR_SOLVER\nPICARD 1e-9 60 1.0\n"
+                  "$LINEAR_SOLVER\n1 1 1e-16 100 1.0 1 2\n" +
+                      Numerics("MASS_TRANSPORT", 0.5) + "#STOP\n"},
+        {"m.tim", steps + (component ? TimeSteps("MASS_TRANSPORT", 1, 1.0) : std::string()) + "#STOP\n"},
+    };
+    if (component)
+    {
+        // The transport takes the flow's steps.
+        files["m.tim"] = steps + "#TIME_STEPPING\n$PCS_TYPE\nMASS_TRANSPORT\n$TIME_START\n0\n"
+                                 "$TIME_END\n2.01e5\n$TIME_STEPS\n10 100\n9 1000\n19 1e4\n#STOP\n";
+        files["m.mcp"] = "#COMPONENT_PROPERTIES\n$NAME\nC\n$DIFFUSION\n1 1e-9\n#STOP\n";
+        files["m.ic"] = "#INITIAL_CONDITION\n$PCS_TYPE\nMASS_TRANSPORT\n$PRIMARY_VARIABLE\nC\n"
+                        "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT 1\n#STOP\n";
+    }
+    return files;
+}
+
+// The van Genuchten saturation of the column's medium at capillary pressure pc.
+double ColumnSaturation(double pc)
+{
+    if (pc <= 0.0) return 1.0;
+    const double x = 2.0 * pc / (1000.0 * 9.81);
+    return 0.1 + 0.9 / std::sqrt(1.0 + x * x);
+}
+
+TEST(RichardsFlow, ColumnDrainsToHydrostaticPressure)
+{
+    for (const bool exact_saturation : {false, true})
+        FlowModel(std::string(), RichardsColumn(exact_saturation ? "$SATURATION_SWITCH\n" : "", false))
+            .RunDriver(
+                [&](CSimulationDriver&)
+                {
+                    const CNQProcess& p = *process_list[0];
+                    const std::vector<double> pressure = NodeColumn(p, "PRESSURE1", 1);
+                    const std::vector<double> S = NodeColumn(p, "SATURATION1", 1);
+                    ASSERT_EQ(pressure.size(), 101u);
+                    for (int i = 0; i <= 100; ++i)
+                    {
+                        // p = -rho g z, relative 1e-6
+                        const double hydrostatic = -1000.0 * 9.81 * 0.01 * i;
+                        EXPECT_NEAR(pressure[i], hydrostatic, 1e-6 * std::fabs(hydrostatic) + 1e-9) << i;
+                        // The node saturation: extrapolated from the Gauss
+                        // points (1e-3 on 1 cm elements) or computed at the
+                        // node (exact).
+                        EXPECT_NEAR(S[i], ColumnSaturation(-pressure[i]),
+                                    exact_saturation ? 1e-12 : 1e-3)
+                            << i;
+                    }
+                });
+}
+
+TEST(RichardsFlow, UniformConcentrationStaysInADrainingColumn)
+{
+    FlowModel(std::string(), RichardsColumn("", true))
+        .RunDriver(
+            [&](CSimulationDriver&)
+            {
+                const CNQProcess* transport = FindProcessByType(MASS_TRANSPORT);
+                ASSERT_NE(transport, nullptr);
+                const std::vector<double> c = NodeColumn(*transport, "C", 1);
+                for (double value : c) EXPECT_NEAR(value, 1.0, 1e-10);
+                // The column did drain.
+                const std::vector<double> S = NodeColumn(*process_list[0], "SATURATION1", 1);
+                EXPECT_LT(S.back(), 0.6);
+            });
+}
 }  // namespace
