@@ -27,11 +27,6 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // Curve numbers above this add the curve value instead of multiplying.
 constexpr int kAdditiveCurveOffset = 10000000;
 
-bool IsDeformationCode(int code)
-{
-    return code == 4 || (code >= 40 && code <= 49);
-}
-
 // Domain decomposition is not part of this build (the domain file is
 // refused), so only the process's own system takes conditions.
 void RequireOwnSystem(int subdomain, const char* caller)

@@ -32,12 +32,6 @@ bool Holds(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// The deformation type codes 4 and 40 to 49.
-bool IsDeformationCode(int code)
-{
-    return code == 4 || (code >= 40 && code <= 49);
-}
-
 // Seconds per unit of a time control's unit text; the text only has to hold
 // the unit's name.
 double TimeUnitFactor(const std::string& unit, double otherwise)
