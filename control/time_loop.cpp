@@ -218,8 +218,7 @@ bool CSimulationDriver::RunCouplingIterations()
                     break;
                 continue;
             }
-            if (p->type_code == 55)
-                continue;
+            if (p->type_code == TYPE_CODE_PARTICLES) continue;
             if (std::abs(last_error - error) < coupling_tolerance && coupling_iteration > 0)
                 break;
             last_error = error;

@@ -21,7 +21,7 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // The element loops load overland flow elements in their global axes.
 bool KeepGlobalAxes(const CNQProcess& process)
 {
-    return process.type_code == 66;
+    return process.type_code == TYPE_CODE_OVERLAND_FLOW;
 }
 }  // namespace
 

@@ -307,12 +307,12 @@ void CNQProcess::BuildEquationIndexTables()
     const std::size_t P = primary_names.size();
     eqs.unknown_columns.assign(P, 0);
     eqs.unknown_block_lengths.assign(P, static_cast<int32_t>(mesh->total_node_count));
-    eqs.unknown_codes.assign(P, type_code == 41 ? 0 : 2);
+    eqs.unknown_codes.assign(P, type_code == TYPE_CODE_DEFORMATION_FLOW ? 0 : 2);
     for (std::size_t j = 0; j < P; ++j)
         eqs.unknown_columns[j] =
             NodeValueColumn(primary_names[j], "CNQProcess::BuildEquationIndexTables") + 1;
     // The pressure of the combined deformation-and-pressure system sits on
     // the corner nodes only.
-    if (type_code == 41 && P > 0)
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW && P > 0)
         eqs.unknown_block_lengths[P - 1] = static_cast<int32_t>(mesh->corner_node_count);
 }

@@ -206,7 +206,7 @@ void CNQProcess::Create()
     if (IsDynamic())
         AssignDynamicInitialConditions();
     // 17. Element matrices and element objects.
-    if (type_code != 55)
+    if (type_code != TYPE_CODE_PARTICLES)
     {
         if (memory_type != 0)
             AllocateElementMatrices();
@@ -263,11 +263,12 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     const long P = static_cast<long>(primary_names.size());
     const int storage = numerics->storage_model;
     std::unique_ptr<LinearSolverRecord> own;
-    if (type_code == 4)
+    if (type_code == TYPE_CODE_DEFORMATION)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P), total_nodes * P);
-    else if (type_code == 41 && num_type_name.find("EXCAVATION") != std::string::npos)
+    else if (type_code == TYPE_CODE_DEFORMATION_FLOW &&
+             num_type_name.find("EXCAVATION") != std::string::npos)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P - 1), total_nodes * P);
-    else if (type_code == 41)
+    else if (type_code == TYPE_CODE_DEFORMATION_FLOW)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P),
                                           (P - 1) * total_nodes + corner_nodes);
     else
@@ -305,10 +306,8 @@ int CNQProcess::ElementMatrixStorageMode() const
         return 2;
     if (!deformation_present)
         return 0;
-    if (type_code == 4)
-        return 3;
-    if (type_code == 41)
-        return 4;
+    if (type_code == TYPE_CODE_DEFORMATION) return 3;
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW) return 4;
     return 1;
 }
 
