@@ -1,5 +1,5 @@
 // Assembly of the current element into its process's equation system: the
-// dispatch by assembly kind, the theta schemes of the parabolic and the
+// steps of its assembly kind, the theta schemes of the parabolic and the
 // transport equations, the gravity and two-phase right-hand sides, the
 // parabolic right-hand side and the fluid momentum equations.
 //
@@ -142,8 +142,8 @@ void CFiniteElementStd::AssembleThetaScheme()
     RequireTimeStep(P);
     const CNumericalSettings& N = *P.numerics;
     const double dt = time_step_size;
-    // 1. theta from the nonlinear relaxation; below the smallest normal
-    // double (the default 0 included) fully implicit
+    // theta from the nonlinear relaxation; below the smallest normal double
+    // (the default 0 included) fully implicit
     double theta = N.nonlinear_relaxation;
     if (theta < DBL_MIN) theta = 1.0;
     const AssemblyKindRow& kind = Kind("AssembleThetaScheme");
@@ -155,11 +155,11 @@ void CFiniteElementStd::AssembleThetaScheme()
     // matrices are computed.
     long rows[kDoubleBuffer];
     CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
-    // 2. A dynamic process: first type word beginning with "DYNAMIC".
+    // A dynamic process: first type word beginning with "DYNAMIC".
     dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
     const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
 
-    // 3. Mass and Laplace matrices.
+    // Mass and Laplace matrices (and the kind's advection block).
     Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
     M.Fill(0.0);
     laplace->Fill(0.0);
@@ -169,10 +169,12 @@ void CFiniteElementStd::AssembleThetaScheme()
     BuildLaplaceMatrix();
     if (theta_advection) (this->*theta_advection)();
     if (two_continua) AssembleContinuumExchange();
-    // 4. The Neumann step value over the first conductance entry.
+    // The Neumann step value over the first conductance entry.
     if (neumann_control_) P.stability_coefficient /= mat[0];
 
-    // 6. stiffness = M a + K f; 9. aux_matrix1 = M g - K h
+    // Left side stiffness = M a + K f, right-side matrix aux_matrix1 =
+    // M g - K h: a = 1/dt, f = theta, g = 1/dt, h = 1 - theta, or for a
+    // dynamic process a = 1, f = h = dt beta, g = -1
     const double a = dynamic ? 1.0 : 1.0 / dt;
     const double f = dynamic ? dt * beta : theta;
     const double g = dynamic ? -1.0 : 1.0 / dt;
@@ -191,10 +193,11 @@ void CFiniteElementStd::AssembleThetaScheme()
             S[k] = mij * a + kij * f;
             A1[k] = mij * g - kij * h;
         }
-    // 8.
+    // The stiffness into the global matrix.
     AddStiffnessToMatrix(blocks, rows);
 
-    // 7., 10. The old values times the right-hand-side matrix.
+    // The right-hand side: the right-side matrix times the old values (of
+    // both unknowns).
     const bool second_continuum = P.continuum_index == 1;
     GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
                  node_values_old.data());
@@ -206,12 +209,11 @@ void CFiniteElementStd::AssembleThetaScheme()
         for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
         rhs_buffer[i] = sum;
     }
-    // 11. The dynamic terms need the deformation process's auxiliary
-    // solution.
+    // The dynamic terms need the deformation process's auxiliary solution.
     if (dynamic)
         ExitNotBuilt("CFiniteElementStd::AssembleThetaScheme",
                      "assemble the dynamic terms of " + P.TypeName());
-    // 12.
+    // The right-hand side into the global and the element right-hand side.
     AddRightHandSide(blocks);
 }
 
@@ -230,7 +232,7 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
     CurrentMatrixPrefetchRows(rows, n);
     local_point = {0.0, 0.0, 0.0, 0.0};
-    // 2. Stored matrices are computed in the first time step only.
+    // Stored matrices are computed in the first time step only.
     ElementMatrixStore* store = keeps_store_ ? StoreOfElement() : nullptr;
     const bool reuse = store && time_step_number != 1 && store->mass_kept && store->advection &&
                        store->storage && store->content && advection == store->advection.get();
@@ -242,7 +244,8 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     }
     else
     {
-        // 3.
+        // The five element matrices, the mass matrix only for a transient
+        // process.
         mass->Fill(0.0);
         laplace->Fill(0.0);
         advection->Fill(0.0);
@@ -255,13 +258,13 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
         BuildContentMatrix();
         if (store) store->mass_kept = mass;
     }
-    // 5. Flux-corrected transport assembles its own terms.
+    // Flux-corrected transport assembles its own terms.
     if (P.fct_pass)
     {
         AssembleFCTTerms();
         return;
     }
-    // 6. stiffness = M/dt + theta (L + A + S);
+    // stiffness = M/dt + theta (L + A + S);
     // aux_matrix1 = M/dt - (1 - theta)(L + A + S) - ((1 - theta)/dt) C
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
@@ -502,7 +505,8 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
     if (!F || !F->equation_system)
         ExitWithError("Error in CFiniteElementStd::AssembleFluidMomentum: no FLUID_MOMENTUM "
                       "process with an equation system");
-    // 1. Steps 1 to 3 of the preparation, with the momentum process's system.
+    // The element bound as PrepareElement binds it, but to the momentum
+    // process's equation system.
     current_element_index = element_index;
     global_rhs = F->equation_system->b.data();
     for (int i = 0; i < corner_node_count; ++i)
@@ -515,10 +519,10 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
         for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
     else
         rhs->Fill(0.0);
-    // 2., 3.
+    // The mass matrix of the velocity equation and its right-hand side.
     AssembleMassMatrix(mass_component);
     AssembleMomentumRHS(component);
-    // 4.
+    // The element matrices into the momentum process's element-matrix file.
     std::ostream* os = F->write_element_matrices ? F->element_matrix_file.get() : nullptr;
     if (!os) return;
     for (int i = 0; i < corner_node_count; ++i) rhs->At(i) = rhs_buffer[i];
@@ -537,7 +541,7 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
 
 void CFiniteElementStd::AssembleMomentumRHS(int component)
 {
-    // 1. The flow process whose velocities the momentum equations carry.
+    // The flow process whose velocities the momentum equations carry.
     CNQProcess* flow = nullptr;
     for (const auto& candidate : process_list)
     {
@@ -570,7 +574,7 @@ void CFiniteElementStd::AssembleMomentumRHS(int component)
     double g[kNodeBuffer] = {};
     for (int j = 0; j < n; ++j) rhs_buffer[j] = 0.0;
     CFluidProperties& f = Fluid("AssembleMomentumRHS");
-    // 2. rhs_j -= w N_j (mat grad p)_d; g_j = w N_j (mat grad (rho g z))_d
+    // rhs_j -= w N_j (mat grad p)_d; g_j = w N_j (mat grad (rho g z))_d
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         const double w = GaussPoint(gauss_point);
@@ -585,12 +589,12 @@ void CFiniteElementStd::AssembleMomentumRHS(int component)
                     if (!head_form) g[j] += mesh_element->nodes[k]->z * rho_g * a;
                 }
     }
-    // 3. Without groundwater flow the vertical component carries gravity.
+    // Without groundwater flow the vertical component carries gravity.
     const int code = flow->mesh->coordinate_code;
     const bool vertical = code == 12 || (code == 22 && d == 1) || (code == 32 && d == 2);
     if (!FindProcessByType(GROUNDWATER_FLOW) && vertical)
         for (int j = 0; j < n; ++j) rhs_buffer[j] -= g[j];
-    // 4.
+    // The right-hand side into the momentum process's system.
     for (int j = 0; j < n; ++j) F->equation_system->b[equation_numbers[j]] += rhs_buffer[j];
 }
 }  // namespace FiniteElement

@@ -76,6 +76,7 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
 
 }  // namespace
 
+// The mass matrix of the kind: consistent, or lumped when the numerics ask.
 void CFiniteElementStd::BuildKindMassMatrix()
 {
     const AssemblyKindRow::Matrices& m = Kind("BuildKindMassMatrix").matrices;
@@ -84,6 +85,7 @@ void CFiniteElementStd::BuildKindMassMatrix()
     (this->*build)();
 }
 
+// mass(i,i) = c V / n, c at the element centre, V = ∫ dΩ
 void CFiniteElementStd::BuildLumpedMassMatrix()
 {
     const int n = corner_node_count;
@@ -103,6 +105,7 @@ void CFiniteElementStd::BuildLumpedMassMatrix()
     for (int i = 0; i < n; ++i) mass->At(i, i) = c * V / n;
 }
 
+// mass(i,j) = ∫ c (N_i + W_i) N_j dΩ, W the upwind or SUPG weights (none: 0)
 void CFiniteElementStd::BuildMassMatrix()
 {
     const int n = corner_node_count;
@@ -172,6 +175,7 @@ void CFiniteElementStd::BuildMassMatrix()
             for (int j = 0; j < n; ++j) mass->At(i, j) = M[i * n + j];
 }
 
+// m(i,j) += ∫ c N_i N_j dΩ, c from the coefficient routine
 void CFiniteElementStd::AddCoefficientMass(Math_Group::Matrix& m,
                                            double (CFiniteElementStd::*coefficient)())
 {
@@ -186,16 +190,19 @@ void CFiniteElementStd::AddCoefficientMass(Math_Group::Matrix& m,
     }
 }
 
+// storage(i,j) += ∫ c_decay N_i N_j dΩ
 void CFiniteElementStd::BuildStorageMatrix()
 {
     AddCoefficientMass(*storage, &CFiniteElementStd::CalCoefStorage);
 }
 
+// content(i,j) += ∫ c_content N_i N_j dΩ
 void CFiniteElementStd::BuildContentMatrix()
 {
     AddCoefficientMass(*content, &CFiniteElementStd::CalCoefContent);
 }
 
+// laplace(a n + i, b n + j) += ∫ e ∇N_i · K_ab ∇N_j dΩ, e the saturated thickness or 1
 void CFiniteElementStd::BuildLaplaceMatrix()
 {
     const int n = corner_node_count;
@@ -232,6 +239,7 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     for (int k = 0; k < b * b; ++k) target[k] += L[k];
 }
 
+// advection(i,j) = ∫ N_i c v · ∇N_j dΩ + ∫ τ c W_i W_j dΩ (SUPG weights W)
 void CFiniteElementStd::BuildAdvectionMatrix()
 {
     const int code = process->type_code;
@@ -315,6 +323,7 @@ void CFiniteElementStd::BuildAdvectionMatrix()
     }
 }
 
+// mass(i,j) += ∫ N_i N_j dΩ (row sums on the diagonal when lumped), into the system
 void CFiniteElementStd::AssembleMassMatrix(int lumping)
 {
     if (Kind("AssembleMassMatrix").phases == 2)

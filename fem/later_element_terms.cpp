@@ -63,26 +63,31 @@ void CFiniteElementStd::CalCoefLaplaceTwoPhase(int)
     Later("CalCoefLaplaceTwoPhase", process, "compute the conductance tensor of one phase");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassMultiPhase()
 {
     Later("AssembleBlockMassMultiPhase", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, a + j n) = C_(2i+j) V / n, C at the element centre, V = ∫ dΩ
 void CFiniteElementStd::AssembleLumpedBlockMassMultiPhase()
 {
     Later("AssembleLumpedBlockMassMultiPhase", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassPSGlobal()
 {
     Later("AssembleBlockMassPSGlobal", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, a + j n) = C_(2i+j) V / n, C at the element centre, V = ∫ dΩ
 void CFiniteElementStd::AssembleLumpedBlockMassPSGlobal()
 {
     Later("AssembleLumpedBlockMassPSGlobal", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassPTC()
 {
     Later("AssembleBlockMassPTC", process, "assemble the block mass matrix");

@@ -409,10 +409,10 @@ void CFiniteElementStd::PrepareElement()
     if (!mesh_element)
         ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: no element is current");
     CNQProcess& P = *process;
-    // 1. The element and the nodes that carry equations.
+    // The element and the nodes that carry equations.
     current_element_index = element_index;
     const int equations = IsDeformationCode(P.type_code) ? all_node_count : corner_node_count;
-    // 2. Right-hand side and equation numbers.
+    // Right-hand side and equation numbers.
     if (subdomain)
         ExitNotBuilt("CFiniteElementStd::PrepareElement",
                      "assemble " + P.TypeName() + " on the domains of a domain decomposition");
@@ -429,18 +429,19 @@ void CFiniteElementStd::PrepareElement()
                           std::to_string(element_index) + " has no equation number");
         equation_numbers[i] = e;
     }
-    // 3. Matrices and materials.
+    // Matrices and materials.
     ConfigureElementMatrices();
     SetMaterialProperties();
-    // 4. The process assembles its own deformation terms.
+    // The process assembles its own deformation terms.
     if ((deformation_code == 41 && deformation_coupling_mode > 100) || dynamic)
         deformation_process = process;
-    // 5. The element right-hand side.
+    // The element right-hand side.
     if (keeps_store_)
         for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
     else
         rhs->Fill(0.0);
-    // 6. Node values of both levels (of PRESSURE2 in the second continuum).
+    // Node values of both levels (of PRESSURE2 in the second continuum), and
+    // those of the kind's further unknowns.
     const bool second_continuum = P.continuum_index == 1;
     GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
                  node_values_old.data());
@@ -448,7 +449,7 @@ void CFiniteElementStd::PrepareElement()
                  node_values_new.data());
     const AssemblyKindRow& kind = Kind("PrepareElement");
     if (kind.set_up.gather_values) (this->*kind.set_up.gather_values)();
-    // 7. The coupled process's values.
+    // The coupled process's values.
     if (coupled_process)
     {
         GatherColumn(*coupled_process, coupled_index_old, coupled_values_old.data());
@@ -559,17 +560,17 @@ void CFiniteElementStd::SetMaterialProperties()
         m->element_object = this;
         return m;
     };
-    // 1. No solid properties exist in this build (the solid file is
-    // refused), so no solid is bound.
+    // No solid properties exist in this build (the solid file is refused),
+    // so no solid is bound.
     solid = nullptr;
-    // 2. The medium: group g, or 2g and 2g + 1 for the two continua.
+    // The medium: group g, or 2g and 2g + 1 for the two continua.
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
     medium = medium_at(index);
     mesh_element->area = medium->geo_area;
     if (two_continua_code)
         second_medium = medium_at(process->continuum_index == 0 ? 2L * g + 1 : 2L * g);
-    // 3. The first fluid; 4. the liquid and the gas where the kind has both.
+    // The first fluid; the liquid and the gas where the process has both.
     fluid = fluid_properties.empty() ? nullptr : fluid_properties.front().get();
     if (two_fluid_kind_)
     {

@@ -457,9 +457,9 @@ void CNQProcess::SetupDeformation()
         ExitWithError("Error in CNQProcess::SetupDeformation: DEFORMATION_H2 on a three-dimensional "
                       "mesh needs five primary variables; a process holds at most " +
                       std::to_string(kMaxPrimaryVariables));
-    // 1. The quadratic middle nodes of the displacement elements.
+    // The quadratic middle nodes of the displacement elements.
     mesh->CreateQuadraticNodes();
-    // 2. Type code and coupling.
+    // Type code and coupling.
     type_code = TYPE_CODE_DEFORMATION;
     if (GetPcsType() == DEFORMATION_FLOW) type_code = TYPE_CODE_DEFORMATION_FLOW;
     if (GetPcsType() == DEFORMATION_H2) type_code = TYPE_CODE_DEFORMATION_H2;
@@ -468,21 +468,21 @@ void CNQProcess::SetupDeformation()
         cpl_type_name = "MONOLITHIC";
         deformation_coupling_mode = 11;
     }
-    // 3. The deformation numerics take this process's type name.
+    // The deformation numerics take this process's type name.
     ClaimDeformationNumerics(*this);
-    // 4. Variable tables.
+    // Variable tables.
     if (IsDynamic())
         DefineDynamicDeformationVariables();
     else
         DefineDeformationVariables();
-    // 5. Displacement components and their equation blocks.
+    // Displacement components and their equation blocks.
     deformation_dimension = mesh->coordinate_code / 10;
     const long N = mesh->total_node_count;
     const long n = mesh->corner_node_count;
     const int d = deformation_dimension;
     for (int i = 0; i < d; ++i)
         equation_offsets[i] = static_cast<int>(i * N);
-    // 6. Nodes per variable: displacements on all nodes, pressures on the
+    // Nodes per variable: displacements on all nodes, pressures on the
     // corner nodes after them.
     nodes_per_variable.assign(d, N);
     if (type_code == TYPE_CODE_DEFORMATION_FLOW)
@@ -498,7 +498,7 @@ void CNQProcess::SetupDeformation()
         equation_offsets[d + 1] = static_cast<int>(d * N + n);
     }
     new_level_columns.assign(primary_names.size(), 0);
-    // 7. A monolithic model addresses everything to the one coupled process.
+    // A monolithic model addresses everything to the one coupled process.
     if (type_code == TYPE_CODE_DEFORMATION_FLOW || type_code == TYPE_CODE_DEFORMATION_H2)
         BindDeformationInitialConditions();
 }
