@@ -46,10 +46,8 @@ double FunctionFactor(const std::string& name, double time)
 void RenewLinearPolylineBoundaryValues(CNQProcess& process)
 {
     const std::vector<int>& starts = process.bc_linear_group_starts;
-    if (starts.empty())
-        return;
-    if (!process.mesh)
-        GroupError(process, nullptr, "has no mesh");
+    if (starts.empty()) return;
+    if (!process.mesh) GroupError(process, nullptr, "has no mesh");
     const std::size_t records = process.bc_nodes.size();
     for (std::size_t g = 0; g < starts.size(); ++g)
     {
@@ -58,10 +56,9 @@ void RenewLinearPolylineBoundaryValues(CNQProcess& process)
         if (start < 0 || next < start || static_cast<std::size_t>(next) > records ||
             process.bc_node_conditions.size() != records)
             GroupError(process, nullptr,
-                       "group " + std::to_string(g) + " starts at record " +
-                           std::to_string(start) + " of " + std::to_string(records));
-        if (start == next)
-            continue;  // the polyline holds no node
+                       "group " + std::to_string(g) + " starts at record " + std::to_string(start) +
+                           " of " + std::to_string(records));
+        if (start == next) continue;  // the polyline holds no node
         CBoundaryCondition* c = process.bc_node_conditions[static_cast<std::size_t>(start)];
         if (!c)
             GroupError(process, nullptr,
@@ -72,13 +69,13 @@ void RenewLinearPolylineBoundaryValues(CNQProcess& process)
         while (end < static_cast<std::size_t>(next) && process.bc_node_conditions[end] == c)
         {
             const long node = process.bc_nodes[end]->geo_node_number;
-            nodes.push_back(node < 0 ? process.mesh->node_list.size() : static_cast<std::size_t>(node));
+            nodes.push_back(node < 0 ? process.mesh->node_list.size()
+                                     : static_cast<std::size_t>(node));
             ++end;
         }
         const auto* polyline = static_cast<const GEOLIB::Polyline*>(c->GetGeomObject());
         const CGLPolyline* gli = GEOPolylineByName(c->geo_name);
-        if (!polyline || !gli)
-            GroupError(process, c, "has no polyline in the geometry");
+        if (!polyline || !gli) GroupError(process, c, "has no polyline in the geometry");
         std::vector<double> distances;
         if (!FoundNodeDistancesAlongPolyline(*process.mesh, *polyline, gli->epsilon, nodes,
                                              distances))

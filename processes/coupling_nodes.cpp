@@ -83,24 +83,20 @@ private:
 // The partner's mean WDEPTH over one element of its mesh for the node of
 // this process's mesh: the lowest-numbered element next to the partner node
 // nearest to it. False when that node has no element.
-bool PartnerElementDepth(const CNQProcess& partner, int depth_column,
-                         const Mesh_Group::CNode& node, double& mean)
+bool PartnerElementDepth(const CNQProcess& partner, int depth_column, const Mesh_Group::CNode& node,
+                         double& mean)
 {
     const CFEMesh& mesh = *partner.mesh;
     const long nearest = mesh.FindNearestNode(node.Coordinates());
-    if (nearest < 0)
-        return false;
+    if (nearest < 0) return false;
     const std::vector<long>& elements =
         mesh.node_list[static_cast<std::size_t>(nearest)]->connected_elements;
-    if (elements.empty())
-        return false;
-    const Mesh_Group::CElem& e =
-        *mesh.element_list[static_cast<std::size_t>(*std::min_element(elements.begin(),
-                                                                        elements.end()))];
+    if (elements.empty()) return false;
+    const Mesh_Group::CElem& e = *mesh.element_list[static_cast<std::size_t>(
+        *std::min_element(elements.begin(), elements.end()))];
     const std::size_t count =
         std::min(e.node_indices.size(), static_cast<std::size_t>(e.NodeCount(e.quadratic)));
-    if (e.corner_node_count <= 0)
-        return false;
+    if (e.corner_node_count <= 0) return false;
     double sum = 0.0;
     for (std::size_t k = 0; k < count; ++k)
         sum += partner.FetchNodeValue(e.node_indices[k], depth_column);
@@ -199,20 +195,17 @@ void CNQProcess::SetCPL()
             const long i = own_nodes[k];
             const long row = partner->mesh->FindNearestNode(
                 mesh->node_list[static_cast<std::size_t>(i)]->Coordinates());
-            if (row < 0)
-                continue;
+            if (row < 0) continue;
             // t = 2e-11 * WDEPTH of the partner
             const double t = kGroundwaterFactor * partner->FetchNodeValue(row, depth);
-            if (t > kPrintThreshold)
-                std::cout << "CPL value = " << t << std::endl;
+            if (t > kPrintThreshold) std::cout << "CPL value = " << t << std::endl;
             rhs.Add(i, t);
         }
     }
 
     // The last value into FLUX at the first own coupling node: into the
     // second FLUX column where the table has two, else into FLUX itself.
-    if (own_nodes.empty())
-        return;
+    if (own_nodes.empty()) return;
     int flux = NodeValueColumn("FLUX", kCaller);
     if (flux + 1 < static_cast<int>(node_value_names.size()) &&
         node_value_names[static_cast<std::size_t>(flux) + 1] == "FLUX")

@@ -6,6 +6,8 @@
 //   NAME.flx.asc);
 // - the node values of the LINEAR polyline boundary conditions whose
 //   support points name functions, renewed for the current time.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -26,6 +28,15 @@ namespace
 constexpr const char* kCaller = "CNQProcess::WriteRasterFiles";
 constexpr double kMaxRasterCells = 1e8;
 
+// trunc(q) as a long, within [-1, limit]: coordinates far off the grid
+// convert safely, and the callers skip the indices outside it.
+long CellIndex(double q, long limit)
+{
+    q = std::trunc(q);
+    if (!(q > -1.0)) return -1;
+    return q > static_cast<double>(limit) ? limit : static_cast<long>(q);
+}
+
 // The grid of a raster header: columns, rows, lower-left corner, cell size,
 // no-data value. Rows are counted from the top edge in the file.
 struct RasterGrid
@@ -43,14 +54,13 @@ struct RasterGrid
     {
         const std::array<double, 6>& h = term.precipitation_header;
         bool finite = true;
-        for (double value : h)
-            finite = finite && std::isfinite(value);
+        for (double value : h) finite = finite && std::isfinite(value);
         if (!finite || !(h[0] >= 1.0) || !(h[1] >= 1.0) || !(h[4] > 0.0) ||
             !(std::trunc(h[0]) * std::trunc(h[1]) <= kMaxRasterCells))
             ExitWithError(std::string("Error in ") + kCaller + ": the raster header of the " +
-                          "PRECIPITATION file " + term.direct_file_name +
-                          " gives no grid (ncols " + DoubleText(h[0]) + ", nrows " +
-                          DoubleText(h[1]) + ", cellsize " + DoubleText(h[4]) +
+                          "PRECIPITATION file " + term.direct_file_name + " gives no grid (ncols " +
+                          DoubleText(h[0]) + ", nrows " + DoubleText(h[1]) + ", cellsize " +
+                          DoubleText(h[4]) +
                           "); it needs ncols >= 1, nrows >= 1, cellsize > 0, finite values and " +
                           "at most 100000000 cells");
         RasterGrid g;
@@ -64,8 +74,8 @@ struct RasterGrid
     }
     long Cells() const { return ncols * nrows; }
     // Column of x, and file row of y (row 0 at the top edge).
-    long Column(double x) const { return static_cast<long>((x - x0) / cs); }
-    long FileRow(double y) const { return nrows - 1 - static_cast<long>((y - y0) / cs); }
+    long Column(double x) const { return CellIndex((x - x0) / cs, ncols); }
+    long FileRow(double y) const { return nrows - 1 - CellIndex((y - y0) / cs, nrows); }
     // Cell centre of column i and file row r.
     double CentreX(long i) const { return x0 + (static_cast<double>(i) + 0.5) * cs; }
     double CentreY(long r) const { return y0 + (static_cast<double>(nrows - r) - 0.5) * cs; }
@@ -80,8 +90,7 @@ std::string RasterBaseName(std::string name)
         const std::size_t name_start = name.find_last_of("/\\");
         const std::size_t first = name_start == std::string::npos ? 0 : name_start + 1;
         const std::size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos && dot > first)
-            name.erase(dot);
+        if (dot != std::string::npos && dot > first) name.erase(dot);
     }
     return name;
 }
@@ -89,9 +98,15 @@ std::string RasterBaseName(std::string name)
 std::ofstream OpenRasterFile(const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        ExitWithError("Failure to open file: " + path);
+    if (!out) ExitWithError("Failure to open file: " + path);
     return out;
+}
+
+// The value truncated to an integer (within the range of long long).
+long long Truncated(double value)
+{
+    constexpr double kLimit = 9.2e18;
+    return static_cast<long long>(std::max(-kLimit, std::min(kLimit, std::trunc(value))));
 }
 
 // The six header lines, fixed with one decimal.
@@ -102,15 +117,15 @@ void WriteRasterHeader(std::ostream& os, const RasterGrid& g)
     os << "nrows" << std::setw(19) << g.nrows << "\n";
     os << "xllcorner" << std::setw(15) << g.x0 << "\n";
     os << "yllcorner" << std::setw(15) << g.y0 << "\n";
-    os << "cellsize" << std::setw(16) << static_cast<long>(g.cs) << "\n";
-    os << "NODATA_value" << std::setw(11) << static_cast<long>(g.nodata) << "\n";
+    os << "cellsize" << std::setw(16) << Truncated(g.cs) << "\n";
+    os << "NODATA_value" << std::setw(11) << Truncated(g.nodata) << "\n";
 }
 
 // The process's values at the corners of a boundary triangle.
 struct SurfaceValues
 {
     const CNQProcess& process;
-    int primary = -1;                   // new level of the first primary variable
+    int primary = -1;                         // new level of the first primary variable
     std::array<int, 3> velocity{-1, -1, -1};  // VELOCITY_X1, _Y1, _Z1; -1 without them
 
     bool HasVelocities() const { return velocity[0] >= 0; }
@@ -127,10 +142,8 @@ SurfaceValues ColumnsOf(const CNQProcess& p)
     std::array<int, 3> found{-1, -1, -1};
     for (int d = 0; d < 3; ++d)
         for (std::size_t c = 0; c < p.node_value_names.size() && found[d] < 0; ++c)
-            if (p.node_value_names[c] == names[d])
-                found[d] = static_cast<int>(c);
-    if (found[0] >= 0 && found[1] >= 0 && found[2] >= 0)
-        v.velocity = found;
+            if (p.node_value_names[c] == names[d]) found[d] = static_cast<int>(c);
+    if (found[0] >= 0 && found[1] >= 0 && found[2] >= 0) v.velocity = found;
     return v;
 }
 
@@ -172,25 +185,39 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
     for (int k = 0; k < 3; ++k)
     {
         const double x = corner[k]->x, y = corner[k]->y;
-        if (x < xmin) { xmin = x; at_xmin = k; }
-        if (x > xmax) { xmax = x; at_xmax = k; }
-        if (y < ymin) { ymin = y; at_ymin = k; }
-        if (y > ymax) { ymax = y; at_ymax = k; }
+        if (x < xmin)
+        {
+            xmin = x;
+            at_xmin = k;
+        }
+        if (x > xmax)
+        {
+            xmax = x;
+            at_xmax = k;
+        }
+        if (y < ymin)
+        {
+            ymin = y;
+            at_ymin = k;
+        }
+        if (y > ymax)
+        {
+            ymax = y;
+            at_ymax = k;
+        }
     }
     // The corners in the x-y plane.
     const double a[3] = {corner[0]->x, corner[0]->y, 0.0};
     const double b[3] = {corner[1]->x, corner[1]->y, 0.0};
     const double c[3] = {corner[2]->x, corner[2]->y, 0.0};
     const double A = MTriangleArea(a, b, c);
-    if (!(A > 0.0))
-        return;
+    if (!(A > 0.0)) return;
 
     const long iMin = std::max(g.Column(xmin), 0L);
     const long iMax = std::min(g.Column(xmax), g.ncols - 1);
     const long rStart = std::max(g.FileRow(ymax), 0L);
     const long rEnd = std::min(g.FileRow(ymin), g.nrows - 1);
-    if (iMin > iMax || rStart > rEnd)
-        return;
+    if (iMin > iMax || rStart > rEnd) return;
     bool box_holds_centre = false;
     for (long i = iMin; i <= iMax && !box_holds_centre; ++i)
         for (long r = rStart; r <= rEnd && !box_holds_centre; ++r)
@@ -211,7 +238,11 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
             if (!box_holds_centre)
             {
                 // The sample point clamped onto the box: a corner of the face.
-                auto take = [&](int k) { P[0] = corner[k]->x; P[1] = corner[k]->y; };
+                auto take = [&](int k)
+                {
+                    P[0] = corner[k]->x;
+                    P[1] = corner[k]->y;
+                };
                 if (xmin > P[0]) take(at_xmin);
                 if (xmax < P[0]) take(at_xmax);
                 if (ymin > P[1]) take(at_ymin);
@@ -220,8 +251,7 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
             const double A0 = MTriangleArea(P, b, c);
             const double A1 = MTriangleArea(P, c, a);
             const double A2 = MTriangleArea(P, a, b);
-            if (!(std::fabs(A - A0 - A1 - A2) < 1e-8))
-                continue;  // P outside the triangle
+            if (!(std::fabs(A - A0 - A1 - A2) < 1e-8)) continue;  // P outside the triangle
             const double w[3] = {A0 / A, A1 / A, A2 / A};
             double pri = 0.0;
             double v[3] = {0.0, 0.0, 0.0};
@@ -267,13 +297,11 @@ void WriteSurfaceRasters(CNQProcess& process, CSourceTerm& term)
     CFEMesh* mesh = process.mesh;
     if (mesh && !mesh->face_normals_oriented)
     {
-        if (mesh->coordinate_code / 10 == 3)
-            mesh->OrientFaceNormals();
+        if (mesh->coordinate_code / 10 == 3) mesh->OrientFaceNormals();
         mesh->face_normals_oriented = true;
     }
     const std::string name = term.LoadDirectValuesAtTime(current_time);
-    if (!mesh || mesh->coordinate_code / 10 != 3)
-        return;
+    if (!mesh || mesh->coordinate_code / 10 != 3) return;
 
     const RasterGrid grid = RasterGrid::FromHeader(term);
     const std::string base = RasterBaseName(name);

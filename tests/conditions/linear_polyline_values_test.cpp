@@ -16,8 +16,9 @@ namespace
 using conditions_test::Block;
 using conditions_test::ConditionTest;
 
-const std::string kRight = " $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
-                           " $GEO_TYPE\n  POLYLINE RIGHT\n $DIS_TYPE\n";
+const std::string kRight =
+    " $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
+    " $GEO_TYPE\n  POLYLINE RIGHT\n $DIS_TYPE\n";
 
 class LinearPolylineValues : public ConditionTest
 {
@@ -129,8 +130,9 @@ TEST_F(LinearPolylineValuesDeathTest, RecordsOffThePolyline)
 {
     Create("1 4.0 RAMP\n2 6.0 RAMP\n", 2);
     CNQProcess& p = Process(0);
-    const std::string text = "Error in CBoundaryConditionsGroup: the LINEAR boundary condition on "
-                             "polyline \"RIGHT\" of LIQUID_FLOW has ";
+    const std::string text =
+        "Error in CBoundaryConditionsGroup: the LINEAR boundary condition on "
+        "polyline \"RIGHT\" of LIQUID_FLOW has ";
     p.bc_nodes.pop_back();
     p.bc_node_conditions.pop_back();
     PMX_EXPECT_FATAL(p.WriteRasterFiles(),
@@ -153,12 +155,14 @@ TEST(LinearPolylineRun, RenewedAtEveryStep)
     for (const auto& entry : std::filesystem::directory_iterator(from))
         if (entry.path().extension() != ".md")
             std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
-    dir.Write("m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n"
-                       "#POLYLINE\n$NAME\nLINE\n$POINTS\n0\n1\n#STOP\n");
-    dir.Write("m.bc", Block("BOUNDARY_CONDITION", " $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n"
-                                                  "  PRESSURE1\n $GEO_TYPE\n  POLYLINE LINE\n"
-                                                  " $DIS_TYPE\n  LINEAR 2\n   0 2.0 RAMP\n"
-                                                  "   1 6.0\n") +
+    dir.Write("m.gli",
+              "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n"
+              "#POLYLINE\n$NAME\nLINE\n$POINTS\n0\n1\n#STOP\n");
+    dir.Write("m.bc", Block("BOUNDARY_CONDITION",
+                            " $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n"
+                            "  PRESSURE1\n $GEO_TYPE\n  POLYLINE LINE\n"
+                            " $DIS_TYPE\n  LINEAR 2\n   0 2.0 RAMP\n"
+                            "   1 6.0\n") +
                           "#STOP\n");
     dir.Write("m.fct", "#FUNCTION\n$TYPE\nRAMP\n$VARIABLES\nTIME VALUE\n$DATA\n0 0\n1 1\n#STOP\n");
     model_base_name = dir / "m";

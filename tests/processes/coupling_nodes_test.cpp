@@ -24,7 +24,10 @@ const char* kGeometry =
     "#SURFACE\n$NAME\nPLAN\n$TYPE\n3\n$POLYLINES\nOUTLINE\n#STOP\n";
 
 // Surface node k of the 3 x 3 grid: (k mod 3, k div 3, z).
-Point GridPoint(int k, double z) { return {double(k % 3), double(k / 3), z}; }
+Point GridPoint(int k, double z)
+{
+    return {double(k % 3), double(k / 3), z};
+}
 
 // The eight triangles of the grid, two per unit square split along the
 // diagonal from its lower-left corner.
@@ -87,9 +90,7 @@ protected:
     {
         std::vector<Point> nodes;
         auto id = [&](int layer_from_top, int k)
-        {
-            return bottom_first ? 9 * (layers - layer_from_top) + k : 9 * layer_from_top + (8 - k);
-        };
+        { return bottom_first ? 9 * (layers - layer_from_top) + k : 9 * layer_from_top + (8 - k); };
         nodes.resize(static_cast<std::size_t>(9 * (layers + 1)));
         for (int l = 0; l <= layers; ++l)
             for (int k = 0; k < 9; ++k)
@@ -208,8 +209,9 @@ TEST_F(CouplingNodes, SurfaceWaterLeaksIntoTheUnsaturatedZone)
     Create();
     const std::vector<double> depths = Depths();
     Fill(p, "WDEPTH", depths);
-    EXPECT_EQ(Couple(p), "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\n"
-                         "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n");
+    EXPECT_EQ(Couple(p),
+              "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\n"
+              "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n");
     for (long k = 0; k < 9; ++k)
     {
         const double expected = -0.02314 * depths[k] / kPatchAreas[k];
@@ -264,8 +266,9 @@ TEST_F(CouplingNodes, SurfaceWaterInfiltrates)
         p.st_nodes.back()->msh_node_number = p.st_nodes.back()->geo_node_number = n;
     }
     const std::string out = Couple(p);
-    EXPECT_EQ(out, "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n"
-                   "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\nCPL value = 0\n");
+    EXPECT_EQ(out,
+              "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n"
+              "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\nCPL value = 0\n");
     const double f = 0.02314 * 0.01;
     const double element0 = (0.1 + 0.2 + 0.5) / 3, element6 = (0.5 + 0.6 + 0.9) / 3;
     std::vector<double> expected(18, 0.0);
@@ -297,10 +300,11 @@ TEST_F(CouplingNodes, SurfaceWaterFeedsTheTopLayer)
     const std::string out = Couple(p);
     // Own node n of the top layer sits above grid node 8 - n: printed for
     // n = 1, 3, 5, 7 (grid nodes 7, 5, 3, 1).
-    EXPECT_EQ(out, "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n"
-                   "      ->CPL: GROUNDWATER_FLOW: CPL nodes = 27\n"
-                   "CPL value = 3.5e-11\nCPL value = 2.5e-11\n"
-                   "CPL value = 1.5e-11\nCPL value = 5e-12\n");
+    EXPECT_EQ(out,
+              "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n"
+              "      ->CPL: GROUNDWATER_FLOW: CPL nodes = 27\n"
+              "CPL value = 3.5e-11\nCPL value = 2.5e-11\n"
+              "CPL value = 1.5e-11\nCPL value = 5e-12\n");
     for (long n = 0; n < 27; ++n)
     {
         const double expected = n < 9 ? 2e-11 * depths[static_cast<std::size_t>(8 - n)] : 0.0;
@@ -321,8 +325,9 @@ TEST_F(CouplingNodes, PartnerMeshWithoutExchange)
     Create();
     Fill(p, "WDEPTH", Depths());
     Fill(p, "FLUX", std::vector<double>(9, 5.0));
-    EXPECT_EQ(Couple(p), "      ->CPL: GROUNDWATER_FLOW: CPL nodes = 9\n"
-                         "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n");
+    EXPECT_EQ(Couple(p),
+              "      ->CPL: GROUNDWATER_FLOW: CPL nodes = 9\n"
+              "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n");
     EXPECT_TRUE(RhsIsZero(p));
     EXPECT_EQ(Value(p, "FLUX", 0), 0.0);
     EXPECT_EQ(Value(p, "FLUX", 1), 5.0);
@@ -338,9 +343,10 @@ TEST_F(CouplingNodes, NoOwnCouplingNode)
     Coupled(RICHARDS_FLOW, "");
     Create();
     Fill(p, "FLUX", std::vector<double>(9, 5.0));
-    EXPECT_EQ(Couple(p), "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\n"
-                         "      ->CPL: OVERLAND_FLOW: Warning in CNQProcess::SetCPL: no MSH nodes "
-                         "found\nCPL nodes = 0\n");
+    EXPECT_EQ(Couple(p),
+              "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\n"
+              "      ->CPL: OVERLAND_FLOW: Warning in CNQProcess::SetCPL: no MSH nodes "
+              "found\nCPL nodes = 0\n");
     EXPECT_TRUE(RhsIsZero(p));
     EXPECT_EQ(Value(p, "FLUX", 0), 5.0);
 }
@@ -355,9 +361,11 @@ TEST_F(CouplingNodesDeathTest, MissingNodeValues)
     CNQProcess& p = Coupled(LIQUID_FLOW, "RICHARDS_FLOW");
     Coupled(RICHARDS_FLOW, "");
     Create();
-    PMX_EXPECT_FATAL(p.SetCPL(), "Error in CNQProcess::SetCPL: LIQUID_FLOW has no node value WDEPTH\n");
+    PMX_EXPECT_FATAL(p.SetCPL(),
+                     "Error in CNQProcess::SetCPL: LIQUID_FLOW has no node value WDEPTH\n");
     // Coupled to itself: no exchange, but the last value goes into FLUX.
     p.cpl_type_name = "LIQUID_FLOW";
-    PMX_EXPECT_FATAL(p.SetCPL(), "Error in CNQProcess::SetCPL: LIQUID_FLOW has no node value FLUX\n");
+    PMX_EXPECT_FATAL(p.SetCPL(),
+                     "Error in CNQProcess::SetCPL: LIQUID_FLOW has no node value FLUX\n");
 }
 }  // namespace

@@ -33,7 +33,8 @@ std::string ValueFile(const std::vector<std::pair<std::int32_t, double>>& pairs)
     std::string bytes;
     auto put = [&bytes](std::uint64_t bits, int count)
     {
-        for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
     };
     put(static_cast<std::uint32_t>(pairs.size()), 4);
     for (const auto& [node, value] : pairs)
@@ -48,8 +49,14 @@ std::string ValueFile(const std::vector<std::pair<std::int32_t, double>>& pairs)
 
 // The head and the node velocity that the tests give every node: linear in
 // x and y, so that the barycentric weights reproduce them inside a face.
-double Head(double x, double y) { return 3.0 + 2.0 * x + 5.0 * y; }
-Point Velocity(double x, double y) { return {5.0, -7.0, 1e-4 * (1.0 + x + 2.0 * y)}; }
+double Head(double x, double y)
+{
+    return 3.0 + 2.0 * x + 5.0 * y;
+}
+Point Velocity(double x, double y)
+{
+    return {5.0, -7.0, 1e-4 * (1.0 + x + 2.0 * y)};
+}
 
 class RasterFiles : public process_test::ProcessTest
 {
@@ -214,8 +221,8 @@ TEST_F(RasterFiles, FacesSmallerThanACell)
     const Triangle big = {{{0, 0}, {1.2, 0}, {0, 1.2}}};
     const Triangle beside = {{{0.8, 0.8}, {0.9, 0.8}, {0.8, 0.9}}};
     const Triangle lone = {{{2.3, 0.3}, {2.4, 0.3}, {2.3, 0.4}}};
-    for (const auto& tops : {std::vector<Triangle>{big, beside, lone},
-                             std::vector<Triangle>{lone, beside, big}})
+    for (const auto& tops :
+         {std::vector<Triangle>{big, beside, lone}, std::vector<Triangle>{lone, beside, big}})
     {
         process_test::ResetRunState();
         CNQProcess& p = Create(tops);
@@ -255,7 +262,8 @@ TEST_F(RasterFiles, FileNames)
         SCOPED_TRACE(std::string(c.folder) + " " + c.value_file);
         process_test::ResetRunState();
         Directory(c.folder);
-        std::filesystem::create_directories(std::filesystem::path(InFolder(c.value_file)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(InFolder(c.value_file)).parent_path());
         CNQProcess& p = Create(kSquare);
         ValueFileName(c.value_file);
         Write(p);
@@ -289,9 +297,10 @@ TEST_F(RasterFiles, NoNodeVelocities)
 {
     CNQProcess& p = Create(kSquare);
     p.node_value_names[static_cast<std::size_t>(p.GetNodeValueIndex("VELOCITY_Y1"))] = "SPEED";
-    EXPECT_EQ(Write(p), "Warning in CNQProcess::WriteRasterFiles: GROUNDWATER_FLOW has no node "
-                        "velocities; " +
-                            InFolder("rain_0001") + ".flx.asc holds no-data only\n");
+    EXPECT_EQ(Write(p),
+              "Warning in CNQProcess::WriteRasterFiles: GROUNDWATER_FLOW has no node "
+              "velocities; " +
+                  InFolder("rain_0001") + ".flx.asc holds no-data only\n");
     for (const auto& row : Values(InFolder("rain_0001.flx.asc")))
         EXPECT_EQ(row, std::vector<double>(4, -9999.0));
     EXPECT_EQ(Values(InFolder("rain_0001.pri.asc"))[2][0], 6.5);
@@ -302,11 +311,13 @@ using RasterFilesDeathTest = RasterFiles;
 TEST_F(RasterFilesDeathTest, HeadersThatGiveNoGrid)
 {
     CNQProcess& p = Create(kSquare);
-    const std::string text = "Error in CNQProcess::WriteRasterFiles: the raster header of the "
-                             "PRECIPITATION file " +
-                             (dir_ / "rain.lst") + " gives no grid (ncols ";
-    const std::string needs = "); it needs ncols >= 1, nrows >= 1, cellsize > 0, finite values "
-                              "and at most 100000000 cells\n";
+    const std::string text =
+        "Error in CNQProcess::WriteRasterFiles: the raster header of the "
+        "PRECIPITATION file " +
+        (dir_ / "rain.lst") + " gives no grid (ncols ";
+    const std::string needs =
+        "); it needs ncols >= 1, nrows >= 1, cellsize > 0, finite values "
+        "and at most 100000000 cells\n";
     const struct
     {
         std::array<double, 6> header;
@@ -381,10 +392,10 @@ struct ShearedBlock
         os.precision(17);
         for (int n = 0; n < 27; ++n)
         {
-            if (n == 13)
-                continue;  // the middle node is solved for
+            if (n == 13) continue;  // the middle node is solved for
             const double x = 1.2 * (n % 3), y = 1.2 * (n / 3 % 3);
-            os << "#BOUNDARY_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
+            os << "#BOUNDARY_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  "
+                  "HEAD\n"
                   " $DIS_TYPE\n  CONSTANT "
                << H(x, y, Z(x, n / 9)) << "\n $MSH_TYPE\n  NODE " << n << "\n";
         }
@@ -403,17 +414,22 @@ TEST(RasterRun, SteadyFlowOnPrisms)
     write("m.pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIM_TYPE\nSTEADY\n#STOP\n");
     write("m.msh", ShearedBlock::Mesh());
     write("m.bc", ShearedBlock::Conditions());
-    write("m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$POROSITY\n1 0.25\n$STORAGE\n"
-                   "1 0.0\n$PERMEABILITY_TENSOR\nISOTROPIC 1e-4\n#STOP\n");
-    write("m.num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-16 1000 1.0 1 2\n"
-                   "#STOP\n");
-    write("m.tim", "#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_START\n0\n$TIME_END\n2\n"
-                   "$TIME_STEPS\n2 1.0\n#STOP\n");
-    write("m.st", "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
-                  " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  PRECIPITATION rain.lst\n#STOP\n");
+    write("m.mmp",
+          "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$POROSITY\n1 0.25\n$STORAGE\n"
+          "1 0.0\n$PERMEABILITY_TENSOR\nISOTROPIC 1e-4\n#STOP\n");
+    write("m.num",
+          "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-16 1000 1.0 1 2\n"
+          "#STOP\n");
+    write("m.tim",
+          "#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_START\n0\n$TIME_END\n2\n"
+          "$TIME_STEPS\n2 1.0\n#STOP\n");
+    write("m.st",
+          "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
+          " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  PRECIPITATION rain.lst\n#STOP\n");
     // Step 1 (t = 1) takes the first file, step 2 (t = 2) the second.
-    write("rain.lst", "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
-                      "0 rain_0001.asc\n1.5 rain_0002.asc\n");
+    write("rain.lst",
+          "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+          "0 rain_0001.asc\n1.5 rain_0002.asc\n");
     write("rain_0001.asc", ValueFile({}));
     write("rain_0002.asc", ValueFile({}));
 
