@@ -179,33 +179,26 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
 {
     const RasterGrid& g = cells.g;
     const Mesh_Group::CNode* corner[3] = {face.nodes[0], face.nodes[1], face.nodes[2]};
-    // The box, and the first corner that attains each of its sides.
-    double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20;
-    int at_xmin = 0, at_xmax = 0, at_ymin = 0, at_ymax = 0;
+    // The box (lo, hi in x and y), and the first corner that attains each
+    // of its sides.
+    double lo[2] = {1e20, 1e20}, hi[2] = {-1e20, -1e20};
+    int at_lo[2] = {0, 0}, at_hi[2] = {0, 0};
     for (int k = 0; k < 3; ++k)
-    {
-        const double x = corner[k]->x, y = corner[k]->y;
-        if (x < xmin)
+        for (int d = 0; d < 2; ++d)
         {
-            xmin = x;
-            at_xmin = k;
+            const double c = d == 0 ? corner[k]->x : corner[k]->y;
+            if (c < lo[d])
+            {
+                lo[d] = c;
+                at_lo[d] = k;
+            }
+            if (c > hi[d])
+            {
+                hi[d] = c;
+                at_hi[d] = k;
+            }
         }
-        if (x > xmax)
-        {
-            xmax = x;
-            at_xmax = k;
-        }
-        if (y < ymin)
-        {
-            ymin = y;
-            at_ymin = k;
-        }
-        if (y > ymax)
-        {
-            ymax = y;
-            at_ymax = k;
-        }
-    }
+    const double xmin = lo[0], xmax = hi[0], ymin = lo[1], ymax = hi[1];
     // The corners in the x-y plane.
     const double a[3] = {corner[0]->x, corner[0]->y, 0.0};
     const double b[3] = {corner[1]->x, corner[1]->y, 0.0};
@@ -243,10 +236,10 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
                     P[0] = corner[k]->x;
                     P[1] = corner[k]->y;
                 };
-                if (xmin > P[0]) take(at_xmin);
-                if (xmax < P[0]) take(at_xmax);
-                if (ymin > P[1]) take(at_ymin);
-                if (ymax < P[1]) take(at_ymax);
+                if (xmin > P[0]) take(at_lo[0]);
+                if (xmax < P[0]) take(at_hi[0]);
+                if (ymin > P[1]) take(at_lo[1]);
+                if (ymax < P[1]) take(at_hi[1]);
             }
             const double A0 = MTriangleArea(P, b, c);
             const double A1 = MTriangleArea(P, c, a);

@@ -151,10 +151,7 @@ TEST_F(LinearPolylineValuesDeathTest, RecordsOffThePolyline)
 TEST(LinearPolylineRun, RenewedAtEveryStep)
 {
     pmx_test::TempDir dir;
-    const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/liquid_line";
-    for (const auto& entry : std::filesystem::directory_iterator(from))
-        if (entry.path().extension() != ".md")
-            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    conditions_test::CopyModel(std::string(PMX_TEST_DATA) + "/flow_steps/liquid_line", dir);
     dir.Write("m.gli",
               "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n"
               "#POLYLINE\n$NAME\nLINE\n$POINTS\n0\n1\n#STOP\n");
@@ -165,30 +162,22 @@ TEST(LinearPolylineRun, RenewedAtEveryStep)
                             "   1 6.0\n") +
                           "#STOP\n");
     dir.Write("m.fct", "#FUNCTION\n$TYPE\nRAMP\n$VARIABLES\nTIME VALUE\n$DATA\n0 0\n1 1\n#STOP\n");
-    model_base_name = dir / "m";
-    model_directory = dir.path() + "/";
-    const std::string base = model_base_name;
-    testing::internal::CaptureStdout();
-    {
-        CSimulationDriver driver(&base);
-        ASSERT_TRUE(driver.set_up_complete);
-        driver.RunTimeLoop();
-        const std::string out = testing::internal::GetCapturedStdout();
-        const CNQProcess& p = *process_list.at(0);
-        const int pressure = p.GetNodeValueIndex("PRESSURE1");
-        const double step2[] = {2.0, 4.0, 6.0};
-        for (long node = 0; node < 3; ++node)
-            EXPECT_NEAR(p.FetchNodeValue(node, pressure + 1), step2[node], 1e-12) << node << out;
-        // Each step warns of the point without a function.
-        std::size_t warnings = 0;
-        for (std::size_t at = out.find(kNoFunction); at != std::string::npos;
-             at = out.find(kNoFunction, at + 1))
-            ++warnings;
-        EXPECT_EQ(warnings, 2u) << out;
-        testing::internal::CaptureStdout();
-    }
-    testing::internal::GetCapturedStdout();
-    model_base_name.clear();
-    model_directory.clear();
+    conditions_test::RunModel(
+        dir,
+        [](const std::string& out)
+        {
+            const CNQProcess& p = *process_list.at(0);
+            const int pressure = p.GetNodeValueIndex("PRESSURE1");
+            const double step2[] = {2.0, 4.0, 6.0};
+            for (long node = 0; node < 3; ++node)
+                EXPECT_NEAR(p.FetchNodeValue(node, pressure + 1), step2[node], 1e-12)
+                    << node << out;
+            // Each step warns of the point without a function.
+            std::size_t warnings = 0;
+            for (std::size_t at = out.find(kNoFunction); at != std::string::npos;
+                 at = out.find(kNoFunction, at + 1))
+                ++warnings;
+            EXPECT_EQ(warnings, 2u) << out;
+        });
 }
 }  // namespace

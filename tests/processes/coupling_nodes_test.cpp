@@ -122,6 +122,31 @@ protected:
         return AddProcess(type, cpl.empty() ? "" : "$CPL_TYPE\n" + cpl + "\n");
     }
     void Create() { ConfigureAndCreate(); }
+    // A process of the type on the prisms below the grid, coupled to the
+    // OVERLAND_FLOW process on the grid; both created on the geometry
+    // named. Answers the lower process; the upper one is the first.
+    CNQProcess& Below(ProcessTypeId type, const std::string& geo, int layers, bool bottom_first)
+    {
+        SurfaceMesh("OVERLAND_FLOW", geo);
+        PrismMesh(ProcessTypeName(type), geo, layers, bottom_first);
+        Coupled(OVERLAND_FLOW, "");
+        CNQProcess& p = Coupled(type, "OVERLAND_FLOW");
+        Create();
+        return p;
+    }
+    // A process of the surface type on the grid of TOP, coupled to the
+    // partner type, above a one-layer prism mesh of the partner's own
+    // process; both created. Answers the surface process.
+    CNQProcess& Above(ProcessTypeId partner, ProcessTypeId surface = OVERLAND_FLOW,
+                      bool with_loose_node = false)
+    {
+        SurfaceMesh(ProcessTypeName(surface), "TOP", with_loose_node);
+        PrismMesh(ProcessTypeName(partner), "TOP", 1, true);
+        CNQProcess& p = Coupled(surface, ProcessTypeName(partner));
+        Coupled(partner, "");
+        Create();
+        return p;
+    }
 
     static void Fill(CNQProcess& p, const std::string& name, const std::vector<double>& values)
     {
@@ -179,11 +204,10 @@ TEST_F(CouplingNodes, NoPartnerNamed)
 // the run goes on.
 TEST_F(CouplingNodes, PartnerNotFound)
 {
-    SurfaceMesh("OVERLAND_FLOW", "TOP");
-    CFEMesh& richards_mesh = PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    CNQProcess& p = Coupled(OVERLAND_FLOW, "HEAT_TRANSPORT");
-    CNQProcess& richards = Coupled(RICHARDS_FLOW, "");
-    Create();
+    CNQProcess& p = Above(RICHARDS_FLOW);
+    CNQProcess& richards = *process_list[1];
+    CFEMesh& richards_mesh = *richards.mesh;
+    p.cpl_type_name = "HEAT_TRANSPORT";
     Fill(p, "WDEPTH", Depths());
     Fill(p, "FLUX", std::vector<double>(9, 5.0));
     EXPECT_EQ(Couple(p), "Fatal error in CNQProcess::SetCPL: no PCS data\n");
@@ -202,11 +226,7 @@ TEST_F(CouplingNodes, PartnerNotFound)
 // head tables' only FLUX column) at the first coupling node.
 TEST_F(CouplingNodes, SurfaceWaterLeaksIntoTheUnsaturatedZone)
 {
-    SurfaceMesh("OVERLAND_FLOW", "TOP");
-    PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    CNQProcess& p = Coupled(OVERLAND_FLOW, "RICHARDS_FLOW");
-    Coupled(RICHARDS_FLOW, "");
-    Create();
+    CNQProcess& p = Above(RICHARDS_FLOW);
     const std::vector<double> depths = Depths();
     Fill(p, "WDEPTH", depths);
     EXPECT_EQ(Couple(p),
@@ -227,11 +247,7 @@ TEST_F(CouplingNodes, SurfaceWaterLeaksIntoTheUnsaturatedZone)
 // warning; the others are coupled.
 TEST_F(CouplingNodes, NodeWithoutPatchArea)
 {
-    SurfaceMesh("OVERLAND_FLOW", "TOP", true);
-    PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    CNQProcess& p = Coupled(OVERLAND_FLOW, "RICHARDS_FLOW");
-    Coupled(RICHARDS_FLOW, "");
-    Create();
+    CNQProcess& p = Above(RICHARDS_FLOW, OVERLAND_FLOW, true);
     Fill(p, "WDEPTH", Depths(10));
     const std::string out = Couple(p);
     EXPECT_NE(out.find("      ->CPL: OVERLAND_FLOW: CPL nodes = 10\n"), std::string::npos) << out;
@@ -250,11 +266,8 @@ TEST_F(CouplingNodes, NodeWithoutPatchArea)
 // nodes differently); the last value into the second FLUX column.
 TEST_F(CouplingNodes, SurfaceWaterInfiltrates)
 {
-    SurfaceMesh("OVERLAND_FLOW", "TOP");
-    PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    CNQProcess& overland = Coupled(OVERLAND_FLOW, "");
-    CNQProcess& p = Coupled(RICHARDS_FLOW, "OVERLAND_FLOW");
-    Create();
+    CNQProcess& p = Below(RICHARDS_FLOW, "TOP", 1, true);
+    CNQProcess& overland = *process_list[0];
     const std::vector<double> depths = Depths();
     Fill(overland, "WDEPTH", depths);
     // Richards nodes 9 + k lie on grid node k: 9 on node 0 (element 0:
@@ -286,11 +299,8 @@ TEST_F(CouplingNodes, SurfaceWaterInfiltrates)
 // node; values of 1e-13 or less are added but not printed.
 TEST_F(CouplingNodes, SurfaceWaterFeedsTheTopLayer)
 {
-    SurfaceMesh("OVERLAND_FLOW", "PLAN");
-    PrismMesh("GROUNDWATER_FLOW", "PLAN", 2, false);
-    CNQProcess& overland = Coupled(OVERLAND_FLOW, "");
-    CNQProcess& p = Coupled(GROUNDWATER_FLOW, "OVERLAND_FLOW");
-    Create();
+    CNQProcess& p = Below(GROUNDWATER_FLOW, "PLAN", 2, false);
+    CNQProcess& overland = *process_list[0];
     // Grid node k has the depth 1e-3 (k even: 2e-14, not printed) or
     // 0.25 * k (printed).
     std::vector<double> depths;
@@ -318,11 +328,7 @@ TEST_F(CouplingNodes, SurfaceWaterFeedsTheTopLayer)
 // the summary lines, and FLUX 0 at the first own coupling node.
 TEST_F(CouplingNodes, PartnerMeshWithoutExchange)
 {
-    SurfaceMesh("OVERLAND_FLOW", "TOP");
-    PrismMesh("GROUNDWATER_FLOW", "TOP", 1, true);
-    CNQProcess& p = Coupled(OVERLAND_FLOW, "GROUNDWATER_FLOW");
-    Coupled(GROUNDWATER_FLOW, "");
-    Create();
+    CNQProcess& p = Above(GROUNDWATER_FLOW);
     Fill(p, "WDEPTH", Depths());
     Fill(p, "FLUX", std::vector<double>(9, 5.0));
     EXPECT_EQ(Couple(p),
@@ -336,12 +342,8 @@ TEST_F(CouplingNodes, PartnerMeshWithoutExchange)
 // No own node on the surface: the warning, and FLUX stays.
 TEST_F(CouplingNodes, NoOwnCouplingNode)
 {
-    CFEMesh& own = SurfaceMesh("OVERLAND_FLOW", "TOP");
-    PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    for (auto& node : own.node_list) node->z = 3.0;  // above the surface's plane
-    CNQProcess& p = Coupled(OVERLAND_FLOW, "RICHARDS_FLOW");
-    Coupled(RICHARDS_FLOW, "");
-    Create();
+    CNQProcess& p = Above(RICHARDS_FLOW);
+    for (auto& node : p.mesh->node_list) node->z = 3.0;  // above the surface's plane
     Fill(p, "FLUX", std::vector<double>(9, 5.0));
     EXPECT_EQ(Couple(p),
               "      ->CPL: RICHARDS_FLOW: CPL nodes = 9\n"
@@ -356,11 +358,7 @@ using CouplingNodesDeathTest = CouplingNodes;
 // A process without the WDEPTH or FLUX values that its exchange needs.
 TEST_F(CouplingNodesDeathTest, MissingNodeValues)
 {
-    SurfaceMesh("LIQUID_FLOW", "TOP");
-    PrismMesh("RICHARDS_FLOW", "TOP", 1, true);
-    CNQProcess& p = Coupled(LIQUID_FLOW, "RICHARDS_FLOW");
-    Coupled(RICHARDS_FLOW, "");
-    Create();
+    CNQProcess& p = Above(RICHARDS_FLOW, LIQUID_FLOW);
     PMX_EXPECT_FATAL(p.SetCPL(),
                      "Error in CNQProcess::SetCPL: LIQUID_FLOW has no node value WDEPTH\n");
     // Coupled to itself: no exchange, but the last value goes into FLUX.
