@@ -25,6 +25,7 @@
 #include "control/base/messages.h"
 #include "geometry/gli_store.h"
 #include "mesh/mesh.h"
+#include "mesh/nearest_node_search.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 
@@ -83,11 +84,11 @@ private:
 // The partner's mean WDEPTH over one element of its mesh for the node of
 // this process's mesh: the lowest-numbered element next to the partner node
 // nearest to it. False when that node has no element.
-bool PartnerElementDepth(const CNQProcess& partner, int depth_column, const Mesh_Group::CNode& node,
-                         double& mean)
+bool PartnerElementDepth(const CNQProcess& partner, const NearestNodeSearch& partner_nodes,
+                         int depth_column, const Mesh_Group::CNode& node, double& mean)
 {
     const CFEMesh& mesh = *partner.mesh;
-    const long nearest = mesh.FindNearestNode(node.Coordinates());
+    const long nearest = partner_nodes.Find(node.Coordinates());
     if (nearest < 0) return false;
     const std::vector<long>& elements =
         mesh.node_list[static_cast<std::size_t>(nearest)]->connected_elements;
@@ -164,6 +165,7 @@ void CNQProcess::SetCPL()
         last = 0.0;
         std::cout << "CPL value = " << 0 << std::endl;
         const int depth = partner->NodeValueColumn("WDEPTH", kCaller);
+        const NearestNodeSearch partner_nodes(*partner->mesh);
         for (const auto& record : st_nodes)
         {
             const long n = record->msh_node_number;
@@ -173,8 +175,8 @@ void CNQProcess::SetCPL()
                               ", which its mesh of " + std::to_string(mesh->node_list.size()) +
                               " nodes does not have");
             double mean = 0.0;
-            if (!PartnerElementDepth(*partner, depth, *mesh->node_list[static_cast<std::size_t>(n)],
-                                     mean))
+            if (!PartnerElementDepth(*partner, partner_nodes, depth,
+                                     *mesh->node_list[static_cast<std::size_t>(n)], mean))
                 continue;
             // value = mean depth * 0.02314 * 0.01
             const double value = mean * kInfiltrationFactor;
@@ -190,11 +192,12 @@ void CNQProcess::SetCPL()
         const int depth = partner->NodeValueColumn("WDEPTH", kCaller);
         const std::size_t layers = static_cast<std::size_t>(std::max(mesh->GetNumberOfLayers(), 0));
         const std::size_t m = own_nodes.size() / (layers + 1);
+        const NearestNodeSearch partner_nodes(*partner->mesh);
         for (std::size_t k = 0; k < m; ++k)
         {
             const long i = own_nodes[k];
-            const long row = partner->mesh->FindNearestNode(
-                mesh->node_list[static_cast<std::size_t>(i)]->Coordinates());
+            const long row =
+                partner_nodes.Find(mesh->node_list[static_cast<std::size_t>(i)]->Coordinates());
             if (row < 0) continue;
             // t = 2e-11 * WDEPTH of the partner
             const double t = kGroundwaterFactor * partner->FetchNodeValue(row, depth);
