@@ -3,7 +3,10 @@
 // surface nodes against a partner of three node layers below the same grid,
 // shifted by a quarter cell. The full search costs the partner's node count
 // per query (O(N^2) for the surface); the binned search builds its cells once
-// and then costs a few cells per query (O(N)).
+// and then costs a few cells per query (O(N)). On the 15-core development
+// machine (loaded): 200 x 200 surface nodes against 120000 partner nodes take
+// 37 s a pass with the full search and 17.6 ms with the binned one (0.3 to
+// 0.4 us per query from 50 x 50 to 400 x 400).
 #include <benchmark/benchmark.h>
 
 #include <memory>
