@@ -74,6 +74,10 @@ public:
         return items_[static_cast<std::size_t>(i - lower_)];
     }
 
+    // The entry of the lower bound, for loops over the whole range.
+    T* Data() { return items_.data(); }
+    const T* Data() const { return items_.data(); }
+
     int Lower() const { return lower_; }
     int Upper() const { return lower_ + Size() - 1; }
     int Size() const { return static_cast<int>(items_.size()); }
@@ -117,6 +121,10 @@ public:
 
     double& operator()(int i, int j) { return entries_[Offset(i, j)]; }
     double operator()(int i, int j) const { return entries_[Offset(i, j)]; }
+
+    // The block from (RowLower(), ColumnLower()) on, row by row.
+    double* Data() { return entries_.data(); }
+    const double* Data() const { return entries_.data(); }
 
     int RowLower() const { return row_lower_; }
     int ColumnLower() const { return column_lower_; }
