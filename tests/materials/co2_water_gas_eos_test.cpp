@@ -149,7 +149,7 @@ TEST(CO2WaterGasEOSTest, PureCarbonDioxideAgreesWithReferenceDensities)
         {300.0, 1.0, 1.7730, 0.01},
         {298.15, 100.0, 817.6, 0.01},     // liquid
         {313.15, 200.0, 839.8, 0.01},     // dense supercritical
-        {323.15, 100.0, 384.3, 0.015},
+        {323.15, 100.0, 384.3, 0.01},
         {323.15, 200.0, 784.3, 0.01},
         {333.15, 100.0, 290.0, 0.01},
         {313.15, 100.0, 628.6, 0.03},     // close to the critical point
