@@ -4,22 +4,22 @@
 // coefficients, its element matrices, its velocities and its contribution to
 // the equation system.
 //
-//   kind  letters  process types                       unknowns
-//    0    L        LIQUID_FLOW and every letter not listed   1
-//    1    U        none                                      1
-//    2    G        GROUNDWATER_FLOW                          1
-//    3    T        TWO_PHASE_FLOW (one process per phase)    1
-//    4    C        none                                      1
-//    5    H        HEAT_TRANSPORT                            1
-//    6    M        MASS_TRANSPORT                            1
-//    7    O        OVERLAND_FLOW                             1
-//    8    R, F     RICHARDS_FLOW, RANDOM_WALK; FLUID_FLOW,
-//                  FLUID_MOMENTUM, FLUX                      1
-//    9    -        none                                      1
-//   10    A        AIR_FLOW                                  1
-//   11    V        MULTI_PHASE_FLOW, DEFORMATION_H2          2
-//   12    P        PS_GLOBAL                                 2
-//   13    S        PTC_FLOW                                  2
+//   kind  letters  unknowns  process types
+//    0    L        1         LIQUID_FLOW, and every letter no row lists
+//    1    U        1         none
+//    2    G        1         GROUNDWATER_FLOW
+//    3    T        1         TWO_PHASE_FLOW (one process per phase)
+//    4    C        1         none
+//    5    H        1         HEAT_TRANSPORT
+//    6    M        1         MASS_TRANSPORT
+//    7    O        1         OVERLAND_FLOW
+//    8    R, F     1         RICHARDS_FLOW, RANDOM_WALK; FLUID_FLOW,
+//                            FLUID_MOMENTUM, FLUX
+//    9    -        1         none
+//   10    A        1         AIR_FLOW
+//   11    V        2         MULTI_PHASE_FLOW, DEFORMATION_H2
+//   12    P        2         PS_GLOBAL
+//   13    S        2         PTC_FLOW
 //
 // The letter of a process is the first letter of its type keyword, except
 // AIR_FLOW 'A', PTC_FLOW 'S', MULTI_PHASE_FLOW 'V' and DEFORMATION_H2 'V'
@@ -32,8 +32,10 @@
 //
 // Adding a kind: a row in assembly_kinds.cpp and the member functions of the
 // element object that the row names (its column binding, its coefficients,
-// its conductance tensor and its assembly steps). Nothing else switches on
-// the kind.
+// its conductance tensor and its assembly steps). Nothing outside the table
+// tests a kind's number; letters that share a row (R and F, and the letters
+// that fall back to liquid flow) are told apart only in that row's column
+// binding.
 #pragma once
 
 #include <array>
