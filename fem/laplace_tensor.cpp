@@ -1,8 +1,9 @@
-// The material tensor of the conductance term by assembly kind, in the mesh
-// axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
+// The material tensor of the conductance term of each assembly kind, in the
+// mesh axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
 // flow, heat conduction and dispersion, mass dispersion, k k_r/mu for
 // Richards flow, the friction law of overland flow, k/mu(p, T) for air flow.
-// The same tensor serves the velocities and the gravity terms.
+// The same tensor serves the velocities and the gravity terms; the
+// dispersion tensors are those of the current Gauss point.
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -15,6 +16,7 @@
 #include "materials/solid_properties.h"
 #include "mesh/element.h"
 #include "mesh/node.h"
+#include "processes/type_code.h"
 
 namespace FiniteElement
 {
@@ -83,7 +85,7 @@ double CFiniteElementStd::CoupledValueOrReference(const double* values, double s
     return InterpolateNodalValues(values) + shift;
 }
 
-void CFiniteElementStd::LiquidFlowTensor()
+void CFiniteElementStd::LiquidFlowTensor(int, int)
 {
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, true);
@@ -110,7 +112,7 @@ void CFiniteElementStd::LiquidFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 
-void CFiniteElementStd::OverlandFlowTensor()
+void CFiniteElementStd::OverlandFlowTensor(int, int)
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
     const int n = corner_node_count;
@@ -160,7 +162,28 @@ void CFiniteElementStd::OverlandFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = X * K[k] / c;
 }
 
-void CFiniteElementStd::HeatConductionTensor(int g)
+void CFiniteElementStd::LaplaceCoefficientTensor(int phase, int block)
+{
+    EvaluateShapeFunctions(1);
+    const AssemblyKindRow& kind = Kind("LaplaceCoefficientTensor");
+    if (kind.coefficients.conductance) (this->*kind.coefficients.conductance)(phase, block);
+}
+
+void CFiniteElementStd::GroundwaterFlowTensor(int, int)
+{
+    // K u, a hydraulic conductivity
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
+}
+
+void CFiniteElementStd::TwoPhaseFlowTensor(int, int)
+{
+    LaterTensor(*process, "relative permeabilities of the two phases");
+}
+
+void CFiniteElementStd::HeatTransportTensor(int, int)
 {
     CSolidProperties& s = RequireSolid("LaplaceCoefficientTensor");
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
@@ -171,11 +194,12 @@ void CFiniteElementStd::HeatConductionTensor(int g)
         mat.fill(0.0);
         for (int i = 0; i < d; ++i) mat[i * d + i] = lambda;
     };
+    // The solid's conductivity model decides.
     switch (s.conductivity_model)
     {
         case 1:
             gp_temperature = InterpolateNodalValues(node_values_new.data());
-            mat = m.HeatDispersionTensor(g);
+            mat = m.HeatDispersionTensor(gauss_point);
             return;
         case 2:
             gp_temperature = InterpolateNodalValues(node_values_new.data());
@@ -188,13 +212,14 @@ void CFiniteElementStd::HeatConductionTensor(int g)
             // a flow, and under a saturated flow without a capillary model.
             const bool saturated =
                 !coupled_process ||
-                (coupled_process->type_code == 1 && m.capillary_pressure_model == -1);
+                (coupled_process->type_code == TYPE_CODE_FLOW && m.capillary_pressure_model == -1);
             if (saturated)
                 gp_saturation = 1.0;
             else
             {
                 gp_pressure = InterpolateNodalValues(coupled_values_new.data());
-                if (coupled_process->type_code != 1212) gp_pressure = -gp_pressure;
+                if (coupled_process->type_code != TYPE_CODE_MULTI_PHASE_FLOW)
+                    gp_pressure = -gp_pressure;
                 gp_saturation = m.SaturationCapillaryPressureFunction(gp_pressure, 0);
             }
             diagonal(s.HeatConductivity(gp_saturation));
@@ -206,10 +231,20 @@ void CFiniteElementStd::HeatConductionTensor(int g)
     }
 }
 
-void CFiniteElementStd::RichardsFlowTensor(int phase)
+void CFiniteElementStd::MassTransportTensor(int, int)
+{
+    // D u, the dispersion of the component's phase
+    const std::array<double, 9> D =
+        Medium("LaplaceCoefficientTensor")
+            .MassDispersionTensorNew(gauss_point, Component("LaplaceCoefficientTensor").transport_phase);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = D[k] * time_unit_factor;
+}
+
+void CFiniteElementStd::RichardsFlowTensor(int phase, int)
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
-    if (m.diffusion_model == 273 && phase == 0)
+    if (m.diffusion_model == DIFFUSION_VAPOUR && phase == 0)
         LaterTensor(*process, "the vapour diffusion of $DIFFUSION 273");
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, false);
@@ -231,61 +266,17 @@ void CFiniteElementStd::RichardsFlowTensor(int phase)
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] * kr * time_unit_factor / mu;
 }
 
-void CFiniteElementStd::LaplaceCoefficientTensor(int phase, int g)
+void CFiniteElementStd::AirFlowTensor(int, int)
 {
-    EvaluateShapeFunctions(1);
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+    double values[3] = {GasPressure("LaplaceCoefficientTensor"),
+                        CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
+                        static_cast<double>(element_index)};
+    // k / mu(p, T)
+    const double mu = f.Viscosity(values);
     const int d = coordinate_dimension;
-    switch (AssemblyKind)
-    {
-        case 0:
-            LiquidFlowTensor();
-            return;
-        case 2:
-        {
-            // K u, a hydraulic conductivity
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
-            return;
-        }
-        case 3:
-            LaterTensor(*process, "relative permeabilities of the two phases");
-        case 5:
-            HeatConductionTensor(g);
-            return;
-        case 6:
-        {
-            // D u, the dispersion of the component's phase
-            const std::array<double, 9> D = Medium("LaplaceCoefficientTensor")
-                                                .MassDispersionTensorNew(
-                                                    g, Component("LaplaceCoefficientTensor")
-                                                           .transport_phase);
-            for (int k = 0; k < d * d; ++k) mat[k] = D[k] * time_unit_factor;
-            return;
-        }
-        case 7:
-            OverlandFlowTensor();
-            return;
-        case 8:
-            RichardsFlowTensor(phase);
-            return;
-        case 10:
-        {
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
-            double values[3] = {GasPressure("LaplaceCoefficientTensor"),
-                                CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
-                                static_cast<double>(element_index)};
-            // k / mu(p, T)
-            const double mu = f.Viscosity(values);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
-            return;
-        }
-        default:
-            // Kinds 1, 4, 9 have no tensor; those of kinds 11 to 13 come from
-            // their own routines.
-            return;
-    }
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 }  // namespace FiniteElement

@@ -38,10 +38,11 @@ void CFiniteElementStd::CalcTwoPhaseSecondaryValues()
 {
     CNQProcess& P = *process;
     const int code = P.type_code;
-    if (code == 22 || code == 1212 || code == 42)
+    if (code == TYPE_CODE_RICHARDS_TWO_CONTINUA || code == TYPE_CODE_MULTI_PHASE_FLOW ||
+        code == TYPE_CODE_DEFORMATION_H2)
         ExitNotBuilt("CFiniteElementStd::CalcTwoPhaseSecondaryValues",
                      "compute the node saturations of " + P.TypeName() +
-                         (code == 22 ? " with two continua" : ""));
+                         (code == TYPE_CODE_RICHARDS_TWO_CONTINUA ? " with two continua" : ""));
     SetMaterialProperties();
     CMediumProperties& m = Medium("CalcTwoPhaseSecondaryValues");
     const char* who = "CFiniteElementStd::CalcTwoPhaseSecondaryValues";

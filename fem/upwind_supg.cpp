@@ -11,6 +11,7 @@
 
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
+#include "fem/assembly_kinds.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "geometry/vector_arithmetic.h"
@@ -135,9 +136,11 @@ double CFiniteElementStd::CalcSUPGCoefficient(const double* v, int g)
     CMediumProperties& m = Medium("CalcSUPGCoefficient");
     // The diffusivity tensor of the kind.
     std::array<double, 9> D{};
-    if (AssemblyKind == 5)
+    const AssemblyKindRow& kind = Kind("CalcSUPGCoefficient");
+    const bool conduction = kind.Has(AssemblyKindRow::SUPG_CONDUCTION);
+    if (conduction)
         D = m.HeatConductivityTensor(element_index);
-    else if (AssemblyKind == 6)
+    else if (kind.Has(AssemblyKindRow::SUPG_DISPERSION))
         D = m.MassDispersionTensorNew(g, 0);
     else
         ExitWithError("Error in CFiniteElementStd::CalcSUPGCoefficient: SUPG weights heat and mass "
@@ -160,11 +163,11 @@ double CFiniteElementStd::CalcSUPGCoefficient(const double* v, int g)
             diffusivity = N.supg_diffusivity_option == 1 ? std::min(diffusivity, D[k])
                                                          : std::max(diffusivity, D[k]);
     }
-    if (AssemblyKind == 5)
+    if (conduction)
     {
         // A thermal diffusivity: over c rho of the fluid.
         CFluidProperties& f = Fluid("CalcSUPGCoefficient");
-        if (f.density_model == 14)
+        if (f.density_model == DENSITY_MIXTURE)
         {
             const double p = InterpolateNodalValues(coupled_values_new.data());
             const double T = InterpolateNodalValues(node_values_new.data()) + 273.15;

@@ -94,9 +94,8 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
         ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
                       P.TypeName() + " has no node velocity column for component " +
                       std::to_string(c));
-    // The second phase of the two-phase codes.
-    const int code = P.type_code;
-    const bool second = code == 42 || code == 1212 || code == 1313;
+    // The second phase of the two-phase processes.
+    const bool second = IsTwoPhaseVelocityCode(P.type_code);
     int second_column = -1;
     if (second)
     {

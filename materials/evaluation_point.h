@@ -31,7 +31,7 @@ enum class ElementNodeBuffer
 };
 
 // The material objects and processes a scalar element bound for its current
-// element (none bound: all null, kind -1).
+// element (none bound: all null).
 struct ElementBinding
 {
     CSolidProperties* solid = nullptr;
@@ -40,7 +40,6 @@ struct ElementBinding
     CMediumProperties* medium = nullptr;
     CNQProcess* process = nullptr;          // the element's own process
     CNQProcess* coupled_process = nullptr;  // its coupled flow (or heat) process
-    int assembly_kind = -1;
 };
 
 class MaterialEvaluationPoint

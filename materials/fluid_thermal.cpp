@@ -232,14 +232,15 @@ double FluidHeatCapacityOfElement(MaterialEvaluationPoint& point)
         double rho_values[3] = {p, T, e};
         return fluid.Density(rho_values) * fluid.SpecificHeatCapacity(c_values);
     };
-    if (b.assembly_kind == 13)
+    if (b.process && b.process->GetPcsType() == PTC_FLOW)
         return rho_c_at(f, point.InterpolateBuffer(ElementNodeBuffer::OwnOld),
                         point.InterpolateBuffer(ElementNodeBuffer::TemperatureOld));
     const CNQProcess* coupled = b.coupled_process;
-    if (f.density_model == 14 && b.medium && b.medium->diffusion_model == 273 && coupled)
+    if (f.density_model == DENSITY_MIXTURE && b.medium &&
+        b.medium->diffusion_model == DIFFUSION_VAPOUR && coupled)
         return rho_c_at(f, point.InterpolateBuffer(ElementNodeBuffer::CoupledNew),
                         point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15);
-    if (coupled && coupled->type_code == 1212)
+    if (coupled && coupled->type_code == TYPE_CODE_MULTI_PHASE_FLOW)
     {
         if (fluid_properties.size() < 2 || !b.medium)
             ExitWithError("Error in FluidHeatCapacityOfElement: the coupled MULTI_PHASE_FLOW "
@@ -263,7 +264,7 @@ double FluidHeatCapacityOfElement(MaterialEvaluationPoint& point)
                (1.0 - S) * rho_g * f1.SpecificHeatCapacity();
     }
     double r = f.Density() * f.SpecificHeatCapacity();
-    if (!coupled || coupled->type_code == 1) return r;
+    if (!coupled || coupled->type_code == TYPE_CODE_FLOW) return r;
     const double p = point.InterpolateBuffer(ElementNodeBuffer::CoupledNew);
     if (!(p < 0.0)) return r;
     if (!b.medium)

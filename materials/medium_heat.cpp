@@ -26,7 +26,7 @@ bool FlowPresent()
 // The saturated flow codes (liquid and groundwater flow).
 bool SaturatedFlow(const CNQProcess* coupled)
 {
-    return coupled && coupled->type_code == 1;
+    return coupled && coupled->type_code == TYPE_CODE_FLOW;
 }
 }  // namespace
 
@@ -115,7 +115,7 @@ double CMediumProperties::HeatCapacity(long element, double theta,
                 !(SaturatedFlow(b.coupled_process) && medium.capillary_pressure_model == -1))
             {
                 double p = point->InterpolateBuffer(ElementNodeBuffer::CoupledNew);
-                if (b.coupled_process->type_code == 1212) p = -p;
+                if (b.coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW) p = -p;
                 S = medium.SaturationCapillaryPressureFunction(-p, 0);
             }
             const double T1 = point->GaussPointTemperature();
@@ -152,7 +152,7 @@ const std::array<double, 9>& CMediumProperties::HeatConductivityTensor(long elem
     double n = porosity;
     // The conductivity of the pore fluid.
     double lambda_f = 0.0;
-    if (b.assembly_kind == 13)
+    if (b.process && b.process->GetPcsType() == PTC_FLOW)
     {
         if (fluid_properties.empty())
             ExitWithError("Error in CMediumProperties::HeatConductivityTensor: PTC_FLOW needs a "
@@ -163,7 +163,7 @@ const std::array<double, 9>& CMediumProperties::HeatConductivityTensor(long elem
     }
     else if (!FlowPresent())
         n = 0.0;
-    else if (b.coupled_process && b.coupled_process->type_code == 1212)
+    else if (b.coupled_process && b.coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW)
     {
         if (fluid_properties.size() < 2)
             ExitWithError("Error in CMediumProperties::HeatConductivityTensor: the coupled "
@@ -180,7 +180,7 @@ const std::array<double, 9>& CMediumProperties::HeatConductivityTensor(long elem
             ExitWithError("Error in CMediumProperties::HeatConductivityTensor: element " +
                           std::to_string(element) + " of medium " + name + " has no fluid");
         CFluidProperties& f = *b.fluid;
-        if (f.density_model == 14 && medium.diffusion_model == 273 && b.coupled_process)
+        if (f.density_model == DENSITY_MIXTURE && medium.diffusion_model == DIFFUSION_VAPOUR && b.coupled_process)
         {
             double values[3] = {point.InterpolateBuffer(ElementNodeBuffer::CoupledNew),
                                 point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15, e};
@@ -208,7 +208,7 @@ const std::array<double, 9>& CMediumProperties::HeatConductivityTensor(long elem
     SolidOfElement(process, element, "HeatConductivityTensor").HeatConductivityTensor(d, tensor);
     for (int i = 0; i < d * d; ++i) tensor[i] *= 1.0 - n;
     for (int i = 0; i < d; ++i) tensor[i * d + i] += n * lambda_f;
-    if (evaporation_model == 647)
+    if (evaporation_model == EVAPORATION_VAPOUR_TRANSPORT)
         ExitNotBuilt("CMediumProperties::HeatConductivityTensor",
                      "compute the vapour heat transport of $EVAPORATION 647 (medium " + name + ")");
     return heat_conductivity_tensor;
@@ -235,7 +235,7 @@ std::array<double, 9> CMediumProperties::HeatDispersionTensor(int g)
                       std::to_string(e) + " of medium " + name + " has no fluid");
     CFluidProperties& f = *b.fluid;
     double rho;
-    if (f.density_model == 14)
+    if (f.density_model == DENSITY_MIXTURE)
     {
         double values[3] = {point.InterpolateBuffer(ElementNodeBuffer::CoupledNew),
                             point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15,

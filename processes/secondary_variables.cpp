@@ -59,7 +59,7 @@ void CNQProcess::UpdateSecondaryVariables(int copy)
         UpdateSaturationSecondaryVariables(copy != 0);
         return;
     default:
-        if (type_code == 1212)
+        if (type_code == TYPE_CODE_MULTI_PHASE_FLOW)
             UpdateSaturationSecondaryVariables(copy != 0);
         return;
     }
@@ -116,7 +116,7 @@ void CNQProcess::ComputeNodeVelocities()
     static const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
     static const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
     clear(first);
-    if (type_code == 1212 || type_code == 1313)
+    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || type_code == TYPE_CODE_PS_GLOBAL)
         clear(second);
     // Each element adds its extrapolated share, divided by the elements at
     // the node: every node ends with the mean over its elements.
@@ -159,10 +159,11 @@ void CNQProcess::CalcELEVelocities()
 
 void CNQProcess::UpdateSaturationSecondaryVariables(bool copy)
 {
-    if (type_code == 1212 || medium_continua.size() == 2)
+    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || medium_continua.size() == 2)
         ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
                      "compute the saturations of " + TypeName() +
-                         (type_code == 1212 ? std::string() : " with two continua"));
+                         (type_code == TYPE_CODE_MULTI_PHASE_FLOW ? std::string()
+                                                                  : " with two continua"));
     if (!mesh || !fem)
         ExitWithError("Error in CNQProcess::UpdateSaturationSecondaryVariables: " + TypeName() +
                       " has no element object");
@@ -287,7 +288,7 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
     const CNQProcess* q = nullptr;  // the values come from it
     switch (code)
     {
-    case 12:
+    case TYPE_CODE_TWO_PHASE_FLOW:
     {
         p = FindProcessByType(TWO_PHASE_FLOW);
         if (!p)
@@ -299,12 +300,12 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
         q = process_list[static_cast<std::size_t>(partner)].get();
         break;
     }
-    case 14:
-    case 22:
+    case TYPE_CODE_RICHARDS_FLOW:
+    case TYPE_CODE_RICHARDS_TWO_CONTINUA:
         // Richards flow with one or two continua
         p = q = FindProcessByType(RICHARDS_FLOW);
         break;
-    case 1212:
+    case TYPE_CODE_MULTI_PHASE_FLOW:
         p = q = FindProcessByType(MULTI_PHASE_FLOW);
         break;
     default:
