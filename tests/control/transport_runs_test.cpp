@@ -2,6 +2,7 @@
 // the driver in the test, against exact answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -364,5 +365,83 @@ TEST(RichardsFlow, UniformConcentrationStaysInADrainingColumn)
                 const std::vector<double> S = NodeColumn(*process_list[0], "SATURATION1", 1);
                 EXPECT_LT(S.back(), 0.6);
             });
+}
+
+TEST(AirFlow, HorizontalColumnReachesTheSteadyProfile)
+{
+    // p(x) = sqrt(p0^2 + (pL^2 - p0^2) x / L) between 2e5 and 1e5 Pa, L = 20
+    // m in 20 elements; relative 1e-4.
+    const std::string steps = "$TIME_START\n0\n$TIME_END\n1e9\n$TIME_STEPS\n10 100\n10 1000\n"
+                              "10 1e4\n40 1e5\n";
+    FlowModel(std::string(),
+              {
+                  {"m.pcs", "#PROCESS\n$PCS_TYPE\nAIR_FLOW\n#STOP\n"},
+                  {"m.msh", LineMesh(20, 20.0)},
+                  {"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 20 0 0 $NAME RIGHT\n#STOP\n"},
+                  {"m.bc", PointCondition("AIR_FLOW", "PRESSURE1", "LEFT", 2e5) +
+                               PointCondition("AIR_FLOW", "PRESSURE1", "RIGHT", 1e5) + "#STOP\n"},
+                  {"m.ic", "#INITIAL_CONDITION\n$PCS_TYPE\nAIR_FLOW\n$PRIMARY_VARIABLE\nPRESSURE1\n"
+                           "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT 1e5\n#STOP\n"},
+                  {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$VISCOSITY\n1 1.8e-5\n#STOP\n"},
+                  {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
+                            "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n#STOP\n"},
+                  {"m.num", "#NUMERICS\n$PCS_TYPE\nAIR_FLOW\n$LINEAR_SOLVER\n1 1 1e-16 100 1.0 1 2\n"
+                            "#STOP\n"},
+                  {"m.tim", "#TIME_STEPPING\n$PCS_TYPE\nAIR_FLOW\n" + steps + "#STOP\n"},
+              })
+        .RunDriver(
+            [&](CSimulationDriver&)
+            {
+                const std::vector<double> p = NodeColumn(*process_list[0], "PRESSURE1", 1);
+                ASSERT_EQ(p.size(), 21u);
+                for (int i = 0; i <= 20; ++i)
+                {
+                    const double exact = std::sqrt(4e10 + (1e10 - 4e10) * i / 20.0);
+                    EXPECT_NEAR(p[i], exact, 1e-4 * exact) << i;
+                }
+            });
+}
+
+// Steady advection-dispersion of an element Peclet number |v| h / (2 D) = 5:
+// q = 1e-5 m/s from a steady groundwater flow along 10 elements of 1 m,
+// alpha_L = 0.1 m, C = 1 at x = 0 and 0 at x = 10.
+std::vector<double> SteadyTransport(const std::string& supg)
+{
+    return RunConcentrations({
+        {"m.pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIM_TYPE\nSTEADY\n"
+                  "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n$TIM_TYPE\nSTEADY\n#STOP\n"},
+        {"m.msh", LineMesh(10, 10.0)},
+        {"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 10 0 0 $NAME RIGHT\n#STOP\n"},
+        {"m.bc", PointCondition("GROUNDWATER_FLOW", "HEAD", "LEFT", 1.0) +
+                     PointCondition("GROUNDWATER_FLOW", "HEAD", "RIGHT", 0.0) +
+                     PointCondition("MASS_TRANSPORT", "C", "LEFT", 1.0) +
+                     PointCondition("MASS_TRANSPORT", "C", "RIGHT", 0.0) + "#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$DENSITY\n1 1000\n#STOP\n"},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.25\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-4\n$TORTUOSITY\n1 1.0\n"
+                  "$MASS_DISPERSION\n1 0.1 0.01\n#STOP\n"},
+        {"m.mcp", "#COMPONENT_PROPERTIES\n$NAME\nC\n$DIFFUSION\n1 0\n#STOP\n"},
+        {"m.num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n1 1 1e-16 100 1.0 1 2\n"
+                  "#NUMERICS\n$PCS_TYPE\nMASS_TRANSPORT\n$LINEAR_SOLVER\n1 1 1e-16 100 1.0 1 2\n" +
+                      supg + "#STOP\n"},
+        {"m.tim", TimeSteps("GROUNDWATER_FLOW", 1, 1.0) + TimeSteps("MASS_TRANSPORT", 1, 1.0) +
+                      "#STOP\n"},
+    });
+}
+
+TEST(MassTransport, SupgGivesTheExactSteadyNodeValues)
+{
+    // c(x) = (e^(Pe_L) - e^(x/aL)) / (e^(Pe_L) - 1), Pe_L = L / aL = 100
+    const std::vector<double> supg = SteadyTransport("$ELE_SUPG\n1 0 0\n");
+    ASSERT_EQ(supg.size(), 11u);
+    for (int i = 0; i <= 10; ++i)
+    {
+        const double exact = (std::exp(100.0) - std::exp(10.0 * i)) / (std::exp(100.0) - 1.0);
+        EXPECT_NEAR(supg[i], exact, 1e-9) << i;
+    }
+    // The Galerkin solution of the same model oscillates out of [0, 1].
+    const std::vector<double> galerkin = SteadyTransport("");
+    const auto [low, high] = std::minmax_element(galerkin.begin(), galerkin.end());
+    EXPECT_TRUE(*low < 0.0 || *high > 1.0) << *low << " " << *high;
 }
 }  // namespace
