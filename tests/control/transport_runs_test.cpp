@@ -444,4 +444,56 @@ TEST(MassTransport, SupgGivesTheExactSteadyNodeValues)
     const auto [low, high] = std::minmax_element(galerkin.begin(), galerkin.end());
     EXPECT_TRUE(*low < 0.0 || *high > 1.0) << *low << " " << *high;
 }
+
+// The worked case of two time controls: LIQUID_FLOW in 25 steps of 4,
+// HEAT_TRANSPORT in 10 steps of 10 to the same end; with the fluid and
+// solid files both processes assemble.
+TEST(HeatTransport, TwoTimeControlsOfLiquidFlowAndHeat)
+{
+    pmx_test::TempDir dir;
+    const std::map<std::string, std::string> files = {
+        {"m.pcs", "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n#STOP\n"},
+        {"m.msh", LineMesh(2, 2.0)},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.2\n$STORAGE\n1 1e-4\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n#STOP\n"},
+        {"m.msp", "#SOLID_PROPERTIES\n$DENSITY\n1 2000\nCAPACITY\n1 800\nCONDUCTIVITY\n1 2.0\n"
+                  "#STOP\n"},
+        {"m.out", "#OUTPUT\n$NOD_VALUES\nTEMPERATURE1\n$GEO_TYPE\nDOMAIN\n$DAT_TYPE\nTECPLOT\n"
+                  "$TIM_TYPE\nSTEPS 1\n#STOP\n"},
+        {"m.tim", "#TIME_STEPPING\n$PCS_TYPE\nLIQUID_FLOW\n$TIME_START\n0\n$TIME_END\n100\n"
+                  "$TIME_STEPS\n25 4\n#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_START\n0\n"
+                  "$TIME_END\n100\n$TIME_STEPS\n10 10\n#STOP\n"},
+    };
+    for (const auto& [name, text] : files) dir.Write(name, text);
+    const ProgramResult r = pmx_test::RunPmxProgram({"m"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // Step by step: the heat transport runs in steps 3, 5, 8, 10, ...
+    std::vector<int> heat_steps;
+    int step = 0, liquid_steps = 0;
+    std::size_t at = 0;
+    for (;;)
+    {
+        const std::size_t next = r.output.find("Time step: ", at);
+        const std::string chunk = r.output.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (step > 0)
+        {
+            if (chunk.find("    ->Process 0: LIQUID_FLOW") != std::string::npos) ++liquid_steps;
+            if (chunk.find("    ->Process 1: HEAT_TRANSPORT") != std::string::npos)
+                heat_steps.push_back(step);
+        }
+        if (next == std::string::npos) break;
+        at = next + 1;
+        ++step;
+    }
+    EXPECT_EQ(step, 25);
+    EXPECT_EQ(liquid_steps, 25);
+    EXPECT_EQ(heat_steps, (std::vector<int>{3, 5, 8, 10, 13, 15, 18, 20, 23, 25}));
+    EXPECT_NE(r.output.find("|Acccepted step times |25  |Rejected step times |0"), std::string::npos);
+    // Output at step 0 and after the ten heat steps.
+    const std::string tec = pmx_test::ReadFile(dir / "m_domain_line.tec");
+    std::size_t zones = 0;
+    for (std::size_t k = tec.find("ZONE"); k != std::string::npos; k = tec.find("ZONE", k + 1)) ++zones;
+    EXPECT_EQ(zones, 11u);
+}
 }  // namespace
