@@ -496,4 +496,43 @@ TEST(HeatTransport, TwoTimeControlsOfLiquidFlowAndHeat)
     for (std::size_t k = tec.find("ZONE"); k != std::string::npos; k = tec.find("ZONE", k + 1)) ++zones;
     EXPECT_EQ(zones, 11u);
 }
+
+TEST(NodeProperties, PermeabilityAndPorosityOfTwoMedia)
+{
+    // Two quadrilaterals of two media side by side; the shared nodes take
+    // the mean of their elements' values, the outer nodes those of their
+    // element.
+    FlowModel(std::string(),
+              {
+                  {"m.pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#STOP\n"},
+                  {"m.msh", "#FEM_MSH\n$NODES\n6\n0 0 0 0\n1 1 0 0\n2 2 0 0\n3 0 1 0\n4 1 1 0\n"
+                            "5 2 1 0\n$ELEMENTS\n2\n0 0 quad 0 1 4 3\n1 1 quad 1 2 5 4\n#STOP\n"},
+                  {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n2\n$POROSITY\n1 0.1\n"
+                            "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n"
+                            "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n2\n$POROSITY\n1 0.3\n"
+                            "$PERMEABILITY_TENSOR\nISOTROPIC 1e-11\n#STOP\n"},
+                  {"m.out", "#OUTPUT\n$NOD_VALUES\nHEAD\nPERMEABILITY_X1\nPOROSITY\n$GEO_TYPE\n"
+                            "DOMAIN\n$DAT_TYPE\nTECPLOT\n#STOP\n"},
+                  {"m.num", Numerics("GROUNDWATER_FLOW") + "#STOP\n"},
+                  {"m.tim", TimeSteps("GROUNDWATER_FLOW", 1, 1.0) + "#STOP\n"},
+              })
+        .RunDriver(
+            [&](CSimulationDriver&)
+            {
+                const CNQProcess& p = *process_list[0];
+                EXPECT_EQ(p.heterogeneous_output_mode, 2);
+                const std::vector<double> kx = NodeColumn(p, "PERMEABILITY_X1", 0);
+                const std::vector<double> ky = NodeColumn(p, "PERMEABILITY_Y1", 0);
+                const std::vector<double> n = NodeColumn(p, "POROSITY", 0);
+                ASSERT_EQ(kx.size(), 6u);
+                const double expected_k[3] = {1e-12, 5.5e-12, 1e-11};
+                const double expected_n[3] = {0.1, 0.2, 0.3};
+                for (int i = 0; i < 6; ++i)
+                {
+                    EXPECT_NEAR(kx[i], expected_k[i % 3], 1e-14 * expected_k[i % 3]) << i;
+                    EXPECT_NEAR(ky[i], expected_k[i % 3], 1e-14 * expected_k[i % 3]) << i;
+                    EXPECT_NEAR(n[i], expected_n[i % 3], 1e-14) << i;
+                }
+            });
+}
 }  // namespace
