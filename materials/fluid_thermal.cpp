@@ -7,8 +7,8 @@
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
-#include "processes/process.h"
 #include "materials/water_if97.h"
+#include "processes/process.h"
 
 namespace
 {

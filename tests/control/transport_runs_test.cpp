@@ -535,4 +535,33 @@ TEST(NodeProperties, PermeabilityAndPorosityOfTwoMedia)
                 }
             });
 }
+
+TEST(MassTransport, ComponentsThatDoNotFitTheProcessesEndTheRun)
+{
+    // Two components for one MASS_TRANSPORT process, and a model that asks
+    // for a diffusion model without a formula: each ends with its message.
+    struct Case
+    {
+        std::string component_file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"#COMPONENT_PROPERTIES\n$NAME\nA\n#COMPONENT_PROPERTIES\n$NAME\nB\n#STOP\n",
+         "Mass transport components and Mass transport processes do not fit!"},
+        {"#COMPONENT_PROPERTIES\n$NAME\nC\n$DIFFUSION\n3 1e-9\n#STOP\n",
+         "Unknown diffusion model!\nError in CompProperties::DiffusionCoefficient: diffusion model 3 "
+         "of component C has no formula"},
+    };
+    for (const Case& c : cases)
+    {
+        std::map<std::string, std::string> files =
+            DiffusionModel(1, 1.0, 1.0, "", "#STOP\n", 0.0);
+        files["m.mcp"] = c.component_file;
+        pmx_test::TempDir dir;
+        for (const auto& [name, text] : files) dir.Write(name, text);
+        const ProgramResult r = pmx_test::RunPmxProgram({"m"}, "", dir.path());
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
 }  // namespace

@@ -245,4 +245,29 @@ TEST_F(TransportElement, UpwindNodeAndShift)
     EXPECT_NEAR(weights[0] + weights[1] + weights[2] + weights[3], 0.0, 1e-15);
     EXPECT_NE(weights[0], 0.0);
 }
+
+TEST_F(TransportElement, SupgOfAFlowProcessIsIgnored)
+{
+    // $ELE_SUPG weights heat and mass transport only: a flow process says so
+    // once, at set-up, and assembles its Galerkin mass matrix.
+    AddSquare();
+    ReadMaterials(kWater, assembly_test::Medium(2, 1e-12, "$STORAGE\n1 1e-4\n"),
+                  assembly_test::Numerics("LIQUID_FLOW", "$ELE_SUPG\n1 0 0\n"));
+    AddProcess(LIQUID_FLOW);
+    AddTimeControl("LIQUID_FLOW");
+    const std::string out = ConfigureAndCreate();
+    EXPECT_NE(out.find("Warning: $ELE_SUPG of LIQUID_FLOW is ignored; SUPG weights heat and mass "
+                       "transport only\n"),
+              std::string::npos);
+    CNQProcess& p = *process_list.front();
+    MMPAssignProcess(&p);
+    p.ConfigureFiniteElementObject();
+    CFiniteElementStd& fem = Prepare(p);
+    fem.mass->Fill(0.0);
+    fem.BuildMassMatrix();
+    // The consistent mass S A / 36 (4 2 1 2) of a unit square, symmetric.
+    EXPECT_NEAR(fem.mass->At(0, 0), 1e-4 * 4.0 / 36.0, 1e-18);
+    EXPECT_NEAR(fem.mass->At(0, 2), 1e-4 / 36.0, 1e-18);
+    EXPECT_EQ(fem.mass->At(0, 1), fem.mass->At(1, 0));
+}
 }  // namespace
