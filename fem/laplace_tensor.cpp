@@ -85,21 +85,26 @@ double CFiniteElementStd::CoupledValueOrReference(const double* values, double s
     return InterpolateNodalValues(values) + shift;
 }
 
+void CFiniteElementStd::ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const
+{
+    // The factors of $PERMEABILITY_FUNCTION_STRESS on the diagonal, at the
+    // coupled temperature (296 K without a coupled process).
+    if (m.stress_permeability_model <= 1) return;
+    double factors[3] = {1.0, 1.0, 1.0};
+    const double T =
+        coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
+    m.PermeabilityFunctionStress(factors, T);
+    const int d = coordinate_dimension;
+    for (int i = 0; i < d && i < 3; ++i) K[i * d + i] *= factors[i];
+}
+
 void CFiniteElementStd::LiquidFlowTensor(int, int)
 {
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, true);
     const int d = coordinate_dimension;
     CMediumProperties& m = *medium;
-    // Stress factors on the diagonal.
-    if (m.stress_permeability_model > 1)
-    {
-        double factors[3] = {1.0, 1.0, 1.0};
-        const double T =
-            coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
-        m.PermeabilityFunctionStress(factors, T);
-        for (int i = 0; i < d; ++i) K[i * d + i] *= factors[i];
-    }
+    ApplyStressFactors(m, K);
     double mu = 1.0;
     if (!(gravity_constant < DBL_EPSILON || head_form))
     {
@@ -249,15 +254,7 @@ void CFiniteElementStd::RichardsFlowTensor(int phase, int)
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, false);
     const int d = coordinate_dimension;
-    // Stress factors on the diagonal.
-    if (m.stress_permeability_model > 1)
-    {
-        double factors[3] = {1.0, 1.0, 1.0};
-        const double T =
-            coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
-        m.PermeabilityFunctionStress(factors, T);
-        for (int i = 0; i < d; ++i) K[i * d + i] *= factors[i];
-    }
+    ApplyStressFactors(m, K);
     gp_pressure = InterpolateNodalValues(node_values_new.data());
     gp_saturation = m.SaturationCapillaryPressureFunction(-gp_pressure, 0);
     const double kr = m.PermeabilitySaturationFunction(gp_saturation, 0);

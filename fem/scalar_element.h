@@ -416,6 +416,8 @@ private:
     // (K = T K_l T^t) when rotate is set or the medium has no tensor of the
     // mesh's dimension.
     void PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const;
+    // The stress factors of the medium's permeability on the diagonal of K.
+    void ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const;
     // The coupled process's temperature at the point plus shift, or the
     // fluid's reference temperature without a coupled process.
     double CoupledValueOrReference(const double* values, double shift,

@@ -88,22 +88,31 @@ int CheckedCount(int count, int capacity, const char* stop, const KeywordFile& f
     return count;
 }
 
-void ReadDiffusion(CompProperties& c, KeywordFile& file, const char* kw)
+// The model number of a family and then its curve (model 0) or its value
+// count (a model without a count ends the run with the family's message).
+// True when the values follow on the line (a positive model).
+bool ReadModelHead(LineValues& v, int& model, int& curve, int& count, int (*counter)(int),
+                   int capacity, const char* stop, const KeywordFile& file, const char* kw)
 {
-    const std::string line = ReadValueLine(file, kw);
-    LineValues v(line, &file, kw);
-    v.Read(c.diffusion_model);
-    const int model = c.diffusion_model;
+    v.Read(model);
     if (model == 0)
     {
-        v.Read(c.diffusion_curve);
-        return;
+        v.Read(curve);
+        return false;
     }
-    c.diffusion_value_count =
-        CheckedCount(CompProperties::DiffusionParameterCount(model),
-                     CompProperties::kDiffusionValues, " Unknown Diffusion model - program stops !",
-                     file, kw, model);
-    if (model > 0)
+    count = CheckedCount(counter(model), capacity, stop, file, kw, model);
+    return model > 0;
+}
+
+void ReadDiffusion(CompProperties& c, KeywordFile& file, const char* kw)
+{
+    LineValues v(ReadValueLine(file, kw), &file, kw);
+    const bool values = ReadModelHead(v, c.diffusion_model, c.diffusion_curve,
+                                      c.diffusion_value_count,
+                                      &CompProperties::DiffusionParameterCount,
+                                      CompProperties::kDiffusionValues,
+                                      " Unknown Diffusion model - program stops !", file, kw);
+    if (values)
         for (int i = 0; i < c.diffusion_value_count; ++i)
         {
             if (v.AtEnd())
@@ -113,47 +122,30 @@ void ReadDiffusion(CompProperties& c, KeywordFile& file, const char* kw)
                 break;
             }
             v.Read(c.diffusion_values[i]);
-            if (model == 1 && i == 0 &&
+            if (c.diffusion_model == 1 && i == 0 &&
                 (c.diffusion_values[0] < 0.0 || c.diffusion_values[0] > 100000.0))
                 std::cout << "Warning: Funny diffusion model values specified" << std::endl;
         }
-    if (model < 0) MsgLine("Error: Diffusion model must be larger than or 0");
+    if (c.diffusion_model < 0) MsgLine("Error: Diffusion model must be larger than or 0");
 }
 
 void ReadDecay(CompProperties& c, KeywordFile& file, const char* kw)
 {
     LineValues v(ReadValueLine(file, kw), &file, kw);
-    v.Read(c.decay_model);
-    const int model = c.decay_model;
-    if (model == 0)
-    {
-        v.Read(c.decay_curve);
-        return;
-    }
-    c.decay_value_count =
-        CheckedCount(CompProperties::DecayParameterCount(model), CompProperties::kDecayValues,
-                     " Unknown Aqueous Decay model - program stops !", file, kw, model);
-    if (model > 0)
+    if (ReadModelHead(v, c.decay_model, c.decay_curve, c.decay_value_count,
+                      &CompProperties::DecayParameterCount, CompProperties::kDecayValues,
+                      " Unknown Aqueous Decay model - program stops !", file, kw))
         for (int i = 0; i < c.decay_value_count; ++i) v.Read(c.decay_values[i]);
 }
 
 void ReadIsotherm(CompProperties& c, KeywordFile& file, const char* kw)
 {
     LineValues v(ReadValueLine(file, kw), &file, kw);
-    v.Read(c.isotherm_model);
-    const int model = c.isotherm_model;
-    if (model == 0)
-    {
-        v.Read(c.isotherm_curve);
-        return;
-    }
-    c.isotherm_value_count =
-        CheckedCount(CompProperties::IsothermParameterCount(model),
-                     CompProperties::kIsothermValues, " Unknown Isotherm model - program stops !",
-                     file, kw, model);
-    if (model > 0)
+    if (ReadModelHead(v, c.isotherm_model, c.isotherm_curve, c.isotherm_value_count,
+                      &CompProperties::IsothermParameterCount, CompProperties::kIsothermValues,
+                      " Unknown Isotherm model - program stops !", file, kw))
         for (int i = 0; i < c.isotherm_value_count; ++i) v.Read(c.isotherm_values[i]);
-    if (model < 0) MsgLine("Error: Isotherm model must be larger than or 0");
+    if (c.isotherm_model < 0) MsgLine("Error: Isotherm model must be larger than or 0");
 }
 
 void ReadBubbleVelocity(CompProperties& c, KeywordFile& file, const char* kw)

@@ -36,6 +36,14 @@ CMediumProperties* MediumOfGroup(long group)
     return medium_properties[static_cast<std::size_t>(group)].get();
 }
 
+long ElementMaterialGroup(const CNQProcess* process, long element)
+{
+    if (!process || !process->mesh || element < 0 ||
+        element >= static_cast<long>(process->mesh->element_list.size()))
+        return -1;
+    return process->mesh->element_list[static_cast<std::size_t>(element)]->material_group;
+}
+
 ElementBinding CMediumProperties::BoundElement(const char* function) const
 {
     if (!element_object)
@@ -61,10 +69,7 @@ int CMediumProperties::ProblemDimension(const char* function) const
 static CSolidProperties& SolidOfElement(const CNQProcess* process, long element,
                                         const char* function)
 {
-    long group = -1;
-    if (process && process->mesh && element >= 0 &&
-        element < static_cast<long>(process->mesh->element_list.size()))
-        group = process->mesh->element_list[static_cast<std::size_t>(element)]->material_group;
+    const long group = ElementMaterialGroup(process, element);
     CSolidProperties* solid = SolidOfGroup(group);
     if (!solid)
         ExitWithError(std::string("Error in CMediumProperties::") + function +

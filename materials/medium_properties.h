@@ -244,6 +244,9 @@ extern std::vector<std::unique_ptr<CMediumProperties>> medium_properties;
 
 // The medium of a material group; null when there is none.
 CMediumProperties* MediumOfGroup(long group);
+// The material group of element e of the process's mesh; -1 without a
+// process, a mesh or that element.
+long ElementMaterialGroup(const CNQProcess* process, long element);
 
 // Reads the medium file; false when it cannot be opened.
 bool MMPRead(const std::string& base_path);

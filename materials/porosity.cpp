@@ -8,8 +8,6 @@
 #include "control/base/step_state.h"
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
-#include "mesh/element.h"
-#include "mesh/mesh.h"
 #include "processes/process.h"
 
 double CMediumProperties::Porosity(long index, double theta)
@@ -113,10 +111,7 @@ double CMediumProperties::PorosityOf(long index, double theta, MaterialEvaluatio
 double CMediumProperties::PorosityInterlayerSwelling(long element, double S, double T)
 {
     // The density of the solid of the element's material group.
-    long group = -1;
-    if (process && process->mesh && element >= 0 &&
-        element < static_cast<long>(process->mesh->element_list.size()))
-        group = process->mesh->element_list[static_cast<std::size_t>(element)]->material_group;
+    const long group = ElementMaterialGroup(process, element);
     CSolidProperties* solid = SolidOfGroup(group);
     if (!solid)
         ExitWithError("Error in CMediumProperties::PorosityInterlayerSwelling: porosity model 4 of "

@@ -77,12 +77,14 @@ void ReadDensity(CSolidProperties& s, KeywordFile& file, const char* kw)
     if (s.density_model == 1) s.density_data = ValuesColumn(v, 1);
 }
 
-void ReadThermal(CSolidProperties& s, KeywordFile& file, const char* kw)
+// A word, which names the value, then the value.
+template <double CSolidProperties::*Member>
+void ReadNamedValue(CSolidProperties& s, KeywordFile& file, const char* kw)
 {
     LineValues v(ReadValueLine(file, kw), &file, kw);
     std::string word;
     v.Read(word);
-    v.Read(s.thermal_expansion);
+    v.Read(s.*Member);
 }
 
 void ReadCapacity(CSolidProperties& s, KeywordFile& file, const char* kw)
@@ -169,14 +171,6 @@ void ReadConductivityTensor(CSolidProperties& s, KeywordFile& file, const char* 
     const int entries = d == 1 ? 0 : (form == 'A' ? d * d : d);
     for (int i = 0; i < entries; ++i)
         if (!v.Read(s.conductivity_tensor[i])) break;
-}
-
-void ReadElasticity(CSolidProperties& s, KeywordFile& file, const char* kw)
-{
-    LineValues v(ReadValueLine(file, kw), &file, kw);
-    std::string word;
-    v.Read(word);
-    v.Read(s.poisson_ratio);
 }
 
 void ReadYoungsModulus(CSolidProperties& s, KeywordFile& file, const char* kw)
@@ -279,11 +273,11 @@ const MaterialKeyword<CSolidProperties> kSolidKeywords[] = {
     {"$NAME", ReadName, nullptr, KeywordMatch::Anywhere, true},
     {"$SWELLING_PRESSURE_TYPE", ReadSwellingPressureType},
     {"$DENSITY", ReadDensity},
-    {"$THERMAL", ReadThermal},
+    {"$THERMAL", ReadNamedValue<&CSolidProperties::thermal_expansion>},
     {"CAPACITY", ReadCapacity},
     {"CONDUCTIVITY", ReadConductivity, nullptr, KeywordMatch::WholeLine},
     {"CONDUCTIVITY_TENSOR", ReadConductivityTensor},
-    {"$ELASTICITY", ReadElasticity},
+    {"$ELASTICITY", ReadNamedValue<&CSolidProperties::poisson_ratio>},
     {"$EXCAVATION", ReadMember<CSolidProperties, &CSolidProperties::excavation_curve>},
     {"YOUNGS_MODULUS", ReadYoungsModulus},
     {"$CREEP", nullptr, nullptr, KeywordMatch::Anywhere, false, ReadCreepModels},
