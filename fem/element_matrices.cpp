@@ -283,7 +283,7 @@ void CFiniteElementStd::BuildAdvectionMatrix()
         if (gas_component)
         {
             double q[3];
-            V.GetPhaseGPVelocity(gauss_point, 10, q);
+            GaussPointVelocity(gauss_point, 10, q);
             for (int k = 0; k < 3; ++k) U[k] = c * q[k];
         }
         if (multiphase)

@@ -280,7 +280,13 @@ double CFiniteElementStd::InterpolateBuffer(ElementNodeBuffer buffer)
 
 void CFiniteElementStd::GaussPointVelocity(int g, int phase_code, double* v) const
 {
-    VelocityRecord(element_index, "GaussPointVelocity").GetPhaseGPVelocity(g, phase_code, v);
+    const ElementGPVelocity& record = VelocityRecord(element_index, "GaussPointVelocity");
+    if (phase_code == 10 && record.second_phase_velocity.Cols() <= g)
+        ExitWithError("Error in CFiniteElementStd: " + process->TypeName() +
+                      " moves with the gas phase (transport phase 10), but the flow gives no "
+                      "gas-phase velocities at element " +
+                      std::to_string(element_index));
+    record.GetPhaseGPVelocity(g, phase_code, v);
 }
 
 void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic_flag)

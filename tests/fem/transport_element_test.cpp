@@ -107,6 +107,27 @@ TEST_F(TransportElement, GasComponentInASaturatedMedium)
         EXPECT_EQ(fem.CalCoefContent(), 0.0) << k;
         EXPECT_EQ(fem.CalCoefStorage(), 0.0) << k;
     }
+    // The advection of a gas component takes the second phase's velocity,
+    // which this flow does not give; with one, the liquid component keeps
+    // the first phase's (here 0).
+    CNQProcess& gas = *process_list[1];
+    CFiniteElementStd& fem = Prepare(gas);
+    PMX_EXPECT_FATAL(fem.BuildAdvectionMatrix(),
+                     "Error in CFiniteElementStd: MASS_TRANSPORT moves with the gas phase (transport "
+                     "phase 10), but the flow gives no gas-phase velocities at element 0");
+    ElementGPVelocity& record = *gp_velocity_store[0];
+    record.second_phase_velocity.Reallocate(3, record.Cols());
+    for (int g = 0; g < record.Cols(); ++g) record.second_phase_velocity.At(0, g) = 1e-5;
+    fem.BuildAdvectionMatrix();
+    // sum_j advection_ij = 0 (grad of a constant), row 0 gets
+    // int N_0 q dN_j/dx dx > 0 for the downstream node 1 of the unit square
+    double row = 0.0;
+    for (int j = 0; j < 4; ++j) row += fem.advection->At(0, j);
+    EXPECT_NEAR(row, 0.0, 1e-20);
+    EXPECT_NE(fem.advection->At(0, 1), 0.0);
+    CFiniteElementStd& liquid = Prepare(*process_list[2]);
+    liquid.BuildAdvectionMatrix();
+    EXPECT_EQ(liquid.advection->At(0, 1), 0.0);
 }
 
 TEST_F(TransportElement, HeatElementNeedsAHeatCapacityModel)
