@@ -293,7 +293,7 @@ bool SameSign(double x, double y)
 }
 }  // namespace
 
-double zbrent(double T, double p, int fluid_number, double tolerance)
+double zbrent(double T, double p, int fluid_number, double tolerance, int* evaluations)
 {
     const CFluidProperties& fluid = EosFluid(fluid_number, "zbrent");
     double low = 0.0, high = 0.0;
@@ -303,7 +303,12 @@ double zbrent(double T, double p, int fluid_number, double tolerance)
         return "fluid " + std::to_string(fluid_number) + ", " + StateText(T, p) + ", bracket [" +
                DoubleText(low) + ", " + DoubleText(high) + "] kg/m^3";
     };
-    auto f = [&](double rho) { return PressureResidualAtDensity(fluid, T, p, rho); };
+    int count = 0;
+    auto f = [&](double rho)
+    {
+        ++count;
+        return PressureResidualAtDensity(fluid, T, p, rho);
+    };
 
     double a = low, b = high, c = high, d = 0.0, e = 0.0;
     double fa = f(a), fb = f(b);
@@ -334,7 +339,11 @@ double zbrent(double T, double p, int fluid_number, double tolerance)
         }
         const double tol1 = 1.0e-15 * std::fabs(b) + 0.5 * tolerance;
         const double xm = 0.5 * (c - b);
-        if (std::fabs(xm) <= tol1 || fb == 0.0) return b;
+        if (std::fabs(xm) <= tol1 || fb == 0.0)
+        {
+            if (evaluations) *evaluations = count;
+            return b;
+        }
         if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb))
         {
             // Inverse quadratic interpolation, or the secant step when a = c.

@@ -45,25 +45,52 @@ double NonAnalyticDeltaDerivative(double delta, double A, double theta, double b
                             2.0 * B * a * std::pow(d2, a - 1.0));
 }
 
+namespace
+{
+// delta^x: integer exponents (all the equations have them for d and c) from
+// the table of powers, others by pow.
+struct DeltaPowers
+{
+    static constexpr int kCount = 16;
+    double delta;
+    double power[kCount];
+    explicit DeltaPowers(double d) : delta(d)
+    {
+        power[0] = 1.0;
+        for (int k = 1; k < kCount; ++k) power[k] = power[k - 1] * d;
+    }
+    double operator()(double x) const
+    {
+        const int k = static_cast<int>(x);
+        if (k == x && k >= 0 && k < kCount) return power[k];
+        return std::pow(delta, x);
+    }
+};
+}  // namespace
+
 double CFluidProperties::ResidualFreeEnergyDerivative(double rho, double T) const
 {
     const double delta = rho / critical_density;
     const double tau = critical_temperature / T;
+    const double ln_tau = std::log(tau);
+    const DeltaPowers delta_to(delta);
     const std::array<double, 56>& n = eos_coefficients[0];
     const std::array<double, 56>& d = eos_coefficients[1];
     const std::array<double, 56>& t = eos_coefficients[2];
     const std::array<double, 56>& c = eos_coefficients[3];
     const int e1 = eos_term_ends[0], e2 = eos_term_ends[1], e3 = eos_term_ends[2],
               e4 = eos_term_ends[3];
+    // d delta^d / d delta, 0 for d = 0
+    auto d_delta_to_d = [&](int i) { return d[i] == 0.0 ? 0.0 : d[i] * delta_to(d[i] - 1.0); };
     double sum = 0.0;
     // polynomial: n d delta^(d-1) tau^t
-    for (int i = 0; i < e1; ++i) sum += n[i] * d[i] * std::pow(delta, d[i] - 1.0) * std::pow(tau, t[i]);
+    for (int i = 0; i < e1; ++i) sum += n[i] * d_delta_to_d(i) * std::exp(t[i] * ln_tau);
     // exponential: n exp(-delta^c) delta^(d-1) tau^t (d - c delta^c)
     for (int i = e1; i < e2; ++i)
     {
-        const double delta_c = std::pow(delta, c[i]);
-        sum += n[i] * std::exp(-delta_c) * std::pow(delta, d[i] - 1.0) * std::pow(tau, t[i]) *
-               (d[i] - c[i] * delta_c);
+        const double delta_c = delta_to(c[i]);
+        sum += n[i] * std::exp(t[i] * ln_tau - delta_c) *
+               (d_delta_to_d(i) - c[i] * delta_c * delta_to(d[i] - 1.0));
     }
     const std::array<double, 56>& alpha = eos_coefficients[10];
     const std::array<double, 56>& beta = eos_coefficients[11];
@@ -75,9 +102,8 @@ double CFluidProperties::ResidualFreeEnergyDerivative(double rho, double T) cons
     {
         const double de = delta - epsilon[i];
         const double tg = tau - gamma[i];
-        sum += n[i] * std::pow(delta, d[i]) * std::pow(tau, t[i]) *
-               std::exp(-alpha[i] * de * de - beta[i] * tg * tg) *
-               (d[i] / delta - 2.0 * alpha[i] * de);
+        sum += n[i] * std::exp(t[i] * ln_tau - alpha[i] * de * de - beta[i] * tg * tg) *
+               (d_delta_to_d(i) - 2.0 * alpha[i] * de * delta_to(d[i]));
     }
     const std::array<double, 56>& a = eos_coefficients[4];
     const std::array<double, 56>& b = eos_coefficients[5];

@@ -81,5 +81,7 @@ void DensityBracket(double T, double p, int fluid_number, double& low, double& h
 // The density at which the pressure residual of the fluid is zero, by
 // Brent's method on the interval of DensityBracket; the result lies within
 // 1e-15 rho + tolerance / 2 of a root. Ends the run when the interval holds
-// no sign change or the search does not converge in 100 iterations.
-double zbrent(double T, double p, int fluid_number, double tolerance);
+// no sign change or the search does not converge in 100 iterations. When
+// evaluations is given it receives the number of residual evaluations.
+double zbrent(double T, double p, int fluid_number, double tolerance,
+              int* evaluations = nullptr);
