@@ -32,20 +32,20 @@ struct State
 
 // One state in every row of the bracket table of the two fluids.
 const std::vector<State> kStates = {
-    {kFluidCO2, 280.0, 3e6},      // vapour below the saturation pressure
-    {kFluidCO2, 280.0, 5e6},      // compressed liquid
-    {kFluidCO2, 320.0, 5e6},      // supercritical gas
-    {kFluidCO2, 320.0, 20e6},     // supercritical, dense
-    {kFluidCO2, 500.0, 50e6},     // hot and dense
-    {kFluidWater, 320.0, 1e3},    // steam, bracket up to 0.15
-    {kFluidWater, 380.0, 1e4},    // steam, up to 1.4
-    {kFluidWater, 420.0, 1e5},    // steam, up to 2.6
-    {kFluidWater, 500.0, 1e6},    // steam, up to the saturated vapour
-    {kFluidWater, 400.0, 1e6},    // liquid, from 900
-    {kFluidWater, 500.0, 5e6},    // liquid, from 710
-    {kFluidWater, 600.0, 20e6},   // liquid, from 300
-    {kFluidWater, 700.0, 1e6},    // supercritical steam
-    {kFluidWater, 900.0, 50e6},   // supercritical, dense
+    {kFluidCO2, 280.0, 3e6},     // vapour below the saturation pressure
+    {kFluidCO2, 280.0, 5e6},     // compressed liquid
+    {kFluidCO2, 320.0, 5e6},     // supercritical gas
+    {kFluidCO2, 320.0, 20e6},    // supercritical, dense
+    {kFluidCO2, 500.0, 50e6},    // hot and dense
+    {kFluidWater, 320.0, 1e3},   // steam, bracket up to 0.15
+    {kFluidWater, 380.0, 1e4},   // steam, up to 1.4
+    {kFluidWater, 420.0, 1e5},   // steam, up to 2.6
+    {kFluidWater, 500.0, 1e6},   // steam, up to the saturated vapour
+    {kFluidWater, 400.0, 1e6},   // liquid, from 900
+    {kFluidWater, 500.0, 5e6},   // liquid, from 710
+    {kFluidWater, 600.0, 20e6},  // liquid, from 300
+    {kFluidWater, 700.0, 1e6},   // supercritical steam
+    {kFluidWater, 900.0, 50e6},  // supercritical, dense
 };
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -101,7 +101,8 @@ void BM_DensitySearch(benchmark::State& state)
     state.counters["searches/s"] = searches / search_seconds;
     state.counters["evaluations/search"] = per_search;
     state.counters["iterations/search"] = per_search - 2.0;
-    state.counters["search/residual"] = (search_seconds / searches) / (residual_seconds / residuals);
+    state.counters["search/residual"] =
+        (search_seconds / searches) / (residual_seconds / residuals);
     state.counters["allocations/call"] = static_cast<double>(allocations) / searches;
     fluid_properties.clear();
 }
@@ -118,7 +119,8 @@ void BM_PengRobinson(benchmark::State& state)
     for (auto _ : state)
     {
         const long allocated = AllocationCount();
-        sink += f.PengRobinsonCompressibility(p, 320.0) + f.PengRobinsonPressureDerivative(p, 320.0) +
+        sink += f.PengRobinsonCompressibility(p, 320.0) +
+                f.PengRobinsonPressureDerivative(p, 320.0) +
                 f.PengRobinsonTemperatureDerivative(p, 320.0);
         allocations += AllocationCount() - allocated;
         p = p < 10e6 ? p + 1.0 : 5e6;

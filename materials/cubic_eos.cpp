@@ -27,7 +27,8 @@ constexpr double kOmegaBR = 646.861098;
 // nothing there.
 std::vector<double>& CubicRootsOf(double a, double b, double c)
 {
-    static std::vector<double> roots = [] {
+    static std::vector<double> roots = []
+    {
         std::vector<double> v;
         v.reserve(3);
         return v;
@@ -94,9 +95,8 @@ PengRobinsonState SolvePengRobinson(const CFluidProperties& f, double p, double 
     // A = a alpha p / (R^2 T^2), B = b p / (R T)
     st.A = st.a * st.alpha * p / (kR2 * T * T);
     st.B = b * p / (kR * T);
-    const std::vector<double>& roots =
-        CubicRootsOf(CubicCoefficient1(st.B), CubicCoefficient2(st.A, st.B),
-                     CubicCoefficient3(st.A, st.B));
+    const std::vector<double>& roots = CubicRootsOf(
+        CubicCoefficient1(st.B), CubicCoefficient2(st.A, st.B), CubicCoefficient3(st.A, st.B));
     // Compressed below the critical temperature: the liquid-like root.
     st.z = p > pc && T < Tc ? MinNonNegative(roots) : MaxOfVector(roots);
     if (roots.empty() || st.z == std::numeric_limits<double>::max())
@@ -134,7 +134,8 @@ double CFluidProperties::PengRobinsonTemperatureDerivative(double p, double T) c
     const PengRobinsonState st =
         SolvePengRobinson(*this, p, T, "PengRobinsonTemperatureDerivative");
     const double Tc = super_compressibility[2];
-    // alpha' = -kappa s / sqrt(T Tc); A_T = (p / R^2) (a alpha' / T^2 - 2 a alpha / T^3); B_T = -B / T
+    // alpha' = -kappa s / sqrt(T Tc); A_T = (p / R^2) (a alpha' / T^2 - 2 a alpha / T^3); B_T = -B
+    // / T
     const double alpha_T = -st.kappa * st.s / std::sqrt(T * Tc);
     const double A_T = p / kR2 * (st.a * alpha_T / (T * T) - 2.0 * st.a * st.alpha / (T * T * T));
     return ImplicitDerivative(st, A_T, -st.B / T);
@@ -159,9 +160,10 @@ double CFluidProperties::MixturePengRobinsonCompressibility(long element, double
     const std::vector<double>& roots =
         CubicRootsOf(CubicCoefficient1(B), CubicCoefficient2(A, B), CubicCoefficient3(A, B));
     if (roots.empty())
-        ExitWithError("Error in CFluidProperties::MixturePengRobinsonCompressibility: the "
-                      "mixture cubic of fluid " +
-                      fluid_type + " has no root at " + StateText(T, p));
+        ExitWithError(
+            "Error in CFluidProperties::MixturePengRobinsonCompressibility: the "
+            "mixture cubic of fluid " +
+            fluid_type + " has no root at " + StateText(T, p));
     return MaxOfVector(roots);
 }
 
@@ -177,7 +179,7 @@ double PengRobinsonDensityOfFluid(double T, double p, int fluid_number)
     const double kappa = 0.37464 + 1.5422 * omega - 0.26992 * omega * omega;
     const double s = 1.0 + kappa * (1.0 - std::sqrt(T / Tc));
     const double aa = 0.457235 * R * R * Tc * Tc / pc * s * s;  // a alpha
-    const double b = 0.077796 * R * Tc / pc;                   // L/mol
+    const double b = 0.077796 * R * Tc / pc;                    // L/mol
     const double RT = R * T;
     // p = R T / (v - b) - a alpha / (v^2 + 2 b v - b^2) with v = M / rho, as a
     // cubic in rho: c3 rho^3 + c2 rho^2 + c1 rho + c0 = 0.
@@ -213,25 +215,47 @@ double RedlichKwongDensityOfFluid(double T, double p, int fluid_number)
     const double V = MaxOfVector(roots);  // cm^3/mol
     if (roots.empty() || !(V > std::numeric_limits<double>::min()))
         ExitWithError("Error in RedlichKwongDensityOfFluid: the volume cubic of fluid " +
-                      std::to_string(fluid_number) + " has no positive root at " +
-                      StateText(T, p));
+                      std::to_string(fluid_number) + " has no positive root at " + StateText(T, p));
     return 1000.0 * f.molar_mass / V;
 }
+
+namespace
+{
+// The saturation functions of one fluid.
+struct SaturationCurve
+{
+    double (*pressure)(double);
+    double (*vapour)(double);
+    double (*liquid)(double);
+};
+
+// [low, high] in general; below the critical temperature Tc the vapour side
+// [vapour_low, rho''(T)] under the saturation pressure, else the liquid side
+// [rho'(T), high].
+void SaturationBracket(const SaturationCurve& curve, double Tc, double low_, double high_,
+                       double vapour_low, double T, double p, double& low, double& high)
+{
+    low = low_;
+    high = high_;
+    if (T >= Tc) return;
+    if (p < curve.pressure(T))
+    {
+        low = vapour_low;
+        high = curve.vapour(T);
+    }
+    else
+        low = curve.liquid(T);
+}
+}  // namespace
 
 void DensityBracket(double T, double p, int fluid_number, double& low, double& high)
 {
     switch (fluid_number)
     {
         case kFluidCO2:
-            low = 0.0005;
-            high = 2000.0;
-            if (T < 304.128)
-            {
-                if (p < SaturationPressureCO2(T))
-                    high = SaturatedVapourDensityCO2(T);
-                else
-                    low = SaturatedLiquidDensityCO2(T);
-            }
+            SaturationBracket(
+                {SaturationPressureCO2, SaturatedVapourDensityCO2, SaturatedLiquidDensityCO2},
+                304.128, 0.0005, 2000.0, 0.0005, T, p, low, high);
             return;
         case kFluidWater:
             if (T < 647.096 && p > SaturationPressureWater(T))
@@ -255,29 +279,14 @@ void DensityBracket(double T, double p, int fluid_number, double& low, double& h
                 high = SaturatedVapourDensityWater(T);
             return;
         case kFluidMethane:
-            low = 0.0005;
-            high = 600.0;
-            if (T < 190.564)
-            {
-                if (p < SaturationPressureMethane(T))
-                    high = SaturatedVapourDensityMethane(T);
-                else
-                    low = SaturatedLiquidDensityMethane(T);
-            }
+            SaturationBracket({SaturationPressureMethane, SaturatedVapourDensityMethane,
+                               SaturatedLiquidDensityMethane},
+                              190.564, 0.0005, 600.0, 0.0005, T, p, low, high);
             return;
         case kFluidNitrogen:
-            low = 0.005;
-            high = 2000.0;
-            if (T < 126.192)
-            {
-                if (p < SaturationPressureNitrogen(T))
-                {
-                    low = 0.0005;
-                    high = SaturatedVapourDensityNitrogen(T);
-                }
-                else
-                    low = SaturatedLiquidDensityNitrogen(T);
-            }
+            SaturationBracket({SaturationPressureNitrogen, SaturatedVapourDensityNitrogen,
+                               SaturatedLiquidDensityNitrogen},
+                              126.192, 0.005, 2000.0, 0.0005, T, p, low, high);
             return;
         default:
             ExitWithError("Error in DensityBracket: no density interval for the fluid number " +

@@ -110,9 +110,9 @@ double CFluidProperties::MixtureOfElement(int type, ValueSource source, int load
                                         primary_variable[0], primary_variable[1]);
     auto who = [&] { return Who(function, what, 10); };
     RequireLoadedVariables(who, names, loaded, heat_transport_present ? 2 : 1);
-    return ComponentMixtureProperty(type, BoundElementIndex(function), primary_variable[0],
-                                    heat_transport_present ? primary_variable[1]
-                                                           : reference_temperature);
+    return ComponentMixtureProperty(
+        type, BoundElementIndex(function), primary_variable[0],
+        heat_transport_present ? primary_variable[1] : reference_temperature);
 }
 
 double CFluidProperties::LiquidHeatConductivity(double p, double T, double) const

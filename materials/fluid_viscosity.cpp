@@ -96,8 +96,7 @@ double CFluidProperties::ViscosityModel(ValueSource source, int loaded)
             // (the bound element on the node path).
             need(1 + heat);
             return ComponentMixtureProperty(
-                8, given ? static_cast<long>(x[2]) : BoundElementIndex("Viscosity"), x[0],
-                T_or_T0);
+                8, given ? static_cast<long>(x[2]) : BoundElementIndex("Viscosity"), x[0], T_or_T0);
         case 18:
             return given ? PhaseTransitionValue(static_cast<long>(x[0]), static_cast<long>(x[1]),
                                                 phase, 1)

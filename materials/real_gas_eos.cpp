@@ -40,7 +40,8 @@ double NonAnalyticDeltaDerivative(double delta, double A, double theta, double b
                                   double a)
 {
     const double d2 = (delta - 1.0) * (delta - 1.0);
-    // (delta - 1) (A theta (2 / beta) ((delta - 1)^2)^(1/(2 beta) - 1) + 2 B a ((delta - 1)^2)^(a - 1))
+    // (delta - 1) (A theta (2 / beta) ((delta - 1)^2)^(1/(2 beta) - 1) + 2 B a ((delta - 1)^2)^(a -
+    // 1))
     return (delta - 1.0) * (A * theta * (2.0 / beta) * std::pow(d2, 1.0 / (2.0 * beta) - 1.0) +
                             2.0 * B * a * std::pow(d2, a - 1.0));
 }
@@ -121,7 +122,8 @@ double CFluidProperties::ResidualFreeEnergyDerivative(double rho, double T) cons
         // At the critical point itself Delta and its derivative vanish
         // together, and so does the term.
         if (Delta == 0.0) continue;
-        const double Delta_delta = NonAnalyticDeltaDerivative(delta, A[i], theta, beta[i], B[i], a[i]);
+        const double Delta_delta =
+            NonAnalyticDeltaDerivative(delta, A[i], theta, beta[i], B[i], a[i]);
         sum += n[i] * (std::pow(Delta, b[i]) * (psi + delta * psi_delta) +
                        delta * psi * b[i] * std::pow(Delta, b[i] - 1.0) * Delta_delta);
     }
@@ -190,8 +192,8 @@ constexpr double kWaterSaturationTc = 647.096;
 constexpr AncillaryTerm kWaterPressure[] = {{-7.85951783, 1.0}, {1.84408259, 1.5},
                                             {-11.7866497, 3.0}, {22.6807411, 3.5},
                                             {-15.9618719, 4.0}, {1.80122502, 7.5}};
-constexpr AncillaryTerm kWaterVapour[] = {{-2.03150240, 2.0 / 6.0}, {-2.68302940, 4.0 / 6.0},
-                                          {-5.38626492, 8.0 / 6.0}, {-17.2991605, 18.0 / 6.0},
+constexpr AncillaryTerm kWaterVapour[] = {{-2.03150240, 2.0 / 6.0},  {-2.68302940, 4.0 / 6.0},
+                                          {-5.38626492, 8.0 / 6.0},  {-17.2991605, 18.0 / 6.0},
                                           {-44.7586581, 37.0 / 6.0}, {-63.9201063, 71.0 / 6.0}};
 
 // Methane, Setzmann and Wagner (1991).
@@ -200,8 +202,8 @@ constexpr AncillaryTerm kMethanePressure[] = {
     {-6.036219, 1.0}, {1.409359, 1.5}, {-0.4945199, 2.0}, {-1.443048, 4.5}};
 constexpr AncillaryTerm kMethaneLiquid[] = {
     {1.9906389, 0.354}, {-0.78756197, 0.5}, {0.036976723, 2.5}};
-constexpr AncillaryTerm kMethaneVapour[] = {{-1.880284, 0.354},     {-2.8526531, 5.0 / 6.0},
-                                            {-3.000648, 1.5},       {-5.251169, 2.5},
+constexpr AncillaryTerm kMethaneVapour[] = {{-1.880284, 0.354},       {-2.8526531, 5.0 / 6.0},
+                                            {-3.000648, 1.5},         {-5.251169, 2.5},
                                             {-13.191859, 25.0 / 6.0}, {-37.553961, 47.0 / 6.0}};
 
 // Nitrogen, Span et al. (2000).

@@ -83,5 +83,4 @@ void DensityBracket(double T, double p, int fluid_number, double& low, double& h
 // 1e-15 rho + tolerance / 2 of a root. Ends the run when the interval holds
 // no sign change or the search does not converge in 100 iterations. When
 // evaluations is given it receives the number of residual evaluations.
-double zbrent(double T, double p, int fluid_number, double tolerance,
-              int* evaluations = nullptr);
+double zbrent(double T, double p, int fluid_number, double tolerance, int* evaluations = nullptr);

@@ -21,9 +21,9 @@ double Polynomial(const double (&c)[N], double x)
 // eta0 = 10.5 sqrt(T*) sum C_i T*^(i/3 - 1), T* = T / 174.
 double MethaneDiluteViscosity(double T)
 {
-    constexpr double C[9] = {-3.0328138281, 16.918880086,  -37.189364917,
-                             41.288861858,  -24.61592114,  8.9488430959,
-                             -1.8739240542, 0.2096610139,  -0.0096570437074};
+    constexpr double C[9] = {-3.0328138281, 16.918880086, -37.189364917,
+                             41.288861858,  -24.61592114, 8.9488430959,
+                             -1.8739240542, 0.2096610139, -0.0096570437074};
     const double Ts = T / 174.0;
     double sum = 0.0;
     for (int i = 0; i < 9; ++i) sum += C[i] * std::pow(Ts, i / 3.0 - 1.0);
@@ -89,13 +89,12 @@ double ViscosityWater(double rho, double T)
     constexpr double H0[4] = {1.67752, 2.20462, 0.6366564, -0.241605};
     const double mu0 = 100.0 * std::sqrt(Tb) / Polynomial(H0, 1.0 / Tb);
     // mu1 = exp(rhobar sum_i sum_j H_ij (1/Tbar - 1)^i (rhobar - 1)^j)
-    constexpr double H[6][7] = {
-        {0.520094, 0.222531, -0.281378, 0.161913, -0.0325372, 0.0, 0.0},
-        {0.0850895, 0.999115, -0.906851, 0.257399, 0.0, 0.0, 0.0},
-        {-1.08374, 1.88797, -0.772479, 0.0, 0.0, 0.0, 0.0},
-        {-0.289555, 1.26613, -0.489837, 0.0, 0.0698452, 0.0, -0.00435673},
-        {0.0, 0.0, -0.25704, 0.0, 0.0, 0.00872102, 0.0},
-        {0.0, 0.120573, 0.0, 0.0, 0.0, 0.0, -0.000593264}};
+    constexpr double H[6][7] = {{0.520094, 0.222531, -0.281378, 0.161913, -0.0325372, 0.0, 0.0},
+                                {0.0850895, 0.999115, -0.906851, 0.257399, 0.0, 0.0, 0.0},
+                                {-1.08374, 1.88797, -0.772479, 0.0, 0.0, 0.0, 0.0},
+                                {-0.289555, 1.26613, -0.489837, 0.0, 0.0698452, 0.0, -0.00435673},
+                                {0.0, 0.0, -0.25704, 0.0, 0.0, 0.00872102, 0.0},
+                                {0.0, 0.120573, 0.0, 0.0, 0.0, 0.0, -0.000593264}};
     const double x = 1.0 / Tb - 1.0;
     const double y = rb - 1.0;
     double sum = 0.0;
@@ -124,7 +123,8 @@ double HeatConductivityWater(double rho, double T)
     const double lambda2 =
         (0.0701309 / std::pow(Tb, 10) + 0.011852) * std::pow(rb, 1.8) *
             std::exp(0.642857 * (1.0 - std::pow(rb, 2.8))) +
-        0.00169937 * S * std::pow(rb, Q) * std::exp((Q / (1.0 + Q)) * (1.0 - std::pow(rb, 1.0 + Q))) -
+        0.00169937 * S * std::pow(rb, Q) *
+            std::exp((Q / (1.0 + Q)) * (1.0 - std::pow(rb, 1.0 + Q))) -
         1.02 * std::exp(-4.11717 * std::pow(Tb, 1.5) - 6.17937 / std::pow(rb, 5));
     return lambda0 + lambda1 + lambda2;
 }
@@ -135,10 +135,10 @@ double ViscosityMethane(double rho, double T)
     {
         double g, r, s;
     };
-    constexpr Term terms[11] = {{0.41250137, 1, 0},   {-0.14390912, 1, 1},  {0.10366993, 2, 0},
-                                {0.40287464, 2, 1},   {-0.24903524, 2, 1.5}, {-0.12953131, 3, 0},
-                                {0.06575776, 3, 2},   {0.02566628, 4, 0},   {-0.03716526, 4, 1},
-                                {-0.38798341, 1, 0},  {0.03533815, 1, 1}};
+    constexpr Term terms[11] = {{0.41250137, 1, 0},  {-0.14390912, 1, 1},   {0.10366993, 2, 0},
+                                {0.40287464, 2, 1},  {-0.24903524, 2, 1.5}, {-0.12953131, 3, 0},
+                                {0.06575776, 3, 2},  {0.02566628, 4, 0},    {-0.03716526, 4, 1},
+                                {-0.38798341, 1, 0}, {0.03533815, 1, 1}};
     const double delta = (rho / 16.043) / 10.139;
     const double tau = 190.551 / T;
     auto term = [&](const Term& t) { return t.g * std::pow(delta, t.r) * std::pow(tau, t.s); };
@@ -167,9 +167,8 @@ double HeatConductivityNitrogen(double rho, double T)
     const double delta = rho / 314.0;
     const double u = 3353.4061 / T;
     // c0 = sum p_i T^(i - 3)
-    constexpr double p[7] = {-837.079888737,       37.914711487,        -0.601737844275,
-                             3.50418363823,        -8.74955653028e-6,   1.48968607239e-8,
-                             -2.56370354277e-12};
+    constexpr double p[7] = {-837.079888737,    37.914711487,     -0.601737844275,   3.50418363823,
+                             -8.74955653028e-6, 1.48968607239e-8, -2.56370354277e-12};
     double c0 = 0.0;
     for (int i = 0; i < 7; ++i) c0 += p[i] * std::pow(T, i - 3);
     // Internal heat capacity per molecule:
@@ -181,7 +180,8 @@ double HeatConductivityNitrogen(double rho, double T)
     // lambda0 = eta0 1e6 k NA / 28013 (1.0205422 (cint / k + 0.95185202) + 1.37036995)
     const double lambda0 =
         eta0 * 1.0e6 * k * NA / 28013.0 * (1.0205422 * (cint / k + 0.95185202) + 1.37036995);
-    // lambda = (lambda0 + 4.173 (3.3373542 d + 0.37098251 d^2 + 0.89913456 d^3 + 0.16972505 d^4)) / 1000
+    // lambda = (lambda0 + 4.173 (3.3373542 d + 0.37098251 d^2 + 0.89913456 d^3 + 0.16972505 d^4)) /
+    // 1000
     constexpr double excess[5] = {0.0, 3.3373542, 0.37098251, 0.89913456, 0.16972505};
     return (lambda0 + 4.173 * Polynomial(excess, delta)) / 1000.0;
 }
@@ -213,10 +213,11 @@ double HeatConductivityMethane(double rho, double T)
                               6.589879 * theta / (1.0 - theta) - 10.3872 * theta * theta +
                               3.393075 * theta * theta * theta);
         const double Z =
-            1.0 - (1.0 + (2.281949 * theta * theta - 0.7377483 * std::pow(theta, 0.355) -
-                          1.241532 * std::pow(theta, 0.71) - 1.649972 * (theta + std::pow(theta, 4))) /
-                             (1.0 + 1.43957 * theta)) *
-                      std::pow(tau, 8) * 0.999713688178234 * p_sigma / 4.5992;
+            1.0 -
+            (1.0 + (2.281949 * theta * theta - 0.7377483 * std::pow(theta, 0.355) -
+                    1.241532 * std::pow(theta, 0.71) - 1.649972 * (theta + std::pow(theta, 4))) /
+                       (1.0 + 1.43957 * theta)) *
+                std::pow(tau, 8) * 0.999713688178234 * p_sigma / 4.5992;
         delta_sigma = Z * p_sigma / (8.31451 * T) / 10.139;
     }
 
@@ -225,8 +226,8 @@ double HeatConductivityMethane(double rho, double T)
     {
         double j, r, s;
     };
-    constexpr Term terms[7] = {{2.414927, 1, 0},     {0.55166331, 3, 0},    {-0.52837734, 4, 0},
-                               {0.073809553, 4, 1},  {0.24465507, 5, 0},    {-0.047613626, 5, 1},
+    constexpr Term terms[7] = {{2.414927, 1, 0},    {0.55166331, 3, 0}, {-0.52837734, 4, 0},
+                               {0.073809553, 4, 1}, {0.24465507, 5, 0}, {-0.047613626, 5, 1},
                                {1.5554612, 2, 0}};
     double excess = 0.0;
     for (const Term& t : terms) excess += t.j * std::pow(delta, t.r) * std::pow(tau, t.s);

@@ -3,6 +3,7 @@
 // both evaluation paths, and their errors.
 #include <cmath>
 
+#include "eos_test_support.h"
 #include "materials/real_gas_eos.h"
 #include "materials_test_support.h"
 
@@ -18,19 +19,15 @@ class CubicEos : public MaterialsTest
 protected:
     CFluidProperties& EosFluidNamed(const std::string& name)
     {
-        fluid_properties.push_back(std::make_unique<CFluidProperties>());
-        CFluidProperties& f = *fluid_properties.back();
-        f.fluid_name = name;
-        f.LoadEOSCoefficients(name);
-        return f;
+        return materials_test::AddEosFluid(name);
     }
     // Carbon dioxide data of "$SUPER_COMPRESSIBILITY".
     static void CO2SuperCompressibility(CFluidProperties& f)
     {
         f.super_compressibility = {0.0, 7377300.0, 304.1282, 0.22491, 44.0099};
     }
-    static double Given(CFluidProperties& f, double (CFluidProperties::*property)(double*), double p,
-                        double T, double C)
+    static double Given(CFluidProperties& f, double (CFluidProperties::*property)(double*),
+                        double p, double T, double C)
     {
         double values[3] = {p, T, C};
         return (f.*property)(values);
@@ -55,12 +52,12 @@ TEST_F(CubicEos, PengRobinsonCompressibilityOfCarbonDioxide)
 
     // Both derivatives against central differences.
     const double hp = 1.0, hT = 1e-3;
-    const double dz_dp = (f.PengRobinsonCompressibility(p + hp, T) -
-                          f.PengRobinsonCompressibility(p - hp, T)) /
-                         (2 * hp);
-    const double dz_dT = (f.PengRobinsonCompressibility(p, T + hT) -
-                          f.PengRobinsonCompressibility(p, T - hT)) /
-                         (2 * hT);
+    const double dz_dp =
+        (f.PengRobinsonCompressibility(p + hp, T) - f.PengRobinsonCompressibility(p - hp, T)) /
+        (2 * hp);
+    const double dz_dT =
+        (f.PengRobinsonCompressibility(p, T + hT) - f.PengRobinsonCompressibility(p, T - hT)) /
+        (2 * hT);
     EXPECT_NEAR(f.PengRobinsonPressureDerivative(p, T), dz_dp, 1e-6 * std::fabs(dz_dp));
     EXPECT_NEAR(f.PengRobinsonTemperatureDerivative(p, T), dz_dT, 1e-6 * std::fabs(dz_dT));
     EXPECT_NEAR(f.PengRobinsonPressureDerivative(p, T), -5.67e-8, 0.01e-8);
@@ -202,11 +199,11 @@ TEST_F(CubicEos, RootSearchRoundTrips)
         double T, rho;
     };
     const Case cases[] = {
-        {kFluidCO2, 250, 20},       {kFluidCO2, 250, 1100},    {kFluidCO2, 300, 100},
-        {kFluidCO2, 350, 300},      {kFluidCO2, 400, 800},     {kFluidWater, 300, 1000},
-        {kFluidWater, 360, 0.1},    {kFluidWater, 500, 5},     {kFluidWater, 500, 900},
-        {kFluidWater, 700, 100},    {kFluidWater, 1000, 300},  {kFluidMethane, 150, 5},
-        {kFluidMethane, 150, 400},  {kFluidMethane, 250, 100}, {kFluidMethane, 400, 50},
+        {kFluidCO2, 250, 20},       {kFluidCO2, 250, 1100},     {kFluidCO2, 300, 100},
+        {kFluidCO2, 350, 300},      {kFluidCO2, 400, 800},      {kFluidWater, 300, 1000},
+        {kFluidWater, 360, 0.1},    {kFluidWater, 500, 5},      {kFluidWater, 500, 900},
+        {kFluidWater, 700, 100},    {kFluidWater, 1000, 300},   {kFluidMethane, 150, 5},
+        {kFluidMethane, 150, 400},  {kFluidMethane, 250, 100},  {kFluidMethane, 400, 50},
         {kFluidNitrogen, 80, 3},    {kFluidNitrogen, 100, 750}, {kFluidNitrogen, 200, 100},
         {kFluidNitrogen, 300, 300},
     };
@@ -250,8 +247,9 @@ TEST_F(CubicEos, ModelsFromNodeValuesEqualTheDirectCalls)
     EXPECT_DOUBLE_EQ(w.heat_conductivity, HeatConductivityByFluidType(rho, T0, kFluidWater));
     // With given values viscosity model 9 takes the reference temperature
     // too, and conductivity model 3 its density from the node values.
-    EXPECT_DOUBLE_EQ(Given(w, &CFluidProperties::Viscosity, 3e6, 350.0, 0),
-                     ViscosityByFluidType(zbrent(T0, 3e6, kFluidWater, 1e-8), T0, 3e6, kFluidWater));
+    EXPECT_DOUBLE_EQ(
+        Given(w, &CFluidProperties::Viscosity, 3e6, 350.0, 0),
+        ViscosityByFluidType(zbrent(T0, 3e6, kFluidWater, 1e-8), T0, 3e6, kFluidWater));
     EXPECT_DOUBLE_EQ(Given(w, &CFluidProperties::HeatConductivity, 3e6, 350.0, 0),
                      HeatConductivityByFluidType(rho, 350.0, kFluidWater));
 
@@ -275,8 +273,9 @@ TEST_F(CubicEos, ModelsFromNodeValuesEqualTheDirectCalls)
     EXPECT_DOUBLE_EQ(w.HeatConductivity(), 0.0);
     // Node evaluations of the mixtures need the element object.
     w.element = nullptr;
-    PMX_EXPECT_FATAL(w.Density(), "Error in CFluidProperties::Density: fluid WATER is evaluated "
-                                  "from node values, but no element is bound to it");
+    PMX_EXPECT_FATAL(w.Density(),
+                     "Error in CFluidProperties::Density: fluid WATER is evaluated "
+                     "from node values, but no element is bound to it");
 }
 
 TEST_F(CubicEos, ModelsThatNeedEquationOfStateDataAreRefusedWhenRead)

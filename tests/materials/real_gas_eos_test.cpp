@@ -2,10 +2,12 @@
 // nitrogen against the published verification values, their derivatives
 // against central differences, the saturation equations and the viscosity
 // and conductivity correlations.
+#include "materials/real_gas_eos.h"
+
 #include <cmath>
 #include <limits>
 
-#include "materials/real_gas_eos.h"
+#include "eos_test_support.h"
 #include "materials_test_support.h"
 
 using materials_test::MaterialsTest;
@@ -15,15 +17,9 @@ namespace
 class RealGasEos : public MaterialsTest
 {
 protected:
-    // A fluid whose name selects an equation of state (all four fit in the
-    // list, which the fluid file would cap at three phases).
     CFluidProperties& EosFluidNamed(const std::string& name)
     {
-        fluid_properties.push_back(std::make_unique<CFluidProperties>());
-        CFluidProperties& f = *fluid_properties.back();
-        f.fluid_name = name;
-        f.LoadEOSCoefficients(name);
-        return f;
+        return materials_test::AddEosFluid(name);
     }
     void AllFour()
     {
@@ -106,8 +102,10 @@ struct CO2Saturation
     double T, p_MPa, liquid, vapour, liquid_unit, vapour_unit;
 };
 constexpr CO2Saturation kCO2Saturation[] = {
-    {216.592, 0.51796, 1178.46, 13.761, 0.01, 0.001}, {220.0, 0.59913, 1166.14, 15.817, 0.01, 0.001},
-    {250.0, 1.7850, 1045.97, 46.644, 0.01, 0.001},    {280.0, 4.1607, 883.58, 121.74, 0.01, 0.01},
+    {216.592, 0.51796, 1178.46, 13.761, 0.01, 0.001},
+    {220.0, 0.59913, 1166.14, 15.817, 0.01, 0.001},
+    {250.0, 1.7850, 1045.97, 46.644, 0.01, 0.001},
+    {280.0, 4.1607, 883.58, 121.74, 0.01, 0.01},
     {300.0, 6.7131, 679.24, 268.58, 0.01, 0.01},
 };
 
@@ -115,8 +113,8 @@ TEST_F(RealGasEos, CarbonDioxideEquationMeetsItsCriticalPointAndSaturationTable)
 {
     EosFluidNamed("CO2");
     // The equation passes through the critical point it is reduced with.
-    EXPECT_NEAR(PressureResidualAtDensity(304.1282, 7377300.0, kFluidCO2, 467.6 * (1 + 1e-9)),
-                0.0, 1e-8 * 7377300.0);
+    EXPECT_NEAR(PressureResidualAtDensity(304.1282, 7377300.0, kFluidCO2, 467.6 * (1 + 1e-9)), 0.0,
+                1e-8 * 7377300.0);
     // At the tabulated pressure the equation has a root within two units of
     // the last digit of each tabulated density (the pressure's own rounding
     // moves the roots by less).
@@ -265,16 +263,17 @@ TEST_F(RealGasEos, SaturationEquations)
         const double p = SaturationPressureMethane(T);
         // The table's four-digit coefficients and its own critical
         // temperature move the methane equation by up to 1 %.
-        EXPECT_NEAR(PressureResidualAtDensity(T, p, kFluidMethane, SaturatedVapourDensityMethane(T)),
-                    0.0, 1.5e-2 * p)
+        EXPECT_NEAR(
+            PressureResidualAtDensity(T, p, kFluidMethane, SaturatedVapourDensityMethane(T)), 0.0,
+            1.5e-2 * p)
             << T;
     }
     for (double T : {70.0, 100.0, 120.0})
     {
         const double p = SaturationPressureNitrogen(T);
         EXPECT_NEAR(
-            PressureResidualAtDensity(T, p, kFluidNitrogen, SaturatedVapourDensityNitrogen(T)),
-            0.0, 1e-2 * p)
+            PressureResidualAtDensity(T, p, kFluidNitrogen, SaturatedVapourDensityNitrogen(T)), 0.0,
+            1e-2 * p)
             << T;
     }
 }
@@ -288,12 +287,11 @@ TEST_F(RealGasEos, WaterViscosityReproducesTheVerificationTable)
     {
         double T, rho, mu;
     };
-    const Case cases[] = {{298.15, 998, 889.735100},  {298.15, 1200, 1437.649467},
-                          {373.15, 1000, 307.883622}, {433.15, 1, 14.538324},
-                          {433.15, 1000, 217.685358}, {873.15, 1, 32.619287},
-                          {873.15, 100, 35.802262},   {873.15, 600, 77.430195},
-                          {1173.15, 1, 44.217245},    {1173.15, 100, 47.640433},
-                          {1173.15, 400, 64.154608}};
+    const Case cases[] = {
+        {298.15, 998, 889.735100}, {298.15, 1200, 1437.649467}, {373.15, 1000, 307.883622},
+        {433.15, 1, 14.538324},    {433.15, 1000, 217.685358},  {873.15, 1, 32.619287},
+        {873.15, 100, 35.802262},  {873.15, 600, 77.430195},    {1173.15, 1, 44.217245},
+        {1173.15, 100, 47.640433}, {1173.15, 400, 64.154608}};
     for (const Case& c : cases)
         EXPECT_NEAR(ViscosityWater(c.rho, c.T) * 1e6, c.mu, std::max(5e-7, 1e-8 * c.mu))
             << c.T << " K, " << c.rho << " kg/m^3";
