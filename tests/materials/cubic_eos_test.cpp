@@ -186,6 +186,13 @@ TEST_F(CubicEos, RootSearchInvertsTheWaterVerificationTable)
             << c.T << " K, " << c.p_MPa << " MPa";
     // At 500 K and 1 MPa the steam root, not a liquid root of the isotherm.
     EXPECT_NEAR(zbrent(500.0, 0.999938125e6, kFluidWater, 1e-8), 4.532, 2e-7 * 4.532);
+    // Steam near saturation at 605 K: up to 2000 kg/m^3 the search would land
+    // on the liquid branch of the isotherm (629 kg/m^3); the bracket ends at
+    // the saturated vapour and the root is steam.
+    const double p605 = 0.9 * SaturationPressureWater(605.0);
+    const double steam = zbrent(605.0, p605, kFluidWater, 1e-8);
+    EXPECT_LT(steam, SaturatedVapourDensityWater(605.0));
+    EXPECT_NEAR(PressureResidualAtDensity(605.0, p605, kFluidWater, steam), 0.0, 1e-6 * p605);
 }
 
 // rho -> p(rho, T) -> density model 13 returns rho within the stopping width
