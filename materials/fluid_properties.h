@@ -157,9 +157,9 @@ public:
     int viscosity_model = 1;
     double viscosity = 0.001;                     // mu0, Pa s
     double viscosity_pressure_coefficient = 0.0;  // 1/Pa
-    double specific_heat_capacity = 4680.0;       // J/(kg K); last result of models 0, 2, 5
+    double specific_heat_capacity = 4680.0;       // J/(kg K); last result of models 0, 2, 5, 10
     int heat_conductivity_model = 1;
-    double heat_conductivity = 0.6;  // W/(m K); last result of models 0, 2
+    double heat_conductivity = 0.6;  // W/(m K); last result of models 0, 2, 3, 10
     // Temperature at which heat capacity model 5 evaluates its curve.
     double heat_capacity_curve_temperature = 293.0;
     int heat_capacity_model = 1;
