@@ -285,13 +285,15 @@ void MFPCheckEquationOfStateData()
             " (first letter C carbon dioxide, W water, M methane, N nitrogen)";
         if (f->fluid_id < 0)
         {
-            if (f->density_model >= 11 && f->density_model <= 13)
+            if (f->density_model >= DENSITY_REDLICH_KWONG &&
+                f->density_model <= DENSITY_FREE_ENERGY)
                 refuse("density", f->density_model, eos_data);
             if (f->viscosity_model == 9) refuse("viscosity", 9, eos_data);
             if (f->heat_conductivity_model == 3) refuse("heat conductivity", 3, eos_data);
         }
         const std::array<double, 5>& sc = f->super_compressibility;
-        if (f->density_model == 15 && !(sc[1] > 0.0 && sc[2] > 0.0 && sc[4] > 0.0))
+        if (f->density_model == DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE &&
+            !(sc[1] > 0.0 && sc[2] > 0.0 && sc[4] > 0.0))
             refuse("density", 15,
                    "a positive critical pressure, critical temperature and molar mass in "
                    "$SUPER_COMPRESSIBILITY (entries 1, 2 and 4)");

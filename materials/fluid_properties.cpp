@@ -26,7 +26,7 @@ long CFluidProperties::BoundElementIndex(const char* function) const
 
 double CFluidProperties::MixtureElementSlot(const char* function) const
 {
-    return density_model == 14 ? static_cast<double>(BoundElementIndex(function)) : 0.0;
+    return density_model == DENSITY_MIXTURE ? static_cast<double>(BoundElementIndex(function)) : 0.0;
 }
 
 VariableBindingCache& CFluidProperties::CacheFor(const std::vector<std::string>& names)
@@ -132,8 +132,9 @@ double MFPGetNodeValue(long node, const std::string& name, int phase)
     }
     double value = 0.0;
     if (letter == 'D')
-        value = fluid.density_model == 18 ? fluid.PhaseTransitionNodeValue(node, 0)
-                                          : fluid.DensityFromPrimaryVariables(loaded);
+        value = fluid.density_model == DENSITY_PHASE_TRANSITION
+                    ? fluid.PhaseTransitionNodeValue(node, 0)
+                    : fluid.DensityFromPrimaryVariables(loaded);
     else if (letter == 'V')
         value = fluid.viscosity_model == 18
                     ? fluid.PhaseTransitionNodeValue(node, 1)
