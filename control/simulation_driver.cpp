@@ -64,7 +64,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     OUTValidate();
-    ReadOverallCoupling();
+    TakeOverallCoupling();
     TakeTimeBounds();
 
     for (const auto& process : process_list)
@@ -77,29 +77,13 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     return true;
 }
 
-// "$OVERALL_COUPLING" in the numerics file, followed by a data line with the
-// iteration limit and the tolerance; a missing file or keyword keeps 1 and
-// 1e-4.
-void CSimulationDriver::ReadOverallCoupling()
+// The overall coupling settings that the numerics file gave (1 iteration
+// and 1e-4 when it gave none).
+void CSimulationDriver::TakeOverallCoupling()
 {
-    coupling_tolerance = 1e-4;
+    coupling_tolerance = overall_coupling.tolerance;
     coupling_iteration = 0;
-    max_coupling_iterations = 1;
-    KeywordFile file(model_base_name + ".num");
-    if (!file.IsOpen())
-        return;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#STOP") != std::string::npos)
-            return;
-        if (line.find("$OVERALL_COUPLING") != std::string::npos)
-        {
-            LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
-                .ReadAll(max_coupling_iterations, coupling_tolerance);
-            return;
-        }
-    }
+    max_coupling_iterations = overall_coupling.max_iterations;
 }
 
 // The run spans all time controls; its step limit is the longest list of

@@ -1,0 +1,48 @@
+// Every model-file reader reports a malformed value and an unknown
+// sub-keyword in the same form: one warning each, naming the reader, the
+// file, the line and the keyword.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "solvers/numerics.h"
+#include "test_support.h"
+
+namespace
+{
+struct ReaderCase
+{
+    const char* reader;
+    const char* extension;
+    const char* text;
+    // The lines and keywords of the two warnings.
+    const char* malformed;  // "<line>: <keyword>: \"<value>\" is not ..."
+    const char* unknown;    // "<line>: <keyword>"
+    std::function<void(const std::string& base)> read;
+    std::function<void()> clear;
+};
+
+TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
+{
+    const ReaderCase cases[] = {
+        {"NUMRead", ".num", "#NUMERICS\n $ELE_GAUSS_POINTS\n  two\n $GAUSS\n  2\n#STOP\n",
+         "3: $ELE_GAUSS_POINTS: \"two\" is not an integer", "4: $GAUSS",
+         [](const std::string& base) { NUMRead(base); }, DeleteAllNumerics},
+    };
+    for (const ReaderCase& c : cases)
+    {
+        SCOPED_TRACE(c.reader);
+        pmx_test::TempDir dir;
+        const std::string path = dir.Write(std::string("m") + c.extension, c.text);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.read(dir / "m");
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        c.clear();
+        const std::string at = std::string("Warning in ") + c.reader + ": " + path + ":";
+        EXPECT_EQ(err, at + c.malformed + "; the value keeps its default\n" + at + c.unknown +
+                           ": unknown keyword; it and its values are passed over\n");
+    }
+}
+}  // namespace
