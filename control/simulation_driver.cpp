@@ -130,6 +130,7 @@ void CSimulationDriver::CreateProcesses()
 {
     std::cout << "---------------------------------------------" << std::endl
               << "Create PCS processes" << std::endl;
+    TIMSwitchOnErrorControl();
     for (std::size_t i = 0; i < process_list.size(); ++i)
     {
         process_list[i]->list_position = static_cast<int>(i);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "control/time_control.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
 
@@ -28,6 +29,9 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         {"NUMRead", ".num", "#NUMERICS\n $ELE_GAUSS_POINTS\n  two\n $GAUSS\n  2\n#STOP\n",
          "3: $ELE_GAUSS_POINTS: \"two\" is not an integer", "4: $GAUSS",
          [](const std::string& base) { NUMRead(base); }, DeleteAllNumerics},
+        {"TIMRead", ".tim", "#TIME_STEPPING\n $TIME_END\n  late\n $TIME_STOP\n  2\n#STOP\n",
+         "3: $TIME_END: \"late\" is not a number", "4: $TIME_STOP",
+         [](const std::string& base) { TIMRead(base); }, TIMClear},
     };
     for (const ReaderCase& c : cases)
     {
