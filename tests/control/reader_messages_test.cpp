@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "control/time_control.h"
+#include "geometry/geo_objects.h"
+#include "output/output_request.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
 
@@ -32,6 +34,10 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         {"TIMRead", ".tim", "#TIME_STEPPING\n $TIME_END\n  late\n $TIME_STOP\n  2\n#STOP\n",
          "3: $TIME_END: \"late\" is not a number", "4: $TIME_STOP",
          [](const std::string& base) { TIMRead(base); }, TIMClear},
+        {"OUTRead", ".out", "#OUTPUT\n $AMPLIFIER\n  loud\n $NOD_VALUE\n  HEAD\n#STOP\n",
+         "3: $AMPLIFIER: \"loud\" is not a number", "4: $NOD_VALUE",
+         [](const std::string& base) { OUTRead(base, GEOLIB::GEOObjects(), base + ".gli"); },
+         [] { output_requests.clear(); }},
     };
     for (const ReaderCase& c : cases)
     {
