@@ -2,34 +2,25 @@
 
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "control/program_entry.h"
 
-std::string ReadValueLine(KeywordFile& file, const std::string& keyword)
+std::string ReadValueLine(BlockScan& scan)
 {
-    KeywordFile::Position position = file.Tell();
-    std::string line = ReadCommentedLine(file);
+    KeywordFile::Position position = scan.file.Tell();
+    std::string line = ReadCommentedLine(scan.file);
     if (HasKeywordMark(line) || HasSubkeywordMark(line))
     {
-        file.Seek(position);
-        file.Warn(keyword + ": no value line; the values keep their defaults");
+        scan.file.Seek(position);
+        scan.Warn("no value line; the values keep their defaults");
         return std::string();
     }
     return line;
 }
 
-void MaterialInputError(const std::string& reader, const KeywordFile& file,
-                        const std::string& keyword, const std::string& text)
-{
-    ExitWithError(reader + ": " + file.Path() + ":" + std::to_string(file.LineNumber()) + ": " +
-                  keyword + ": " + text);
-}
-
-void ReportMaterialInput(const KeywordFile& file, const std::string& keyword,
-                         const std::string& message, bool to_standard_error)
+void ReportMaterialInput(const BlockScan& scan, const std::string& message, bool to_standard_error)
 {
     (to_standard_error ? std::cerr : std::cout) << message << std::endl;
-    file.Warn(keyword + ": " + message);
+    scan.Warn(message);
 }
 
 std::string ModelRelativePath(const std::string& base_path, const std::string& name)

@@ -7,6 +7,8 @@
 
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "output/output_request.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
@@ -38,6 +40,12 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
          "3: $AMPLIFIER: \"loud\" is not a number", "4: $NOD_VALUE",
          [](const std::string& base) { OUTRead(base, GEOLIB::GEOObjects(), base + ".gli"); },
          [] { output_requests.clear(); }},
+        {"MMPRead", ".mmp", "#MEDIUM_PROPERTIES\n $WIDTH\n  wide\n $COLOUR\n  red\n#STOP\n",
+         "3: $WIDTH: \"wide\" is not a number", "4: $COLOUR",
+         [](const std::string& base) { MMPRead(base); }, [] { medium_properties.clear(); }},
+        {"MFPRead", ".mfp", "#FLUID_PROPERTIES\n $GRAVITY\n  heavy\n $COLOUR\n  red\n#STOP\n",
+         "3: $GRAVITY: \"heavy\" is not a number", "4: $COLOUR",
+         [](const std::string& base) { MFPRead(base); }, [] { fluid_properties.clear(); }},
     };
     for (const ReaderCase& c : cases)
     {
