@@ -416,8 +416,9 @@ extern bool mass_transport_present;       // a MASS_TRANSPORT process
 extern int mass_transport_process_count;  // MASS_TRANSPORT type lines read so far
 extern bool dynamic_deformation_present;  // a block whose type names hold FLOW and DEFORMATION
 extern bool strong_discontinuity;         // $NUM_TYPE STRONG_DISCONTINUITY of a deformation block
-// 0 none; 1 a deformation block was read; 11 monolithic coupling; 101 and
-// 110 Newton-type deformation numerics.
+// Set by the configuration: 0 none; 1 a deformation process; 11 monolithic
+// coupling; 101 and 110 Newton-type deformation numerics (see
+// ProcessFileCouplingMode).
 extern int deformation_coupling_mode;
 extern bool richards_two_continua;  // configuration: a RICHARDS_FLOW process with two continua
 extern int deformation_dimension;   // configuration: displacement components

@@ -487,7 +487,7 @@ void BlockScan::PassOver() const
         return;
     const std::size_t end = line.find_first_of(" \t", mark);
     file.Warn(line.substr(mark, end == std::string::npos ? std::string::npos : end - mark),
-              "unknown keyword; it and its values are passed over");
+              "matches no keyword of the block; the line and its values are passed over");
 }
 
 bool ReadBlocks(KeywordFile& file, const FileLayout& layout,

@@ -177,7 +177,7 @@ TEST(KeywordScanner, UnknownKeywordIsWarnedAndPassedOver)
     ScanBlock(record, file, KeywordTable<Record>{{{"$NAME", NoteWithValue}}});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning in THGRead: " + path +
-                  ":3: $SIZE: unknown keyword; it and its values are passed over\n");
+                  ":3: $SIZE: matches no keyword of the block; the line and its values are passed over\n");
     EXPECT_EQ(Joined(record), "$NAME=a $NAME=b");
 }
 

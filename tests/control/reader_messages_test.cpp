@@ -9,6 +9,8 @@
 #include "geometry/geo_objects.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "processes/process.h"
+#include "processes/process_file.h"
 #include "output/output_request.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
@@ -46,6 +48,9 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         {"MFPRead", ".mfp", "#FLUID_PROPERTIES\n $GRAVITY\n  heavy\n $COLOUR\n  red\n#STOP\n",
          "3: $GRAVITY: \"heavy\" is not a number", "4: $COLOUR",
          [](const std::string& base) { MFPRead(base); }, [] { fluid_properties.clear(); }},
+        {"PCSRead", ".pcs", "#PROCESS\n $PCS_TYPE\n  LIQUID_FLOW\n $MEMORY_TYPE\n  much\n $MEMORY\n#STOP\n",
+         "5: $MEMORY_TYPE: \"much\" is not an integer", "6: $MEMORY",
+         [](const std::string& base) { PCSRead(base); }, DeleteAllProcesses},
     };
     for (const ReaderCase& c : cases)
     {
@@ -60,7 +65,7 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         c.clear();
         const std::string at = std::string("Warning in ") + c.reader + ": " + path + ":";
         EXPECT_EQ(err, at + c.malformed + "; the value keeps its default\n" + at + c.unknown +
-                           ": unknown keyword; it and its values are passed over\n");
+                           ": matches no keyword of the block; the line and its values are passed over\n");
     }
 }
 }  // namespace
