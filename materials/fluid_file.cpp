@@ -20,8 +20,7 @@ void ReadFunctionDensityWords(CFluidProperties& f, LineValues& v, const BlockSca
     if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
     {
         if (!ParseDouble(a, f.reference_temperature))
-            scan.Warn("\"" + a +
-                      "\" is not a number; the reference temperature keeps its default");
+            scan.Warn("\"" + a + "\" is not a number; the reference temperature keeps its default");
         a = b;
         b = c;
     }
@@ -110,8 +109,7 @@ void ReadDensity(CFluidProperties& f, BlockScan& scan)
         case 18:
             break;
         default:
-            scan.Fail(
-                            "no valid density model " + std::to_string(f.density_model));
+            scan.Fail("no valid density model " + std::to_string(f.density_model));
     }
 }
 
@@ -161,8 +159,7 @@ void ReadViscosity(CFluidProperties& f, BlockScan& scan)
         case 18:
             break;
         default:
-            scan.Fail(
-                            "no valid viscosity model " + std::to_string(f.viscosity_model));
+            scan.Fail("no valid viscosity model " + std::to_string(f.viscosity_model));
     }
 }
 
@@ -238,7 +235,7 @@ void ReadCompressibility(CFluidProperties& f, BlockScan& scan)
     // The central difference of model 3 divides by its step.
     if ((f.compressibility_pressure_model == 3 && f.compressibility_pressure_step <= 0) ||
         (f.compressibility_temperature_model == 3 && f.compressibility_temperature_step <= 0))
-        scan.Fail( "the finite-difference step of model 3 must be positive");
+        scan.Fail("the finite-difference step of model 3 must be positive");
 }
 
 void ReadTemperature(CFluidProperties& f, BlockScan& scan)

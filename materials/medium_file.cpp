@@ -89,12 +89,12 @@ void ReadGeometryArea(CMediumProperties& m, BlockScan& scan)
     if (word == "FILE")
     {
         std::string name;
-        if (line.values.Read(name)) m.geo_area_file = ModelRelativePath(BasePathOf(scan.file), name);
+        if (line.values.Read(name))
+            m.geo_area_file = ModelRelativePath(BasePathOf(scan.file), name);
         return;
     }
     if (!ParseDouble(word, m.geo_area))
-        scan.Warn("\"" + word +
-                  "\" is not a number; the value keeps its default");
+        scan.Warn("\"" + word + "\" is not a number; the value keeps its default");
 }
 
 void ReadPorosity(CMediumProperties& m, BlockScan& scan)
@@ -147,7 +147,7 @@ void ReadPorosity(CMediumProperties& m, BlockScan& scan)
                 static_cast<int>(std::tuple_size<decltype(m.porosity_model_values)>::value) - 1;
             if (n < 0 || n > kMaxPhases)
                 scan.Fail("porosity model 10 takes 0 to " + std::to_string(kMaxPhases) +
-                                       " solid phases, not " + std::to_string(n));
+                          " solid phases, not " + std::to_string(n));
             ReadArray(v, m.porosity_model_values, static_cast<std::size_t>(n) + 1);
             break;
         }
@@ -166,14 +166,12 @@ void ReadVolumeModel(int& model, double& value, BlockScan& scan, const char* mes
 
 void ReadVolMat(CMediumProperties& m, BlockScan& scan)
 {
-    ReadVolumeModel(m.vol_mat_model, m.vol_mat, scan,
-                    "Error in MMPRead: no valid vol_mat_model");
+    ReadVolumeModel(m.vol_mat_model, m.vol_mat, scan, "Error in MMPRead: no valid vol_mat_model");
 }
 
 void ReadVolBio(CMediumProperties& m, BlockScan& scan)
 {
-    ReadVolumeModel(m.vol_bio_model, m.vol_bio, scan,
-                    "Error in MMPRead: no valid vol_bio_model");
+    ReadVolumeModel(m.vol_bio_model, m.vol_bio, scan, "Error in MMPRead: no valid vol_bio_model");
 }
 
 // "ORTHOTROPIC" and "ANISOTROPIC" values: the count depends on the
@@ -233,9 +231,8 @@ void ReadTensorWord(CMediumProperties& m, BlockScan& scan, bool tortuosity)
         default:
             break;
     }
-    ReportMaterialInput(scan,
-                        tortuosity ? "Error in MMPRead: no valid tortuosity tensor type"
-                                   : "Error in MMPRead: no valid permeability tensor type");
+    ReportMaterialInput(scan, tortuosity ? "Error in MMPRead: no valid tortuosity tensor type"
+                                         : "Error in MMPRead: no valid permeability tensor type");
 }
 
 void ReadTortuosity(CMediumProperties& m, BlockScan& scan)
@@ -425,8 +422,7 @@ void ReadStressDirectionLine(CMediumProperties& m, BlockScan& scan, int first, i
         if (star == std::string::npos || star + 1 >= term.size() ||
             !ParseDouble(term.substr(0, star), coefficient))
         {
-            scan.Warn("the term \"" + term +
-                      "\" is not of the form number*letter");
+            scan.Warn("the term \"" + term + "\" is not of the form number*letter");
             continue;
         }
         const char letter = term[star + 1];
@@ -466,15 +462,15 @@ void ReadPermeabilityStress(CMediumProperties& m, BlockScan& scan)
                 for (int k = 0; k < 6; ++k)
                     if (!v.Read(C[k])) break;
             int direction = 0;
-            for (int i = 0; i < 3; ++i)
-                ReadStressDirectionLine(m, scan, model3 ? 9 : 6, direction);
+            for (int i = 0; i < 3; ++i) ReadStressDirectionLine(m, scan, model3 ? 9 : 6, direction);
             if (model3)
             {
                 m.SetupStressModel3Coefficients();
                 for (double c : C)
                     if (!std::isfinite(c))
-                        scan.Fail("the values of stress model 3 give no finite "
-                                           "coefficients (the second value must not be 0)");
+                        scan.Fail(
+                            "the values of stress model 3 give no finite "
+                            "coefficients (the second value must not be 0)");
             }
             break;
         }
@@ -509,7 +505,8 @@ void ReadPermeabilityPorosity(CMediumProperties& m, BlockScan& scan)
     // The porosity laws divide by q0 and 1 - q0.
     if (model >= 5 &&
         !(m.permeability_porosity_values[0] > 0.0 && m.permeability_porosity_values[0] < 1.0))
-        scan.Fail("permeability model " + std::to_string(model) + " needs a first value between 0 and 1");
+        scan.Fail("permeability model " + std::to_string(model) +
+                  " needs a first value between 0 and 1");
 }
 
 void ReadCapillaryPressure(CMediumProperties& m, BlockScan& scan)
@@ -567,7 +564,7 @@ void ReadHeatDispersion(CMediumProperties& m, BlockScan& scan)
 void ReadEvaporation(CMediumProperties& m, BlockScan& scan)
 {
     ValueLine(scan).values.ReadAll(m.evaporation_model, m.evaporation_values[0],
-                                       m.evaporation_values[1]);
+                                   m.evaporation_values[1]);
 }
 
 void ReadSurfaceFriction(CMediumProperties& m, BlockScan& scan)
@@ -623,7 +620,8 @@ const KeywordTable<CMediumProperties> kMediumTable{{
     {"$PCS_TYPE", ReadMaterialMember<CMediumProperties, &CMediumProperties::pcs_type_name>},
     {"$NAME", ReadMaterialMember<CMediumProperties, &CMediumProperties::name>},
     {"$GEO_TYPE", ReadGeoType},
-    {"$GEOMETRY_DIMENSION", ReadMaterialMember<CMediumProperties, &CMediumProperties::geo_dimension>},
+    {"$GEOMETRY_DIMENSION",
+     ReadMaterialMember<CMediumProperties, &CMediumProperties::geo_dimension>},
     {"$GEOMETRY_AREA", ReadGeometryArea},
     {"$POROSITY", ReadPorosity, Match::Anywhere, "_DISTRIBUTION"},
     {"$VOL_MAT", ReadVolMat},
@@ -644,7 +642,8 @@ const KeywordTable<CMediumProperties> kMediumTable{{
     {"$CAPILLARY_PRESSURE", ReadCapillaryPressure},
     {"$TRANSFER_COEFFICIENT",
      ReadMaterialMember<CMediumProperties, &CMediumProperties::transfer_coefficient>},
-    {"$SPECIFIC_STORAGE", ReadMaterialMember<CMediumProperties, &CMediumProperties::specific_storage>},
+    {"$SPECIFIC_STORAGE",
+     ReadMaterialMember<CMediumProperties, &CMediumProperties::specific_storage>},
     {"$MASS_DISPERSION", ReadMassDispersion},
     {"$HEAT_DISPERSION", ReadHeatDispersion},
     {"$DIFFUSION", ReadMaterialMember<CMediumProperties, &CMediumProperties::diffusion_model>},

@@ -207,7 +207,10 @@ void ReadWord(OutputBlock& r, BlockScan& scan)
     ValueWord(scan, r.output.*Member);
 }
 
-void ReadAmplifier(OutputBlock& r, BlockScan& scan) { ReadMember<COutput, &COutput::amplifier>(r.output, scan); }
+void ReadAmplifier(OutputBlock& r, BlockScan& scan)
+{
+    ReadMember<COutput, &COutput::amplifier>(r.output, scan);
+}
 
 // Tested in this order; the first keyword that the line holds is read.
 const KeywordTable<OutputBlock> kOutputTable{{

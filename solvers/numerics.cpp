@@ -56,8 +56,7 @@ void ReadRenumber(CNumericalSettings& s, BlockScan& scan)
     std::string data;
     if (!ValueLine(scan, data)) return;
     LineValues values = scan.Values(data);
-    if (values.Read(s.renumber_method) && s.renumber_method == 2)
-        values.Read(s.renumber_parameter);
+    if (values.Read(s.renumber_method) && s.renumber_method == 2) values.Read(s.renumber_parameter);
 }
 
 // name, tolerance; NEWTON and JFNK add the Newton tolerance; iterations,
@@ -104,8 +103,7 @@ void ReadLinearSolver(CNumericalSettings& s, BlockScan& scan)
 void ReadUpwinding(CNumericalSettings& s, BlockScan& scan)
 {
     std::string data;
-    if (ValueLine(scan, data))
-        scan.Values(data).ReadAll(s.upwinding_parameter, s.upwinding_method);
+    if (ValueLine(scan, data)) scan.Values(data).ReadAll(s.upwinding_parameter, s.upwinding_method);
 }
 
 void ReadSupg(CNumericalSettings& s, BlockScan& scan)
@@ -179,7 +177,8 @@ const KeywordTable<CNumericalSettings> kNumericsTable{
         {"$DYNAMIC_DAMPING", ReadDynamicDamping},
         {"$COUPLING_ITERATIONS", ReadCouplingIterations},
         {"$FEM_FCT", ReadFemFct},
-        {"$OVERALL_COUPLING", [](CNumericalSettings&, BlockScan& scan) { ReadOverallCoupling(scan.file); }},
+        {"$OVERALL_COUPLING",
+         [](CNumericalSettings&, BlockScan& scan) { ReadOverallCoupling(scan.file); }},
     },
     BlockEnd::Mark,
 };

@@ -85,7 +85,10 @@ public:
     // code 1, and "Warning in <reader>: ..." on standard error.
     [[noreturn]] void Fail(const std::string& keyword, const std::string& text) const;
     void Warn(const std::string& keyword, const std::string& text) const;
-    void Warn(const std::string& text) const { Warn(std::string(), text); }  // TODO(issue19): remove
+    void Warn(const std::string& text) const
+    {
+        Warn(std::string(), text);
+    }  // TODO(issue19): remove
     // The same for a line read earlier.
     [[noreturn]] void FailAt(long line, const std::string& keyword, const std::string& text) const;
 
@@ -228,8 +231,8 @@ public:
     BlockScan(KeywordFile& file, BlockEnd end, bool blank_free);
 
     KeywordFile& file;
-    const char* keyword = "";         // the keyword of the rule being read
-    std::string line;                 // the line it matched (comment-free)
+    const char* keyword = "";          // the keyword of the rule being read
+    std::string line;                  // the line it matched (comment-free)
     KeywordFile::Position line_start;  // where that line begins
 
     // The next data line after the keyword line, without its comment; false,
@@ -303,13 +306,11 @@ void ApplyRules(Target& target, BlockScan& scan, const KeywordTable<Target>& tab
         for (std::size_t k = first; k < table.rules.size() && !scan.Ended(); ++k)
         {
             const KeywordRule<Target>& rule = table.rules[k];
-            if (!MatchesKeyword(scan.line, rule.keyword, rule.match, rule.unless))
-                continue;
+            if (!MatchesKeyword(scan.line, rule.keyword, rule.match, rule.unless)) continue;
             taken = true;
             scan.keyword = rule.keyword;
             rule.read(target, scan);
-            if (rule.last)
-                break;
+            if (rule.last) break;
         }
         if (!taken)
         {
@@ -318,8 +319,7 @@ void ApplyRules(Target& target, BlockScan& scan, const KeywordTable<Target>& tab
             else
                 scan.PassOver();
         }
-        if (!scan.TakeAgain(first))
-            return;
+        if (!scan.TakeAgain(first)) return;
     }
 }
 
@@ -328,11 +328,11 @@ void ApplyRules(Target& target, BlockScan& scan, const KeywordTable<Target>& tab
 // or the end of the file, and returns the position at which the file loop
 // goes on.
 template <typename Target>
-KeywordFile::Position ScanBlock(Target& target, KeywordFile& file, const KeywordTable<Target>& table)
+KeywordFile::Position ScanBlock(Target& target, KeywordFile& file,
+                                const KeywordTable<Target>& table)
 {
     BlockScan scan(file, table.end, table.blank_free);
-    while (!scan.Ended() && scan.NextLine())
-        ApplyRules(target, scan, table, 0);
+    while (!scan.Ended() && scan.NextLine()) ApplyRules(target, scan, table, 0);
     return scan.Resume();
 }
 
@@ -359,6 +359,5 @@ template <typename Object, auto Member>
 void ReadMember(Object& object, BlockScan& scan)
 {
     std::string data;
-    if (scan.DataLine(data))
-        scan.Values(data).Read(object.*Member);
+    if (scan.DataLine(data)) scan.Values(data).Read(object.*Member);
 }

@@ -18,23 +18,22 @@ struct Record
 
 void Note(Record& record, BlockScan& scan)
 {
-    record.calls.push_back(std::string(scan.keyword) + "@" + std::to_string(scan.file.LineNumber()));
+    record.calls.push_back(std::string(scan.keyword) + "@" +
+                           std::to_string(scan.file.LineNumber()));
 }
 
 void NoteWithValue(Record& record, BlockScan& scan)
 {
     std::string data;
     std::string value;
-    if (scan.DataLine(data))
-        scan.Values(data).Read(value);
+    if (scan.DataLine(data)) scan.Values(data).Read(value);
     record.calls.push_back(std::string(scan.keyword) + "=" + value);
 }
 
 std::string Joined(const Record& record)
 {
     std::string text;
-    for (const std::string& call : record.calls)
-        text += (text.empty() ? "" : " ") + call;
+    for (const std::string& call : record.calls) text += (text.empty() ? "" : " ") + call;
     return text;
 }
 
@@ -99,7 +98,8 @@ TEST(KeywordScanner, BlockEnds)
     // "//" ends only a MarkOrSlashes block; a single '/' does not.
     KeywordFile file(dir.Write("b.txt", "$A\n x/y\n$B // c\n$A\n"));
     Record record;
-    ScanBlock(record, file, KeywordTable<Record>{{{"$A", Note}, {"$B", Note}}, BlockEnd::MarkOrSlashes});
+    ScanBlock(record, file,
+              KeywordTable<Record>{{{"$A", Note}, {"$B", Note}}, BlockEnd::MarkOrSlashes});
     EXPECT_EQ(Joined(record), "$A@1");
 }
 
@@ -116,7 +116,8 @@ TEST(KeywordScanner, FirstMatchAllMatchesAndBlankFree)
         bool blank_free;
         const char* read;
     };
-    const Case cases[] = {{true, false, "$A@1"}, {false, false, "$A@1 $B@1"}, {true, true, "$A@1 $C@2"}};
+    const Case cases[] = {
+        {true, false, "$A@1"}, {false, false, "$A@1 $B@1"}, {true, true, "$A@1 $C@2"}};
     for (const Case& c : cases)
     {
         KeywordFile file(path);
@@ -177,7 +178,8 @@ TEST(KeywordScanner, UnknownKeywordIsWarnedAndPassedOver)
     ScanBlock(record, file, KeywordTable<Record>{{{"$NAME", NoteWithValue}}});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning in THGRead: " + path +
-                  ":3: $SIZE: matches no keyword of the block; the line and its values are passed over\n");
+                  ":3: $SIZE: matches no keyword of the block; the line and its values are passed "
+                  "over\n");
     EXPECT_EQ(Joined(record), "$NAME=a $NAME=b");
 }
 
@@ -188,8 +190,9 @@ TEST(KeywordScanner, OtherLines)
     KeywordFile file(dir.Write("a.txt", "1 2\n$A\n3 4\n#END\n"));
     Record record;
     const KeywordTable<Record> table{
-        {{"$A", Note}}, BlockEnd::DataMark, false,
-        [](Record& r, BlockScan& scan) { r.calls.push_back(scan.line); }};
+        {{"$A", Note}}, BlockEnd::DataMark, false, [](Record& r, BlockScan& scan) {
+            r.calls.push_back(scan.line);
+        }};
     ScanBlock(record, file, table);
     EXPECT_EQ(Joined(record), "1 2 $A@2 3 4");
 }
@@ -208,11 +211,14 @@ TEST(KeywordScanner, MessagesNameReaderFileLineAndKeyword)
     file.GetLine(line);
     LineValues(line, &file, "$SIZE").Read(size);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning in THGRead: " + path + ":2: $SIZE: too big\n"
-              "Warning in THGRead: " + path + ":3: $SIZE: \"x\" is not an integer; the value keeps its default\n");
+              "Warning in THGRead: " + path +
+                  ":2: $SIZE: too big\n"
+                  "Warning in THGRead: " +
+                  path + ":3: $SIZE: \"x\" is not an integer; the value keeps its default\n");
     PMX_EXPECT_FATAL(file.Fail("$SIZE", "must be positive"),
                      "Error in THGRead: " + path + ":3: $SIZE: must be positive\n");
-    PMX_EXPECT_FATAL(file.FailAt(2, "", "no keyword"), "Error in THGRead: " + path + ":2: no keyword\n");
+    PMX_EXPECT_FATAL(file.FailAt(2, "", "no keyword"),
+                     "Error in THGRead: " + path + ":2: no keyword\n");
 }
 
 // The file loop: blocks at their mark (not at a line that also holds
@@ -221,9 +227,10 @@ TEST(KeywordScanner, MessagesNameReaderFileLineAndKeyword)
 TEST(KeywordScanner, FileLoop)
 {
     TempDir dir;
-    const std::string path = dir.Write("m.thg",
-                                       "#THING\n$A\n#VERSION\n#THING//x\n; #THING\n#THING\n$A\n#STOP\n"
-                                       "#THING\n");
+    const std::string path =
+        dir.Write("m.thg",
+                  "#THING\n$A\n#VERSION\n#THING//x\n; #THING\n#THING\n$A\n#STOP\n"
+                  "#THING\n");
     struct Case
     {
         FileLayout layout;
@@ -248,10 +255,13 @@ TEST(KeywordScanner, FileLoop)
             {
                 ++blocks;
                 Record record;
-                return ScanBlock(record, file, KeywordTable<Record>{{{"$A", Note}}, BlockEnd::Mark});
+                return ScanBlock(record, file,
+                                 KeywordTable<Record>{{{"$A", Note}}, BlockEnd::Mark});
             },
-            [&](const std::string& line) { versions += line.find("#VERSION") != std::string::npos; });
-        EXPECT_EQ(blocks, c.blocks) << c.layout.block << " " << (c.layout.unless ? c.layout.unless : "");
+            [&](const std::string& line)
+            { versions += line.find("#VERSION") != std::string::npos; });
+        EXPECT_EQ(blocks, c.blocks)
+            << c.layout.block << " " << (c.layout.unless ? c.layout.unless : "");
         EXPECT_EQ(versions, c.versions);
         EXPECT_EQ(stopped, c.stopped);
     }

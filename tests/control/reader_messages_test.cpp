@@ -5,13 +5,16 @@
 
 #include <functional>
 
+#include "conditions/boundary_condition.h"
+#include "conditions/initial_condition.h"
+#include "conditions/source_term.h"
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "output/output_request.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
-#include "output/output_request.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
 
@@ -48,9 +51,22 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         {"MFPRead", ".mfp", "#FLUID_PROPERTIES\n $GRAVITY\n  heavy\n $COLOUR\n  red\n#STOP\n",
          "3: $GRAVITY: \"heavy\" is not a number", "4: $COLOUR",
          [](const std::string& base) { MFPRead(base); }, [] { fluid_properties.clear(); }},
-        {"PCSRead", ".pcs", "#PROCESS\n $PCS_TYPE\n  LIQUID_FLOW\n $MEMORY_TYPE\n  much\n $MEMORY\n#STOP\n",
+        {"PCSRead", ".pcs",
+         "#PROCESS\n $PCS_TYPE\n  LIQUID_FLOW\n $MEMORY_TYPE\n  much\n $MEMORY\n#STOP\n",
          "5: $MEMORY_TYPE: \"much\" is not an integer", "6: $MEMORY",
          [](const std::string& base) { PCSRead(base); }, DeleteAllProcesses},
+        {"BCRead", ".bc", "#BOUNDARY_CONDITION\n $EPSILON\n  tiny\n $COLOUR\n  red\n#STOP\n",
+         "3: $EPSILON: \"tiny\" is not a number", "4: $COLOUR",
+         [](const std::string& base) { BCRead(base, GEOLIB::GEOObjects(), base + ".gli"); },
+         DeleteBoundaryConditions},
+        {"ICRead", ".ic", "#INITIAL_CONDITION\n $DIS_TYPE\n  CONSTANT x\n $COLOUR\n  red\n#STOP\n",
+         "3: $DIS_TYPE: \"x\" is not a number", "4: $COLOUR",
+         [](const std::string& base) { ICRead(base, GEOLIB::GEOObjects(), base + ".gli"); },
+         DeleteInitialConditions},
+        {"STRead", ".st", "#SOURCE_TERM\n $CHANNEL\n  wide\n $COLOUR\n  red\n#STOP\n",
+         "3: $CHANNEL: \"wide\" is not a number", "4: $COLOUR",
+         [](const std::string& base) { STRead(base, GEOLIB::GEOObjects(), base + ".gli"); },
+         DeleteSourceTerms},
     };
     for (const ReaderCase& c : cases)
     {
@@ -64,8 +80,10 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
         testing::internal::GetCapturedStdout();
         c.clear();
         const std::string at = std::string("Warning in ") + c.reader + ": " + path + ":";
-        EXPECT_EQ(err, at + c.malformed + "; the value keeps its default\n" + at + c.unknown +
-                           ": matches no keyword of the block; the line and its values are passed over\n");
+        EXPECT_EQ(
+            err,
+            at + c.malformed + "; the value keeps its default\n" + at + c.unknown +
+                ": matches no keyword of the block; the line and its values are passed over\n");
     }
 }
 }  // namespace

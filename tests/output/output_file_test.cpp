@@ -196,7 +196,8 @@ TEST_F(OutputFile, TimeRules)
         EXPECT_EQ(o.step_interval, c.interval) << c.lines;
         EXPECT_EQ(o.tim_type_name, c.tim_type) << c.lines;
         EXPECT_EQ(o.dat_type_name, "PVD") << c.lines;
-        EXPECT_EQ(errors, c.warning.empty() ? "" : "Warning in OUTRead: " + (dir / "m.out") + c.warning)
+        EXPECT_EQ(errors,
+                  c.warning.empty() ? "" : "Warning in OUTRead: " + (dir / "m.out") + c.warning)
             << c.lines;
     }
 }
