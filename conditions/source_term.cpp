@@ -130,7 +130,7 @@ const KeywordTable<StBlock> kSourceTermTable{
         {"$MSH_TYPE", ReadMshType},
     },
     BlockEnd::DataMark,
-    true,
+    KeywordText::BlankFree,
 };
 
 // The point lines of a LINEAR or LINEAR_NEUMANN distribution: "point value".

@@ -34,14 +34,16 @@ bool NextValueWord(KeywordFile& file, std::string& word)
     for (;;)
     {
         KeywordFile::Position before = file.Tell();
-        if (!file.NextWord(word)) return false;
+        if (!file.NextWord(word))
+            return false;
         if (IsKeywordLine(word))
         {
             file.Seek(before);
             return false;
         }
         word = word.substr(0, word.find(';'));
-        if (!word.empty()) return true;
+        if (!word.empty())
+            return true;
         std::string comment;
         file.GetLine(comment);
     }
@@ -50,7 +52,8 @@ bool NextValueWord(KeywordFile& file, std::string& word)
 // The data line of a sub-keyword that takes one; reports a missing one.
 bool ValueLine(BlockScan& scan, std::string& data)
 {
-    if (scan.DataLine(data)) return true;
+    if (scan.DataLine(data))
+        return true;
     scan.Warn("no value given; the default is kept");
     return false;
 }
@@ -59,30 +62,23 @@ template <typename T>
 void ReadSingleValue(BlockScan& scan, T& target)
 {
     std::string data;
-    if (ValueLine(scan, data)) scan.Values(data).Read(target);
+    if (ValueLine(scan, data))
+        scan.Values(data).Read(target);
 }
 
 void ReadPcsType(TimBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!ValueLine(scan, data)) return;
+    if (!ValueLine(scan, data))
+        return;
     scan.Values(data).Read(r.control.pcs_type_name);
     convertProcessType(r.control.pcs_type_name);  // ends the run on a word that is no process type
     r.pcs_type_given = true;
 }
 
-void ReadTimeStart(TimBlock& r, BlockScan& scan)
-{
-    ReadSingleValue(scan, r.control.start_time);
-}
-void ReadTimeEnd(TimBlock& r, BlockScan& scan)
-{
-    ReadSingleValue(scan, r.control.end_time);
-}
-void ReadTimeSplits(TimBlock&, BlockScan& scan)
-{
-    ReadSingleValue(scan, time_splits);
-}
+void ReadTimeStart(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.start_time); }
+void ReadTimeEnd(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.end_time); }
+void ReadTimeSplits(TimBlock&, BlockScan& scan) { ReadSingleValue(scan, time_splits); }
 
 void ReadTimeUnit(TimBlock& r, BlockScan& scan)
 {
@@ -120,7 +116,8 @@ void ReadTimeSteps(TimBlock& r, BlockScan& scan)
             scan.Warn("\"" + length_word + "\" is not a step length; the line lists no steps");
             continue;
         }
-        if (count <= 0) continue;
+        if (count <= 0)
+            continue;
         if (static_cast<unsigned long>(count) >
             CTimeDiscretization::max_listed_steps - lengths.size())
             scan.file.Fail("", "$TIME_STEPS lists more than " +
@@ -148,10 +145,10 @@ void ReadCriticalTimes(TimBlock& r, BlockScan& scan)
 // The parameter line that follows a control name.
 bool ControlParameterLine(BlockScan& scan, std::string& data)
 {
-    if (scan.DataLine(data)) return true;
+    if (scan.DataLine(data))
+        return true;
     scan.file.Warn("$TIME_CONTROL",
-                   std::string(scan.keyword) +
-                       " needs a line of parameters after its name; defaults are kept");
+                   std::string(scan.keyword) + " needs a line of parameters after its name; defaults are kept");
     return false;
 }
 
@@ -161,7 +158,8 @@ void ReadPiAutoStepSize(TimBlock& r, BlockScan& scan)
 {
     CTimeDiscretization& c = r.control;
     std::string data;
-    if (!ControlParameterLine(scan, data)) return;
+    if (!ControlParameterLine(scan, data))
+        return;
     LineValues values = scan.Values(data);
     values.ReadAll(c.adaptive_kind, c.relative_tolerance, c.absolute_tolerance, c.step_length);
     int quotient = c.adaptive_kind / 10;
@@ -205,8 +203,7 @@ void ReadErrorControlAdaptive(TimBlock& r, BlockScan& scan)
 
 // "MAX_TIME_STEP" or "MIN_TIME_STEP" and its value: the word after the name
 // on the same line, else the next word of the file.
-void ReadStepBound(BlockScan& scan, const std::string& data, const std::string& name,
-                   double& target)
+void ReadStepBound(BlockScan& scan, const std::string& data, const std::string& name, double& target)
 {
     std::string word;
     LineValues(data.substr(data.find(name) + name.size())).Read(word);
@@ -242,9 +239,8 @@ void ReadSelfAdaptive(TimBlock& r, BlockScan& scan)
             if (!ParseLong(threshold_word, threshold) || threshold < -2147483647L ||
                 threshold > 2147483647L || !ParseDouble(multiplier_word, multiplier))
             {
-                scan.Warn(
-                    "\"" + data +
-                    "\" is not an iteration threshold and a step multiplier; the line is ignored");
+                scan.Warn("\"" + data +
+                          "\" is not an iteration threshold and a step multiplier; the line is ignored");
                 continue;
             }
             c.adaptive_iterations.push_back(static_cast<int>(threshold));
@@ -274,7 +270,8 @@ void ReadTimeControl(TimBlock& r, BlockScan& scan)
         LineValues(data).Read(name);
         const KeywordRule<TimBlock>* control = nullptr;
         for (const KeywordRule<TimBlock>& rule : kControlRules)
-            if (MatchesKeyword(name, rule.keyword, rule.match)) control = &rule;
+            if (MatchesKeyword(name, rule.keyword, rule.match))
+                control = &rule;
         if (!control)
         {
             scan.Warn("\"" + name + "\" is no step-length control; the line is ignored");
@@ -306,10 +303,10 @@ std::string SelfAdaptiveTableProblem(const CTimeDiscretization& control, int pcs
 {
     std::size_t needed = CTimeDiscretization::SelfAdaptiveRowsNeeded(pcs_type);
     std::size_t rows = control.adaptive_iterations.size();
-    if (rows >= needed) return std::string();
+    if (rows >= needed)
+        return std::string();
     return "SELF_ADAPTIVE for " + ProcessTypeName(pcs_type) + " needs " + std::to_string(needed) +
-           " or more lines of iteration threshold and step multiplier, found " +
-           std::to_string(rows);
+           " or more lines of iteration threshold and step multiplier, found " + std::to_string(rows);
 }
 }  // namespace
 
@@ -317,13 +314,13 @@ std::size_t CTimeDiscretization::SelfAdaptiveRowsNeeded(int pcs_type)
 {
     switch (pcs_type)
     {
-        case GROUNDWATER_FLOW:
-        case MASS_TRANSPORT:
-            return 2;
-        case RICHARDS_FLOW:
-            return 1;
-        default:
-            return 0;
+    case GROUNDWATER_FLOW:
+    case MASS_TRANSPORT:
+        return 2;
+    case RICHARDS_FLOW:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -334,7 +331,8 @@ KeywordFile::Position CTimeDiscretization::Read(KeywordFile& file)
     if (control_name == "SELF_ADAPTIVE" && !pcs_type_name.empty())
     {
         std::string problem = SelfAdaptiveTableProblem(*this, convertProcessType(pcs_type_name));
-        if (!problem.empty()) file.FailAt(block.self_adaptive_line, "", problem);
+        if (!problem.empty())
+            file.FailAt(block.self_adaptive_line, "", problem);
     }
     return position;
 }
@@ -346,9 +344,8 @@ std::unique_ptr<CTimeDiscretization> CTimeDiscretization::CopyForProcess(
     {
         std::string problem = SelfAdaptiveTableProblem(source, convertProcessType(pcs_type));
         if (!problem.empty())
-            ExitWithError(
-                "Error in CTimeDiscretization::CopyForProcess: the time control copied for " +
-                pcs_type + ": " + problem);
+            ExitWithError("Error in CTimeDiscretization::CopyForProcess: the time control copied for " +
+                          pcs_type + ": " + problem);
     }
     auto copy = std::make_unique<CTimeDiscretization>();
     copy->accumulated_time = source.accumulated_time;
@@ -395,7 +392,8 @@ void CTimeDiscretization::CollectCriticalTimesFromOutputs()
             auto above = known.lower_bound(time);
             bool present = (above != known.end() && near(*above, time)) ||
                            (above != known.begin() && near(*std::prev(above), time));
-            if (present) continue;
+            if (present)
+                continue;
             critical_times.push_back(time);
             known.insert(time);
         }
@@ -405,7 +403,8 @@ void CTimeDiscretization::CollectCriticalTimesFromOutputs()
 bool TIMRead(const std::string& base_path)
 {
     KeywordFile file(base_path + ".tim", "TIMRead");
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen())
+        return false;
     std::cout << "TIMRead" << std::endl;
     ReadBlocks(file, {"#TIME_STEPPING"},
                [&file]
@@ -424,7 +423,8 @@ void TIMSwitchOnErrorControl()
     for (const std::unique_ptr<CTimeDiscretization>& control : time_controls)
     {
         const std::string& type = control->error_control_process_type;
-        if (type.empty()) continue;
+        if (type.empty())
+            continue;
         if (CNQProcess* process = FindProcessByTypeName(type))
             process->adaptive_error_control = true;
         else
@@ -438,11 +438,9 @@ void TIMSwitchOnErrorControl()
 CTimeDiscretization* TIMFindByProcessType(const std::string& pcs_type)
 {
     for (const std::unique_ptr<CTimeDiscretization>& control : time_controls)
-        if (control->pcs_type_name == pcs_type) return control.get();
+        if (control->pcs_type_name == pcs_type)
+            return control.get();
     return nullptr;
 }
 
-void TIMClear()
-{
-    time_controls.clear();
-}
+void TIMClear() { time_controls.clear(); }

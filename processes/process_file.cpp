@@ -19,7 +19,8 @@ template <typename... T>
 void ReadValues(BlockScan& scan, T&... targets)
 {
     std::string data;
-    if (scan.DataLine(data)) scan.Values(data).ReadAll(targets...);
+    if (scan.DataLine(data))
+        scan.Values(data).ReadAll(targets...);
 }
 
 template <auto Member>
@@ -48,10 +49,13 @@ void ReadElementMatrixOutput(CNQProcess& p, BlockScan& scan)
 void ReadReload(CNQProcess& p, BlockScan& scan)
 {
     std::string data;
-    if (!scan.DataLine(data)) return;
+    if (!scan.DataLine(data))
+        return;
     LineValues values = scan.Values(data);
-    if (!values.Read(p.reload_mode)) return;
-    if (p.reload_mode != 1 && p.reload_mode != 3) return;
+    if (!values.Read(p.reload_mode))
+        return;
+    if (p.reload_mode != 1 && p.reload_mode != 3)
+        return;
     long interval = p.reload_interval;
     values.Read(interval);
     // The values are written every interval steps; there is no step count
@@ -65,7 +69,8 @@ void ReadReload(CNQProcess& p, BlockScan& scan)
 void ReadDeactivatedSubdomain(CNQProcess& p, BlockScan& scan)
 {
     std::string data;
-    if (!scan.DataLine(data)) scan.Fail("the count of material groups is missing");
+    if (!scan.DataLine(data))
+        scan.Fail("the count of material groups is missing");
     LineValues values = scan.Values(data);
     long count = -1;
     if (!values.Read(count) || count < 0)
@@ -103,7 +108,8 @@ void ReadMediumType(CNQProcess& p, BlockScan& scan)
             scan.EndBlock(scan.line_start);
             return;
         }
-        if (Holds(word, "$")) return;
+        if (Holds(word, "$"))
+            return;
         if (Holds(word, "CONTINUUM"))
         {
             const KeywordFile::Position before = file.Tell();
@@ -130,14 +136,16 @@ void ReadMediumType(CNQProcess& p, BlockScan& scan)
 
 void ReadUseVelocitiesForTransport(CNQProcess& p, BlockScan&)
 {
-    if (p.GetPcsType() == FLUID_MOMENTUM) p.use_velocities_for_transport = true;
+    if (p.GetPcsType() == FLUID_MOMENTUM)
+        p.use_velocities_for_transport = true;
 }
 
 void ReadPhaseTransition(CNQProcess& p, BlockScan& scan)
 {
     std::string model;
     ReadValues(scan, model);
-    if (model == "CO2_H2O_NaCl") p.phase_transition = 1;
+    if (model == "CO2_H2O_NaCl")
+        p.phase_transition = 1;
 }
 
 // The type lines of $PCS_TYPE, up to a line holding '$' (itself a keyword
@@ -174,8 +182,10 @@ void ReadPcsType(CNQProcess& process, BlockScan& scan)
         const ProcessTypeId type = convertProcessType(word);  // ends the run on an unknown word
         process.SetPcsType(type);
         process.type_names.push_back(word);
-        if (ProcessTypeIsFlow(type) || type == PS_GLOBAL) flow_or_transport_present = true;
-        if (ProcessTypeIsDeformation(type)) deformation_present = true;
+        if (ProcessTypeIsFlow(type) || type == PS_GLOBAL)
+            flow_or_transport_present = true;
+        if (ProcessTypeIsDeformation(type))
+            deformation_present = true;
         if (type == MASS_TRANSPORT)
         {
             ++mass_transport_process_count;
@@ -183,7 +193,8 @@ void ReadPcsType(CNQProcess& process, BlockScan& scan)
             mass_transport_present = true;
             process.SetPrimaryVar(CONCENTRATION1);
         }
-        if (type == HEAT_TRANSPORT) heat_transport_present = true;
+        if (type == HEAT_TRANSPORT)
+            heat_transport_present = true;
     }
 }
 
@@ -222,14 +233,16 @@ const KeywordTable<CNQProcess> kProcessTable{
 // of the list is dropped, and flow with deformation becomes DEFORMATION_FLOW.
 void JoinTypeWords(CNQProcess& process)
 {
-    if (process.type_names.size() < 2) return;
+    if (process.type_names.size() < 2)
+        return;
     const std::string joined = process.type_names[0] + process.type_names[1];
     process.type_names.pop_back();
     if (Holds(joined, "FLOW") && Holds(joined, "DEFORMATION"))
     {
         process.SetPcsType(DEFORMATION_FLOW);
         dynamic_deformation_present = true;
-        if (Holds(joined, "DYNAMIC")) process.type_names[0] = "DYNAMIC";
+        if (Holds(joined, "DYNAMIC"))
+            process.type_names[0] = "DYNAMIC";
     }
 }
 }  // namespace
@@ -242,10 +255,12 @@ KeywordFile::Position CNQProcess::ReadBlock(KeywordFile& file)
 
 std::unique_ptr<process::CNQProcessDeformation> CNQProcess::CopyToDeformationProcess() const
 {
-    if (num_type_name == "STRONG_DISCONTINUITY") strong_discontinuity = true;
+    if (num_type_name == "STRONG_DISCONTINUITY")
+        strong_discontinuity = true;
     auto deformation = std::make_unique<process::CNQProcessDeformation>();
     deformation->SetPcsType(GetPcsType());
-    if (!type_names.empty()) deformation->type_names.push_back(type_names.front());
+    if (!type_names.empty())
+        deformation->type_names.push_back(type_names.front());
     deformation->write_element_matrices = write_element_matrices;
     deformation->st_rhs_mode = st_rhs_mode;
     deformation->num_type_name = num_type_name;

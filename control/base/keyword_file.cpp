@@ -9,14 +9,8 @@
 
 namespace
 {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
 KeywordFile::KeywordFile(const std::string& path, std::string reader)
@@ -39,14 +33,16 @@ bool KeywordFile::GetLine(std::string& line)
         ++newlines_;
         partial_ = false;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return true;
 }
 
 bool KeywordFile::NextWord(std::string& word)
 {
     word.clear();
-    if (!is_open_) return false;
+    if (!is_open_)
+        return false;
     int c;
     while ((c = stream_.get()) != EOF && IsSpace(static_cast<char>(c)))
     {
@@ -58,7 +54,8 @@ bool KeywordFile::NextWord(std::string& word)
         else
             partial_ = true;
     }
-    if (c == EOF) return false;
+    if (c == EOF)
+        return false;
     partial_ = true;
     word.push_back(static_cast<char>(c));
     while ((c = stream_.peek()) != EOF && !IsSpace(static_cast<char>(c)))
@@ -74,7 +71,8 @@ bool KeywordFile::AtEnd()
 KeywordFile::Position KeywordFile::Tell()
 {
     Position p;
-    if (!is_open_) return p;
+    if (!is_open_)
+        return p;
     if (stream_.eof())
     {
         stream_.clear();
@@ -88,7 +86,8 @@ KeywordFile::Position KeywordFile::Tell()
 
 void KeywordFile::Seek(const Position& position)
 {
-    if (!is_open_) return;
+    if (!is_open_)
+        return;
     stream_.clear();
     stream_.seekg(position.offset);
     newlines_ = position.newlines;
@@ -113,11 +112,15 @@ void KeywordFile::Warn(const std::string& keyword, const std::string& text) cons
 std::string StripComment(const std::string& line)
 {
     std::size_t first = 0;
-    while (first < line.size() && IsBlank(line[first])) ++first;
-    if (first == line.size()) return std::string();
+    while (first < line.size() && IsBlank(line[first]))
+        ++first;
+    if (first == line.size())
+        return std::string();
     std::size_t end = line.find(';', first);
-    if (end == std::string::npos) end = line.size();
-    while (end > first && IsBlank(line[end - 1])) --end;
+    if (end == std::string::npos)
+        end = line.size();
+    while (end > first && IsBlank(line[end - 1]))
+        --end;
     return line.substr(first, end - first);
 }
 
@@ -127,8 +130,10 @@ std::string ReadCommentedLine(KeywordFile& file)
     while (file.GetLine(line))
     {
         std::size_t first = 0;
-        while (first < line.size() && IsBlank(line[first])) ++first;
-        if (first == line.size() || line[first] == ';') continue;
+        while (first < line.size() && IsBlank(line[first]))
+            ++first;
+        if (first == line.size() || line[first] == ';')
+            continue;
         return StripComment(line);
     }
     return std::string();
@@ -139,7 +144,8 @@ bool ReadNonCommentLine(KeywordFile& file, std::string& line)
     while (file.GetLine(line))
     {
         std::size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos && line[first] != ';') return true;
+        if (first != std::string::npos && line[first] != ';')
+            return true;
     }
     line.clear();
     return false;
@@ -158,13 +164,15 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
             break;
         }
         std::size_t first = 0;
-        while (first < raw.size() && IsBlank(raw[first])) ++first;
+        while (first < raw.size() && IsBlank(raw[first]))
+            ++first;
         if (first < raw.size())
         {
             std::size_t end = raw.find(';', first);
             line = raw.substr(first, end == std::string::npos ? std::string::npos : end - first);
         }
-        if (HasSubkeywordMark(raw)) break;
+        if (HasSubkeywordMark(raw))
+            break;
     }
     return start;
 }
@@ -178,12 +186,14 @@ KeywordFile::Position ScanSubkeywords(KeywordFile& file,
         std::string line;
         bool block_end = false;
         position = ReadUntilSubkeyword(file, line, block_end);
-        if (block_end) break;
+        if (block_end)
+            break;
         if (!HasSubkeywordMark(line))
         {
             // Only a '$' inside a comment or the end of the file stops the
             // scan at a line without a sub-keyword.
-            if (file.AtEnd()) break;
+            if (file.AtEnd())
+                break;
             continue;
         }
         handle(line);
@@ -191,20 +201,11 @@ KeywordFile::Position ScanSubkeywords(KeywordFile& file,
     return position;
 }
 
-bool HasSubkeywordMark(const std::string& line)
-{
-    return line.find('$') != std::string::npos;
-}
+bool HasSubkeywordMark(const std::string& line) { return line.find('$') != std::string::npos; }
 
-bool HasKeywordMark(const std::string& line)
-{
-    return line.find('#') != std::string::npos;
-}
+bool HasKeywordMark(const std::string& line) { return line.find('#') != std::string::npos; }
 
-bool IsKeywordLine(const std::string& line)
-{
-    return HasSubkeywordMark(line) || HasKeywordMark(line);
-}
+bool IsKeywordLine(const std::string& line) { return HasSubkeywordMark(line) || HasKeywordMark(line); }
 
 bool NextDataLine(KeywordFile& file, std::string& data)
 {
@@ -212,14 +213,16 @@ bool NextDataLine(KeywordFile& file, std::string& data)
     {
         KeywordFile::Position before = file.Tell();
         std::string raw;
-        if (!file.GetLine(raw)) return false;
+        if (!file.GetLine(raw))
+            return false;
         if (IsKeywordLine(raw))
         {
             file.Seek(before);
             return false;
         }
         data = StripComment(raw);
-        if (!data.empty()) return true;
+        if (!data.empty())
+            return true;
     }
 }
 
@@ -228,7 +231,8 @@ void RemoveBlanks(std::string& text)
     std::string out;
     out.reserve(text.size());
     for (char c : text)
-        if (c != ' ') out.push_back(c);
+        if (c != ' ')
+            out.push_back(c);
     text.swap(out);
 }
 
@@ -249,33 +253,35 @@ std::string SplitAtDelimiter(const std::string& text, const std::string& delimit
 std::string TrimCharacter(const std::string& text, char c)
 {
     std::size_t first = text.find_first_not_of(c);
-    if (first == std::string::npos) return std::string();
+    if (first == std::string::npos)
+        return std::string();
     std::size_t last = text.find_last_not_of(c);
     return text.substr(first, last - first + 1);
 }
 
-const void* FindNamedEntry(const std::string&)
-{
-    return nullptr;
-}
+const void* FindNamedEntry(const std::string&) { return nullptr; }
 
 bool ParseDouble(const std::string& token, double& value)
 {
-    if (token.empty()) return false;
+    if (token.empty())
+        return false;
     const char* begin = token.c_str();
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return false;
+    if (end == begin || *end != '\0')
+        return false;
     // Overflow is an error; underflow to a denormal or zero is accepted.
-    if (errno == ERANGE && std::isinf(v)) return false;
+    if (errno == ERANGE && std::isinf(v))
+        return false;
     value = v;
     return true;
 }
 
 bool ParseLong(const std::string& token, long& value)
 {
-    if (token.empty()) return false;
+    if (token.empty())
+        return false;
     const char* begin = token.c_str();
     char* end = nullptr;
     errno = 0;
@@ -309,11 +315,15 @@ LineValues::LineValues(const std::string& line, const KeywordFile* file, std::st
 
 bool LineValues::NextToken(std::string& token)
 {
-    if (failed_) return false;
-    while (pos_ < line_.size() && IsSpace(line_[pos_])) ++pos_;
-    if (pos_ >= line_.size()) return false;
+    if (failed_)
+        return false;
+    while (pos_ < line_.size() && IsSpace(line_[pos_]))
+        ++pos_;
+    if (pos_ >= line_.size())
+        return false;
     std::size_t start = pos_;
-    while (pos_ < line_.size() && !IsSpace(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && !IsSpace(line_[pos_]))
+        ++pos_;
     token = line_.substr(start, pos_ - start);
     return true;
 }
@@ -328,7 +338,8 @@ void LineValues::Report(const std::string& token, const char* kind)
 bool LineValues::Read(double& target)
 {
     std::string token;
-    if (!NextToken(token)) return false;
+    if (!NextToken(token))
+        return false;
     if (!ParseDouble(token, target))
     {
         Report(token, "a number");
@@ -340,7 +351,8 @@ bool LineValues::Read(double& target)
 bool LineValues::Read(long& target)
 {
     std::string token;
-    if (!NextToken(token)) return false;
+    if (!NextToken(token))
+        return false;
     if (!ParseLong(token, target))
     {
         Report(token, "an integer");
@@ -352,7 +364,8 @@ bool LineValues::Read(long& target)
 bool LineValues::Read(int& target)
 {
     std::string token;
-    if (!NextToken(token)) return false;
+    if (!NextToken(token))
+        return false;
     long v;
     if (!ParseLong(token, v) || v < INT_MIN || v > INT_MAX)
     {
@@ -370,8 +383,10 @@ bool LineValues::Read(std::string& target)
 
 bool LineValues::AtEnd()
 {
-    if (failed_) return true;
-    while (pos_ < line_.size() && IsSpace(line_[pos_])) ++pos_;
+    if (failed_)
+        return true;
+    while (pos_ < line_.size() && IsSpace(line_[pos_]))
+        ++pos_;
     return pos_ >= line_.size();
 }
 
@@ -383,21 +398,22 @@ std::string LineValues::Rest()
 
 bool MatchesKeyword(const std::string& text, const char* keyword, Match match, const char* unless)
 {
-    if (unless && text.find(unless) != std::string::npos) return false;
+    if (unless && text.find(unless) != std::string::npos)
+        return false;
     switch (match)
     {
-        case Match::Anywhere:
-            return text.find(keyword) != std::string::npos;
-        case Match::WholeLine:
-            return text == keyword;
-        case Match::LineStart:
-            return text.rfind(keyword, 0) == 0;
+    case Match::Anywhere:
+        return text.find(keyword) != std::string::npos;
+    case Match::WholeLine:
+        return text == keyword;
+    case Match::LineStart:
+        return text.rfind(keyword, 0) == 0;
     }
     return false;
 }
 
-BlockScan::BlockScan(KeywordFile& f, BlockEnd end, bool blank_free)
-    : file(f), end_(end), blank_free_(blank_free)
+BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text)
+    : file(f), end_(end), text_(text)
 {
 }
 
@@ -408,7 +424,8 @@ bool BlockScan::NextLine()
     for (;;)
     {
         const KeywordFile::Position start = file.Tell();
-        if (end_ != BlockEnd::DataMark) resume_ = start;
+        if (end_ != BlockEnd::DataMark)
+            resume_ = start;
         if (!file.GetLine(raw))
         {
             ended_ = true;
@@ -422,14 +439,17 @@ bool BlockScan::NextLine()
             return false;
         }
         std::string text = StripComment(raw);
-        if (text.empty())  // a blank or comment line
+        if (text.empty() && text_ != KeywordText::Raw)  // a blank or comment line
             continue;
         if (end_ == BlockEnd::DataMark && HasKeywordMark(text))
         {
             ended_ = true;
             return false;
         }
-        if (blank_free_) RemoveBlanks(text);
+        if (text_ == KeywordText::BlankFree)
+            RemoveBlanks(text);
+        else if (text_ == KeywordText::Raw)
+            text = raw;
         line = std::move(text);
         line_start = start;
         return true;
@@ -448,13 +468,15 @@ void BlockScan::TestAgain(const std::string& text, std::size_t first,
     again_ = true;
     again_first_ = first;
     line = text;
-    if (blank_free_) RemoveBlanks(line);
+    if (text_ == KeywordText::BlankFree)
+        RemoveBlanks(line);
     line_start = start;
 }
 
 bool BlockScan::TakeAgain(std::size_t& first)
 {
-    if (!again_ || ended_) return false;
+    if (!again_ || ended_)
+        return false;
     again_ = false;
     first = again_first_;
     return true;
@@ -463,7 +485,8 @@ bool BlockScan::TakeAgain(std::size_t& first)
 void BlockScan::PassOver() const
 {
     const std::size_t mark = line.find('$');
-    if (mark == std::string::npos) return;
+    if (mark == std::string::npos)
+        return;
     const std::size_t end = line.find_first_of(" \t", mark);
     file.Warn(line.substr(mark, end == std::string::npos ? std::string::npos : end - mark),
               "matches no keyword of the block; the line and its values are passed over");
@@ -477,8 +500,10 @@ bool ReadBlocks(KeywordFile& file, const FileLayout& layout,
     while (file.GetLine(raw))
     {
         const std::string line = layout.stripped ? StripComment(raw) : raw;
-        if (layout.stop && line.find(layout.stop) != std::string::npos) return true;
-        if (each_line) each_line(line);
+        if (layout.stop && line.find(layout.stop) != std::string::npos)
+            return true;
+        if (each_line)
+            each_line(line);
         if (MatchesKeyword(line, layout.block, Match::Anywhere, layout.unless))
             file.Seek(read_block());
     }

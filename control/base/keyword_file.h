@@ -216,6 +216,14 @@ enum class BlockEnd
     MarkOrSlashes,
 };
 
+// The text of a block line that the rules are tested against.
+enum class KeywordText
+{
+    Stripped,   // without its comment and surrounding blanks
+    BlankFree,  // the same with every blank removed
+    Raw,        // the line as read, its comment included
+};
+
 // Whether the text matches the keyword: by the match mode, and not when the
 // text also holds `unless` (e.g. "POINTS" for the keyword "POINT").
 bool MatchesKeyword(const std::string& text, const char* keyword, Match match = Match::Anywhere,
@@ -228,7 +236,7 @@ bool MatchesKeyword(const std::string& text, const char* keyword, Match match = 
 class BlockScan
 {
 public:
-    BlockScan(KeywordFile& file, BlockEnd end, bool blank_free);
+    BlockScan(KeywordFile& file, BlockEnd end, KeywordText text);
 
     KeywordFile& file;
     const char* keyword = "";          // the keyword of the rule being read
@@ -262,7 +270,7 @@ public:
 
 private:
     BlockEnd end_;
-    bool blank_free_;
+    KeywordText text_;
     bool ended_ = false;
     KeywordFile::Position resume_;
     bool again_ = false;
@@ -288,7 +296,7 @@ struct KeywordTable
 {
     std::vector<KeywordRule<Target>> rules;
     BlockEnd end = BlockEnd::DataMark;
-    bool blank_free = false;  // lines are matched with every blank removed
+    KeywordText text = KeywordText::Stripped;
     // A line that no rule takes (a data line of a block without
     // sub-keywords); without it such a line is passed over.
     void (*other)(Target&, BlockScan&) = nullptr;
@@ -331,7 +339,7 @@ template <typename Target>
 KeywordFile::Position ScanBlock(Target& target, KeywordFile& file,
                                 const KeywordTable<Target>& table)
 {
-    BlockScan scan(file, table.end, table.blank_free);
+    BlockScan scan(file, table.end, table.text);
     while (!scan.Ended() && scan.NextLine()) ApplyRules(target, scan, table, 0);
     return scan.Resume();
 }

@@ -104,20 +104,24 @@ TEST(KeywordScanner, BlockEnds)
 }
 
 // By default the first rule a line matches is read; a rule that is not
-// `last` lets the line go on to the later rules; a blank-free table matches
-// lines without their blanks.
-TEST(KeywordScanner, FirstMatchAllMatchesAndBlankFree)
+// `last` lets the line go on to the later rules. The rules see the line
+// without its comment, without any blank, or as read.
+TEST(KeywordScanner, FirstMatchAllMatchesAndLineText)
 {
     TempDir dir;
-    const std::string path = dir.Write("a.txt", "$A $B\n$ C\n");
+    const std::string path = dir.Write("a.txt", "$A $B\n$ C\n ; $B\n");
     struct Case
     {
         bool a_last;
-        bool blank_free;
+        KeywordText text;
         const char* read;
     };
     const Case cases[] = {
-        {true, false, "$A@1"}, {false, false, "$A@1 $B@1"}, {true, true, "$A@1 $C@2"}};
+        {true, KeywordText::Stripped, "$A@1"},
+        {false, KeywordText::Stripped, "$A@1 $B@1"},
+        {true, KeywordText::BlankFree, "$A@1 $C@2"},
+        {true, KeywordText::Raw, "$A@1 $B@3"},
+    };
     for (const Case& c : cases)
     {
         KeywordFile file(path);
@@ -125,11 +129,11 @@ TEST(KeywordScanner, FirstMatchAllMatchesAndBlankFree)
         const KeywordTable<Record> table{
             {{"$A", Note, Match::Anywhere, nullptr, c.a_last}, {"$B", Note}, {"$C", Note}},
             BlockEnd::DataMark,
-            c.blank_free};
+            c.text};
         testing::internal::CaptureStderr();
         ScanBlock(record, file, table);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Joined(record), c.read);
+        EXPECT_EQ(Joined(record), c.read) << static_cast<int>(c.text);
     }
 }
 
@@ -190,7 +194,7 @@ TEST(KeywordScanner, OtherLines)
     KeywordFile file(dir.Write("a.txt", "1 2\n$A\n3 4\n#END\n"));
     Record record;
     const KeywordTable<Record> table{
-        {{"$A", Note}}, BlockEnd::DataMark, false, [](Record& r, BlockScan& scan) {
+        {{"$A", Note}}, BlockEnd::DataMark, KeywordText::Stripped, [](Record& r, BlockScan& scan) {
             r.calls.push_back(scan.line);
         }};
     ScanBlock(record, file, table);

@@ -1,10 +1,9 @@
 // The time-stepping file, copies of time controls and the critical times.
-#include "control/time_control.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "control/time_control.h"
 #include "control/time_stepping_support.h"
 #include "test_support.h"
 
@@ -28,7 +27,8 @@ protected:
         testing::internal::CaptureStdout();
         bool ok = TIMRead(dir_ / "m");
         std::string out = testing::internal::GetCapturedStdout();
-        if (found) *found = ok;
+        if (found)
+            *found = ok;
         return out;
     }
     // Reads text as m.tim; answers the warnings on standard error.
@@ -118,7 +118,8 @@ TEST_F(TimeSteppingFile, ReadsTheWorkedExample)
 TEST_F(TimeSteppingFile, ReadsWindowsLineEnds)
 {
     std::string text;
-    for (char c : std::string(t5_file)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : std::string(t5_file))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ReadTim(text);
     ExpectT5Controls();
 }
@@ -230,16 +231,14 @@ TEST_F(TimeSteppingFile, SubkeywordWithoutItsValueLeavesTheNextOneIntact)
     EXPECT_EQ(c.end_time, 7.0);
     EXPECT_EQ(c.start_time, 0.0);
     EXPECT_EQ(c.time_unit, "SECOND");
-    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
-                            ":6: $TIME_START: no value given; the default is kept\n" +
-                            "Warning in TIMRead: " + Path() +
-                            ":7: $TIME_UNIT: no value given; the default is kept\n");
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() + ":6: $TIME_START: no value given; the default is kept\n" +
+                            "Warning in TIMRead: " + Path() + ":7: $TIME_UNIT: no value given; the default is kept\n");
 }
 
 TEST_F(TimeSteppingFile, StepLinesThatCannotBeReadAreReportedAndListNothing)
 {
-    std::string warnings =
-        ReadTimWarnings("#TIME_STEPPING\n$TIME_STEPS\n2 x\nmany 1\n4\n1 2\n$TIME_END\n3 ; c\n");
+    std::string warnings = ReadTimWarnings(
+        "#TIME_STEPPING\n$TIME_STEPS\n2 x\nmany 1\n4\n1 2\n$TIME_END\n3 ; c\n");
     ASSERT_EQ(time_controls.size(), 1u);
     EXPECT_EQ(time_controls[0]->step_lengths, std::vector<double>{2.0});
     EXPECT_EQ(time_controls[0]->end_time, 3.0);
@@ -253,12 +252,10 @@ TEST_F(TimeSteppingFile, StepLinesThatCannotBeReadAreReportedAndListNothing)
 TEST_F(TimeSteppingFile, TooManyListedStepsAreRefused)
 {
     std::string text = "#TIME_STEPPING\n$TIME_STEPS\n5 1\n9999996 0.5\n#STOP\n";
-    PMX_EXPECT_FATAL(
-        TIMRead(WriteTim(text)),
-        "Error in TIMRead: " + Path() + ":4: $TIME_STEPS lists more than 10000000 step lengths\n");
-    PMX_EXPECT_FATAL(
-        TIMRead(WriteTim("#TIME_STEPPING\n$TIME_STEPS\n1000000000000 1\n")),
-        "Error in TIMRead: " + Path() + ":3: $TIME_STEPS lists more than 10000000 step lengths\n");
+    PMX_EXPECT_FATAL(TIMRead(WriteTim(text)), "Error in TIMRead: " + Path() +
+                                        ":4: $TIME_STEPS lists more than 10000000 step lengths\n");
+    PMX_EXPECT_FATAL(TIMRead(WriteTim("#TIME_STEPPING\n$TIME_STEPS\n1000000000000 1\n")),
+                     "Error in TIMRead: " + Path() + ":3: $TIME_STEPS lists more than 10000000 step lengths\n");
 }
 
 TEST_F(TimeSteppingFile, UnknownProcessTypeEndsTheRun)
@@ -269,9 +266,8 @@ TEST_F(TimeSteppingFile, UnknownProcessTypeEndsTheRun)
 
 TEST_F(TimeSteppingFile, TwoBlocksForOneTypeTheFirstIsFound)
 {
-    ReadTim(
-        "#TIME_STEPPING\n$PCS_TYPE\nLIQUID_FLOW\n$TIME_END\n1\n"
-        "#TIME_STEPPING\n$PCS_TYPE\nLIQUID_FLOW\n$TIME_END\n2\n#STOP\n");
+    ReadTim("#TIME_STEPPING\n$PCS_TYPE\nLIQUID_FLOW\n$TIME_END\n1\n"
+            "#TIME_STEPPING\n$PCS_TYPE\nLIQUID_FLOW\n$TIME_END\n2\n#STOP\n");
     ASSERT_EQ(time_controls.size(), 2u);
     EXPECT_EQ(TIMFindByProcessType("LIQUID_FLOW"), time_controls[0].get());
     TIMClear();
@@ -299,27 +295,23 @@ TEST_F(TimeSteppingFile, SelfAdaptiveBoundsOnTheirOwnOrTheNextLine)
     EXPECT_EQ(c.adaptive_multipliers, (std::vector<double>{1.2, 0.8}));
     EXPECT_EQ(c.end_time, 3.0);
     std::string at = "Warning in TIMRead: " + Path() + ":";
-    EXPECT_EQ(warnings,
-              at +
-                  "6: SELF_ADAPTIVE: \"5 x\" is not an iteration threshold and a step "
-                  "multiplier; the line is ignored\n" +
-                  at + "11: SELF_ADAPTIVE: \"MOVE 1\" is not understood; the line is ignored\n");
+    EXPECT_EQ(warnings, at + "6: SELF_ADAPTIVE: \"5 x\" is not an iteration threshold and a step "
+                             "multiplier; the line is ignored\n" +
+                            at + "11: SELF_ADAPTIVE: \"MOVE 1\" is not understood; the line is ignored\n");
 }
 
 TEST_F(TimeSteppingFile, SelfAdaptiveTableTooShortForItsProcessTypeIsRefused)
 {
-    PMX_EXPECT_FATAL(
-        TIMRead(WriteTim("#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_CONTROL\n"
-                         "SELF_ADAPTIVE\n5 1.2\n#STOP\n")),
-        "Error in TIMRead: " + Path() +
-            ":5: SELF_ADAPTIVE for GROUNDWATER_FLOW needs 2 or more lines of iteration "
-            "threshold and step multiplier, found 1\n");
-    PMX_EXPECT_FATAL(
-        TIMRead(WriteTim("#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMAX_TIME_STEP\n3\n"
-                         "$PCS_TYPE\nRICHARDS_FLOW\n")),
-        "Error in TIMRead: " + Path() +
-            ":3: SELF_ADAPTIVE for RICHARDS_FLOW needs 1 or more lines of iteration "
-            "threshold and step multiplier, found 0\n");
+    PMX_EXPECT_FATAL(TIMRead(WriteTim("#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_CONTROL\n"
+                             "SELF_ADAPTIVE\n5 1.2\n#STOP\n")),
+                     "Error in TIMRead: " + Path() +
+                         ":5: SELF_ADAPTIVE for GROUNDWATER_FLOW needs 2 or more lines of iteration "
+                         "threshold and step multiplier, found 1\n");
+    PMX_EXPECT_FATAL(TIMRead(WriteTim("#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMAX_TIME_STEP\n3\n"
+                             "$PCS_TYPE\nRICHARDS_FLOW\n")),
+                     "Error in TIMRead: " + Path() +
+                         ":3: SELF_ADAPTIVE for RICHARDS_FLOW needs 1 or more lines of iteration "
+                         "threshold and step multiplier, found 0\n");
     // Without a process type the table is checked when the control is copied.
     ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\n#STOP\n");
     EXPECT_EQ(time_controls.size(), 1u);
@@ -327,19 +319,17 @@ TEST_F(TimeSteppingFile, SelfAdaptiveTableTooShortForItsProcessTypeIsRefused)
 
 TEST_F(TimeSteppingFile, UnknownControlNameIsReportedAndIgnored)
 {
-    std::string warnings = ReadTimWarnings(
-        "#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTOSTEP\nNEUMANN\nCOURANT\n$TIME_END\n2\n");
+    std::string warnings =
+        ReadTimWarnings("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTOSTEP\nNEUMANN\nCOURANT\n$TIME_END\n2\n");
     ASSERT_EQ(time_controls.size(), 1u);
     EXPECT_EQ(time_controls[0]->control_name, "COURANT");
     EXPECT_EQ(time_controls[0]->courant_step, 1e-6);
     EXPECT_EQ(time_controls[0]->end_time, 2.0);
     std::string at = "Warning in TIMRead: " + Path() + ":";
-    EXPECT_EQ(
-        warnings,
-        at + "3: $TIME_CONTROL: \"PI_AUTOSTEP\" is no step-length control; the line is ignored\n" +
-            at +
-            "5: $TIME_CONTROL: COURANT needs a line of parameters after its name; defaults "
-            "are kept\n");
+    EXPECT_EQ(warnings,
+              at + "3: $TIME_CONTROL: \"PI_AUTOSTEP\" is no step-length control; the line is ignored\n" +
+                  at + "5: $TIME_CONTROL: COURANT needs a line of parameters after its name; defaults "
+                       "are kept\n");
 }
 
 TEST_F(TimeSteppingFile, ErrorControlAdaptiveIsForTheBlocksProcess)
@@ -357,8 +347,7 @@ TEST_F(TimeSteppingFile, ErrorControlAdaptiveIsForTheBlocksProcess)
     // $PCS_TYPE first: the process of that type.
     groundwater->adaptive_error_control = false;
     TIMClear();
-    ReadTim(
-        "#TIME_STEPPING\n$PCS_TYPE\nRICHARDS_FLOW\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n#STOP\n");
+    ReadTim("#TIME_STEPPING\n$PCS_TYPE\nRICHARDS_FLOW\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n#STOP\n");
     TIMSwitchOnErrorControl();
     EXPECT_FALSE(groundwater->adaptive_error_control);
     EXPECT_TRUE(richards->adaptive_error_control);
@@ -366,8 +355,7 @@ TEST_F(TimeSteppingFile, ErrorControlAdaptiveIsForTheBlocksProcess)
     // $PCS_TYPE after the control: the groundwater flow process again.
     richards->adaptive_error_control = false;
     TIMClear();
-    ReadTim(
-        "#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
+    ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
     TIMSwitchOnErrorControl();
     EXPECT_TRUE(groundwater->adaptive_error_control);
     EXPECT_FALSE(richards->adaptive_error_control);
@@ -392,10 +380,9 @@ TEST_F(TimeSteppingFile, ErrorControlAdaptiveWithoutAProcessIsReportedAndIgnored
     testing::internal::CaptureStderr();
     TIMSwitchOnErrorControl();
     warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(warnings,
-              "Warning in TIMRead: " + Path() +
-                  ":3: $TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no GROUNDWATER_FLOW "
-                  "process; the adaptive error control is not switched on\n");
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
+                            ":3: $TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no GROUNDWATER_FLOW "
+                            "process; the adaptive error control is not switched on\n");
 }
 
 using CopyForProcess = pmx_test::TimeSteppingTest;
@@ -434,8 +421,7 @@ TEST_F(CopyForProcess, TakesTheSettingsAndStartsItsHistoryAfresh)
     source.neumann_limit = 4.0;
     source.time_step_length = 0.7;
 
-    std::unique_ptr<CTimeDiscretization> copy =
-        CTimeDiscretization::CopyForProcess(source, "HEAT_TRANSPORT");
+    std::unique_ptr<CTimeDiscretization> copy = CTimeDiscretization::CopyForProcess(source, "HEAT_TRANSPORT");
     EXPECT_EQ(copy->pcs_type_name, "HEAT_TRANSPORT");
     EXPECT_EQ(copy->accumulated_time, 0.5);
     EXPECT_EQ(copy->step_length, 0.1);
