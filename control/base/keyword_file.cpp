@@ -484,11 +484,12 @@ bool BlockScan::TakeAgain(std::size_t& first)
 
 void BlockScan::PassOver() const
 {
-    const std::size_t mark = line.find('$');
+    const std::string text = StripComment(line);
+    const std::size_t mark = text.find('$');
     if (mark == std::string::npos)
         return;
-    const std::size_t end = line.find_first_of(" \t", mark);
-    file.Warn(line.substr(mark, end == std::string::npos ? std::string::npos : end - mark),
+    const std::size_t end = text.find_first_of(" \t", mark);
+    file.Warn(text.substr(mark, end == std::string::npos ? std::string::npos : end - mark),
               "matches no keyword of the block; the line and its values are passed over");
 }
 
