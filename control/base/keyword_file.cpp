@@ -420,6 +420,8 @@ BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text)
 bool BlockScan::NextLine()
 {
     resume_ = file.Tell();
+    if (text_ == KeywordText::Words)
+        return NextWord();
     std::string raw;
     for (;;)
     {
@@ -454,6 +456,19 @@ bool BlockScan::NextLine()
         line_start = start;
         return true;
     }
+}
+
+bool BlockScan::NextWord()
+{
+    std::string word;
+    if (!file.NextWord(word) || (end_ != BlockEnd::DataMark && HasKeywordMark(word)))
+    {
+        ended_ = true;
+        return false;
+    }
+    line = std::move(word);
+    line_start = resume_;
+    return true;
 }
 
 void BlockScan::EndBlock(const KeywordFile::Position& resume)

@@ -222,6 +222,7 @@ enum class KeywordText
     Stripped,   // without its comment and surrounding blanks
     BlankFree,  // the same with every blank removed
     Raw,        // the line as read, its comment included
+    Words,      // the next word, on whatever line it stands (the block is a word list)
 };
 
 // Whether the text matches the keyword: by the match mode, and not when the
@@ -239,9 +240,12 @@ public:
     BlockScan(KeywordFile& file, BlockEnd end, KeywordText text);
 
     KeywordFile& file;
-    const char* keyword = "";          // the keyword of the rule being read
-    std::string line;                  // the line it matched (comment-free)
-    KeywordFile::Position line_start;  // where that line begins
+    const char* keyword = "";  // the keyword of the rule being read
+    // The text the rules are tested against (see KeywordText). A read
+    // function may put the line it read in its place: the later rules of a
+    // rule that is not `last` are tested against that.
+    std::string line;
+    KeywordFile::Position line_start;  // where the line begins
 
     // The next data line after the keyword line, without its comment; false,
     // leaving the file before it, at a line holding '$' or '#' (see
@@ -269,6 +273,8 @@ public:
     KeywordFile::Position Resume() const { return resume_; }
 
 private:
+    bool NextWord();
+
     BlockEnd end_;
     KeywordText text_;
     bool ended_ = false;

@@ -12,6 +12,8 @@
 #include "control/base/functions.h"
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
+#include "geometry/gli_reader.h"
+#include "geometry/gli_store.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "output/output_request.h"
@@ -81,6 +83,19 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
          "3: #CURVE: \"1 high\" does not begin with two numbers x and y; the line is skipped",
          "4: #CURVE: \"$COLOUR\" does not begin with two numbers x and y; the line is skipped",
          [](const std::string& base) { CURRead(base); }, [] { CURRead(""); }},
+        // Both geometry stores read the .gli file: line by line, and word by word.
+        {"GEOReadGliFile", ".gli", "#POINTS\n0 0 0 0\n#POLYLINE\n $EPSILON\n tiny\n $COLOUR\n",
+         "5: $EPSILON: \"tiny\" is not a number" + kKept, "6: $COLOUR" + kPassed,
+         [](const std::string& base) { GEOReadGliFile(base); }, GEOClearAll},
+        {"GEOLIB::readGLIFile", ".gli",
+         "#POINTS\n0 0 0 0\n#POLYLINE\n $TYPE x\n $COLOUR\n#SURFACE\n $NAME S\n",
+         "4: $TYPE: \"x\" is not an integer" + kKept, "5: $COLOUR" + kPassed,
+         [](const std::string& base)
+         {
+             GEOLIB::GEOObjects geo;
+             GEOLIB::readGLIFile(base + ".gli", geo);
+         },
+         [] {}},
     };
     for (const ReaderCase& c : cases)
     {
