@@ -87,7 +87,7 @@ KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
         long point_id = 0;
         if (!ParseLong(word, point_id))
         {
-            file.Warn("$POINTS: \"" + word + "\" is no point id; the line is skipped");
+            file.Warn("$POINTS", "\"" + word + "\" is no point id; the line is skipped");
             continue;
         }
         CGLVertex* point = GEOVertexById(point_id);

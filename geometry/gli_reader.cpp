@@ -69,7 +69,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
         {
             const std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] != ';')
-                file.Warn("the line is no point \"id x y z\" and is skipped");
+                file.Warn("", "the line is no point \"id x y z\" and is skipped");
             continue;
         }
         if (points.empty()) zero_based = id == 0;
@@ -112,7 +112,7 @@ void readPolylinePointFile(const std::string& file_name, PointVector& points, Po
         for (int k = 0; k < 3; ++k)
             if (!ParseDouble(word[k], xyz[k]))
             {
-                file.Warn("\"" + word[k] + "\" is no coordinate; the point file ends here");
+                file.Warn("", "\"" + word[k] + "\" is no coordinate; the point file ends here");
                 return;
             }
         points.push_back(std::make_unique<Point>(xyz[0], xyz[1], xyz[2]));
@@ -138,7 +138,7 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
             if (!file.NextWord(word)) return;  // incomplete record
             if (!ParseDouble(word, c[k]))
             {
-                file.Warn("\"" + word + "\" is no coordinate; the TIN file ends here");
+                file.Warn("", "\"" + word + "\" is no coordinate; the TIN file ends here");
                 return;
             }
         }

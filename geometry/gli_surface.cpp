@@ -152,7 +152,7 @@ void Surface::ReadTIN(const std::string& file_name)
                                         t.x[2], t.y[2], t.z[2]);
         if (read < 10)
         {
-            if (!values.Failed()) file.Warn("$TIN: a triangle needs an id and nine coordinates");
+            if (!values.Failed()) file.Warn("$TIN", "a triangle needs an id and nine coordinates");
             continue;
         }
         tin->triangles.push_back(t);

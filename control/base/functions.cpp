@@ -24,7 +24,7 @@ std::string ValueLine(KeywordFile& file, const char* keyword)
     if (line.empty() || HasKeywordMark(line) || HasSubkeywordMark(line))
     {
         file.Seek(start);
-        file.Warn(std::string(keyword) + " has no value line; it is ignored");
+        file.Warn("", std::string(keyword) + " has no value line; it is ignored");
         return std::string();
     }
     return line;
@@ -103,7 +103,7 @@ void ReadMatrix(CFCTFunction& f, BlockScan& scan)
         if (values.ReadAll(x, y, z) < 3)
         {
             if (!values.Failed())
-                file.Warn("$MATRIX: a line needs x, y and z; the line is skipped");
+                file.Warn("$MATRIX", "a line needs x, y and z; the line is skipped");
             continue;
         }
         if (static_cast<long long>(table.size()) < nx)
@@ -124,7 +124,7 @@ void ReadMatrix(CFCTFunction& f, BlockScan& scan)
     {
         std::cout << "FCT function: Error! The number of data does not correspond to the specified matrix size"
                   << std::endl;
-        file.Warn("$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
+        file.Warn("", "$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
                   std::to_string(y_axis.size()) + " y values and " + std::to_string(table.size()) +
                   " table values for $DIMENSION " + std::to_string(nx) + " " + std::to_string(ny));
         scan.EndBlock(scan.line_start);
@@ -153,7 +153,7 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
         if (n == 0)
         {
             if (!warned)
-                file.Warn("$DATA of " + Named(f) + " comes without $VARIABLES; its lines are ignored");
+                file.Warn("", "$DATA of " + Named(f) + " comes without $VARIABLES; its lines are ignored");
             warned = true;
             continue;
         }
@@ -169,7 +169,7 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
             continue;
         }
         if (read < n && !values.Failed())
-            file.Warn("$DATA: the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
+            file.Warn("$DATA", "the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
                       " values named by $VARIABLES; the others are 0");
         for (std::size_t i = 0; i < read; ++i)
             f.data.push_back({offset, n});

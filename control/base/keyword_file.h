@@ -85,10 +85,6 @@ public:
     // code 1, and "Warning in <reader>: ..." on standard error.
     [[noreturn]] void Fail(const std::string& keyword, const std::string& text) const;
     void Warn(const std::string& keyword, const std::string& text) const;
-    void Warn(const std::string& text) const
-    {
-        Warn(std::string(), text);
-    }  // TODO(issue19): remove
     // The same for a line read earlier.
     [[noreturn]] void FailAt(long line, const std::string& keyword, const std::string& text) const;
 
