@@ -20,7 +20,6 @@
 #include "solvers/storage_models.h"
 
 CSimulationDriver* simulation_driver = nullptr;
-bool deactivated_subdomains_present = false;
 
 CSimulationDriver::CSimulationDriver(const std::string* base_path)
     : geo_objects(std::make_unique<GEOLIB::GEOObjects>())
@@ -42,9 +41,6 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     SetSparseCapacities();
     for (const auto& process : process_list)
         process->SetDriver(this);
-    deactivated_subdomains_present =
-        std::any_of(process_list.begin(), process_list.end(),
-                    [](const auto& process) { return process->deactivated_subdomain_count > 0; });
     MMPSetDistributedProperties();
     if (!MSHCheckMediumCount(medium_properties.size()))
         return false;

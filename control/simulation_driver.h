@@ -144,7 +144,3 @@ private:
 
 // The driver while it exists; null before and after.
 extern CSimulationDriver* simulation_driver;
-
-// Some process switches material groups off ($DEACTIVATED_SUBDOMAIN); the
-// processes then rebuild the element activity before each step.
-extern bool deactivated_subdomains_present;

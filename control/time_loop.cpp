@@ -248,7 +248,7 @@ void CSimulationDriver::UpdateAfterAcceptedStep()
     // 3.
     for (const auto& process : process_list)
     {
-        if (deactivated_subdomains_present)
+        if (DeactivatedSubdomainsPresent())
             process->ApplyDeactivatedSubdomains();
         process->WritePrimaryValues();
         process->ComputeNodePermeabilityPorosity();

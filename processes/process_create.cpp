@@ -18,7 +18,7 @@
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"

@@ -1,7 +1,7 @@
 #include "processes/process_file.h"
 
+#include <algorithm>
 #include <iostream>
-#include <iterator>
 
 #include "control/base/messages.h"
 #include "processes/deformation_process.h"
@@ -182,19 +182,9 @@ void ReadPcsType(CNQProcess& process, BlockScan& scan)
         const ProcessTypeId type = convertProcessType(word);  // ends the run on an unknown word
         process.SetPcsType(type);
         process.type_names.push_back(word);
-        if (ProcessTypeIsFlow(type) || type == PS_GLOBAL)
-            flow_or_transport_present = true;
-        if (ProcessTypeIsDeformation(type))
-            deformation_present = true;
+        process.type_lines.push_back(type);
         if (type == MASS_TRANSPORT)
-        {
-            ++mass_transport_process_count;
-            flow_or_transport_present = true;
-            mass_transport_present = true;
             process.SetPrimaryVar(CONCENTRATION1);
-        }
-        if (type == HEAT_TRANSPORT)
-            heat_transport_present = true;
     }
 }
 
@@ -240,7 +230,7 @@ void JoinTypeWords(CNQProcess& process)
     if (Holds(joined, "FLOW") && Holds(joined, "DEFORMATION"))
     {
         process.SetPcsType(DEFORMATION_FLOW);
-        dynamic_deformation_present = true;
+        process.flow_deformation_joined = true;
         if (Holds(joined, "DYNAMIC"))
             process.type_names[0] = "DYNAMIC";
     }
@@ -255,12 +245,15 @@ KeywordFile::Position CNQProcess::ReadBlock(KeywordFile& file)
 
 std::unique_ptr<process::CNQProcessDeformation> CNQProcess::CopyToDeformationProcess() const
 {
-    if (num_type_name == "STRONG_DISCONTINUITY")
-        strong_discontinuity = true;
     auto deformation = std::make_unique<process::CNQProcessDeformation>();
+    // Its component counts the transport lines of this block too.
+    deformation->component_index +=
+        static_cast<int>(std::count(type_lines.begin(), type_lines.end(), MASS_TRANSPORT));
     deformation->SetPcsType(GetPcsType());
     if (!type_names.empty())
         deformation->type_names.push_back(type_names.front());
+    deformation->type_lines = type_lines;
+    deformation->flow_deformation_joined = flow_deformation_joined;
     deformation->write_element_matrices = write_element_matrices;
     deformation->st_rhs_mode = st_rhs_mode;
     deformation->num_type_name = num_type_name;
@@ -297,6 +290,7 @@ bool PCSRead(const std::string& base_path)
                    }
                    else
                        process_list.push_back(std::move(read));
+                   SummariseProcessList();
                    return next;
                });
     std::cout << "done, read " << process_list.size() << " processes" << std::endl;
