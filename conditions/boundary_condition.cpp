@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "conditions/condition_input.h"
-#include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "geometry/geo_objects.h"
 

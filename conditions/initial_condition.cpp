@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "conditions/condition_input.h"
-#include "control/base/messages.h"
 #include "geometry/geo_objects.h"
 
 std::vector<std::unique_ptr<CInitialCondition>> initial_conditions;

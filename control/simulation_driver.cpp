@@ -6,7 +6,6 @@
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/model_input.h"
-#include "control/program_entry.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"

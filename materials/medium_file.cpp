@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "materials/medium_properties.h"
 #include "materials/model_input.h"
 

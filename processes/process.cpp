@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/stopping_criteria.h"
 #include "solvers/storage_models.h"
