@@ -41,6 +41,13 @@
 // <file>:<line>: $SIZE: <text>", scan.Warn(text) writes "Warning in THGRead:
 // <file>:<line>: $SIZE: <text>" on standard error. A sub-keyword line that no
 // rule takes is warned about in the same form and passed over.
+//
+// What differs between the model files is data of the table, not code: which
+// line ends a block (BlockEnd), which text of a line the rules see
+// (KeywordText: without comment, without blanks, raw, or word by word), the
+// match mode and "unless" word of each rule, whether a match ends the tests
+// of its line (`last`; the condition files test every rule), and a function
+// for the lines of a block without sub-keywords (`other`).
 #pragma once
 
 #include <cstddef>
@@ -228,8 +235,8 @@ bool MatchesKeyword(const std::string& text, const char* keyword, Match match = 
 
 // One block being scanned, as the rules' read functions see it: the file,
 // the rule's keyword and line, the value lines after it, the messages that
-// name file, line and keyword, and the two ways a read function can steer
-// the scan.
+// name file, line and keyword, and the ways a read function can steer the
+// scan (EndBlock, TestAgain, a new `line`).
 class BlockScan
 {
 public:
