@@ -6,6 +6,25 @@
 #include "control/base/messages.h"
 #include "control/program_entry.h"
 
+std::string ReadValueLine(BlockScan& scan)
+{
+    KeywordFile::Position position = scan.file.Tell();
+    std::string line = ReadCommentedLine(scan.file);
+    if (HasKeywordMark(line) || HasSubkeywordMark(line))
+    {
+        scan.file.Seek(position);
+        scan.Warn("no value line; the values keep their defaults");
+        return std::string();
+    }
+    return line;
+}
+
+void ReportMaterialInput(const BlockScan& scan, const std::string& message, bool to_standard_error)
+{
+    (to_standard_error ? std::cerr : std::cout) << message << std::endl;
+    scan.Warn(message);
+}
+
 std::string ReadValueLine(KeywordFile& file, const std::string& keyword)
 {
     KeywordFile::Position position = file.Tell();
@@ -13,7 +32,7 @@ std::string ReadValueLine(KeywordFile& file, const std::string& keyword)
     if (HasKeywordMark(line) || HasSubkeywordMark(line))
     {
         file.Seek(position);
-        file.Warn(keyword + ": no value line; the values keep their defaults");
+        file.Warn(keyword, "no value line; the values keep their defaults");
         return std::string();
     }
     return line;
@@ -30,7 +49,7 @@ void ReportMaterialInput(const KeywordFile& file, const std::string& keyword,
                          const std::string& message, bool to_standard_error)
 {
     (to_standard_error ? std::cerr : std::cout) << message << std::endl;
-    file.Warn(keyword + ": " + message);
+    file.Warn(keyword, message);
 }
 
 std::string ModelRelativePath(const std::string& base_path, const std::string& name)

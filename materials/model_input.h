@@ -1,8 +1,10 @@
-// Reading helpers shared by the material-file readers.
+// Reading helpers shared by the material-file readers (.mmp, .mfp).
 #pragma once
 
 #include <array>
+#include <array>
 #include <string>
+#include <vector>
 #include <vector>
 
 #include "control/base/keyword_file.h"
@@ -13,24 +15,28 @@ inline bool HoldsKeyword(const std::string& line, const char* keyword)
     return line.find(keyword) != std::string::npos;
 }
 
-// The value line of a keyword: the next data line. A line that begins a
-// keyword or a block (holds '$' or '#') is not taken: the file is put back to
-// it, a warning names the keyword without values, and the result is empty
-// (as at the end of the file).
-std::string ReadValueLine(KeywordFile& file, const std::string& keyword);
-
-// Ends the run: "<reader>: <file>:<line>: <keyword>: <text>".
-[[noreturn]] void MaterialInputError(const std::string& reader, const KeywordFile& file,
-                                     const std::string& keyword, const std::string& text);
+// The value line of the keyword being read: the next line that carries data.
+// A line that begins a keyword or a block (holds '$' or '#') is not taken:
+// the file is put back to it, a warning names the keyword without values,
+// and the result is empty (as at the end of the file).
+std::string ReadValueLine(BlockScan& scan);
 
 // A model error that reading passes over: the message on standard output (or
 // standard error), and a warning naming file, line and keyword.
-void ReportMaterialInput(const KeywordFile& file, const std::string& keyword,
-                         const std::string& message, bool to_standard_error = false);
+void ReportMaterialInput(const BlockScan& scan, const std::string& message,
+                         bool to_standard_error = false);
 
 // A file name given in a material file, taken relative to the directory of
 // the model base path; absolute names stay as written.
 std::string ModelRelativePath(const std::string& base_path, const std::string& name);
+
+// The earlier block readers, until the component and solid files are tables
+// for the scanner too.
+std::string ReadValueLine(KeywordFile& file, const std::string& keyword);
+[[noreturn]] void MaterialInputError(const std::string& reader, const KeywordFile& file,
+                                     const std::string& keyword, const std::string& text);
+void ReportMaterialInput(const KeywordFile& file, const std::string& keyword,
+                         const std::string& message, bool to_standard_error = false);
 
 // Where a keyword must stand in its line: anywhere, or as the whole line.
 enum class KeywordMatch
@@ -124,7 +130,14 @@ std::string ReadListLine(const std::string& reader, KeywordFile& file, const std
 std::vector<std::array<double, 2>> ReadTwoColumnTable(const std::string& reader, KeywordFile& file,
                                                       const std::string& keyword, long n);
 
-// The reader of a keyword with one value for one member.
+// The read function of a keyword with one value for one member, from its
+// value line.
+template <typename Object, auto Member>
+void ReadMaterialMember(Object& object, BlockScan& scan)
+{
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(object.*Member);
+}
+
 template <typename Object, auto Member>
 void ReadMember(Object& object, KeywordFile& file, const char* keyword)
 {

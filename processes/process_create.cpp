@@ -20,7 +20,7 @@
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
