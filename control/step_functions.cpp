@@ -3,6 +3,7 @@
 // LIQUID_FLOW and RICHARDS_FLOW, 1e8 for the others.
 #include <iostream>
 
+#include "chemistry/kinetic_settings.h"
 #include "control/base/messages.h"
 #include "control/simulation_driver.h"
 #include "materials/component_properties.h"
@@ -140,12 +141,14 @@ double CSimulationDriver::StepMassTransport()
     CNQProcess* process = slot_process[11];
     if (!process || !process->active)
         return 1e8;
-    // Each mobile component in turn (kinetic reactions and the equilibrium
-    // chemistry are not read by this build).
+    // Each mobile component in turn, then the kinetic reactions (the
+    // equilibrium chemistry is not read by this build).
     double error = 1e8;
     for (CNQProcess* transport : mass_transport_processes)
         if (CPIsMobile(transport->component_index) > 0)
             error = transport->RunNonlinearLoop();
+    if (!kinetic_reaction_data.empty())
+        kinetic_reaction_data.front()->ExecuteKineticReactions();
     return error;
 }
 double CSimulationDriver::StepDeformation()
