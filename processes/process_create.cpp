@@ -20,6 +20,7 @@
 #include "mesh/mesh_list.h"
 #include "mesh/moving_mesh.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
@@ -405,6 +406,8 @@ void DeleteAllProcesses()
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
+    // The fluid momentum object refers to the processes and the first mesh.
+    DestroyFluidMomentum();
     process_list.clear();
     MSHDestroyAll();
     // No domain decomposition exists in this build (DOMRead refuses one).
