@@ -33,7 +33,7 @@ void ParticleTracker::NodeVelocity(long node, Mesh_Group::CElem& element, double
     if (n.plane_junction != 0)
     {
         u[0] = u[1] = u[2] = 0.0;
-        const CFluidMomentum* momentum = FluidMomentumObject();
+        const CFluidMomentum* momentum = all_meshes.front()->fluid_momentum;
         const SharedEdgePlaneSet* set = momentum ? momentum->PlaneSetOfNode(node) : nullptr;
         if (!set)
             return;
