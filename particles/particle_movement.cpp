@@ -59,7 +59,8 @@ void ParticleTracker::AdvanceTimeStep(double dt, int n)
     if (n <= 0)
         return;
     BindFlowMesh("AdvanceTimeStep");
-    component = LoadParticleComponent();
+    if (!component.defined)
+        component = LoadParticleComponent();
     if (!component.defined)
         ExitWithError("Error in ParticleTracker::AdvanceTimeStep: RANDOM_WALK needs component 0 "
                       "of the component file (its mobility and diffusion)");

@@ -182,8 +182,7 @@ public:
     double domain_lx = 0.0, domain_ly = 0.0, domain_lz = 0.0;
     // Minimum corner of the geometry's bounding box (the grid's origin).
     double domain_x0 = 0.0, domain_y0 = 0.0, domain_z0 = 0.0;
-    // Component 0 as the movement reads it, loaded at the start of every
-    // step.
+    // Component 0 as the movement reads it, loaded at the first step.
     ParticleComponent component;
     // Full-mesh scans of MoveToNeighbour (the neighbour search failed).
     long full_scans = 0;

@@ -152,7 +152,9 @@ public:
     }
     ~ParticleModel()
     {
+        testing::internal::CaptureStdout();
         driver_.reset();
+        testing::internal::GetCapturedStdout();
         model_base_name.clear();
         model_directory.clear();
         current_time = 0.0;
