@@ -198,9 +198,14 @@ void CFluidMomentum::SolveVelocities()
     if (static_cast<long>(M->node_numbers.size()) < n)
         ExitWithError("Error in CFluidMomentum::SolveVelocities: the mesh has no equation-to-node "
                       "table");
-    // 1. The element routine of the momentum process.
+    // 1. The element routine of the momentum process, made once: the
+    // materials keep pointing to the element object they last evaluated at.
     const int code = M->axisymmetric ? -M->coordinate_code : M->coordinate_code;
-    FiniteElementStdPtr element_object = FiniteElement::MakeFiniteElementStd(P, code, 1);
+    if (!element_object || element_object_mesh_ != M)
+    {
+        element_object = FiniteElement::MakeFiniteElementStd(P, code, 1);
+        element_object_mesh_ = M;
+    }
     element_object->SetGaussPointsPerDirection(numerics->gauss_points);
     // 2.
     const std::vector<int> components = SolvedComponents(M->coordinate_code);

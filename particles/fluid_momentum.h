@@ -65,6 +65,8 @@ public:
     const SharedEdgePlaneSet* PlaneSetOfNode(long node) const;
 
     int planes_built = 0;
+    // The element routine of the velocity solve (made on the first solve).
+    FiniteElementStdPtr element_object;
     std::vector<std::unique_ptr<SharedEdgePlaneSet>> node_plane_sets;
     // The process worked for at the moment (FLUID_MOMENTUM; RANDOM_WALK for
     // the preparation test).
@@ -73,6 +75,7 @@ public:
 private:
     // The system of one velocity component over the mesh's nodes.
     std::unique_ptr<LinearSolverRecord> velocity_system_;
+    const CFEMesh* element_object_mesh_ = nullptr;
     // Entry k: position in node_plane_sets of node k's set, -1 without one.
     std::vector<int> plane_set_of_node_;
 };

@@ -119,20 +119,24 @@ int ParticleTracker::IntersectSegments2D(double a, double b, double c, double d,
     {
         if (np != 0.0 || nq != 0.0)
             return -1;
-        // Collinear: disjoint, touching at one end, or overlapping.
-        const double lo = std::min(a, c), hi = std::max(a, c);
-        if (lo > std::max(e, g) || hi < std::min(e, g))
+        // Collinear: disjoint, touching at one end, or overlapping, compared
+        // along the first segment's longer axis (x unless it runs along y).
+        const bool along_x = std::fabs(c - a) >= std::fabs(d - b);
+        const double s0 = along_x ? a : b, s1 = along_x ? c : d;
+        const double t0 = along_x ? e : f, t1 = along_x ? g : h;
+        const double lo = std::min(s0, s1), hi = std::max(s0, s1);
+        if (lo > std::max(t0, t1) || hi < std::min(t0, t1))
             return -1;
-        if (lo == std::max(e, g))
+        if (lo == std::max(t0, t1))
         {
-            ix = lo;
-            iy = b;
+            ix = along_x ? lo : a;
+            iy = along_x ? b : lo;
             return 1;
         }
-        if (hi == std::min(e, g))
+        if (hi == std::min(t0, t1))
         {
-            ix = hi;
-            iy = d;
+            ix = along_x ? hi : c;
+            iy = along_x ? d : hi;
             return 1;
         }
         return 2;

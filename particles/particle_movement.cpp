@@ -252,9 +252,12 @@ int ParticleTracker::DisplaceParticle(TrackedParticle& Q, TrackedParticle& Y)
             }
             else
             {
-                // On the edge: one hundredth of the remaining time.
+                // On the edge: one hundredth of the remaining time. When that
+                // does not move the particle at all, no remaining time will.
                 RandomDisplacement(Y, Z, V, g, r / 100.0, rest);
                 r -= r / 100.0;
+                if (ix + rest[0] == ix && iy + rest[1] == iy)
+                    r = 0.0;
             }
             double X[3] = {ix + rest[0], iy + rest[1], offset};
             RotateFromElement(Y.element, X);

@@ -29,6 +29,9 @@ TEST(IntersectSegments2D, Cases)
         {"touching at the first's end", {0, 0, 1, 0, 1, 0, 2, 0}, 1, 1.0, 0.0},
         {"touching at the first's start", {1, 0, 2, 0, 0, 0, 1, 0}, 1, 1.0, 0.0},
         {"overlap", {0, 0, 2, 0, 1, 0, 3, 0}, 2, 0, 0},
+        // Vertical segments are compared along y.
+        {"vertical touching", {1, 0, 1, 1, 1, 1, 1, 2}, 1, 1.0, 1.0},
+        {"a point on a vertical segment", {1, 0, 1, 1, 1, 0.4, 1, 0.4}, 2, 0, 0},
     };
     for (const auto& c : cases)
     {
