@@ -60,11 +60,31 @@ const std::array<double, 3>& ParticleTracker::Angles(Mesh_Group::CElem& element)
     return *element.rotation_angles;
 }
 
+const ParticleTracker::PlaneRotation& ParticleTracker::Rotation(Mesh_Group::CElem& element)
+{
+    auto make = [&](PlaneRotation& r) {
+        const std::array<double, 3>& a = Angles(element);
+        r = PlaneRotation{std::cos(a[0]), std::sin(a[0]), std::cos(a[1]), std::sin(a[1]), a[2], true};
+    };
+    const long i = element.index;
+    const long count = mesh ? static_cast<long>(mesh->element_list.size()) : 0;
+    if (i < 0 || i >= count || mesh->element_list[static_cast<std::size_t>(i)].get() != &element)
+    {
+        make(other_rotation_);
+        return other_rotation_;
+    }
+    if (plane_rotations_.size() != static_cast<std::size_t>(count))
+        plane_rotations_.assign(static_cast<std::size_t>(count), PlaneRotation{});
+    PlaneRotation& r = plane_rotations_[static_cast<std::size_t>(i)];
+    if (!r.ready)
+        make(r);
+    return r;
+}
+
 void ParticleTracker::ToElementPlane(Mesh_Group::CElem& element, double* v)
 {
-    const std::array<double, 3>& a = Angles(element);
-    const double c0 = std::cos(a[0]), s0 = std::sin(a[0]);
-    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
+    const PlaneRotation& r = Rotation(element);
+    const double c0 = r.c0, s0 = r.s0, c1 = r.c1, s1 = r.s1;
     // x' = c0 x + s0 z; t = c0 z - s0 x; y' = c1 y - s1 t; z' = s1 y + c1 t
     const double x = c0 * v[0] + s0 * v[2];
     const double t = c0 * v[2] - s0 * v[0];
@@ -77,9 +97,8 @@ void ParticleTracker::ToElementPlane(Mesh_Group::CElem& element, double* v)
 
 void ParticleTracker::FromElementPlane(Mesh_Group::CElem& element, double* v)
 {
-    const std::array<double, 3>& a = Angles(element);
-    const double c0 = std::cos(a[0]), s0 = std::sin(a[0]);
-    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
+    const PlaneRotation& r = Rotation(element);
+    const double c0 = r.c0, s0 = r.s0, c1 = r.c1, s1 = r.s1;
     // x' = c0 x - s0 z; b = s0 x + c0 z; y' = c1 y + s1 b; z' = c1 b - s1 y
     const double x = c0 * v[0] - s0 * v[2];
     const double b = s0 * v[0] + c0 * v[2];

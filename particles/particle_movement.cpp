@@ -91,7 +91,7 @@ void ParticleTracker::EvaluateState(TrackedParticle& state, bool gradient)
 
 void ParticleTracker::AdvanceParticles(double dt, double elapsed)
 {
-    BindFlowMesh("AdvanceParticles");
+    EnsureFlowMesh("AdvanceParticles");
     const int app_type = momentum_process->app_type;
     // The sub-step's time, from the end of the step (as stored models'
     // release timings expect).
@@ -210,6 +210,9 @@ int ParticleTracker::DisplaceParticle(TrackedParticle& Q, TrackedParticle& Y)
     if (dimension == 2)
     {
         const double offset = Angles(E)[2];
+        // The drift of the start state, the same for every edge tried.
+        if (Heterogeneous(mode))
+            SolveForDisplacementByDerivativeOfDispersion(Q, g);
         double V[3];
         for (int k = 0; k < E.edge_count && k < static_cast<int>(E.edges.size()); ++k)
         {
@@ -222,9 +225,7 @@ int ParticleTracker::DisplaceParticle(TrackedParticle& Q, TrackedParticle& Y)
             double S[3] = {Y.x, Y.y, Y.z};
             ToElementPlane(E, S);
             S[2] = offset;
-            // 2. Drift and a new random vector for every edge tried.
-            if (Heterogeneous(mode))
-                SolveForDisplacementByDerivativeOfDispersion(Q, g);
+            // 2. A new random vector for every edge tried.
             if (!AdvectionOnly(mode))
                 RandomDriftVector(Z, dimension);
             // 3. The trial end point.

@@ -162,6 +162,12 @@ void ParticleTracker::BindFlowMesh(const char* caller)
                       ": the particles need a FLUID_MOMENTUM process");
 }
 
+void ParticleTracker::EnsureFlowMesh(const char* caller)
+{
+    if (!mesh || !momentum_process)
+        BindFlowMesh(caller);
+}
+
 Mesh_Group::CElem& ParticleTracker::ElementOf(int element, const char* caller) const
 {
     if (!mesh || element < 0 || element >= static_cast<int>(mesh->element_list.size()))
@@ -178,6 +184,17 @@ const std::array<int, 3>& ParticleTracker::VelocityColumns()
         for (int k = 0; k < 3; ++k)
             velocity_columns_[k] =
                 momentum_process->NodeValueColumn(names[k], "ParticleTracker") + 1;
+        // Every node of the flow mesh has its row in the table.
+        const std::size_t rows = mesh ? mesh->node_list.size() : 0;
+        if (momentum_process->node_value_count <= 0 ||
+            momentum_process->node_values.size() <
+                rows * static_cast<std::size_t>(momentum_process->node_value_count))
+            ExitWithError("Error in ParticleTracker: the FLUID_MOMENTUM process has no node values "
+                          "for every node of the flow mesh");
+        for (int column : velocity_columns_)
+            if (column >= momentum_process->node_value_count)
+                ExitWithError("Error in ParticleTracker: no new level of the FLUID_MOMENTUM "
+                              "velocities");
         velocity_columns_process_ = momentum_process;
     }
     return velocity_columns_;

@@ -195,6 +195,8 @@ private:
     // momentum_process; a run without them ends with a message naming the
     // caller.
     void BindFlowMesh(const char* caller);
+    // BindFlowMesh unless both are bound (the steps bind them anew).
+    void EnsureFlowMesh(const char* caller);
     // A particle's element of the flow mesh; the run ends for an index
     // outside it.
     Mesh_Group::CElem& ElementOf(int element, const char* caller) const;
@@ -207,6 +209,16 @@ private:
     void RequireMovableElement(int particle, int element);
     // The element's rotation angles, computed on first need.
     const std::array<double, 3>& Angles(Mesh_Group::CElem& element);
+    // The cosines and sines of an element's angles and its plane offset,
+    // kept per element of the flow mesh (the angles never change).
+    struct PlaneRotation
+    {
+        double c0 = 1.0, s0 = 0.0, c1 = 1.0, s1 = 0.0, offset = 0.0;
+        bool ready = false;
+    };
+    const PlaneRotation& Rotation(Mesh_Group::CElem& element);
+    std::vector<PlaneRotation> plane_rotations_;
+    PlaneRotation other_rotation_;
     int FlowCoordinateCode();
     // The velocity, gradients and dispersion of a state by the mode.
     void EvaluateState(TrackedParticle& state, bool gradient);

@@ -51,14 +51,17 @@ void ParticleTracker::NodeVelocity(long node, Mesh_Group::CElem& element, double
         }
         return;
     }
+    // Row `node` of the momentum process's table (its size checked when the
+    // columns were resolved).
     const std::array<int, 3>& columns = VelocityColumns();
-    for (int k = 0; k < 3; ++k)
-        u[k] = momentum_process->FetchNodeValue(node, columns[k]) / porosity;
+    const double* row = momentum_process->node_values.data() +
+                        static_cast<std::size_t>(node) * momentum_process->node_value_count;
+    for (int k = 0; k < 3; ++k) u[k] = row[columns[k]] / porosity;
 }
 
 void ParticleTracker::InterpolateVelocity(TrackedParticle& particle)
 {
-    BindFlowMesh("InterpolateVelocity");
+    EnsureFlowMesh("InterpolateVelocity");
     Mesh_Group::CElem& E = ElementOf(particle.element, "InterpolateVelocity");
     // 1. Conductivity k rho g / mu of the element's medium.
     CMediumProperties& medium = ParticleMedium(E.material_group, "ParticleTracker::InterpolateVelocity");
@@ -70,19 +73,24 @@ void ParticleTracker::InterpolateVelocity(TrackedParticle& particle)
     const int n = E.corner_node_count;
     const double P[3] = {particle.x, particle.y, particle.z};
     double d[8];
-    double size = 0.0;
     for (int i = 0; i < n && i < 8; ++i)
     {
         const Mesh_Group::CNode& node = *E.nodes[static_cast<std::size_t>(i)];
         const double X[3] = {node.x, node.y, node.z};
         d[i] = Distance(P, X);
-        for (int j = 0; j < i; ++j)
-        {
-            const Mesh_Group::CNode& other = *E.nodes[static_cast<std::size_t>(j)];
-            const double Y[3] = {other.x, other.y, other.z};
-            size = std::max(size, Distance(X, Y));
-        }
     }
+    // The element's size: its characteristic length, else its longest
+    // corner-to-corner distance.
+    double size = E.length_scale;
+    if (!(size > 0.0))
+        for (int i = 0; i < n && i < 8; ++i)
+            for (int j = 0; j < i; ++j)
+            {
+                const Mesh_Group::CNode& a = *E.nodes[static_cast<std::size_t>(i)];
+                const Mesh_Group::CNode& b = *E.nodes[static_cast<std::size_t>(j)];
+                const double A[3] = {a.x, a.y, a.z}, B[3] = {b.x, b.y, b.z};
+                size = std::max(size, Distance(A, B));
+            }
     double u[3];
     for (int i = 0; i < n && i < 8; ++i)
         if (d[i] <= 1e-12 * size)
@@ -215,7 +223,7 @@ int ParticleTracker::FindGridCell(const TrackedParticle& particle) const
 
 void ParticleTracker::InterpolateVelocityFDM(TrackedParticle& particle)
 {
-    BindFlowMesh("InterpolateVelocityFDM");
+    EnsureFlowMesh("InterpolateVelocityFDM");
     // 1. The element of the particle's grid cell; outside the box nothing
     // changes, a cell without element loses the particle.
     const int element = FindGridCell(particle);
@@ -258,7 +266,7 @@ void ParticleTracker::InterpolateVelocityFDM(TrackedParticle& particle)
 
 int ParticleTracker::VelocityGradient(TrackedParticle& particle)
 {
-    BindFlowMesh("VelocityGradient");
+    EnsureFlowMesh("VelocityGradient");
     Mesh_Group::CElem& E = ElementOf(particle.element, "VelocityGradient");
     if (E.type == MshElemType::LINE)
     {
@@ -311,7 +319,7 @@ int ParticleTracker::VelocityGradient(TrackedParticle& particle)
 
 void ParticleTracker::DispersionTensor(TrackedParticle& particle)
 {
-    BindFlowMesh("DispersionTensor");
+    EnsureFlowMesh("DispersionTensor");
     Mesh_Group::CElem& E = ElementOf(particle.element, "DispersionTensor");
     CMediumProperties& M = ParticleMedium(E.material_group, "ParticleTracker::DispersionTensor");
     // 1.-3. D* = tau Dm / n
