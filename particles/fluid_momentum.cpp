@@ -16,10 +16,6 @@ namespace
 {
 std::unique_ptr<CFluidMomentum> fluid_momentum_object;
 
-bool IsFlowType(ProcessTypeId type)
-{
-    return type == RICHARDS_FLOW || type == LIQUID_FLOW || type == GROUNDWATER_FLOW;
-}
 
 const char* const kVelocityNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
 
@@ -97,7 +93,7 @@ void CreateFluidMomentum(const std::string&)
                               "file");
             break;
         }
-        flow_before = flow_before || IsFlowType(process->GetPcsType());
+        flow_before = flow_before || IsParticleFlowType(process->GetPcsType());
     }
     if (!FindProcessByType(FLUID_MOMENTUM) || all_meshes.empty())
         return;
@@ -134,7 +130,7 @@ double CFluidMomentum::RunTimeStep()
     {
         momentum_process = process.get();
         const ProcessTypeId type = process->GetPcsType();
-        if (IsFlowType(type))
+        if (IsParticleFlowType(type))
             mesh = MSHFindByProcessName(process->TypeName());
         else if (type == FLUID_MOMENTUM)
             SolveVelocities();

@@ -1,8 +1,10 @@
 // The movement of the particles over one RANDOM_WALK step: sub-steps,
 // advection, random dispersive jumps, the drift of the dispersion gradient,
 // edge crossings, the element search and the tests of application type 2.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "control/base/messages.h"
@@ -199,6 +201,25 @@ void ParticleTracker::ApplicationTests(ParticleStepPair& pair, int index)
         Q.identity = 2;
 }
 
+int ParticleTracker::EdgeCount(const Mesh_Group::CElem& element)
+{
+    return std::min(element.edge_count, static_cast<int>(element.edges.size()));
+}
+
+void ParticleTracker::EdgeInPlane(Mesh_Group::CElem& element, int edge, double* N0, double* N1)
+{
+    const Mesh_Group::CEdge& e = *element.edges[static_cast<std::size_t>(edge)];
+    const Mesh_Group::CNode* ends[2] = {e.nodes[0], e.nodes[1]};
+    double* out[2] = {N0, N1};
+    for (int k = 0; k < 2; ++k)
+    {
+        out[k][0] = ends[k]->x;
+        out[k][1] = ends[k]->y;
+        out[k][2] = ends[k]->z;
+        ToElementPlane(element, out[k]);
+    }
+}
+
 int ParticleTracker::DisplaceParticle(TrackedParticle& Q, TrackedParticle& Y)
 {
     Mesh_Group::CElem& E = ElementOf(Y.element, "DisplaceParticle");
@@ -214,14 +235,11 @@ int ParticleTracker::DisplaceParticle(TrackedParticle& Q, TrackedParticle& Y)
         if (Heterogeneous(mode))
             SolveForDisplacementByDerivativeOfDispersion(Q, g);
         double V[3];
-        for (int k = 0; k < E.edge_count && k < static_cast<int>(E.edges.size()); ++k)
+        for (int k = 0; k < EdgeCount(E); ++k)
         {
             // 1. The edge and the start point in the element's plane.
-            const Mesh_Group::CEdge& edge = *E.edges[static_cast<std::size_t>(k)];
-            double N0[3] = {edge.nodes[0]->x, edge.nodes[0]->y, edge.nodes[0]->z};
-            double N1[3] = {edge.nodes[1]->x, edge.nodes[1]->y, edge.nodes[1]->z};
-            ToElementPlane(E, N0);
-            ToElementPlane(E, N1);
+            double N0[3], N1[3];
+            EdgeInPlane(E, k, N0, N1);
             double S[3] = {Y.x, Y.y, Y.z};
             ToElementPlane(E, S);
             S[2] = offset;
@@ -383,13 +401,10 @@ int ParticleTracker::SearchElement(const TrackedParticle& particle)
         ToElementPlane(E, P);
         ToElementPlane(E, R);
         int crossings = 0;
-        for (int k = 0; k < E.edge_count && k < static_cast<int>(E.edges.size()); ++k)
+        for (int k = 0; k < EdgeCount(E); ++k)
         {
-            const Mesh_Group::CEdge& edge = *E.edges[static_cast<std::size_t>(k)];
-            double N0[3] = {edge.nodes[0]->x, edge.nodes[0]->y, edge.nodes[0]->z};
-            double N1[3] = {edge.nodes[1]->x, edge.nodes[1]->y, edge.nodes[1]->z};
-            ToElementPlane(E, N0);
-            ToElementPlane(E, N1);
+            double N0[3], N1[3];
+            EdgeInPlane(E, k, N0, N1);
             double p = 0, q = 0, ix = 0, iy = 0;
             if (IntersectSegments2D(N0[0], N0[1], N1[0], N1[1], P[0], P[1], R[0], R[1], p, q, ix,
                                     iy) == 1)
@@ -442,32 +457,25 @@ int ParticleTracker::MoveToNeighbour(TrackedParticle& particle)
     const int start = particle.element;
     if (int found = SearchElement(particle); found != -1)
         return particle.element = found;
-    // 3. Three levels of neighbours, depth first.
-    const Mesh_Group::CElem& E = ElementOf(start, "MoveToNeighbour");
-    for (const Mesh_Group::CElem* n1 : E.neighbors)
-    {
-        const long i1 = position_of(n1);
-        if (i1 < 0)
-            continue;
-        if (int found = holds(static_cast<std::size_t>(i1)); found != -1)
-            return particle.element = found;
-        for (const Mesh_Group::CElem* n2 : n1->neighbors)
-        {
-            const long i2 = position_of(n2);
-            if (i2 < 0)
-                continue;
-            if (int found = holds(static_cast<std::size_t>(i2)); found != -1)
-                return particle.element = found;
-            for (const Mesh_Group::CElem* n3 : n2->neighbors)
+    // 3. Three levels of neighbours, depth first: each neighbour, then its
+    // neighbours, then theirs, before the next neighbour.
+    std::function<int(const Mesh_Group::CElem&, int)> search_neighbours =
+        [&](const Mesh_Group::CElem& element, int levels) {
+            for (const Mesh_Group::CElem* neighbour : element.neighbors)
             {
-                const long i3 = position_of(n3);
-                if (i3 < 0)
+                const long i = position_of(neighbour);
+                if (i < 0)
                     continue;
-                if (int found = holds(static_cast<std::size_t>(i3)); found != -1)
-                    return particle.element = found;
+                if (int found = holds(static_cast<std::size_t>(i)); found != -1)
+                    return found;
+                if (levels > 1)
+                    if (int found = search_neighbours(*neighbour, levels - 1); found != -1)
+                        return found;
             }
-        }
-    }
+            return -1;
+        };
+    if (int found = search_neighbours(ElementOf(start, "MoveToNeighbour"), 3); found != -1)
+        return particle.element = found;
     // 4. Every element of the mesh.
     ++full_scans;
     for (std::size_t e = 0; e < mesh->element_list.size(); ++e)

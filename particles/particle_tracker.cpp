@@ -56,10 +56,6 @@ private:
     const char* reader_;
 };
 
-bool IsFlowType(ProcessTypeId type)
-{
-    return type == RICHARDS_FLOW || type == LIQUID_FLOW || type == GROUNDWATER_FLOW;
-}
 
 // Reads the particle records after the seed line into the tracker.
 void ReadParticleRecords(KeywordFile& file, ParticleTracker& tracker)
@@ -135,11 +131,16 @@ void DestroyParticleTracker(ParticleTracker* tracker)
     delete tracker;
 }
 
+bool IsParticleFlowType(ProcessTypeId type)
+{
+    return type == RICHARDS_FLOW || type == LIQUID_FLOW || type == GROUNDWATER_FLOW;
+}
+
 CFEMesh* GetFlowMeshForParticles()
 {
     CFEMesh* flow_mesh = nullptr;
     for (const auto& process : process_list)
-        if (IsFlowType(process->GetPcsType()))
+        if (IsParticleFlowType(process->GetPcsType()))
             flow_mesh = MSHFindByProcessName(process->TypeName());
     return flow_mesh;
 }

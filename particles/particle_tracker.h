@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "control/base/names.h"
 #include "particles/particle_materials.h"
 
 class CFEMesh;
@@ -207,6 +208,10 @@ private:
     // The element may hold particles: a line element (of coordinate code 10,
     // 11 or 12) or a plane element; otherwise the run ends naming both.
     void RequireMovableElement(int particle, int element);
+    // The edges of an element that its edge list holds.
+    static int EdgeCount(const Mesh_Group::CElem& element);
+    // The end nodes of an element's edge in the element's plane.
+    void EdgeInPlane(Mesh_Group::CElem& element, int edge, double* N0, double* N1);
     // The element's rotation angles, computed on first need.
     const std::array<double, 3>& Angles(Mesh_Group::CElem& element);
     // The cosines and sines of an element's angles and its plane offset,
@@ -240,6 +245,9 @@ void DestroyParticleTracker(ParticleTracker* tracker);
 // The normal of an element's plane: the third column of its transform on
 // meshes of coordinate code 22 and 32, else (0, 0, 1).
 std::array<double, 3> ParticlePlaneNormal(Mesh_Group::CElem& element, int coordinate_code);
+// RICHARDS_FLOW, LIQUID_FLOW or GROUNDWATER_FLOW: the flows whose velocities
+// the particles follow.
+bool IsParticleFlowType(ProcessTypeId type);
 // The mesh of the last RICHARDS_FLOW, LIQUID_FLOW or GROUNDWATER_FLOW process
 // of process_list; null without one.
 CFEMesh* GetFlowMeshForParticles();

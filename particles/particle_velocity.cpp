@@ -19,10 +19,6 @@ double Distance(const double* a, const double* b)
                      (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-bool IsFlowType(ProcessTypeId type)
-{
-    return type == RICHARDS_FLOW || type == LIQUID_FLOW || type == GROUNDWATER_FLOW;
-}
 }  // namespace
 
 void ParticleTracker::NodeVelocity(long node, Mesh_Group::CElem& element, double porosity,
@@ -122,7 +118,7 @@ void ParticleTracker::BuildGrid()
     // 1. The mesh of the first flow process.
     CFEMesh* grid_mesh = nullptr;
     for (const auto& process : process_list)
-        if (IsFlowType(process->GetPcsType()))
+        if (IsParticleFlowType(process->GetPcsType()))
         {
             grid_mesh = MSHFindByProcessName(process->TypeName());
             break;

@@ -26,12 +26,7 @@ class FlowModel
 public:
     explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
     {
-        const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            if (entry.path().extension() != ".md")
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename().string());
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
+        CopyModel(std::string(PMX_TEST_DATA) + "/flow_steps/" + name, dir_, files);
     }
     ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }
 

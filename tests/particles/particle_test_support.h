@@ -143,12 +143,7 @@ public:
     explicit ParticleModel(const std::string& name,
                            const std::map<std::string, std::string>& files = {})
     {
-        const std::string from = std::string(PMX_TEST_DATA) + "/particles/" + name;
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            if (entry.path().extension() != ".md")
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename().string());
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
+        pmx_test::CopyModel(std::string(PMX_TEST_DATA) + "/particles/" + name, dir_, files);
     }
     ~ParticleModel()
     {
