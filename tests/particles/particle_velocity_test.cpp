@@ -50,30 +50,38 @@ class ParticleVelocity : public ParticleTest
 {
 };
 
-// On the inclined planes of a ridge the rotation into the element's plane
-// and back returns the vector, and the element's normal becomes the z axis.
+// On the inclined planes of a ridge and on a vertical (x-z) mesh the
+// rotation into the element's plane and back returns the vector, and the
+// element's normal becomes the z axis.
 TEST_F(ParticleVelocity, ElementPlaneRotationsOfInclinedElements)
 {
-    CFEMesh& mesh = SetUpFlow(kRidge);
-    ASSERT_EQ(mesh.coordinate_code, 32);
-    ParticleTracker& tracker = AddTracker();
-    for (const auto& element : mesh.element_list)
+    for (const char* text :
+         {kRidge, "#FEM_MSH\n$NODES\n4\n0 0 0 0\n1 2 0 0.5\n2 2 0 1.5\n3 0 0 1\n"
+                  "$ELEMENTS\n1\n0 0 quad 0 1 2 3\n#STOP\n"})
     {
-        const Vector n = ParticlePlaneNormal(*element, 32);
-        double w[3] = {n[0], n[1], n[2]};
-        tracker.ToElementPlane(*element, w);
-        EXPECT_NEAR(w[0], 0.0, 1e-14);
-        EXPECT_NEAR(w[1], 0.0, 1e-14);
-        EXPECT_NEAR(std::fabs(w[2]), 1.0, 1e-14);
-        const double v[3] = {0.3, -1.7, 2.5};
-        double u[3] = {v[0], v[1], v[2]};
-        tracker.ToElementPlane(*element, u);
-        tracker.FromElementPlane(*element, u);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(u[k], v[k], 1e-14);
-        // The centroid lies at the plane offset after the rotation.
-        double c[3] = {element->centroid[0], element->centroid[1], element->centroid[2]};
-        tracker.ToElementPlane(*element, c);
-        EXPECT_NEAR(c[2], (*element->rotation_angles)[2], 1e-14);
+        process_test::ResetRunState();
+        CFEMesh& mesh = SetUpFlow(text);
+        ASSERT_EQ(mesh.coordinate_code, text == kRidge ? 32 : 22);
+        ParticleTracker& tracker = AddTracker();
+        for (const auto& element : mesh.element_list)
+        {
+            const Vector n = ParticlePlaneNormal(*element, mesh.coordinate_code);
+            EXPECT_NEAR(Norm(n), 1.0, 1e-15);
+            double w[3] = {n[0], n[1], n[2]};
+            tracker.ToElementPlane(*element, w);
+            EXPECT_NEAR(w[0], 0.0, 1e-14);
+            EXPECT_NEAR(w[1], 0.0, 1e-14);
+            EXPECT_NEAR(std::fabs(w[2]), 1.0, 1e-14);
+            const double v[3] = {0.3, -1.7, 2.5};
+            double u[3] = {v[0], v[1], v[2]};
+            tracker.ToElementPlane(*element, u);
+            tracker.FromElementPlane(*element, u);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(u[k], v[k], 1e-14);
+            // The centroid lies at the plane offset after the rotation.
+            double c[3] = {element->centroid[0], element->centroid[1], element->centroid[2]};
+            tracker.ToElementPlane(*element, c);
+            EXPECT_NEAR(c[2], (*element->rotation_angles)[2], 1e-14);
+        }
     }
 }
 
