@@ -2,9 +2,12 @@
 // mesh in a uniform flow (pore velocity 1 along x), 10 steps of length 1
 // with 10 sub-steps each, so that every particle crosses about ten element
 // edges and stays inside. Mode 2 (advection, no element search) against
-// mode 3 (advection with the element search after every displacement) in
-// the same run; full_scans counts the searches of MoveToNeighbour that fell
-// back to the whole mesh (none while the particles stay inside).
+// mode 3 (advection, drift and the element search after every displacement)
+// and mode 1 (all of mode 3 with dispersion, aL = 0.01, aT = 0.001) in the
+// same run; full_scans counts the searches of MoveToNeighbour that fell back
+// to the whole mesh (none while the particles stay inside). On the 15-core
+// development machine (loaded, Release): mode 2 0.47 million sub-steps per
+// second, mode 3 0.23 million, mode 1 0.17 million; no full scans.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_file.h"
 #include "mesh/mesh_list.h"
@@ -67,22 +71,29 @@ void SetUpModel()
     process_list.push_back(std::move(momentum));
     medium_properties.push_back(std::make_unique<CMediumProperties>());
     medium_properties.back()->porosity = 1.0;
+    medium_properties.back()->tortuosity_model = 1;
+    medium_properties.back()->tortuosity_tensor[0] = 1.0;
+    medium_properties.back()->mass_dispersion_longitudinal = 0.01;
+    medium_properties.back()->mass_dispersion_transverse = 0.001;
+    auto component = std::make_unique<CompProperties>();
+    component->diffusion_model = 1;
+    component->diffusion_value_count = 1;
+    component->diffusion_values[0] = 1e-9;
+    component_properties[0] = std::move(component);
 }
 
-// 10^4 particles at random places with x in [1, 80], y in [1, 99].
+// 10^4 particles at random places with x in [2, 80], y in [2, 98].
 void Seed(ParticleTracker& tracker)
 {
     std::srand(1);
-    const CFEMesh& mesh = *all_meshes.front();
     tracker.particles.clear();
     tracker.uniform_draws.clear();
     for (int i = 0; i < kParticles; ++i)
     {
         TrackedParticle p;
-        p.x = 1.0 + 79.0 * std::rand() / (RAND_MAX + 1.0);
-        p.y = 1.0 + 98.0 * std::rand() / (RAND_MAX + 1.0);
+        p.x = 2.0 + 78.0 * std::rand() / (RAND_MAX + 1.0);
+        p.y = 2.0 + 96.0 * std::rand() / (RAND_MAX + 1.0);
         p.element = static_cast<int>(p.x) + kCells * static_cast<int>(p.y);
-        (void)mesh;
         tracker.particles.push_back(ParticleStepPair{p, p});
         tracker.uniform_draws.push_back(0.5);
     }
@@ -94,8 +105,6 @@ void BM_ParticleSubSteps(benchmark::State& state)
     SetUpModel();
     ParticleTracker tracker(2);
     tracker.mode = static_cast<int>(state.range(0));
-    tracker.component.defined = true;
-    tracker.component.mobile = 1;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -107,5 +116,5 @@ void BM_ParticleSubSteps(benchmark::State& state)
         static_cast<double>(kParticles) * kSteps * kSubSteps, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["full_scans"] = static_cast<double>(tracker.full_scans);
 }
-BENCHMARK(BM_ParticleSubSteps)->ArgName("mode")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleSubSteps)->ArgName("mode")->Arg(2)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -3,25 +3,44 @@
 #include <string>
 
 #include "control/base/messages.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 
-// This build reads no component file (CPRead refuses one), so a model never
-// has a component 0.
+namespace
+{
+CompProperties& ComponentZero(const char* caller)
+{
+    CompProperties* component = ComponentOfIndex(0);
+    if (!component)
+        ExitWithError(std::string("Error in ") + caller +
+                      ": the particles need component 0 of the component file");
+    return *component;
+}
+}  // namespace
+
 ParticleComponent LoadParticleComponent()
 {
-    return ParticleComponent{};
+    ParticleComponent out;
+    const CompProperties* component = ComponentOfIndex(0);
+    if (!component)
+        return out;
+    out.defined = true;
+    out.mobile = component->mobile;
+    out.decay = component->decay_values[0];
+    out.isotherm_model = component->isotherm_model;
+    for (int k = 0; k < 3; ++k) out.isotherm[k] = component->isotherm_values[k];
+    return out;
 }
 
-double ParticleDiffusionCoefficient(long, CNQProcess*)
+double ParticleDiffusionCoefficient(long element, CNQProcess* process)
 {
-    ExitNotBuilt("ParticleTracker::DispersionTensor",
-                 "compute the molecular diffusion of component 0");
+    return ComponentZero("ParticleTracker::DispersionTensor").DiffusionCoefficient(element, process);
 }
 
-double ParticleTortuosity(CMediumProperties&, long)
+double ParticleTortuosity(CMediumProperties& medium, long element)
 {
-    ExitNotBuilt("ParticleTracker::DispersionTensor", "compute the tortuosity of a medium");
+    return medium.Tortuosity(element, nullptr, 1.0, nullptr);
 }
 
 CMediumProperties& ParticleMedium(int material_group, const char* caller)

@@ -54,14 +54,16 @@ private:
     std::string path_;
 };
 
-// Copies the fixture model folder (without its README files) into the
-// folder, then writes the files given (name and text), replacing copies.
+// Copies the fixture model folder (without its README files; nothing for an
+// empty name) into the folder, then writes the files given (name and text),
+// replacing copies.
 inline void CopyModel(const std::string& from, const TempDir& dir,
                       const std::map<std::string, std::string>& files)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(from))
-        if (entry.path().extension() != ".md")
-            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    if (!from.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.path().extension() != ".md")
+                std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
     for (const auto& [file, text] : files)
         dir.Write(file, text);
 }

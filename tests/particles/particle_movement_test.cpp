@@ -45,8 +45,6 @@ TEST(ParticleAdvection, PositionsOnTheStrip)
         ASSERT_EQ(tracker.particle_count, 10);
         tracker.mode = c.mode;
         tracker.velocity_source = c.velocity_source;
-        tracker.component.defined = true;
-        tracker.component.mobile = 1;
         for (int step = 1; step <= 2; ++step)
         {
             model.StepFlowAndMomentum(1000.0);
@@ -74,8 +72,6 @@ TEST(ParticleAdvection, PositionsOnTheStrip)
     model.SetUp();
     ParticleTracker& tracker = *FirstMeshParticleTracker();
     tracker.mode = 3;
-    tracker.component.defined = true;
-    tracker.component.mobile = 1;
     model.StepFlowAndMomentum(1000.0);
     testing::internal::CaptureStdout();
     tracker.AdvanceTimeStep(1000.0, 10);
