@@ -222,19 +222,20 @@ private:
         bool ready = false;
     };
     const PlaneRotation& Rotation(Mesh_Group::CElem& element);
-    std::vector<PlaneRotation> plane_rotations_;
-    PlaneRotation other_rotation_;
+    // The flow mesh's coordinate code (the mesh bound first).
     int FlowCoordinateCode();
     // The velocity, gradients and dispersion of a state by the mode.
     void EvaluateState(TrackedParticle& state, bool gradient);
+    // Attachment and removal of application type 2 for particle `index`.
     void ApplicationTests(ParticleStepPair& pair, int index);
-
     // Node-value columns of VELOCITY1_X, _Y, _Z of the momentum process (new
     // level), resolved once per process.
-    std::array<int, 3> velocity_columns_{-1, -1, -1};
-    const CNQProcess* velocity_columns_process_ = nullptr;
     const std::array<int, 3>& VelocityColumns();
 
+    std::vector<PlaneRotation> plane_rotations_;  // by element position
+    PlaneRotation other_rotation_;                // an element of no flow mesh
+    std::array<int, 3> velocity_columns_{-1, -1, -1};
+    const CNQProcess* velocity_columns_process_ = nullptr;
 };
 
 // Creates the tracker of the first mesh and reads base_path + ".pct"; nothing
