@@ -8,6 +8,8 @@
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
+#include "coupling/outside_simulators.h"
+#include "fem/element_gp_velocity.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
@@ -123,6 +125,15 @@ int CNQProcess::GetNodeValueIndex(const std::string& name) const
         std::cout << "Error in CNQProcess::GetNodeValueIndex - " << TypeName() << ", " << name
                   << ", NIDX = " << -2 << std::endl;
     return -2;
+}
+
+ElementGPVelocity* CNQProcess::FindVelocityRecord(long e) const
+{
+    const std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
+    if (e < 0 || e >= static_cast<long>(records.size()))
+        return nullptr;
+    return records[static_cast<std::size_t>(e)].get();
 }
 
 int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const
@@ -246,6 +257,12 @@ int FluidPropertiesCount()
 // there are no components.
 int ComponentPropertiesCount()
 {
+    return 0;
+}
+
+int CPIsMobile(int)
+{
+    MsgLine("The requested component properties are not defined!");
     return 0;
 }
 

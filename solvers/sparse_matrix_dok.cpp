@@ -37,6 +37,12 @@ const SparseMatrixDOK::Row& SparseMatrixDOK::RowEntries(long row) const
     return row_maps[row];
 }
 
+SparseMatrixDOK::Row& SparseMatrixDOK::RowEntries(long row)
+{
+    RequireRow(row, rows, "RowEntries");
+    return row_maps[row];
+}
+
 void SparseMatrixDOK::SetAllStored(double value)
 {
     for (Row& row : row_maps)

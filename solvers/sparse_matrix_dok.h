@@ -21,8 +21,10 @@ public:
     // The stored entry (row, column), inserted with value 0 when absent; a
     // row outside the matrix ends the run.
     double& At(long row, long column);
-    // The stored entries of a row, by ascending column.
+    // The stored entries of a row, by ascending column; a row outside the
+    // matrix ends the run.
     const Row& RowEntries(long row) const;
+    Row& RowEntries(long row);
     // Every stored entry = value; absent entries stay absent.
     void SetAllStored(double value);
 
