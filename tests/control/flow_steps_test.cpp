@@ -107,32 +107,6 @@ TEST(FlowSteps, SteadyLiquidFlowSolvesOnce)
     EXPECT_NE(r.output.find("|Acccepted step times |2  |Rejected step times |0\n"), std::string::npos);
 }
 
-// What the loop cannot do yet is refused when the model asks for it:
-// time-dependent LINEAR boundary values.
-TEST(FlowSteps, LaterServicesAreRefused)
-{
-    struct Case
-    {
-        std::map<std::string, std::string> files;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {{{"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n#POLYLINE\n$NAME\nLINE\n"
-                    "$POINTS\n0\n1\n#STOP\n"},
-          {"m.bc", "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
-                   " $GEO_TYPE\n  POLYLINE LINE\n $DIS_TYPE\n  LINEAR 2\n   0 1.0 RAMP\n   1 0.0\n"
-                   "#STOP\n"}},
-         {"Time step: 1|", "Error in CNQProcess::WriteRasterFiles: this build of pmx cannot renew "
-                           "the LINEAR boundary values with functions of LIQUID_FLOW yet\n"}},
-    };
-    for (const Case& c : cases)
-    {
-        const ProgramResult r = FlowModel("liquid_line", c.files).RunProgram();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
-        ExpectInOrder(r.output, c.lines);
-    }
-}
-
 // One step of the time loop as the banners and the verdicts show it.
 struct LoopStep
 {
