@@ -421,7 +421,7 @@ double CSimulationDriver::StepDeformation()
         ExitWithError("Error in CSimulationDriver::StepDeformation: " + process->TypeName() +
                       " is not a deformation process");
     const double error = deformation->RunLoadSteps(coupling_iteration);
-    if (process->type_code == 41)
+    if (process->type_code == TYPE_CODE_DEFORMATION_FLOW)
     {
         process->gauss_velocities_ready = true;
         process->ComputeGaussPointVelocities();

@@ -147,8 +147,7 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string&
     const char* who = "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: ";
     if (phase_name != "WATER" && phase_name != "GAS" && phase_name != "OIL")
         UnknownPhase();
-    const int code = process->type_code;
-    if (phase_name != "WATER" && code != 42 && code != 1212 && code != 1313)
+    if (phase_name != "WATER" && !IsTwoPhaseVelocityCode(process->type_code))
         ExitWithError(std::string(who) + process->TypeName() +
                       " keeps no Gauss-point velocities of a second phase (" + phase_name + ")");
     if (!process->eclipse_coupling)

@@ -82,11 +82,11 @@ void CNQProcess::ApplyFluxCorrection()
             if (j <= i)
                 continue;
             column_inside(i, j);
-            // 1. Mass flux m_ij (Delta_ij - Delta_old_ij) / dt.
+            // Mass flux m_ij (Delta_ij - Delta_old_ij) / dt.
             const double delta = u(i) - u(j);
             const double delta_old = u_old(i) - u_old(j);
             entry *= (delta - delta_old) / dt;
-            // 2. Diffusion d = min(0, -a_ij, -a_ji) and the raw flux
+            // Diffusion d = min(0, -a_ij, -a_ji) and the raw flux
             // f = mass flux - d (theta Delta + (1 - theta) Delta_old).
             const double a_ij = CurrentMatrixGet(i, j);
             const double a_ji = CurrentMatrixGet(j, i);
@@ -122,7 +122,7 @@ void CNQProcess::ApplyFluxCorrection()
             CurrentMatrixInc(j, j, -d);
         }
 
-    // 3. Explicit part: b -= (1 - theta) L u_old.
+    // Explicit part: b -= (1 - theta) L u_old.
     std::fill(plus, plus + n, 0.0);
     std::fill(minus, minus + n, 0.0);
     if (1.0 - theta > 0.0)
@@ -139,8 +139,8 @@ void CNQProcess::ApplyFluxCorrection()
             minus[i] = sum;
             b[i] -= (1.0 - theta) * sum;
         }
-    // 4. Implicit weight theta on the operator.
-    if (theta == 0.0 || theta != 1.0)
+    // Implicit weight theta on the operator.
+    if (theta != 1.0)
         for (long i = 0; i < n; ++i)
         {
             auto weigh = [&](long j, double)
@@ -154,11 +154,11 @@ void CNQProcess::ApplyFluxCorrection()
             };
             CurrentMatrixVisitRow(i, weigh);
         }
-    // 5. The lumped mass: A + M_L / dt.
+    // The lumped mass: A + M_L / dt.
     for (long i = 0; i < n; ++i)
         CurrentMatrixInc(i, i, lumped[i] / dt);
 
-    // 6. Zalesak: the sums of the fluxes into each node P+ and P-, the
+    // Zalesak: the sums of the fluxes into each node P+ and P-, the
     // largest rise and fall to its neighbours Q+ and Q-, and the factors
     // R+ = min(1, m_i Q+ / (dt P+)), R- = min(1, m_i Q- / (dt P-)).
     for (long i = 0; i < n; ++i)
@@ -179,7 +179,7 @@ void CNQProcess::ApplyFluxCorrection()
         plus[i] = p_plus == 0.0 ? 0.0 : std::min(1.0, lumped[i] * q_plus / (dt * p_plus));
         minus[i] = p_minus == 0.0 ? 0.0 : std::min(1.0, lumped[i] * q_minus / (dt * p_minus));
     }
-    // 7. Fluxes at held nodes are not limited.
+    // Fluxes at held nodes are not limited.
     for (const auto& record : bc_nodes)
     {
         const long k = record->geo_node_number;
@@ -188,7 +188,7 @@ void CNQProcess::ApplyFluxCorrection()
                           TypeName() + " lies outside its " + std::to_string(n) + " nodes");
         plus[k] = minus[k] = 1.0;
     }
-    // 8. b_i += alpha_ij f_ij, alpha the limiter of the receiving side (or
+    // b_i += alpha_ij f_ij, alpha the limiter of the receiving side (or
     // the fixed factor).
     for (long i = 0; i < n; ++i)
         for (const auto& [j, entry] : F.RowEntries(i))

@@ -569,10 +569,10 @@ TEST_F(StepFunctions, DeformationRunsItsLoadSteps)
     deformation.active = false;
     CSimulationDriver& driver = Driver();
     driver.coupling_iteration = 2;
-    deformation.type_code = 4;
+    deformation.type_code = TYPE_CODE_DEFORMATION;
     EXPECT_EQ(Step(&CSimulationDriver::StepDeformation), 0.125);
     EXPECT_EQ(RecordedCalls(), Calls{});
-    deformation.type_code = 41;
+    deformation.type_code = TYPE_CODE_DEFORMATION_FLOW;
     EXPECT_EQ(Step(&CSimulationDriver::StepDeformation), 0.125);
     EXPECT_EQ(deformation.iterations, (std::vector<int>{2, 2}));
     EXPECT_EQ(RecordedCalls(), Calls{"gauss velocities (ready)"});
@@ -665,7 +665,7 @@ TEST_F(StepFunctionsDeathTest, SecondaryValuesAfterAFlowStep)
     auto mesh =
         mesh_test::BuildMesh({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}}, {"0 line 0 1", "0 line 1 2"});
     KnownSystemProcess& overland = Add(OVERLAND_FLOW);
-    overland.type_code = 66;
+    overland.type_code = TYPE_CODE_OVERLAND_FLOW;
     overland.mesh = mesh.get();
     overland.node_value_names = {"HEAD", "HEAD", "WDEPTH", "COUPLING", "COUPLING"};
     overland.node_value_count = 5;
@@ -675,8 +675,8 @@ TEST_F(StepFunctionsDeathTest, SecondaryValuesAfterAFlowStep)
         overland.StoreNodeValue(k, 1, 2.5);
         overland.StoreNodeValue(k, 4, 10.0 + k);
     }
-    Add(RICHARDS_FLOW).type_code = 14;
-    Add(LIQUID_FLOW).type_code = 1;
+    Add(RICHARDS_FLOW).type_code = TYPE_CODE_RICHARDS_FLOW;
+    Add(LIQUID_FLOW).type_code = TYPE_CODE_FLOW;
     Driver();
     std::string out = Quiet([&] { driver_->PCSCalcSecondaryVariables(); });
     EXPECT_EQ(out, "PCSCalcSecondaryVariables - nothing to do\n");
@@ -686,7 +686,7 @@ TEST_F(StepFunctionsDeathTest, SecondaryValuesAfterAFlowStep)
         EXPECT_EQ(overland.FetchNodeValue(k, 3), 10.0 + k);
     }
     overland.mesh = all_meshes.front().get();
-    Add(TWO_PHASE_FLOW).type_code = 12;
+    Add(TWO_PHASE_FLOW).type_code = TYPE_CODE_TWO_PHASE_FLOW;
     PMX_EXPECT_FATAL(driver_->PCSCalcSecondaryVariables(),
                      "Error in UpdateTwoPhaseSecondaryVariables: this build of pmx cannot compute "
                      "the secondary values of TWO_PHASE_FLOW (saturation and capillary pressure "
