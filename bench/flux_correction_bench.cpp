@@ -22,8 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +29,10 @@
 #include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
-#include "hex_mesh_file.h"
-#include "materials/fluid_properties.h"
-#include "materials/medium_group.h"
-#include "materials/medium_properties.h"
+#include "groundwater_model.h"
 #include "memory_use.h"
 #include "mesh/mesh.h"
-#include "mesh/mesh_file.h"
-#include "mesh/mesh_list.h"
 #include "processes/process.h"
-#include "processes/process_file.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/sparse_matrix_dok.h"
@@ -71,32 +63,8 @@ struct Model
 
     Model()
     {
-        const std::string base = bench_mesh::WriteStructuredHexMesh(kSide, 0.2);
-        auto write = [&base](const char* extension, const char* text)
-        { std::ofstream(base + extension) << text; };
-        write(".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#STOP\n");
-        write(".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
-        write(".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$STORAGE\n1 1e-4\n"
-                      "$PERMEABILITY_TENSOR\nISOTROPIC 1e-5\n#STOP\n");
-        write(".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n"
-                      "2 1 1e-10 1000 1.0 1 2\n$FEM_FCT\n1 0 -1\n$ELE_GAUSS_POINTS\n2\n#STOP\n");
-        PCSRead(base);
-        MFPRead(base);
-        MMPRead(base);
-        NUMRead(base);
-        std::unique_ptr<CFEMesh> mesh = FEMRead(base);
-        mesh->ConstructGrid();
-        all_meshes.push_back(std::move(mesh));
-        for (const char* extension : {".msh", ".pcs", ".mfp", ".mmp", ".num"})
-            std::filesystem::remove(base + extension);
-        SetSparseCapacities(problem_dimension_index);
-        time_controls.push_back(std::make_unique<CTimeDiscretization>());
-        time_controls.back()->pcs_type_name = "GROUNDWATER_FLOW";
-        process = process_list.front().get();
-        process->Config();
-        process->Create();
-        MMPAssignProcess(process);
-        process->ConfigureFiniteElementObject();
+        process = &bench_model::MakeHexGroundwaterModel(
+            kSide, "$STORAGE\n1 1e-4\n", "$FEM_FCT\n1 0 -1\n$ELE_GAUSS_POINTS\n2\n");
         time_step_size = 1.0;
         time_step_number = 1;
 
@@ -172,6 +140,7 @@ void BM_AssembleTransientGroundwaterFlowHex50(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["elements"] = static_cast<double>(p.mesh->element_list.size());
+    state.counters["gauss_points"] = static_cast<double>(p.fem->gauss_point_count);
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_AssembleTransientGroundwaterFlowHex50)->Iterations(5)->Unit(benchmark::kMillisecond);

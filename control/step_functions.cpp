@@ -43,23 +43,38 @@ int StepIndex(const CNQProcess& process, const char* step)
                   " (HARNIX, ECLIPSE or DUMUX)");
 }
 
-// One step of the process with ECLIPSE or DuMux, through the coupling object
-// that the process keeps (made on first use). A failed run ends the run: its
-// results would be taken for a converged step.
+// One step of the process with an outside simulator, through the coupling
+// object that the process keeps (made on first use). A failed run ends the
+// run: its results would be taken for a converged step.
+template <typename Coupling>
+void RunOutsideStep(std::unique_ptr<Coupling>& coupling, bool (Coupling::*run)(int, CNQProcess*),
+                    CNQProcess& process, const char* step, const char* failure)
+{
+    if (!coupling)
+        coupling = std::make_unique<Coupling>();
+    if (!((*coupling).*run)(StepIndex(process, step), &process))
+        ExitWithError(failure);
+}
+
 void RunEclipseStep(CNQProcess& process, const char* step)
 {
-    if (!process.eclipse_coupling)
-        process.eclipse_coupling = std::make_unique<EclipseCoupling>();
-    if (!process.eclipse_coupling->RunEclipse(StepIndex(process, step), &process))
-        ExitWithError("Error running Eclipse!");
+    RunOutsideStep(process.eclipse_coupling, &EclipseCoupling::RunEclipse, process, step,
+                   "Error running Eclipse!");
 }
 
 void RunDuMuxStep(CNQProcess& process, const char* step)
 {
-    if (!process.dumux_coupling)
-        process.dumux_coupling = std::make_unique<DuMuxCoupling>();
-    if (!process.dumux_coupling->RunDuMux(StepIndex(process, step), &process))
-        ExitWithError("Error running DuMux!");
+    RunOutsideStep(process.dumux_coupling, &DuMuxCoupling::RunDuMux, process, step,
+                   "Error running DuMux!");
+}
+
+// The own solution; the Gauss-point velocities of a step the process kept.
+double SolveWithVelocities(CNQProcess& process)
+{
+    const double error = process.RunNonlinearLoop();
+    if (process.step_accepted)
+        process.ComputeGaussPointVelocities();
+    return error;
 }
 
 // A steady process is solved once and is off afterwards.
@@ -224,10 +239,7 @@ double CSimulationDriver::StepPSGlobal()
     CNQProcess* process = slot_process[3];
     if (!process || !process->active)
         return 1e8;
-    const double error = process->RunNonlinearLoop();
-    if (process->step_accepted)
-        process->ComputeGaussPointVelocities();
-    return error;
+    return SolveWithVelocities(*process);
 }
 
 double CSimulationDriver::StepMultiPhaseFlow()
@@ -254,11 +266,7 @@ double CSimulationDriver::StepMultiPhaseFlow()
             process->CO2PhaseTransition(true);
     }
     if (own_solver)
-    {
-        error = process->RunNonlinearLoop();
-        if (process->step_accepted)
-            process->ComputeGaussPointVelocities();
-    }
+        error = SolveWithVelocities(*process);
     else if (process->simulator == "ECLIPSE")
         RunEclipseStep(*process, step);
     else if (process->simulator == "DUMUX")
@@ -279,10 +287,7 @@ double CSimulationDriver::StepPTCFlow()
     CNQProcess* process = slot_process[5];
     if (!process || !process->active)
         return 1e8;
-    const double error = process->RunNonlinearLoop();
-    if (process->step_accepted)
-        process->ComputeGaussPointVelocities();
-    return error;
+    return SolveWithVelocities(*process);
 }
 
 double CSimulationDriver::StepOverlandFlow()
