@@ -72,7 +72,7 @@ TEST_F(StepErrorControl, AcceptOrReject)
     Estimate(p, 0.0, 0.5, 0.0);
     EXPECT_TRUE(p.step_accepted);
     EXPECT_EQ(c.step_length, 1.0 / (1.0 / 0.9));
-    // The worked case with the default tolerances: E within 1e-12 of 1.
+    // A one-node step with the default tolerances: E within 1e-12 of 1.
     c.relative_tolerance = 1e-4;
     c.absolute_tolerance = 1e-10;
     ++c.step_index;
