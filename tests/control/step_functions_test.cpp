@@ -14,9 +14,11 @@
 #include "control/regional_columns.h"
 #include "coupling/outside_simulators.h"
 #include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh_test_support.h"
 #include "particles/fluid_momentum.h"
 #include "particles/particle_tracker.h"
+#include "processes/process_file.h"
 #include "test_support.h"
 
 namespace
@@ -654,6 +656,43 @@ TEST_F(StepFunctionsDeathTest, RegionalSchemeRefusesThePIControl)
                      "Error in CSimulationDriver::CreateLocalRichardsProcesses: the REGIONAL "
                      "RICHARDS_FLOW process cannot run under the PI step-size control "
                      "(PI_AUTO_STEP_SIZE)\n");
+}
+
+// The first regional step makes the local column process and its mesh of
+// one column, owned by the driver and in neither model list, and starts on
+// column 0 (whose Richards element terms this build does not have yet).
+TEST_F(StepFunctionsDeathTest, RegionalSchemeMakesTheLocalColumn)
+{
+    all_meshes.push_back(ColumnMesh(3, 2));
+    pmx_test::TempDir dir;
+    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
+    dir.Write("m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
+    dir.Write("m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$PERMEABILITY_TENSOR\n"
+                       "ISOTROPIC 1e-12\n#STOP\n");
+    Quiet([&] {
+        PCSRead(dir / "m");
+        MFPRead(dir / "m");
+        MMPRead(dir / "m");
+    });
+    AddControl("RICHARDS_FLOW");
+    CNQProcess& regional = *process_list.front();
+    Quiet([&] {
+        regional.Config();
+        regional.Create();
+    });
+    Driver();
+    time_step_number = 1;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            driver_->StepRichardsFlow();
+        },
+        testing::ExitedWithCode(1),
+        pmx_test::Literal("    Create local RICHARDS process\n") + "(.|\n)*" +
+            pmx_test::Literal("    ->Process 0: REGIONAL_RICHARDS_FLOW\n->Column number 0\n") +
+            "(.|\n)*Error in CFiniteElementStd::");
+    EXPECT_EQ(all_meshes.size(), 1u);
+    EXPECT_EQ(process_list.size(), 1u);
 }
 
 // Overland flow after a flow step: water depth = new head - z, not below
