@@ -15,10 +15,13 @@
 #include "coupling/outside_simulators.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "conditions/boundary_condition_group.h"
 #include "mesh/mesh_test_support.h"
 #include "particles/fluid_momentum.h"
 #include "particles/particle_tracker.h"
 #include "processes/process_file.h"
+#include "processes/process_test_support.h"
+#include "processes/two_phase_values.h"
 #include "test_support.h"
 
 namespace
@@ -697,9 +700,8 @@ TEST_F(StepFunctionsDeathTest, RegionalSchemeMakesTheLocalColumn)
 
 // Overland flow after a flow step: water depth = new head - z, not below
 // 0; the new coupling values become the old ones. Types without secondary
-// values are reported; the two-phase values come with the media's
-// saturation relations.
-TEST_F(StepFunctionsDeathTest, SecondaryValuesAfterAFlowStep)
+// values are reported.
+TEST_F(StepFunctions, SecondaryValuesAfterAFlowStep)
 {
     auto mesh =
         mesh_test::BuildMesh({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}}, {"0 line 0 1", "0 line 1 2"});
@@ -724,20 +726,67 @@ TEST_F(StepFunctionsDeathTest, SecondaryValuesAfterAFlowStep)
         EXPECT_EQ(overland.FetchNodeValue(k, 2), k == 2 ? 0.0 : 1.5 - k) << k;
         EXPECT_EQ(overland.FetchNodeValue(k, 3), 10.0 + k);
     }
-    overland.mesh = all_meshes.front().get();
-    Add(TWO_PHASE_FLOW).type_code = TYPE_CODE_TWO_PHASE_FLOW;
+}
+
+// The Dirichlet values of a process go into both levels of its first
+// variable, at each record's shifted node.
+TEST_F(StepFunctions, DirichletValuesIntoBothLevels)
+{
+    KnownSystemProcess& p = Add(TWO_PHASE_FLOW, {0.0, 0.0, 0.0});
+    auto record = std::make_unique<CNodalBoundaryValue>();
+    record->geo_node_number = 0;
+    record->msh_node_number = 2;
+    record->node_value = 4.5;
+    p.bc_nodes.push_back(std::move(record));
+    p.CopySourceTermValuesToNodes();
+    EXPECT_EQ(p.node_values, (std::vector<double>{0, 0, 0, 0, 4.5, 4.5}));
+}
+
+// The two-phase values need a pair in place and the capillary pressure of
+// the media; a shifted node outside the mesh is refused.
+TEST_F(StepFunctionsDeathTest, TwoPhaseValues)
+{
+    KnownSystemProcess& pressure = Add(TWO_PHASE_FLOW);
+    pressure.type_code = TYPE_CODE_TWO_PHASE_FLOW;
+    medium_properties.push_back(std::make_unique<CMediumProperties>());
+    Driver();
     PMX_EXPECT_FATAL(driver_->PCSCalcSecondaryVariables(),
+                     "Error in UpdateTwoPhaseSecondaryVariables: the TWO_PHASE_FLOW process of "
+                     "phase 0 has no TWO_PHASE_FLOW partner at position 1 of the process list\n");
+    KnownSystemProcess& saturation = Add(TWO_PHASE_FLOW);
+    saturation.node_value_names = {"SATURATION2", "SATURATION2"};
+    pressure.node_value_names = {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2",
+                                 "PRESSURE_CAP"};
+    pressure.node_value_count = 5;
+    pressure.node_values.assign(10, 0.0);
+    pressure.primary_names = {"PRESSURE1"};
+    PMX_EXPECT_FATAL(UpdateTwoPhaseSecondaryVariables(pressure, false),
                      "Error in UpdateTwoPhaseSecondaryVariables: this build of pmx cannot compute "
                      "the secondary values of TWO_PHASE_FLOW (saturation and capillary pressure "
                      "of the media) yet\n");
+    process_test::AddDirichlet(pressure, 5, 1.0);
+    PMX_EXPECT_FATAL(UpdateTwoPhaseSecondaryVariables(pressure, false),
+                     "Error in CNQProcess::StoreNodeValue: node 5, column 0 lies outside the node "
+                     "values of the TWO_PHASE_FLOW process\n");
 }
 
 // After an accepted step with NAPL dissolution the saturation process of
-// the two-phase pair takes the dissolved NAPL mass.
-TEST_F(StepFunctionsDeathTest, NaplSaturationAfterAnAcceptedStep)
+// the two-phase pair takes the dissolved NAPL mass. Without NAPL components
+// (this build reads none) the saturation keeps its old value and the NAPL
+// density is the fluid's.
+TEST_F(StepFunctions, NaplSaturationAfterAnAcceptedStep)
 {
     Add(TWO_PHASE_FLOW);
+    KnownSystemProcess& saturation = Add(TWO_PHASE_FLOW);
     Add(MASS_TRANSPORT);
+    saturation.primary_names = {"SATURATION2"};
+    saturation.node_value_names = {"SATURATION2", "SATURATION2", "SATURATION1", "SATURATION1",
+                                   "DENSITY2"};
+    saturation.node_value_count = 5;
+    saturation.node_values = {0.3, 0.9, 0.7, 0.1, 0.0, 0.4, 0.9, 0.6, 0.1, 0.0};
+    AddPhaseTransitionFluids(1, true);
+    fluid_properties[1]->density_model = 1;
+    fluid_properties[1]->density = 800.0;
     CSimulationDriver& driver = Driver();
     EXPECT_FALSE(HasNAPLDissolution());
     kinetic_reactions.push_back(std::make_unique<CKinReact>());
@@ -746,8 +795,15 @@ TEST_F(StepFunctionsDeathTest, NaplSaturationAfterAnAcceptedStep)
     kinetic_reactions.push_back(std::make_unique<CKinReact>());
     kinetic_reactions.back()->type = "NAPLdissolution";
     EXPECT_TRUE(HasNAPLDissolution());
-    PMX_EXPECT_FATAL(driver.UpdateAfterAcceptedStep(),
-                     "Error in CalcNewNAPLSat: this build of pmx cannot update the NAPL saturation "
-                     "of TWO_PHASE_FLOW (component properties) yet\n");
+    Quiet([&] { driver.UpdateAfterAcceptedStep(); });
+    // New level = old level; the new level then became the old one.
+    for (long j = 0; j < 2; ++j)
+    {
+        const double old_saturation = j == 0 ? 0.3 : 0.4;
+        EXPECT_EQ(saturation.FetchNodeValue(j, 0), old_saturation);
+        EXPECT_EQ(saturation.FetchNodeValue(j, 1), old_saturation);
+        EXPECT_DOUBLE_EQ(saturation.FetchNodeValue(j, 3), 1.0 - old_saturation);
+        EXPECT_EQ(saturation.FetchNodeValue(j, 4), 800.0);
+    }
 }
 }  // namespace
