@@ -42,16 +42,6 @@ namespace
 {
 constexpr int kSide = 50;
 
-void AssembleElements(CNQProcess& p)
-{
-    FiniteElement::CFiniteElementStd& fem = *p.fem;
-    for (const auto& element : p.mesh->element_list)
-    {
-        fem.LoadElementGeometry(*element);
-        fem.AssembleElement();
-    }
-}
-
 // The model, its matrix assembled once (which grows the sparse rows to
 // their pattern), the mass entries and lumped masses of its elements, and
 // the two levels of the node values.
@@ -109,7 +99,7 @@ struct Model
     {
         CNQProcess& p = *process;
         ZeroLinearSolver(p.equation_system);
-        AssembleElements(p);
+        bench_model::AssembleElements(p);
         std::size_t k = 0;
         Math_Group::SparseMatrixDOK& M = *p.fct_matrix;
         for (long i = 0; i < M.Rows(); ++i)
@@ -128,17 +118,7 @@ void BM_AssembleTransientGroundwaterFlowHex50(benchmark::State& state)
 {
     Model& model = TheModel();
     CNQProcess& p = *model.process;
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        ZeroLinearSolver(p.equation_system);
-        state.ResumeTiming();
-        const long before = AllocationCount();
-        AssembleElements(p);
-        allocations += AllocationCount() - before;
-        benchmark::ClobberMemory();
-    }
+    const long allocations = bench_model::TimeAssemblies(state, p);
     state.counters["elements"] = static_cast<double>(p.mesh->element_list.size());
     state.counters["gauss_points"] = static_cast<double>(p.fem->gauss_point_count);
     state.counters["allocations"] = static_cast<double>(allocations);

@@ -37,16 +37,6 @@ CNQProcess& GroundwaterModel()
     return *process;
 }
 
-void AssembleElements(CNQProcess& p)
-{
-    FiniteElement::CFiniteElementStd& fem = *p.fem;
-    for (const auto& element : p.mesh->element_list)
-    {
-        fem.LoadElementGeometry(*element);
-        fem.AssembleElement();
-    }
-}
-
 void BM_AssembleSteadyGroundwaterFlowHex(benchmark::State& state)
 {
     CNQProcess& p = GroundwaterModel();
@@ -55,18 +45,8 @@ void BM_AssembleSteadyGroundwaterFlowHex(benchmark::State& state)
     time_step_number = 1;
     // The first pass grows the sparse rows to the pattern.
     ZeroLinearSolver(p.equation_system);
-    AssembleElements(p);
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        ZeroLinearSolver(p.equation_system);
-        state.ResumeTiming();
-        const long before = AllocationCount();
-        AssembleElements(p);
-        allocations += AllocationCount() - before;
-        benchmark::ClobberMemory();
-    }
+    bench_model::AssembleElements(p);
+    const long allocations = bench_model::TimeAssemblies(state, p);
     // An inner row of the conductance matrix sums to zero.
     const long inner = (kSide / 2) * (kSide + 1) * (kSide + 1) + (kSide / 2) * (kSide + 1) + kSide / 2;
     double row_sum = 0.0;

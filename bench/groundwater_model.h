@@ -4,21 +4,26 @@
 // its element object coupled). It stays in the global model lists.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "control/time_control.h"
+#include "fem/scalar_element.h"
 #include "hex_mesh_file.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
+#include "memory_use.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_file.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
+#include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
 
@@ -56,5 +61,36 @@ inline CNQProcess& MakeHexGroundwaterModel(int n, const std::string& medium_line
     MMPAssignProcess(&process);
     process.ConfigureFiniteElementObject();
     return process;
+}
+
+// The element loop of the global assembly: each element made current and
+// assembled.
+inline void AssembleElements(CNQProcess& p)
+{
+    FiniteElement::CFiniteElementStd& fem = *p.fem;
+    for (const auto& element : p.mesh->element_list)
+    {
+        fem.LoadElementGeometry(*element);
+        fem.AssembleElement();
+    }
+}
+
+// The timed loop of an assembly benchmark: the element loop each
+// iteration, the system zeroed before it untimed. Answers the allocations
+// made inside the timed part.
+inline long TimeAssemblies(benchmark::State& state, CNQProcess& p)
+{
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ZeroLinearSolver(p.equation_system);
+        state.ResumeTiming();
+        const long before = AllocationCount();
+        AssembleElements(p);
+        allocations += AllocationCount() - before;
+        benchmark::ClobberMemory();
+    }
+    return allocations;
 }
 }  // namespace bench_model

@@ -73,6 +73,19 @@ void ExpectSameProducts(const Table& a, int model, std::vector<double>& rows_pro
         EXPECT_EQ(yt, ReferenceProduct(a, x4, true));
     }
 }
+// One of the 4 x 4 systems in the model, current. Model 5 is built on a mesh
+// whose lines give the pattern: the edges of a square, or every pair of
+// nodes.
+void MakeSmallSystem(const Table& a, int model, bool symmetric)
+{
+    if (symmetric)
+        UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
+    else
+        UseCompleteMesh(4);
+    MakeMatrix(model, 4);
+    AddTable(a, model);
+}
+
 }  // namespace
 
 class StorageModels : public StorageTest
@@ -80,8 +93,7 @@ class StorageModels : public StorageTest
 };
 
 // The symmetric system in all six models, the non-symmetric one in the five
-// that keep both triangles. Model 5 is built on a mesh whose lines give the
-// pattern: the edges of a square, or every pair of nodes.
+// that keep both triangles.
 TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
 {
     for (const Table* a : {&symmetric4, &general4})
@@ -92,13 +104,7 @@ TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
         {
             if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
             SCOPED_TRACE(model);
-            if (symmetric)
-                UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                            {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
-            else
-                UseCompleteMesh(4);
-            MakeMatrix(model, 4);
-            AddTable(*a, model);
+            MakeSmallSystem(*a, model, symmetric);
             EXPECT_EQ(ReadBack(4), *a);
             ExpectSameProducts(*a, model, rows_product);
             CurrentMatrixDestroy();
@@ -375,13 +381,7 @@ TEST_F(StorageModels, RowVisitsSeeEveryStoredPosition)
         {
             if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
             SCOPED_TRACE(std::to_string(model) + (symmetric ? " symmetric" : " general"));
-            if (symmetric)
-                UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                            {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
-            else
-                UseCompleteMesh(4);
-            MakeMatrix(model, 4);
-            AddTable(*a, model);
+            MakeSmallSystem(*a, model, symmetric);
             for (long i = 0; i < 4; ++i)
             {
                 std::vector<double> row(4, 0.0);
