@@ -73,6 +73,7 @@ void ExpectSameProducts(const Table& a, int model, std::vector<double>& rows_pro
         EXPECT_EQ(yt, ReferenceProduct(a, x4, true));
     }
 }
+
 // One of the 4 x 4 systems in the model, current. Model 5 is built on a mesh
 // whose lines give the pattern: the edges of a square, or every pair of
 // nodes.
@@ -85,7 +86,6 @@ void MakeSmallSystem(const Table& a, int model, bool symmetric)
     MakeMatrix(model, 4);
     AddTable(a, model);
 }
-
 }  // namespace
 
 class StorageModels : public StorageTest
