@@ -158,6 +158,20 @@ TEST_F(StepLength, FirstStepEstimateByProcessType)
     EXPECT_EQ(out, "CTimeDiscretization::FirstTimeStepEstimate default case\n");
 }
 
+using StepLengthDeathTest = StepLength;
+
+// The Richards estimate needs the saturation relations of the media.
+TEST_F(StepLengthDeathTest, FirstRichardsStepWaitsForTheSaturationRelations)
+{
+    AddProcess(RICHARDS_FLOW);
+    CTimeDiscretization c;
+    c.control_name = "NEUMANN";
+    PMX_EXPECT_FATAL(c.NextStepLength(0.0),
+                     "Error in CTimeDiscretization::FirstTimeStepEstimate: this build of pmx cannot "
+                     "estimate the first step of RICHARDS_FLOW (the saturation relations of the "
+                     "media) yet\n");
+}
+
 // A process with the node values of a variable (old and new level) on a
 // mesh of line elements, and numerics of the nonlinear tolerance.
 class StepRules : public StepLength
