@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "conditions/boundary_condition.h"
 #include "conditions/nodal_source_value.h"
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
@@ -110,7 +111,17 @@ void CSimulationDriver::CreateLocalRichardsProcesses(CNQProcess& regional)
         local->Config();
         local_richards_mesh = MakeColumnMesh(M, L);
         local->mesh = local_richards_mesh.get();
+        // The regional boundary conditions, placed on the column.
+        std::vector<CBoundaryCondition*> regional_conditions;
+        for (const auto& condition : boundary_conditions)
+            if (condition->GetPcs() == &regional)
+            {
+                regional_conditions.push_back(condition.get());
+                condition->SetPcs(local.get());
+            }
         local->Create();
+        for (CBoundaryCondition* condition : regional_conditions)
+            condition->SetPcs(&regional);
         local->ConfigureFiniteElementObject();
         // The regional source terms act on the column, through the same
         // records.

@@ -26,8 +26,6 @@ class CFEMesh;
 class CNQProcess;
 class CSimulationDriver;
 
-int CPIsMobile(int component_index);
-
 // Advances one slot's process by the current step; answers its step error.
 using StepFunction = double (CSimulationDriver::*)();
 
@@ -148,9 +146,6 @@ public:
     // The constructor ran to its end; after an early stop (too few media, no
     // process) no time step may run.
     bool set_up_complete = false;
-    // The mobility of a transport component, as the mass-transport step asks
-    // for it (CPIsMobile).
-    int (*component_mobility)(int component_index) = CPIsMobile;
     // The local column process and its mesh of the regional Richards scheme,
     // owned here and used by that scheme alone (they are not in
     // process_list and all_meshes); null until its first step.

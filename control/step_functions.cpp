@@ -14,6 +14,7 @@
 #include "control/simulation_driver.h"
 #include "control/time_control.h"
 #include "coupling/outside_simulators.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
@@ -179,38 +180,29 @@ double CSimulationDriver::StepRichardsFlow()
     if (!process || !process->active)
         return 0.0;
     double error = 0.0;
+    // Coupled to groundwater or overland flow: the coupling values first.
+    const bool coupled = slot_process[1] || slot_process[6];
+    if (coupled && process_list.size() > 1 && process->numerics &&
+        process->numerics->coupling_max_iterations > 1)
+        process->SaveCouplingIterationValues();
     // A mesh of vertical columns is solved column by column.
     const CFEMesh* mesh = MSHFindByProcessName("RICHARDS_FLOW");
-    const auto solve = [&]()
+    if (mesh && mesh->geo_name == "REGIONAL")
+        CreateLocalRichardsProcesses(*process);
+    else
+        error = process->RunNonlinearLoop();
+    // The node saturation at the node's own capillary pressure
+    // ($SATURATION_SWITCH), or extrapolated from the Gauss points; coupled,
+    // whether or not the step was kept.
+    if (coupled || process->step_accepted)
     {
-        if (mesh && mesh->geo_name == "REGIONAL")
-            CreateLocalRichardsProcesses(*process);
-        else
-            error = process->RunNonlinearLoop();
-    };
-    // Coupled to groundwater or overland flow.
-    if (slot_process[1] || slot_process[6])
-    {
-        if (process_list.size() > 1 && process->numerics &&
-            process->numerics->coupling_max_iterations > 1)
-            process->SaveCouplingIterationValues();
-        solve();
         if (process->saturation_switch)
             process->ComputeTotalSaturation(1, false);
         else
             process->UpdateSaturationSecondaryVariables(false);
-        if (process->step_accepted)
-            process->ComputeGaussPointVelocities();
     }
-    else
-    {
-        solve();
-        if (process->step_accepted)
-        {
-            process->UpdateSaturationSecondaryVariables(false);
-            process->ComputeGaussPointVelocities();
-        }
-    }
+    if (process->step_accepted)
+        process->ComputeGaussPointVelocities();
     return error;
 }
 
@@ -407,7 +399,7 @@ double CSimulationDriver::StepMassTransport()
         return 1e8;
     double error = 1e8;
     for (CNQProcess* process : mass_transport_processes)
-        if (component_mobility(process->component_index) > 0)
+        if (CPIsMobile(process->component_index) > 0)
             error = process->RunNonlinearLoop();
     if (!kinetic_reaction_data.empty())
         kinetic_reaction_data.front()->ExecuteKineticReactions();

@@ -10,8 +10,10 @@
 
 #include "control/base/messages.h"
 #include "control/base/numeric_tools.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/real_gas_eos.h"
+#include "processes/process.h"
 
 namespace
 {
@@ -141,13 +143,112 @@ double CFluidProperties::PengRobinsonTemperatureDerivative(double p, double T) c
     return ImplicitDerivative(st, A_T, -st.B / T);
 }
 
-double CFluidProperties::ComponentMixtureProperty(int, long, double, double)
+double CFluidProperties::ComponentMixtureProperty(int type, long element, double p, double T)
 {
     // Without registered components every mixture quantity is 0.
-    if (components.empty()) return 0.0;
-    ExitWithError("Error in CFluidProperties::ComponentMixtureProperty: fluid " + fluid_type +
-                  " mixes the components of the component file, which this build of pmx "
-                  "does not read yet");
+    const std::size_t n = components.size();
+    if (n == 0 || type < 0 || type > 8) return 0.0;
+    // A constant of a component that the mixture needs.
+    auto constant = [&](const CompProperties& c, const GivenValue& v, const char* keyword)
+    {
+        if (!v.given)
+            ExitWithError("Error in CFluidProperties::ComponentMixtureProperty: the mixture of "
+                          "fluid " +
+                          fluid_type + " needs " + keyword + " of component " + c.name +
+                          ", which the component file does not give");
+        return v.value;
+    };
+    // x_i: the element mean of each component's concentration.
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        CompProperties& c = *components[i];
+        CNQProcess* transport = FindProcessByTypeNameAndVariable("MASS_TRANSPORT", c.name);
+        if (!transport)
+            ExitWithError("Error in CFluidProperties::ComponentMixtureProperty: no single "
+                          "MASS_TRANSPORT process transports component " +
+                          c.name + " of fluid " + fluid_type);
+        x[i] = c.ElementAverageConcentration(element, transport);
+    }
+    // The Peng-Robinson a_i at T, b_i, and the Lennard-Jones sigma_i^3 and
+    // epsilon_i.
+    auto a_of = [&](const CompProperties& c)
+    {
+        const double Tc = constant(c, c.critical_temperature, "$CRITICAL_TEMPERATURE");
+        const double pc = constant(c, c.critical_pressure, "$CRITICAL_PRESSURE");
+        const double w = constant(c, c.acentric_factor, "$ACENTRIC_FACTOR");
+        const double kappa = 0.37464 + 1.54226 * w - 0.2699 * w * w;
+        const double s = 1.0 + kappa * (1.0 - std::sqrt(T / Tc));
+        return 31608733.096457243 * Tc * Tc * s * s / pc;
+    };
+    auto sigma3_of = [&](const CompProperties& c)
+    { return 0.809 * 0.809 * 0.809 * constant(c, c.critical_volume, "$CRITICAL_VOLUME"); };
+    auto epsilon_of = [&](const CompProperties& c)
+    { return constant(c, c.critical_temperature, "$CRITICAL_TEMPERATURE") / 1.2593; };
+    // sum_i sum_j x_i x_j sqrt(q_i q_j)
+    auto pair_sum = [&](auto q)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                sum += x[i] * x[j] * std::sqrt(q(*components[i]) * q(*components[j]));
+        return sum;
+    };
+    // sum_i x_i q_i
+    auto linear_sum = [&](auto q)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) sum += x[i] * q(*components[i], i);
+        return sum;
+    };
+    // The equation-of-state fluid of component i: (1 - i) i^2 / 4 + 2 i,
+    // truncated toward zero (0, 2, 3, 1, then negative).
+    auto fluid_number = [](std::size_t i)
+    {
+        const double k = static_cast<double>(i);
+        return static_cast<int>((1.0 - k) * k * k / 4.0 + 2.0 * k);
+    };
+    switch (type)
+    {
+        case 0:
+            return pair_sum(a_of);
+        case 1:
+            return linear_sum(
+                [&](const CompProperties& c, std::size_t)
+                {
+                    return 646.861098 * constant(c, c.critical_temperature, "$CRITICAL_TEMPERATURE") /
+                           constant(c, c.critical_pressure, "$CRITICAL_PRESSURE");
+                });
+        case 2:
+            return std::pow(pair_sum(sigma3_of), 0.3333);
+        case 3:
+        {
+            const double sigma = std::pow(pair_sum(sigma3_of), 0.3333);
+            return pair_sum([&](const CompProperties& c) { return epsilon_of(c) * sigma3_of(c); }) /
+                   (sigma * sigma * sigma);
+        }
+        case 4:
+            return linear_sum([&](const CompProperties& c, std::size_t)
+                              { return constant(c, c.acentric_factor, "$ACENTRIC_FACTOR"); });
+        case 5:
+            return linear_sum([&](const CompProperties& c, std::size_t)
+                              { return constant(c, c.molar_mass, "$MOL_MASS"); });
+        case 7:
+            return linear_sum([&](const CompProperties& c, std::size_t)
+                              { return constant(c, c.heat_capacity, "$COMP_CAPACITY"); });
+        default:
+        {
+            // The transport properties at the fluid's own density.
+            double values[3] = {p, T, static_cast<double>(element)};
+            const double rho = Density(values);
+            return linear_sum(
+                [&](const CompProperties&, std::size_t i)
+                {
+                    return type == 6 ? HeatConductivityByFluidType(rho, T, fluid_number(i))
+                                     : ViscosityByFluidType(rho, T, p, fluid_number(i));
+                });
+        }
+    }
 }
 
 double CFluidProperties::MixturePengRobinsonCompressibility(long element, double p, double T)

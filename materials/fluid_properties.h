@@ -278,6 +278,12 @@ CFluidProperties* MFPGetByFluidId(int id);
 // 'D', heat conductivity 'H' or specific heat capacity 'S'.
 double MFPGetNodeValue(long node, const std::string& name, int phase);
 
+// The fluid part (rho c, J/(m^3 K)) of the volumetric heat capacity at the
+// current Gauss point of a scalar element: of its liquid, weighted by the
+// saturation with the gas where the coupled flow is unsaturated
+// (fluid_thermal.cpp).
+double FluidHeatCapacityOfElement(MaterialEvaluationPoint& point);
+
 // Water and gas correlations (fluid_correlations.cpp).
 // Water viscosity over temperature, Pa s.
 double LiquidViscosityTemperature(double T);

@@ -10,6 +10,7 @@
 #include "control/base/messages.h"
 #include "coupling/outside_simulators.h"
 #include "fem/element_gp_velocity.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
@@ -253,23 +254,19 @@ int FluidPropertiesCount()
     return static_cast<int>(fluid_properties.size());
 }
 
-// This build reads no component property file (CPRead refuses one), so
-// there are no components.
 int ComponentPropertiesCount()
 {
-    return 0;
-}
-
-int CPIsMobile(int)
-{
-    MsgLine("The requested component properties are not defined!");
-    return 0;
+    return static_cast<int>(component_properties.size());
 }
 
 std::string ComponentPropertyName(int index)
 {
-    ExitNotBuilt("ComponentPropertyName",
-                 "name the transport component " + std::to_string(index));
+    const CompProperties* c = ComponentOfIndex(index);
+    if (!c)
+        ExitWithError("Error in ComponentPropertyName: there is no transport component " +
+                      std::to_string(index) + " (the component file gives " +
+                      std::to_string(component_properties.size()) + ")");
+    return c->name;
 }
 
 int GetNQProcessProcessingAndActivation(const std::string&)

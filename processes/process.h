@@ -240,9 +240,9 @@ public:
     virtual void ComputeTotalSaturation(int level, bool copy);
     virtual void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
-    // give 0; kind 2, the harmonic mean over the elements, needs the
-    // capillary pressure functions of the media, which this build refuses;
-    // any other kind ends the run.
+    // give 0; kind 2 the harmonic mean over the elements of their media's
+    // capillary pressure at the saturation (0 where one gives 0, and at a
+    // node without elements); any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
     // The Gauss-point velocities of the phase ("WATER", "GAS" or "OIL") of
@@ -494,14 +494,9 @@ bool CheckProcessMediumData();
 int FluidPropertiesCount();
 int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
-// The mobility flag of the component with that index: above 0 for a mobile
-// component, whose MASS_TRANSPORT process the driver solves each step; 0
-// after "The requested component properties are not defined!" when there
-// is no such component.
-int CPIsMobile(int component_index);
 // The mean over the corner nodes of the element of a flow value that
 // transport coefficients read: of the TWO_PHASE_FLOW partner (code 12), the
-// RICHARDS_FLOW process (22) or the MULTI_PHASE_FLOW process (1212), in the
+// RICHARDS_FLOW process (14, 22) or the MULTI_PHASE_FLOW process (1212), in the
 // column of the name plus offset. 1.0 for other codes and when the process
 // does not exist.
 double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset);

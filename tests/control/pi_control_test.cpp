@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/known_system_support.h"
+#include "materials/component_properties.h"
 #include "test_support.h"
 
 namespace
@@ -76,7 +77,13 @@ TEST_F(PIControl, ComponentsUnderOneControl)
     KnownSystemProcess& small = Add(MASS_TRANSPORT, {0.25}, &c);  // E = 0.5
     KnownSystemProcess& large = Add(MASS_TRANSPORT, {1.0}, &c);   // E = 2
     CSimulationDriver& driver = PIDriver();
-    driver.component_mobility = [](int) { return 1; };
+    for (int index : {0, 1})
+    {
+        component_properties[index] = std::make_unique<CompProperties>();
+        component_properties[index]->mobile = 1;
+    }
+    small.component_index = 0;
+    large.component_index = 1;
     const auto g = [](double E) { return std::max(std::min(std::pow(E, 0.25) / 0.9, 5.0), 1.0 / 6.0); };
 
     time_step_size = c.time_step_length = 1.0;

@@ -13,6 +13,7 @@
 #include "control/program_entry.h"
 #include "control/regional_columns.h"
 #include "coupling/outside_simulators.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "conditions/boundary_condition_group.h"
@@ -39,6 +40,7 @@ protected:
         kinetic_reaction_data.clear();
         phreeqc_couplings.clear();
         fluid_properties.clear();
+        component_properties.clear();
         time_splits = -1;
         model_base_name.clear();
         KnownSystemTest::TearDown();
@@ -539,25 +541,36 @@ TEST_F(StepFunctions, MassTransportComponentsAndReactions)
     auto coupling = std::make_unique<ChemistryDouble>();
     ChemistryDouble& chemistry = *coupling;
     phreeqc_couplings.push_back(std::move(coupling));
-    CSimulationDriver& driver = Driver();
+    Driver();
+    // Components 0 and 1 by their mobile flags.
+    const auto mobility = [](int first_flag, int second_flag)
+    {
+        component_properties.clear();
+        for (int flag : {first_flag, second_flag})
+        {
+            const int index = static_cast<int>(component_properties.size());
+            component_properties[index] = std::make_unique<CompProperties>();
+            component_properties[index]->mobile = flag;
+        }
+    };
 
-    driver.component_mobility = [](int) { return 0; };
+    mobility(0, 0);
     EXPECT_EQ(Step(&CSimulationDriver::StepMassTransport), 1e8);
     EXPECT_EQ(RecordedCalls(), Calls{});
     EXPECT_EQ(reactions.steps, 1);
     EXPECT_EQ(chemistry.runs, 0);
 
-    driver.component_mobility = [](int component) { return component == 0 ? 1 : 0; };
+    mobility(1, 0);
     EXPECT_EQ(Step(&CSimulationDriver::StepMassTransport), 0.5);
-    driver.component_mobility = [](int) { return 1; };
+    mobility(1, 1);
     chemistry.active = true;
     EXPECT_EQ(Step(&CSimulationDriver::StepMassTransport), 3.0);
     EXPECT_EQ(RecordedCalls(), (Calls{"first: assemble", "first: assemble", "second: assemble"}));
     EXPECT_EQ(reactions.steps, 3);
     EXPECT_EQ(chemistry.runs, 1);
 
-    // This build knows no components: the stand-in finds none mobile.
-    driver.component_mobility = CPIsMobile;
+    // Components that the component file does not give are not mobile.
+    component_properties.clear();
     std::string out;
     EXPECT_EQ(Step(&CSimulationDriver::StepMassTransport, &out), 1e8);
     EXPECT_EQ(out, "The requested component properties are not defined!\n            "
@@ -659,43 +672,6 @@ TEST_F(StepFunctionsDeathTest, RegionalSchemeRefusesThePIControl)
                      "Error in CSimulationDriver::CreateLocalRichardsProcesses: the REGIONAL "
                      "RICHARDS_FLOW process cannot run under the PI step-size control "
                      "(PI_AUTO_STEP_SIZE)\n");
-}
-
-// The first regional step makes the local column process and its mesh of
-// one column, owned by the driver and in neither model list, and starts on
-// column 0 (whose Richards element terms this build does not have yet).
-TEST_F(StepFunctionsDeathTest, RegionalSchemeMakesTheLocalColumn)
-{
-    all_meshes.push_back(ColumnMesh(3, 2));
-    pmx_test::TempDir dir;
-    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
-    dir.Write("m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
-    dir.Write("m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$PERMEABILITY_TENSOR\n"
-                       "ISOTROPIC 1e-12\n#STOP\n");
-    Quiet([&] {
-        PCSRead(dir / "m");
-        MFPRead(dir / "m");
-        MMPRead(dir / "m");
-    });
-    AddControl("RICHARDS_FLOW");
-    CNQProcess& regional = *process_list.front();
-    Quiet([&] {
-        regional.Config();
-        regional.Create();
-    });
-    Driver();
-    time_step_number = 1;
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            driver_->StepRichardsFlow();
-        },
-        testing::ExitedWithCode(1),
-        pmx_test::Literal("    Create local RICHARDS process\n") + "(.|\n)*" +
-            pmx_test::Literal("    ->Process 0: REGIONAL_RICHARDS_FLOW\n->Column number 0\n") +
-            "(.|\n)*Error in CFiniteElementStd::");
-    EXPECT_EQ(all_meshes.size(), 1u);
-    EXPECT_EQ(process_list.size(), 1u);
 }
 
 // Overland flow after a flow step: water depth = new head - z, not below
