@@ -9,6 +9,8 @@
 #include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
@@ -312,8 +314,14 @@ double CTimeDiscretization::FirstTimeStepEstimate()
         case MASS_TRANSPORT:
             break;
         case RICHARDS_FLOW:
-            dt = RichardsFirstStep(*process);
+        {
+            CFluidProperties* liquid = MFPGetByFluidType("LIQUID");
+            if (!liquid)
+                ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: the first step "
+                              "of RICHARDS_FLOW needs a fluid of type LIQUID");
+            dt = RichardsFirstStep(*process, liquid->Density());
             break;
+        }
         default:
             std::cout << "CTimeDiscretization::FirstTimeStepEstimate default case" << std::endl;
             break;
@@ -322,11 +330,49 @@ double CTimeDiscretization::FirstTimeStepEstimate()
     return dt;
 }
 
-double CTimeDiscretization::RichardsFirstStep(const CNQProcess& process)
+double CTimeDiscretization::RichardsFirstStep(CNQProcess& process, double density)
 {
-    ExitNotBuilt("CTimeDiscretization::FirstTimeStepEstimate",
-                 "estimate the first step of " + process.TypeName() +
-                     " (the saturation relations of the media)");
+    const char* rule = "FirstTimeStepEstimate";
+    double& dt = time_step_length;
+    if (medium_properties.empty() || fluid_properties.empty())
+        ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: the first step of " +
+                      process.TypeName() + " needs a medium and a fluid");
+    const int c = process.NodeValueColumn("SATURATION1", "CTimeDiscretization::FirstTimeStepEstimate");
+    const double theta = NumericsOf(process, rule).time_theta;
+    const double viscosity = fluid_properties.front()->Viscosity();
+    // dt = min over the elements of 0.5 V^2 |dS/dpc| (mu phi / k) / f; an
+    // inactive element keeps the medium of the element before it.
+    dt = 1e10;
+    CMediumProperties* medium = medium_properties.back().get();
+    for (const auto& element : MeshOf(process, rule).element_list)
+    {
+        if (element->mark)
+        {
+            const int group = element->material_group;
+            if (group < 0 || group >= static_cast<int>(medium_properties.size()))
+                ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: element " +
+                              std::to_string(element->index) + " of " + process.TypeName() +
+                              " has material group " + std::to_string(group) +
+                              ", for which there is no medium");
+            medium = medium_properties[static_cast<std::size_t>(group)].get();
+            medium->process = &process;
+        }
+        const double S = CornerMean(process, *element, c);
+        const double A = 0.5 * element->volume * element->volume *
+                         medium->SaturationCapillaryPressureDerivative(S, density, theta);
+        const double r = A * (viscosity * medium->porosity / medium->permeability_tensor[0]) /
+                         process.time_unit_factor;
+        dt = std::min(dt, r);
+    }
+    if (dt < eps)
+    {
+        std::cout << "Warning : Time Control Step Wrong, dt = 0.0 " << std::endl;
+        dt = 1e-6;
+    }
+    std::cout << "Neumann Time Step: " << dt << std::endl;
+    neumann_limit = 1e10;
+    dt = std::min(dt, max_step);
+    return dt;
 }
 
 double CTimeDiscretization::ErrorControlInitialStep()

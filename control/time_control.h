@@ -66,8 +66,9 @@ public:
     double ErrorControlInitialStep();
     double ErrorControlAdaptiveStep();
     double CourantStep();
-    // The first-step estimate of one RICHARDS_FLOW process.
-    double RichardsFirstStep(const CNQProcess& process);
+    // The first-step estimate of one RICHARDS_FLOW process with the liquid's
+    // density.
+    double RichardsFirstStep(CNQProcess& process, double density);
 
     // The PI step-size control gathers the estimates of one step: every
     // process that the control serves (the components of a mass transport,

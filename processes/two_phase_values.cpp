@@ -14,6 +14,7 @@
 
 #include "conditions/boundary_condition_group.h"
 #include "control/base/messages.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
@@ -74,14 +75,14 @@ double NodeSaturation(const CNQProcess& process, long i, double s)
     return static_cast<double>(elements.size()) / sum;
 }
 
-// Pc(i, w) for the wetting saturation w.
+// Pc(i, w) for the wetting saturation w: the harmonic mean over the node's
+// elements with two or more media, else the capillary pressure of medium 0.
 double NodeCapillaryPressure(const CNQProcess& process, long i, double w)
 {
     if (medium_properties.size() >= 2)
         return process.GetCapillaryPressureOnNodeByNeighobringElementPatches(i, 2, w);
-    ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
-                 "compute the secondary values of " + process.TypeName() +
-                     " (saturation and capillary pressure of the media)");
+    return MediumOf(0, "UpdateTwoPhaseSecondaryVariables")
+        .CapillaryPressureFunction(i, nullptr, 1.0, 0, w);
 }
 
 // A NAPL component: its MASS_TRANSPORT process (first primary variable: the
@@ -94,12 +95,29 @@ struct NaplComponent
     double molar_density;
 };
 
-// The components of transport phase 3, in process-list order. This build
-// reads no component properties (CPRead refuses the file), so there are
-// none.
-std::vector<NaplComponent> NaplComponents()
+// The MASS_TRANSPORT processes whose component has transport phase 3, in
+// process-list order; a NAPL component needs its molar weight and density.
+std::vector<NaplComponent> NaplComponents(const char* caller)
 {
-    return {};
+    std::vector<NaplComponent> components;
+    for (const auto& process : process_list)
+    {
+        if (process->GetPcsType() != MASS_TRANSPORT)
+            continue;
+        const CompProperties* component = ComponentOfIndex(process->component_index);
+        if (!component || component->transport_phase != 3)
+            continue;
+        if (!component->molar_weight.given || !component->molar_density.given)
+            ExitWithError(std::string("Error in ") + caller + ": the NAPL component " +
+                          component->name + " needs $MOLAR_WEIGHT and $MOLAR_DENSITY");
+        if (process->primary_names.empty())
+            ExitWithError(std::string("Error in ") + caller + ": the MASS_TRANSPORT process of " +
+                          component->name + " has no concentration");
+        components.push_back({process.get(),
+                              process->NodeValueColumn(process->primary_names.front(), caller),
+                              component->molar_weight.value, component->molar_density.value});
+    }
+    return components;
 }
 
 // The process of the pair that holds the saturation (phase 1).
@@ -211,7 +229,7 @@ void CalcNewNAPLSat(CNQProcess& process)
     const char* caller = "CalcNewNAPLSat";
     CNQProcess& T = SaturationProcess(process, caller);
     const int fluid = FluidPhase(T, caller);
-    const std::vector<NaplComponent> components = NaplComponents();
+    const std::vector<NaplComponent> components = NaplComponents(caller);
     if (all_meshes.empty())
         return;
     const int s2 = T.NodeValueColumn("SATURATION2", caller);
@@ -246,6 +264,6 @@ double ComputeNAPLDensity(CNQProcess& process, long node)
     const CNQProcess& T = SaturationProcess(process, caller);
     const int fluid = FluidPhase(T, caller);
     double A = 0.0, V = 0.0;
-    NaplMass(NaplComponents(), node, false, A, V);
+    NaplMass(NaplComponents(caller), node, false, A, V);
     return A * V > 0.0 ? A / V : MFPGetNodeValue(node, "DENSITY", fluid);
 }

@@ -718,8 +718,8 @@ TEST_F(StepFunctions, DirichletValuesIntoBothLevels)
     EXPECT_EQ(p.node_values, (std::vector<double>{0, 0, 0, 0, 4.5, 4.5}));
 }
 
-// The two-phase values need a pair in place and the capillary pressure of
-// the media; a shifted node outside the mesh is refused.
+// The two-phase values need a pair in place and a capillary pressure model
+// of the medium; a shifted node outside the mesh is refused.
 TEST_F(StepFunctionsDeathTest, TwoPhaseValues)
 {
     KnownSystemProcess& pressure = Add(TWO_PHASE_FLOW);
@@ -736,10 +736,9 @@ TEST_F(StepFunctionsDeathTest, TwoPhaseValues)
     pressure.node_value_count = 5;
     pressure.node_values.assign(10, 0.0);
     pressure.primary_names = {"PRESSURE1"};
+    // A medium without a capillary pressure model has no formula for it.
     PMX_EXPECT_FATAL(UpdateTwoPhaseSecondaryVariables(pressure, false),
-                     "Error in UpdateTwoPhaseSecondaryVariables: this build of pmx cannot compute "
-                     "the secondary values of TWO_PHASE_FLOW (saturation and capillary pressure "
-                     "of the media) yet\n");
+                     "medium DEFAULT: capillary pressure model -1 has no formula\n");
     process_test::AddDirichlet(pressure, 5, 1.0);
     PMX_EXPECT_FATAL(UpdateTwoPhaseSecondaryVariables(pressure, false),
                      "Error in CNQProcess::StoreNodeValue: node 5, column 0 lies outside the node "

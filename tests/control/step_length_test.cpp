@@ -10,6 +10,9 @@
 #include "fem/element_gp_velocity.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "processes/process_file.h"
 #include "solvers/numerics.h"
 #include "test_support.h"
 
@@ -158,20 +161,6 @@ TEST_F(StepLength, FirstStepEstimateByProcessType)
     EXPECT_EQ(out, "CTimeDiscretization::FirstTimeStepEstimate default case\n");
 }
 
-using StepLengthDeathTest = StepLength;
-
-// The Richards estimate needs the saturation relations of the media.
-TEST_F(StepLengthDeathTest, FirstRichardsStepWaitsForTheSaturationRelations)
-{
-    AddProcess(RICHARDS_FLOW);
-    CTimeDiscretization c;
-    c.control_name = "NEUMANN";
-    PMX_EXPECT_FATAL(c.NextStepLength(0.0),
-                     "Error in CTimeDiscretization::FirstTimeStepEstimate: this build of pmx cannot "
-                     "estimate the first step of RICHARDS_FLOW (the saturation relations of the "
-                     "media) yet\n");
-}
-
 // A process with the node values of a variable (old and new level) on a
 // mesh of line elements, and numerics of the nonlinear tolerance.
 class StepRules : public StepLength
@@ -189,6 +178,7 @@ protected:
     }
     static void Clear()
     {
+        DeleteAllProcesses();
         gp_velocity_store.clear();
         numerics_list.clear();
         all_meshes.clear();
@@ -304,6 +294,73 @@ TEST_F(StepRules, ErrorControlAdaptiveStep)
         EXPECT_EQ(out, "Error_Self_Adaptive Time Step: " + DoubleText(2.0 * k.factor) +
                            "\nFatal error: No valid PCS type\n");
     }
+}
+
+// The first NEUMANN step of a Richards column: the smallest over the
+// elements of 0.5 V^2 |dS/dpc| (mu phi / k) / f at the element's mean old
+// saturation, recomputed here with the medium's own derivative.
+TEST_F(StepRules, FirstRichardsStepFromTheSaturationDerivative)
+{
+    pmx_test::TempDir dir;
+    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
+    dir.Write("m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n"
+                       "1 1e-3\n#STOP\n");
+    dir.Write("m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
+                       "$PERMEABILITY_TENSOR\nISOTROPIC 1e-11\n$PERMEABILITY_SATURATION\n4 0.1 1 0.5\n"
+                       "$CAPILLARY_PRESSURE\n4 2\n#STOP\n");
+    CFEMesh& column = AddMesh({{0, 0, 0}, {0, 0, 0.5}, {0, 0, 2}}, {"0 line 0 1", "0 line 1 2"});
+    testing::internal::CaptureStdout();
+    PCSRead(dir / "m");
+    MFPRead(dir / "m");
+    MMPRead(dir / "m");
+    time_controls.push_back(std::make_unique<CTimeDiscretization>());
+    time_controls.back()->pcs_type_name = "RICHARDS_FLOW";
+    CNQProcess& p = *process_list.front();
+    p.Config();
+    p.Create();
+    testing::internal::GetCapturedStdout();
+    const int c = p.GetNodeValueIndex("SATURATION1");
+    const double saturation[3] = {0.9, 0.7, 0.4};
+    for (long k = 0; k < 3; ++k)
+        p.StoreNodeValue(k, c, saturation[k]);
+
+    CTimeDiscretization neumann;
+    neumann.control_name = "NEUMANN";
+    neumann.neumann_limit = 3.0;
+    std::string out;
+    const double dt = Propose(neumann, 0.0, &out);
+    CMediumProperties& medium = *medium_properties.front();
+    double expected = 1e10;
+    for (const auto& element : column.element_list)
+    {
+        const double S = 0.5 * (saturation[element->node_indices[0]] + saturation[element->node_indices[1]]);
+        const double A = 0.5 * element->volume * element->volume *
+                         medium.SaturationCapillaryPressureDerivative(S, 1000.0, 1.0);
+        expected = std::min(expected, A * (1e-3 * 0.3 / 1e-11));
+    }
+    EXPECT_EQ(dt, expected);
+    EXPECT_GT(expected, 0.0);
+    EXPECT_LT(expected, 1e10);
+    EXPECT_EQ(out, "Neumann Time Step: " + DoubleText(expected) + "\n");
+    EXPECT_EQ(neumann.neumann_limit, 1e10);
+    EXPECT_EQ(medium.process, &p);
+    // Held below the largest step; seconds per time unit divide.
+    neumann.max_step = 0.5 * expected;
+    EXPECT_EQ(Propose(neumann, 0.0), 0.5 * expected);
+    neumann.max_step = 1e10;
+    p.time_unit_factor = 4.0;
+    EXPECT_DOUBLE_EQ(Propose(neumann, 0.0), expected / 4.0);
+}
+
+TEST_F(StepRules, FirstRichardsStepNeedsTheLiquid)
+{
+    CFEMesh& line = AddMesh({{0, 0, 0}, {1, 0, 0}}, {"0 line 0 1"});
+    AddWithValues(RICHARDS_FLOW, line, "SATURATION1", {1, 1}, 1e-4);
+    CTimeDiscretization c;
+    c.control_name = "SELF_ADAPTIVE";
+    PMX_EXPECT_FATAL(c.NextStepLength(0.0),
+                     "Error in CTimeDiscretization::FirstTimeStepEstimate: the first step of "
+                     "RICHARDS_FLOW needs a fluid of type LIQUID\n");
 }
 
 // Two rectangles 2 wide and 1 high whose Gauss-point velocities the test
