@@ -53,16 +53,7 @@ protected:
         AddProcess(TWO_PHASE_FLOW);
         ConfigureAndCreate(0);
         for (int k = 0; k < 2; ++k)
-        {
-            CNQProcess& p = *process_list[static_cast<std::size_t>(k)];
-            p.node_value_names.clear();
-            for (const std::string& name : p.primary_names)
-                p.node_value_names.insert(p.node_value_names.end(), {name, name});
-            p.node_value_names.insert(p.node_value_names.end(), p.secondary_names.begin(),
-                                      p.secondary_names.end());
-            p.node_value_count = static_cast<int>(p.node_value_names.size());
-            p.node_values.assign(p.mesh->node_list.size() * p.node_value_names.size(), 0.0);
-        }
+            process_test::MakeNodeValueTable(*process_list[static_cast<std::size_t>(k)]);
     }
     CNQProcess& Pressure() { return *process_list[0]; }
     CNQProcess& Saturation() { return *process_list[1]; }
