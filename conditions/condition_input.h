@@ -128,12 +128,6 @@ GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& 
 GEOLIB::Polyline* FindNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
                                     const std::string& name);
 
-// Whether the text holds the part.
-inline bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The transport process of the component of that name: false when the name
 // is not exactly one component's. Component k is transported by the k-th
 // MASS_TRANSPORT process of the process list (null when there are fewer).

@@ -31,12 +31,12 @@ void ReadSurfaces(CGLBody& body, BlockScan& scan)
     {
         const KeywordFile::Position at = scan.file.Tell();
         const std::string line = ReadCommentedLine(scan.file);
-        if (line.empty() || ContainsKeyword(line, "#"))
+        if (line.empty() || Holds(line, "#"))
         {
             scan.EndBlock(at);
             return;
         }
-        if (ContainsKeyword(line, "$"))
+        if (Holds(line, "$"))
         {
             scan.line = line;
             return;

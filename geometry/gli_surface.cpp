@@ -94,12 +94,12 @@ void ReadPolylines(Surface& surface, BlockScan& scan)
     for (;;)
     {
         const KeywordFile::Position at = scan.file.Tell();
-        if (!scan.file.GetLine(line) || ContainsKeyword(line, "#"))
+        if (!scan.file.GetLine(line) || Holds(line, "#"))
         {
             scan.EndBlock(at);
             return;
         }
-        if (ContainsKeyword(line, "$"))
+        if (Holds(line, "$"))
         {
             scan.TestAgain(line, 0, at);
             return;

@@ -5,12 +5,6 @@
 
 #include "control/base/keyword_file.h"
 
-// True when the line holds the keyword anywhere.
-inline bool HoldsKeyword(const std::string& line, const char* keyword)
-{
-    return line.find(keyword) != std::string::npos;
-}
-
 // The value line of the keyword being read: the next line that carries data.
 // A line that begins a keyword or a block (holds '$' or '#') is not taken:
 // the file is put back to it, a warning names the keyword without values,

@@ -27,11 +27,6 @@
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The deformation type codes 4 and 40 to 49.
 bool IsDeformationCode(int code)
 {

@@ -433,7 +433,7 @@ bool BlockScan::NextLine()
             ended_ = true;
             return false;
         }
-        if (end_ != BlockEnd::DataMark &&
+        if ((end_ == BlockEnd::Mark || end_ == BlockEnd::MarkOrSlashes) &&
             (HasKeywordMark(raw) ||
              (end_ == BlockEnd::MarkOrSlashes && raw.find("//") != std::string::npos)))
         {
@@ -461,7 +461,7 @@ bool BlockScan::NextLine()
 bool BlockScan::NextWord()
 {
     std::string word;
-    if (!file.NextWord(word) || (end_ != BlockEnd::DataMark && HasKeywordMark(word)))
+    if (!file.NextWord(word) || (end_ != BlockEnd::ByRule && HasKeywordMark(word)))
     {
         ended_ = true;
         return false;

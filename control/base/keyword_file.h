@@ -126,6 +126,11 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
 KeywordFile::Position ScanSubkeywords(KeywordFile& file,
                                       const std::function<void(const std::string&)>& handle);
 
+// Whether the text holds the part anywhere.
+inline bool Holds(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
 bool HasSubkeywordMark(const std::string& line);  // holds '$'
 bool HasKeywordMark(const std::string& line);     // holds '#'
 bool IsKeywordLine(const std::string& line);      // holds '$' or '#'
@@ -217,6 +222,9 @@ enum class BlockEnd
     Mark,
     // A line holding '#' or "//" anywhere, its comment included.
     MarkOrSlashes,
+    // No line: a rule ends the block (its end mark is one of its keywords),
+    // or the end of the file does.
+    ByRule,
 };
 
 // The text of a block line that the rules are tested against.
