@@ -177,30 +177,6 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
     return start;
 }
 
-KeywordFile::Position ScanSubkeywords(KeywordFile& file,
-                                      const std::function<void(const std::string&)>& handle)
-{
-    KeywordFile::Position position;
-    for (;;)
-    {
-        std::string line;
-        bool block_end = false;
-        position = ReadUntilSubkeyword(file, line, block_end);
-        if (block_end)
-            break;
-        if (!HasSubkeywordMark(line))
-        {
-            // Only a '$' inside a comment or the end of the file stops the
-            // scan at a line without a sub-keyword.
-            if (file.AtEnd())
-                break;
-            continue;
-        }
-        handle(line);
-    }
-    return position;
-}
-
 bool HasSubkeywordMark(const std::string& line) { return line.find('$') != std::string::npos; }
 
 bool HasKeywordMark(const std::string& line) { return line.find('#') != std::string::npos; }

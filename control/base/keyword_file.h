@@ -119,13 +119,6 @@ bool ReadNonCommentLine(KeywordFile& file, std::string& line);
 // at which the scan started.
 KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, bool& block_end);
 
-// Reads one block line by line: every line holding a sub-keyword is handed
-// to handle (without its comment), which reads that sub-keyword's data. The
-// block ends at a line holding '#' or at the end of the file; returns the
-// position before that line.
-KeywordFile::Position ScanSubkeywords(KeywordFile& file,
-                                      const std::function<void(const std::string&)>& handle);
-
 // Whether the text holds the part anywhere.
 inline bool Holds(const std::string& text, const char* part)
 {
