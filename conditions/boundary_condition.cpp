@@ -99,7 +99,9 @@ void ReadLinearPoints(BcBlock& r, BlockScan& scan, long count)
         }
         bc.linear_point_ids.push_back(id);
         bc.linear_point_values.push_back(value);
-        if (values.Read(function) && !function.empty())
+        values.Read(function);
+        bc.linear_point_functions.push_back(function);
+        if (!function.empty())
         {
             bc.linear_point_fct_names.push_back(function);
             bc.linear_points_have_functions = true;
@@ -222,19 +224,23 @@ void ReadEpsilon(BcBlock& r, BlockScan& scan)
 
 // Each line is tested against every keyword, in this order, up to
 // $TIM_TYPE.
-constexpr bool kNotLast = false;  // the line goes on to the later keywords
-const KeywordTable<BcBlock> kBoundaryConditionTable{{
-    {"$PCS_TYPE", ReadConditionProcessTypeRule, Match::Anywhere, nullptr, kNotLast},
-    {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule, Match::Anywhere, nullptr, kNotLast},
-    {"$COMP_NAME", ReadCompName, Match::Anywhere, nullptr, kNotLast},
-    {"$GEO_TYPE", ReadGeoType, Match::Anywhere, nullptr, kNotLast},
-    {"$DIS_TYPE", ReadDisType, Match::Anywhere, "$DIS_TYPE_CONDITION", kNotLast},
-    {"$TIM_TYPE", ReadTimType},
-    {"$FCT_TYPE", ReadFctType, Match::Anywhere, nullptr, kNotLast},
-    {"$MSH_TYPE", ReadMshType, Match::Anywhere, nullptr, kNotLast},
-    {"$DIS_TYPE_CONDITION", ReadDisTypeCondition, Match::Anywhere, nullptr, kNotLast},
-    {"$EPSILON", ReadEpsilon, Match::Anywhere, nullptr, kNotLast},
-}};
+const KeywordTable<BcBlock> kBoundaryConditionTable{
+    {
+        {"$PCS_TYPE", ReadConditionProcessTypeRule},
+        {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule},
+        {"$COMP_NAME", ReadCompName},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType, Match::Anywhere, "$DIS_TYPE_CONDITION"},
+        {"$TIM_TYPE", ReadTimType, Match::Anywhere, nullptr, kLastRule},
+        {"$FCT_TYPE", ReadFctType},
+        {"$MSH_TYPE", ReadMshType},
+        {"$DIS_TYPE_CONDITION", ReadDisTypeCondition},
+        {"$EPSILON", ReadEpsilon},
+    },
+    BlockEnd::DataMark,
+    KeywordText::Stripped,
+    KeywordTests::EveryMatch,
+};
 // The condition file and what is said while it is read.
 const ConditionFileLayout kFileLayout{
     ".bc",         "BCRead", "#BOUNDARY_CONDITION", "! Error in BCRead: No boundary conditions !",

@@ -105,7 +105,10 @@ void ReadDensity(CFluidProperties& f, BlockScan& scan)
         case 14:
             ReadFunctionDensityWords(f, v, scan);
             break;
-        case 15:
+        case 15:  // Peng-Robinson: the temperature is T0 without heat transport
+            names = {"PRESSURE1"};
+            AppendTemperatureWithHeat(names);
+            break;
         case 18:
             break;
         default:
@@ -155,7 +158,10 @@ void ReadViscosity(CFluidProperties& f, BlockScan& scan)
             names.push_back(a);
             if (heat_transport_present) names.push_back(b);
             break;
-        case 10:
+        case 10:  // mixture: the temperature is T0 without heat transport
+            names = {"PRESSURE1"};
+            AppendTemperatureWithHeat(names);
+            break;
         case 18:
             break;
         default:
@@ -195,6 +201,10 @@ void ReadHeatCapacity(CFluidProperties& f, BlockScan& scan)
             f.heat_capacity_variables = {"PRESSURE1", "TEMPERATURE1", "SATURATION1"};
             f.enthalpy_variables = {"TEMPERATURE1"};
             break;
+        case 10:  // mixture: the temperature is T0 without heat transport
+            f.heat_capacity_variables = {"PRESSURE1"};
+            AppendTemperatureWithHeat(f.heat_capacity_variables);
+            break;
         default:
             break;
     }
@@ -221,6 +231,10 @@ void ReadHeatConductivity(CFluidProperties& f, BlockScan& scan)
         case 3:
             ReadEosVariableWords(v, a, b);
             f.heat_conductivity_variables = {a, b};
+            break;
+        case 10:  // mixture: the temperature is T0 without heat transport
+            f.heat_conductivity_variables = {"PRESSURE1"};
+            AppendTemperatureWithHeat(f.heat_conductivity_variables);
             break;
         default:
             break;
@@ -325,5 +339,6 @@ bool MFPRead(const std::string& base_path)
         });
     if (!stopped && fluid_properties.empty())
         ExitWithError("Error in MFPRead: no MFP data in " + file.Path());
+    MFPCheckEquationOfStateData();
     return true;
 }

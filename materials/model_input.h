@@ -1,7 +1,9 @@
 // Reading helpers shared by the material-file readers (.mmp, .mfp).
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "control/base/keyword_file.h"
 
@@ -19,6 +21,15 @@ void ReportMaterialInput(const BlockScan& scan, const std::string& message,
 // A file name given in a material file, taken relative to the directory of
 // the model base path; absolute names stay as written.
 std::string ModelRelativePath(const std::string& base_path, const std::string& name);
+
+// The next line of a table or parameter list of the keyword being read: a
+// line that begins a keyword or block, or the end of the file, before the
+// list is complete ends the run naming file, line and keyword.
+std::string ReadListLine(const BlockScan& scan, int row, int rows);
+// n rows of two values (x increasing) read with ReadListLine; a count below
+// 1, a missing value or an abscissa that does not increase ends the run
+// naming file, line and keyword.
+std::vector<std::array<double, 2>> ReadTwoColumnTable(const BlockScan& scan, long n);
 
 // The read function of a keyword with one value for one member, from its
 // value line.

@@ -388,8 +388,8 @@ bool MatchesKeyword(const std::string& text, const char* keyword, Match match, c
     return false;
 }
 
-BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text)
-    : file(f), end_(end), text_(text)
+BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text, char trim)
+    : file(f), end_(end), text_(text), trim_(trim)
 {
 }
 
@@ -428,6 +428,8 @@ bool BlockScan::NextLine()
             RemoveBlanks(text);
         else if (text_ == KeywordText::Raw)
             text = raw;
+        if (trim_ != '\0')
+            text = TrimCharacter(text, trim_);
         line = std::move(text);
         line_start = start;
         return true;
