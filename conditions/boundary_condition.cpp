@@ -32,9 +32,9 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         known = true;
         bc.geo_name = name;
         GEOLIB::Point* point =
-            RequireNamedPoint(r.geo, r.geo_name, name,
-                              "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
-                                  "\" from geometry \"" + r.geo_name + "\" not found!");
+            RequireFound(FindNamedPoint(r.geo, r.geo_name, name),
+                         "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
+                             "\" from geometry \"" + r.geo_name + "\" not found!");
         bc.geo_type_name = "POINT";
         bc.SetGeomType(GEO_POINT);
         bc.SetGeomObject(point);
@@ -47,8 +47,8 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         // Without polylines in the geometry the condition has no object.
         if (r.geo.findPolylineVec(r.geo_name))
         {
-            bc.SetGeomObject(RequireNamedPolyline(
-                r.geo, r.geo_name, name,
+            bc.SetGeomObject(RequireFound(
+                FindNamedPolyline(r.geo, r.geo_name, name),
                 "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
         }
         bc.SetGeomType(GEO_POLYLINE);
