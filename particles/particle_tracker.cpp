@@ -18,11 +18,12 @@
 namespace
 {
 // Reads whitespace-separated numbers of a particle or velocity file; every
-// failure ends the run naming the file, the line and what was being read.
+// failure ends the run through the file's message, naming its reader, the
+// file, the line and what was being read.
 class NumberReader
 {
 public:
-    NumberReader(KeywordFile& file, const char* reader) : file_(file), reader_(reader) {}
+    explicit NumberReader(KeywordFile& file) : file_(file) {}
 
     // False at the end of the file; a token that is no number ends the run.
     bool Next(double& value, const std::string& what)
@@ -47,20 +48,18 @@ public:
     }
     [[noreturn]] void Fail(const std::string& what, const std::string& why) const
     {
-        ExitWithError(std::string("Error in ") + reader_ + ": " + file_.Path() + ":" +
-                      std::to_string(file_.LineNumber()) + ": " + what + ": " + why);
+        file_.Fail(what, why);
     }
 
 private:
     KeywordFile& file_;
-    const char* reader_;
 };
 
 
 // Reads the particle records after the seed line into the tracker.
 void ReadParticleRecords(KeywordFile& file, ParticleTracker& tracker)
 {
-    NumberReader in(file, "ReadParticleFile");
+    NumberReader in(file);
     int count = 0;
     if (!in.Next(count, "the particle count"))
         return;
@@ -106,7 +105,7 @@ void ReadParticleFile(const std::string& base_path)
 {
     if (all_meshes.empty())
         return;
-    KeywordFile file(base_path + ".pct");
+    KeywordFile file(base_path + ".pct", "ReadParticleFile");
     // Seed mode: the first integer of the first line; 1 (the generator's own
     // start) without one.
     int seed_mode = 1;
@@ -205,12 +204,12 @@ int ParticleTracker::ReadVelocityFile(const std::string& base_path)
 {
     BindFlowMesh("ReadVelocityFile");
     const std::string path = base_path + ".vel";
-    KeywordFile file(path);
+    KeywordFile file(path, "ParticleTracker::ReadVelocityFile");
     if (!file.IsOpen())
         ExitWithError("Error in ParticleTracker::ReadVelocityFile: cannot open the velocity "
                       "file " +
                       path);
-    NumberReader in(file, "ParticleTracker::ReadVelocityFile");
+    NumberReader in(file);
     const std::array<int, 3>& columns = VelocityColumns();
     const long nodes = mesh->NodeCountByOrder();
     if (static_cast<long>(mesh->node_numbers.size()) < nodes)
