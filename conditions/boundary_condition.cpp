@@ -32,9 +32,9 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         known = true;
         bc.geo_name = name;
         GEOLIB::Point* point =
-            RequireNamedPoint(r.geo, r.geo_name, name,
-                              "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
-                                  "\" from geometry \"" + r.geo_name + "\" not found!");
+            RequireFound(FindNamedPoint(r.geo, r.geo_name, name),
+                         "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
+                             "\" from geometry \"" + r.geo_name + "\" not found!");
         bc.geo_type_name = "POINT";
         bc.SetGeomType(GEO_POINT);
         bc.SetGeomObject(point);
@@ -47,8 +47,8 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         // Without polylines in the geometry the condition has no object.
         if (r.geo.findPolylineVec(r.geo_name))
         {
-            bc.SetGeomObject(RequireNamedPolyline(
-                r.geo, r.geo_name, name,
+            bc.SetGeomObject(RequireFound(
+                FindNamedPolyline(r.geo, r.geo_name, name),
                 "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
         }
         bc.SetGeomType(GEO_POLYLINE);
@@ -224,19 +224,23 @@ void ReadEpsilon(BcBlock& r, BlockScan& scan)
 
 // Each line is tested against every keyword, in this order, up to
 // $TIM_TYPE.
-constexpr bool kNotLast = false;  // the line goes on to the later keywords
-const KeywordTable<BcBlock> kBoundaryConditionTable{{
-    {"$PCS_TYPE", ReadConditionProcessTypeRule, Match::Anywhere, nullptr, kNotLast},
-    {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule, Match::Anywhere, nullptr, kNotLast},
-    {"$COMP_NAME", ReadCompName, Match::Anywhere, nullptr, kNotLast},
-    {"$GEO_TYPE", ReadGeoType, Match::Anywhere, nullptr, kNotLast},
-    {"$DIS_TYPE", ReadDisType, Match::Anywhere, "$DIS_TYPE_CONDITION", kNotLast},
-    {"$TIM_TYPE", ReadTimType},
-    {"$FCT_TYPE", ReadFctType, Match::Anywhere, nullptr, kNotLast},
-    {"$MSH_TYPE", ReadMshType, Match::Anywhere, nullptr, kNotLast},
-    {"$DIS_TYPE_CONDITION", ReadDisTypeCondition, Match::Anywhere, nullptr, kNotLast},
-    {"$EPSILON", ReadEpsilon, Match::Anywhere, nullptr, kNotLast},
-}};
+const KeywordTable<BcBlock> kBoundaryConditionTable{
+    {
+        {"$PCS_TYPE", ReadConditionProcessTypeRule},
+        {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule},
+        {"$COMP_NAME", ReadCompName},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType, Match::Anywhere, "$DIS_TYPE_CONDITION"},
+        {"$TIM_TYPE", ReadTimType, Match::Anywhere, nullptr, kLastRule},
+        {"$FCT_TYPE", ReadFctType},
+        {"$MSH_TYPE", ReadMshType},
+        {"$DIS_TYPE_CONDITION", ReadDisTypeCondition},
+        {"$EPSILON", ReadEpsilon},
+    },
+    BlockEnd::DataMark,
+    KeywordText::Stripped,
+    KeywordTests::EveryMatch,
+};
 // The condition file and what is said while it is read.
 const ConditionFileLayout kFileLayout{
     ".bc",         "BCRead", "#BOUNDARY_CONDITION", "! Error in BCRead: No boundary conditions !",

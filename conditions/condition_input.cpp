@@ -60,28 +60,10 @@ bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name
     return true;
 }
 
-GEOLIB::Point* RequireNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
-                                 const std::string& name, const std::string& message)
+void ExitNotFound(const std::string& message)
 {
-    GEOLIB::Point* point = FindNamedPoint(geo, geo_name, name);
-    if (!point)
-    {
-        std::cerr << message << std::endl;
-        ExitFatal();
-    }
-    return point;
-}
-
-GEOLIB::Polyline* RequireNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
-                                       const std::string& name, const std::string& message)
-{
-    GEOLIB::Polyline* polyline = FindNamedPolyline(geo, geo_name, name);
-    if (!polyline)
-    {
-        std::cerr << message << std::endl;
-        ExitFatal();
-    }
-    return polyline;
+    std::cerr << message << std::endl;
+    ExitFatal();
 }
 
 GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,

@@ -114,12 +114,15 @@ bool ReadConditionFile(const std::string& base_path, const ConditionFileLayout& 
 // "$GEO_TYPE": the geometry type and the object name of its data line;
 // false without a data line.
 bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name);
-// The named point or polyline of the geometry; when there is none the run
-// ends after the message on standard error.
-GEOLIB::Point* RequireNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
-                                 const std::string& name, const std::string& message);
-GEOLIB::Polyline* RequireNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
-                                       const std::string& name, const std::string& message);
+// The object a lookup found; when it found none the run ends after the
+// message on standard error.
+[[noreturn]] void ExitNotFound(const std::string& message);
+template <typename Object>
+Object* RequireFound(Object* object, const std::string& message)
+{
+    if (!object) ExitNotFound(message);
+    return object;
+}
 
 // The named point or polyline of the geometry stored under geo_name; null
 // when there is none (a missing point vector is reported by the container).
@@ -127,12 +130,6 @@ GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& 
                               const std::string& name);
 GEOLIB::Polyline* FindNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
                                     const std::string& name);
-
-// Whether the text holds the part.
-inline bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The transport process of the component of that name: false when the name
 // is not exactly one component's. Component k is transported by the k-th

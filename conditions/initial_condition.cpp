@@ -138,16 +138,16 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
     {
         ic.geo_name = name;
         ic.SetGeomType(GEO_POINT);
-        ic.SetGeomObject(RequireNamedPoint(
-            r.geo, r.geo_name, name,
+        ic.SetGeomObject(RequireFound(
+            FindNamedPoint(r.geo, r.geo_name, name),
             "error in CInitialCondition::Read: point name \"" + name + "\" not found!"));
     }
     else if (Holds(type, "POLYLINE"))
     {
         ic.geo_name = name;
         ic.SetGeomType(GEO_POLYLINE);
-        ic.SetGeomObject(RequireNamedPolyline(
-            r.geo, r.geo_name, name,
+        ic.SetGeomObject(RequireFound(
+            FindNamedPolyline(r.geo, r.geo_name, name),
             "error in CInitialCondition::Read: polyline name \"" + name + "\" not found!"));
     }
     else if (Holds(type, "SURFACE"))

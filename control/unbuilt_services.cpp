@@ -35,14 +35,3 @@ void PQCRead(const std::string& base_path)
 {
     RefuseModelFile("PQCRead", base_path + ".pqc", "chemistry coupling file");
 }
-
-void ReadParticleFile(const std::string& base_path)
-{
-    RefuseModelFile("ReadParticleFile", base_path + ".pct", "particle file");
-}
-
-void CreateFluidMomentum(const std::string&)
-{
-    if (FindProcessByType(FLUID_MOMENTUM))
-        ExitNotBuilt("CreateFluidMomentum", "compute fluid momentum");
-}

@@ -26,8 +26,3 @@ void MMPSetDistributedProperties();
 
 // Equilibrium chemistry (base path + ".pqc").
 void PQCRead(const std::string& base_path);
-
-// Particle tracking (base path + ".pct") and the fluid momentum object of a
-// FLUID_MOMENTUM process.
-void ReadParticleFile(const std::string& base_path);
-void CreateFluidMomentum(const std::string& base_path);

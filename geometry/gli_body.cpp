@@ -31,12 +31,12 @@ void ReadSurfaces(CGLBody& body, BlockScan& scan)
     {
         const KeywordFile::Position at = scan.file.Tell();
         const std::string line = ReadCommentedLine(scan.file);
-        if (line.empty() || ContainsKeyword(line, "#"))
+        if (line.empty() || Holds(line, "#"))
         {
             scan.EndBlock(at);
             return;
         }
-        if (ContainsKeyword(line, "$"))
+        if (Holds(line, "$"))
         {
             scan.line = line;
             return;
@@ -62,17 +62,17 @@ void ReadLayer(CGLBody& body, BlockScan& scan)
 }
 
 // Raw lines, each tested for every keyword in this order.
-constexpr bool kNotLast = false;  // the line goes on to the later keywords
 const KeywordTable<CGLBody> kBodyTable{
     {
-        {"$NAME", ReadName, Match::Anywhere, nullptr, kNotLast},
-        {"$TYPE", ReadType, Match::Anywhere, nullptr, kNotLast},
-        {"$SURFACES", ReadSurfaces, Match::Anywhere, nullptr, kNotLast},
-        {"$MAT_GROUP", ReadMaterialGroup, Match::Anywhere, nullptr, kNotLast},
-        {"$LAYER", ReadLayer, Match::Anywhere, nullptr, kNotLast},
+        {"$NAME", ReadName},
+        {"$TYPE", ReadType},
+        {"$SURFACES", ReadSurfaces},
+        {"$MAT_GROUP", ReadMaterialGroup},
+        {"$LAYER", ReadLayer},
     },
     BlockEnd::Mark,
     KeywordText::Raw,
+    KeywordTests::EveryMatch,
 };
 }  // namespace
 

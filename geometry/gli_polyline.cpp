@@ -73,10 +73,10 @@ KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
     {
         const KeywordFile::Position at = file.Tell();
         if (!file.GetLine(line)) break;
-        if (ContainsKeyword(line, "#") || ContainsKeyword(line, "$"))
+        if (Holds(line, "#") || Holds(line, "$"))
         {
             data_type = 0;
-            if (!ContainsKeyword(line, "$POINT_VECTOR")) return at;
+            if (!Holds(line, "$POINT_VECTOR")) return at;
             ReadPointVector(ResolveGeometryFileName(file.Path(), NextGliLineWithoutBlanks(file)));
             data_type = 1;
             return file.Tell();

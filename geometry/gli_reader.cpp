@@ -58,7 +58,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
     std::string line;
     while (file.GetLine(line))
     {
-        if (ContainsKeyword(line, "#")) return line;
+        if (Holds(line, "#")) return line;
         std::istringstream in(line);
         std::string id_text, x_text, y_text, z_text;
         long id = 0;
@@ -89,7 +89,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
                 names[name] = static_cast<std::size_t>(id);
             }
         }
-        if (ContainsKeyword(line, "$ID"))
+        if (Holds(line, "$ID"))
             std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
                          "names"
                       << points.size() - 1 << std::endl;
@@ -211,12 +211,12 @@ std::string ReadWordList(BlockScan& scan, Take take)
             scan.EndBlock(file.Tell());
             return std::string();
         }
-        if (ContainsKeyword(word, "#"))
+        if (Holds(word, "#"))
         {
             scan.EndBlock(before);
             return std::string();
         }
-        if (ContainsKeyword(word, "$"))
+        if (Holds(word, "$"))
         {
             scan.line_start = before;
             return word;
@@ -248,7 +248,7 @@ void ReadPointIds(PolylineBlock& b, BlockScan& scan)
             const std::size_t n = b.polyline.pointCount();
             if (n == 0 || b.polyline.pointIdAt(n - 1) != index) b.polyline.appendPoint(index);
         });
-    if (ContainsKeyword(next, "$POINT_VECTOR")) scan.TestAgain(next, 0, scan.line_start);
+    if (Holds(next, "$POINT_VECTOR")) scan.TestAgain(next, 0, scan.line_start);
 }
 
 void ReadPointVectorWord(PolylineBlock& b, BlockScan& scan)
@@ -354,7 +354,7 @@ std::string readPolylines(GliContext& gli, PolylineVec::Objects& polylines,
                           const std::vector<std::size_t>& id_map)
 {
     std::string word = "#POLYLINE";
-    while (ContainsKeyword(word, "#POLYLINE") && !gli.file.AtEnd())
+    while (Holds(word, "#POLYLINE") && !gli.file.AtEnd())
         word = readPolylineBlock(gli, polylines, polyline_names, zero_based, id_map);
     return word;
 }
@@ -389,7 +389,7 @@ std::string readSurfaces(GliContext& gli, SurfaceVec::Objects& surfaces, NameIdM
     std::list<std::unique_ptr<Polygon>> polygons;
     std::string word = "#SURFACE";
     std::string name;
-    while (ContainsKeyword(word, "#SURFACE") && !gli.file.AtEnd())
+    while (Holds(word, "#SURFACE") && !gli.file.AtEnd())
     {
         const std::size_t polygons_before = polygons.size();
         word = readSurfaceBlock(gli, polygons, surfaces, surface_names, polylines, polyline_names,
@@ -429,7 +429,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
     std::cout << "done" << std::endl;
 
     std::string line;
-    while (file.GetLine(line) && !ContainsKeyword(line, "#POINTS"))
+    while (file.GetLine(line) && !Holds(line, "#POINTS"))
     {
     }
 
@@ -445,7 +445,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
     // them; without points, an empty vector still owns the points that
     // point-vector and TIN files add.
     const bool more_sections =
-        ContainsKeyword(line, "#POLYLINE") || ContainsKeyword(line, "#SURFACE");
+        Holds(line, "#POLYLINE") || Holds(line, "#SURFACE");
     std::string name = file_name;
     NamedPointVector* stored = nullptr;
     if (point_count >= 1 || more_sections)
@@ -473,7 +473,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
 
     PolylineVec::Objects polylines;
     auto polyline_names = std::make_unique<NameIdMap>();
-    if (ContainsKeyword(line, "#POLYLINE"))
+    if (Holds(line, "#POLYLINE"))
     {
         std::cout << "read polylines from stream ... " << std::flush;
         line = readPolylines(gli, polylines, *polyline_names, zero_based, id_map);
@@ -484,7 +484,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
 
     SurfaceVec::Objects surfaces;
     auto surface_names = std::make_unique<NameIdMap>();
-    if (ContainsKeyword(line, "#SURFACE"))
+    if (Holds(line, "#SURFACE"))
     {
         std::cout << "read surfaces from stream ... " << std::flush;
         readSurfaces(gli, surfaces, *surface_names, polylines, *polyline_names);

@@ -57,7 +57,7 @@ void GEOReadAllVertices(const std::string& base_name)
     if (!file.IsOpen()) return;
     std::string line;
     while (file.GetLine(line))
-        if (ContainsKeyword(line, "#POINTS"))
+        if (Holds(line, "#POINTS"))
         {
             ReadGliPointSection(file);
             return;  // only the first section counts

@@ -94,12 +94,12 @@ void ReadPolylines(Surface& surface, BlockScan& scan)
     for (;;)
     {
         const KeywordFile::Position at = scan.file.Tell();
-        if (!scan.file.GetLine(line) || ContainsKeyword(line, "#"))
+        if (!scan.file.GetLine(line) || Holds(line, "#"))
         {
             scan.EndBlock(at);
             return;
         }
-        if (ContainsKeyword(line, "$"))
+        if (Holds(line, "$"))
         {
             scan.TestAgain(line, 0, at);
             return;
@@ -116,19 +116,19 @@ void ReadPolylines(Surface& surface, BlockScan& scan)
 // Raw lines. A line holding "$ID", "$NAME" or "$EPSILON" is read by the
 // first of them; any other is tested for each of the later keywords in turn,
 // "$TYPE" and "$MAT_GROUP" putting the value line they read in its place.
-constexpr bool kNotLast = false;  // the line goes on to the later keywords
 const KeywordTable<Surface> kSurfaceTable{
     {
-        {"$ID", ReadId},
-        {"$NAME", ReadName},
-        {"$EPSILON", ReadEpsilon},
-        {"$TYPE", ReadType, Match::Anywhere, nullptr, kNotLast},
-        {"$TIN", ReadTin, Match::Anywhere, nullptr, kNotLast},
-        {"$MAT_GROUP", ReadMaterialGroup, Match::Anywhere, nullptr, kNotLast},
-        {"$POLYLINES", ReadPolylines, Match::Anywhere, nullptr, kNotLast},
+        {"$ID", ReadId, Match::Anywhere, nullptr, kLastRule},
+        {"$NAME", ReadName, Match::Anywhere, nullptr, kLastRule},
+        {"$EPSILON", ReadEpsilon, Match::Anywhere, nullptr, kLastRule},
+        {"$TYPE", ReadType},
+        {"$TIN", ReadTin},
+        {"$MAT_GROUP", ReadMaterialGroup},
+        {"$POLYLINES", ReadPolylines},
     },
     BlockEnd::Mark,
     KeywordText::Raw,
+    KeywordTests::EveryMatch,
 };
 }  // namespace
 

@@ -34,7 +34,7 @@ void ReadGliPointSection(KeywordFile& file)
     std::string line;
     while (file.GetLine(line))
     {
-        if (ContainsKeyword(line, "#")) return;
+        if (Holds(line, "#")) return;
         std::istringstream words(line);
         std::string first;
         if (!(words >> first)) continue;  // blank line

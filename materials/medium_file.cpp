@@ -388,11 +388,11 @@ void ReadStressDirectionLine(CMediumProperties& m, BlockScan& scan, int first, i
     LineValues v(line, &scan.file, scan.keyword);
     std::string word;
     if (!v.Read(word)) return;
-    if (HoldsKeyword(word, "_XX"))
+    if (Holds(word, "_XX"))
         direction = 0;
-    else if (HoldsKeyword(word, "_YY"))
+    else if (Holds(word, "_YY"))
         direction = 1;
-    else if (HoldsKeyword(word, "_ZZ"))
+    else if (Holds(word, "_ZZ"))
         direction = 2;
     std::string expression = v.Rest();
     std::vector<std::string> terms(1);

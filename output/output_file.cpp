@@ -27,11 +27,6 @@ struct OutputBlock
     const std::string& geo_name;
 };
 
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The next word of the file, on whatever line it stands; a word of the next
 // keyword or block is left to be read again.
 bool NextListWord(KeywordFile& file, std::string& word)

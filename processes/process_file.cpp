@@ -9,11 +9,6 @@
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The data line of a keyword; a missing one keeps the default, silently.
 template <typename... T>
 void ReadValues(BlockScan& scan, T&... targets)

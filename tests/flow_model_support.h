@@ -20,7 +20,7 @@
 
 namespace pmx_test
 {
-// A fixture model of tests/data/flow_steps copied into a temporary folder,
+// A fixture model of tests/data copied into a temporary folder,
 // with files replaced or added.
 class FlowModel
 {
@@ -56,16 +56,7 @@ public:
 private:
     FlowModel(const std::string& folder, const std::map<std::string, std::string>& files, int)
     {
-        if (!folder.empty())
-        {
-            const std::string from = std::string(PMX_TEST_DATA) + "/" + folder;
-            for (const auto& entry : std::filesystem::directory_iterator(from))
-                if (entry.path().extension() != ".md")
-                    std::filesystem::copy_file(entry.path(),
-                                               dir_ / entry.path().filename().string());
-        }
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
+        CopyModel(folder.empty() ? folder : std::string(PMX_TEST_DATA) + "/" + folder, dir_, files);
     }
 
     void WithDriver(bool run,

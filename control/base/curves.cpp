@@ -99,8 +99,8 @@ void ReadCurvePoint(CurveBlock& block, BlockScan& scan)
 }
 
 // A curve block has no keywords, only point lines.
-const KeywordTable<CurveBlock> kCurveTable{{}, BlockEnd::DataMark, KeywordText::Stripped,
-                                           ReadCurvePoint};
+const KeywordTable<CurveBlock> kCurveTable{
+    {}, BlockEnd::DataMark, KeywordText::Stripped, KeywordTests::FirstMatch, '\0', ReadCurvePoint};
 }  // namespace
 
 void CURRead(const std::string& base_path)

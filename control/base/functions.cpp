@@ -178,19 +178,19 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
 
 // Every raw line of a block is tested for each keyword in this order, each
 // anywhere in the line.
-constexpr bool kNotLast = false;  // the line goes on to the later keywords
 const KeywordTable<CFCTFunction> kFunctionTable{
     {
-        {"$TYPE", ReadType, Match::Anywhere, nullptr, kNotLast},
-        {"$GEO_TYPE", ReadGeoType, Match::Anywhere, nullptr, kNotLast},
-        {"$DIS_TYPE", ReadDisType, Match::Anywhere, nullptr, kNotLast},
-        {"$VARIABLES", ReadVariables, Match::Anywhere, nullptr, kNotLast},
-        {"$DIMENSION", ReadDimension, Match::Anywhere, nullptr, kNotLast},
-        {"$MATRIX", ReadMatrix, Match::Anywhere, nullptr, kNotLast},
-        {"$DATA", ReadData, Match::Anywhere, nullptr, kNotLast},
+        {"$TYPE", ReadType},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType},
+        {"$VARIABLES", ReadVariables},
+        {"$DIMENSION", ReadDimension},
+        {"$MATRIX", ReadMatrix},
+        {"$DATA", ReadData},
     },
     BlockEnd::Mark,
     KeywordText::Raw,
+    KeywordTests::EveryMatch,
 };
 
 // y at x on the straight line through entries a and b.

@@ -177,30 +177,6 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
     return start;
 }
 
-KeywordFile::Position ScanSubkeywords(KeywordFile& file,
-                                      const std::function<void(const std::string&)>& handle)
-{
-    KeywordFile::Position position;
-    for (;;)
-    {
-        std::string line;
-        bool block_end = false;
-        position = ReadUntilSubkeyword(file, line, block_end);
-        if (block_end)
-            break;
-        if (!HasSubkeywordMark(line))
-        {
-            // Only a '$' inside a comment or the end of the file stops the
-            // scan at a line without a sub-keyword.
-            if (file.AtEnd())
-                break;
-            continue;
-        }
-        handle(line);
-    }
-    return position;
-}
-
 bool HasSubkeywordMark(const std::string& line) { return line.find('$') != std::string::npos; }
 
 bool HasKeywordMark(const std::string& line) { return line.find('#') != std::string::npos; }
@@ -433,8 +409,8 @@ bool MatchesKeyword(const std::string& text, const char* keyword, Match match, c
     return false;
 }
 
-BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text)
-    : file(f), end_(end), text_(text)
+BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text, char trim)
+    : file(f), end_(end), text_(text), trim_(trim)
 {
 }
 
@@ -454,7 +430,7 @@ bool BlockScan::NextLine()
             ended_ = true;
             return false;
         }
-        if (end_ != BlockEnd::DataMark &&
+        if ((end_ == BlockEnd::Mark || end_ == BlockEnd::MarkOrSlashes) &&
             (HasKeywordMark(raw) ||
              (end_ == BlockEnd::MarkOrSlashes && raw.find("//") != std::string::npos)))
         {
@@ -473,6 +449,8 @@ bool BlockScan::NextLine()
             RemoveBlanks(text);
         else if (text_ == KeywordText::Raw)
             text = raw;
+        if (trim_ != '\0')
+            text = TrimCharacter(text, trim_);
         line = std::move(text);
         line_start = start;
         return true;
@@ -482,7 +460,7 @@ bool BlockScan::NextLine()
 bool BlockScan::NextWord()
 {
     std::string word;
-    if (!file.NextWord(word) || (end_ != BlockEnd::DataMark && HasKeywordMark(word)))
+    if (!file.NextWord(word) || (end_ != BlockEnd::ByRule && HasKeywordMark(word)))
     {
         ended_ = true;
         return false;

@@ -45,9 +45,10 @@
 // What differs between the model files is data of the table, not code: which
 // line ends a block (BlockEnd), which text of a line the rules see
 // (KeywordText: without comment, without blanks, raw, or word by word), the
-// match mode and "unless" word of each rule, whether a match ends the tests
-// of its line (`last`; the condition files test every rule), and a function
-// for the lines of a block without sub-keywords (`other`).
+// match mode and "unless" word of each rule, whether a line is read by its
+// first matching rule or by every one (the condition files test every rule;
+// a rule marked `last` ends the tests all the same), and a function for the
+// lines of a block without sub-keywords (`other`).
 #pragma once
 
 #include <cstddef>
@@ -119,13 +120,11 @@ bool ReadNonCommentLine(KeywordFile& file, std::string& line);
 // at which the scan started.
 KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, bool& block_end);
 
-// Reads one block line by line: every line holding a sub-keyword is handed
-// to handle (without its comment), which reads that sub-keyword's data. The
-// block ends at a line holding '#' or at the end of the file; returns the
-// position before that line.
-KeywordFile::Position ScanSubkeywords(KeywordFile& file,
-                                      const std::function<void(const std::string&)>& handle);
-
+// Whether the text holds the part anywhere.
+inline bool Holds(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
 bool HasSubkeywordMark(const std::string& line);  // holds '$'
 bool HasKeywordMark(const std::string& line);     // holds '#'
 bool IsKeywordLine(const std::string& line);      // holds '$' or '#'
@@ -221,6 +220,9 @@ enum class BlockEnd
     Mark,
     // A line holding '#' or "//" anywhere, its comment included.
     MarkOrSlashes,
+    // No line: a rule ends the block (its end mark is one of its keywords),
+    // or the end of the file does.
+    ByRule,
 };
 
 // The text of a block line that the rules are tested against.
@@ -244,7 +246,7 @@ bool MatchesKeyword(const std::string& text, const char* keyword, Match match = 
 class BlockScan
 {
 public:
-    BlockScan(KeywordFile& file, BlockEnd end, KeywordText text);
+    BlockScan(KeywordFile& file, BlockEnd end, KeywordText text, char trim = '\0');
 
     KeywordFile& file;
     const char* keyword = "";  // the keyword of the rule being read
@@ -286,15 +288,24 @@ private:
 
     BlockEnd end_;
     KeywordText text_;
+    char trim_;
     bool ended_ = false;
     KeywordFile::Position resume_;
     bool again_ = false;
     std::size_t again_first_ = 0;
 };
 
+// Whether a line is read by the first rule it matches or by every one.
+enum class KeywordTests
+{
+    FirstMatch,
+    EveryMatch,
+};
+
 // One rule of a reader's table: the sub-keyword, the function that reads its
 // values into the target, how a line matches it, a word that keeps a line
-// from matching, and whether a match ends the tests of that line.
+// from matching, and whether a match ends the tests of that line also in a
+// table that tests every rule.
 template <typename Target>
 struct KeywordRule
 {
@@ -302,8 +313,9 @@ struct KeywordRule
     void (*read)(Target&, BlockScan&);
     Match match = Match::Anywhere;
     const char* unless = nullptr;
-    bool last = true;
+    bool last = false;
 };
+constexpr bool kLastRule = true;  // KeywordRule::last
 
 // A reader's table: its rules in test order and the syntax of its blocks.
 template <typename Target>
@@ -312,6 +324,9 @@ struct KeywordTable
     std::vector<KeywordRule<Target>> rules;
     BlockEnd end = BlockEnd::DataMark;
     KeywordText text = KeywordText::Stripped;
+    KeywordTests tests = KeywordTests::FirstMatch;
+    // Taken off both ends of a stripped line before it is tested ('\0': none).
+    char trim = '\0';
     // A line that no rule takes (a data line of a block without
     // sub-keywords); without it such a line is passed over.
     void (*other)(Target&, BlockScan&) = nullptr;
@@ -333,7 +348,7 @@ void ApplyRules(Target& target, BlockScan& scan, const KeywordTable<Target>& tab
             taken = true;
             scan.keyword = rule.keyword;
             rule.read(target, scan);
-            if (rule.last) break;
+            if (table.tests == KeywordTests::FirstMatch || rule.last) break;
         }
         if (!taken)
         {
@@ -354,7 +369,7 @@ template <typename Target>
 KeywordFile::Position ScanBlock(Target& target, KeywordFile& file,
                                 const KeywordTable<Target>& table)
 {
-    BlockScan scan(file, table.end, table.text);
+    BlockScan scan(file, table.end, table.text, table.trim);
     while (!scan.Ended() && scan.NextLine()) ApplyRules(target, scan, table, 0);
     return scan.Resume();
 }

@@ -103,37 +103,45 @@ TEST(KeywordScanner, BlockEnds)
     EXPECT_EQ(Joined(record), "$A@1");
 }
 
-// By default the first rule a line matches is read; a rule that is not
-// `last` lets the line go on to the later rules. The rules see the line
-// without its comment, without any blank, or as read.
-TEST(KeywordScanner, FirstMatchAllMatchesAndLineText)
+// By default the first rule a line matches reads it; a table that tests
+// every rule lets the line go on to the later rules, up to a rule marked
+// last. The rules see the line without its comment, without any blank, as
+// read, or without surrounding ':'.
+TEST(KeywordScanner, FirstMatchEveryMatchAndLineText)
 {
     TempDir dir;
-    const std::string path = dir.Write("a.txt", "$A $B\n$ C\n ; $B\n");
+    const std::string path = dir.Write("a.txt", "$A $B $C\n$ D\n ; $B\n:$E:\n");
     struct Case
     {
-        bool a_last;
+        KeywordTests tests;
         KeywordText text;
+        char trim;
         const char* read;
     };
     const Case cases[] = {
-        {true, KeywordText::Stripped, "$A@1"},
-        {false, KeywordText::Stripped, "$A@1 $B@1"},
-        {true, KeywordText::BlankFree, "$A@1 $C@2"},
-        {true, KeywordText::Raw, "$A@1 $B@3"},
+        {KeywordTests::FirstMatch, KeywordText::Stripped, '\0', "$A@1"},
+        {KeywordTests::EveryMatch, KeywordText::Stripped, '\0', "$A@1 $B@1"},  // $B is last
+        {KeywordTests::FirstMatch, KeywordText::BlankFree, '\0', "$A@1 $D@2"},
+        {KeywordTests::FirstMatch, KeywordText::Raw, '\0', "$A@1 $B@3"},
+        {KeywordTests::FirstMatch, KeywordText::Stripped, ':', "$A@1 $E@4"},
     };
     for (const Case& c : cases)
     {
         KeywordFile file(path);
         Record record;
-        const KeywordTable<Record> table{
-            {{"$A", Note, Match::Anywhere, nullptr, c.a_last}, {"$B", Note}, {"$C", Note}},
-            BlockEnd::DataMark,
-            c.text};
+        const KeywordTable<Record> table{{{"$A", Note},
+                                          {"$B", Note, Match::Anywhere, nullptr, kLastRule},
+                                          {"$C", Note},
+                                          {"$D", Note},
+                                          {"$E", Note, Match::WholeLine}},
+                                         BlockEnd::DataMark,
+                                         c.text,
+                                         c.tests,
+                                         c.trim};
         testing::internal::CaptureStderr();
         ScanBlock(record, file, table);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Joined(record), c.read) << static_cast<int>(c.text);
+        EXPECT_EQ(Joined(record), c.read) << static_cast<int>(c.text) << " " << c.trim;
     }
 }
 
@@ -193,10 +201,12 @@ TEST(KeywordScanner, OtherLines)
     TempDir dir;
     KeywordFile file(dir.Write("a.txt", "1 2\n$A\n3 4\n#END\n"));
     Record record;
-    const KeywordTable<Record> table{
-        {{"$A", Note}}, BlockEnd::DataMark, KeywordText::Stripped, [](Record& r, BlockScan& scan) {
-            r.calls.push_back(scan.line);
-        }};
+    const KeywordTable<Record> table{{{"$A", Note}},
+                                     BlockEnd::DataMark,
+                                     KeywordText::Stripped,
+                                     KeywordTests::FirstMatch,
+                                     '\0',
+                                     [](Record& r, BlockScan& scan) { r.calls.push_back(scan.line); }};
     ScanBlock(record, file, table);
     EXPECT_EQ(Joined(record), "1 2 $A@2 3 4");
 }

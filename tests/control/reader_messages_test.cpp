@@ -14,8 +14,10 @@
 #include "geometry/geo_objects.h"
 #include "geometry/gli_reader.h"
 #include "geometry/gli_store.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "output/output_request.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
@@ -83,6 +85,23 @@ TEST(ReaderMessages, MalformedValueAndUnknownKeyword)
          "3: #CURVE: \"1 high\" does not begin with two numbers x and y; the line is skipped",
          "4: #CURVE: \"$COLOUR\" does not begin with two numbers x and y; the line is skipped",
          [](const std::string& base) { CURRead(base); }, [] { CURRead(""); }},
+        {"MSPRead", ".msp", "#SOLID_PROPERTIES\n $BIOT_CONSTANT\n  one\n $COLOUR\n  red\n#STOP\n",
+         "3: $BIOT_CONSTANT: \"one\" is not a number" + kKept, "4: $COLOUR" + kPassed,
+         [](const std::string& base) { MSPRead(base); }, MSPClear},
+        // Particles carry the components, so no transport process is needed.
+        {"CPRead", ".mcp", "#COMPONENT_PROPERTIES\n $MOBILE\n  yes\n $COLOUR\n  red\n#STOP\n",
+         "3: $MOBILE: \"yes\" is not an integer" + kKept, "4: $COLOUR" + kPassed,
+         [](const std::string& base)
+         {
+             process_list.push_back(std::make_unique<CNQProcess>());
+             process_list.back()->SetPcsType(RANDOM_WALK);
+             CPRead(base);
+         },
+         []
+         {
+             CPClear();
+             DeleteAllProcesses();
+         }},
         // Both geometry stores read the .gli file: line by line, and word by word.
         {"GEOReadGliFile", ".gli", "#POINTS\n0 0 0 0\n#POLYLINE\n $EPSILON\n tiny\n $COLOUR\n",
          "5: $EPSILON: \"tiny\" is not a number" + kKept, "6: $COLOUR" + kPassed,
