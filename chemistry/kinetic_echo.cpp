@@ -3,7 +3,6 @@
 // item stands on its own line.
 #include "chemistry/kinetic_echo.h"
 
-#include <cmath>
 #include <fstream>
 #include <iostream>
 
