@@ -125,18 +125,18 @@ void CSimulationDriver::PCSCalcSecondaryVariables()
     {
         switch (process->type_code)
         {
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 11:
+            case TYPE_CODE_FLOW:
+            case TYPE_CODE_MASS_TRANSPORT:
+            case TYPE_CODE_HEAT_TRANSPORT:
+            case TYPE_CODE_DEFORMATION:
+            case 11:  // 11 and 13: codes that no process type is given
             case 13:
-            case 41:
+            case TYPE_CODE_DEFORMATION_FLOW:
                 break;
-            case 12:
+            case TYPE_CODE_TWO_PHASE_FLOW:
                 ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
                              "compute the secondary values of " + process->TypeName());
-            case 66:
+            case TYPE_CODE_OVERLAND_FLOW:
                 CalcHeadAndWaterDepth(process.get());
                 break;
             default:

@@ -1,5 +1,5 @@
-// The material tensor of the conductance term by assembly kind, in the mesh
-// axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
+// The material tensor of the conductance term of each assembly kind, in the
+// mesh axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
 // flow, the friction law of overland flow, k/mu(p, T) for air flow. The same
 // tensor serves the velocities and the gravity terms.
 #include <cfloat>
@@ -80,7 +80,7 @@ double CFiniteElementStd::CoupledValueOrReference(const double* values, double s
     return InterpolateNodalValues(values) + shift;
 }
 
-void CFiniteElementStd::LiquidFlowTensor()
+void CFiniteElementStd::LiquidFlowTensor(int, int)
 {
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, true);
@@ -107,7 +107,7 @@ void CFiniteElementStd::LiquidFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 
-void CFiniteElementStd::OverlandFlowTensor()
+void CFiniteElementStd::OverlandFlowTensor(int, int)
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
     const int n = corner_node_count;
@@ -157,51 +157,53 @@ void CFiniteElementStd::OverlandFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = X * K[k] / c;
 }
 
-void CFiniteElementStd::LaplaceCoefficientTensor(int, int)
+void CFiniteElementStd::LaplaceCoefficientTensor(int phase, int block)
 {
     EvaluateShapeFunctions(1);
+    const AssemblyKindRow& kind = Kind("LaplaceCoefficientTensor");
+    if (kind.coefficients.conductance) (this->*kind.coefficients.conductance)(phase, block);
+}
+
+void CFiniteElementStd::GroundwaterFlowTensor(int, int)
+{
+    // K u, a hydraulic conductivity
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
     const int d = coordinate_dimension;
-    switch (AssemblyKind)
-    {
-        case 0:
-            LiquidFlowTensor();
-            return;
-        case 2:
-        {
-            // K u, a hydraulic conductivity
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
-            return;
-        }
-        case 3:
-            LaterTensor(*process, "relative permeabilities of the two phases");
-        case 5:
-            LaterTensor(*process, "heat conduction and dispersion of the medium and the solid");
-        case 6:
-            LaterTensor(*process, "mass dispersion of the transported component");
-        case 7:
-            OverlandFlowTensor();
-            return;
-        case 8:
-            LaterTensor(*process, "capillary pressure, saturation and relative permeability");
-        case 10:
-        {
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
-            double values[3] = {InterpolateNodalValues(node_values_new.data()),
-                                CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
-                                static_cast<double>(element_index)};
-            // k / mu(p, T)
-            const double mu = f.Viscosity(values);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
-            return;
-        }
-        default:
-            // Kinds 1, 4, 9 have no tensor; those of kinds 11 to 13 come from
-            // their own routines.
-            return;
-    }
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
+}
+
+void CFiniteElementStd::TwoPhaseFlowTensor(int, int)
+{
+    LaterTensor(*process, "relative permeabilities of the two phases");
+}
+
+void CFiniteElementStd::HeatTransportTensor(int, int)
+{
+    LaterTensor(*process, "heat conduction and dispersion of the medium and the solid");
+}
+
+void CFiniteElementStd::MassTransportTensor(int, int)
+{
+    LaterTensor(*process, "mass dispersion of the transported component");
+}
+
+void CFiniteElementStd::RichardsFlowTensor(int, int)
+{
+    LaterTensor(*process, "capillary pressure, saturation and relative permeability");
+}
+
+void CFiniteElementStd::AirFlowTensor(int, int)
+{
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+    double values[3] = {InterpolateNodalValues(node_values_new.data()),
+                        CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
+                        static_cast<double>(element_index)};
+    // k / mu(p, T)
+    const double mu = f.Viscosity(values);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 }  // namespace FiniteElement

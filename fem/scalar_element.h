@@ -8,22 +8,11 @@
 // for every element of its mesh: LoadElementGeometry makes an element current,
 // AssembleElement prepares and assembles it, CalcGPVelocities computes its
 // velocities. The object decides once, from the process type, its
-// ProcessLetter and AssemblyKind:
-//   kind  0  L  LIQUID_FLOW (and every letter not listed)
-//         2  G  GROUNDWATER_FLOW
-//         3  T  TWO_PHASE_FLOW
-//         5  H  HEAT_TRANSPORT
-//         6  M  MASS_TRANSPORT
-//         7  O  OVERLAND_FLOW
-//         8  R  RICHARDS_FLOW, RANDOM_WALK; F  FLUID_FLOW, FLUID_MOMENTUM, FLUX
-//        10  A  AIR_FLOW
-//        11  V  MULTI_PHASE_FLOW, DEFORMATION_H2
-//        12  P  PS_GLOBAL
-//        13  S  PTC_FLOW
-// Kinds 1 (U) and 4 (C) have letters that no process type begins with, kind 9
-// has none. Every coefficient routine switches on AssemblyKind. Kinds 11 to 13
-// have two unknowns per node: their element matrices hold 2n rows, block
-// (a, b) coupling unknown a with b.
+// ProcessLetter and AssemblyKind; the kind's row of the assembly-kind table
+// (fem/assembly_kinds.h) names the pieces below that its coefficients, its
+// element matrices, its velocities and its assembly use. Kinds 11 to 13 have
+// two unknowns per node: their element matrices hold 2n rows, block (a, b)
+// coupling unknown a with b.
 //
 // The object is the material models' evaluation point: the medium and the
 // fluids of the current element are bound to it, and they read the current
@@ -42,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "fem/assembly_kinds.h"
 #include "fem/element.h"
 #include "materials/evaluation_point.h"
 #include "processes/process.h"
@@ -108,17 +98,51 @@ public:
     // loop; the element assemblies call it before they compute anything).
     static void RequireTimeStep(const CNQProcess& p);
 
+    // The row of the element's AssemblyKind; an AssemblyKind outside the
+    // table ends the run with "Fatal error in <routine>: No valid PCS type".
+    const AssemblyKindRow& Kind(const char* routine) const;
+
     // --- Coefficients at the current Gauss point (element_coefficients.cpp) ---
+    // The coefficients of the kind's row.
     double CalCoefMass();
     double CalCoefStorage();
     double CalCoefContent();
     double CalCoefAdvection();
+    // The coefficients that the rows name, by kind.
+    double ZeroCoefficient() { return 0.0; }
+    double UnitCoefficient() { return 1.0; }
+    double LiquidFlowMass();
+    double GroundwaterFlowMass();
+    double TwoPhaseFlowMass();
+    double HeatTransportMass();
+    double MassTransportMass();
+    double RichardsFlowMass();
+    double AirFlowMass();
+    double MassTransportStorage();
+    double MassTransportContent();
+    double HeatTransportAdvection();
+    double MassTransportAdvection() { return time_unit_factor; }
+    double AirFlowAdvection();
 
     // --- Laplace tensor and element matrices (laplace_tensor.cpp,
     // element_matrices.cpp) ---
-    // Fills mat for the kind; phase selects the phase of the two-phase kinds
-    // (0 for the Laplace matrix, 1 for velocities and gravity).
-    void LaplaceCoefficientTensor(int phase, int gauss_point_index);
+    // The linear shape functions at local_point, then the kind's conductance
+    // tensor into mat: phase 0 for the Laplace matrix, 1 for velocities and
+    // gravity; block 2a + b of the two-unknown kinds, 0 for one unknown.
+    void LaplaceCoefficientTensor(int phase, int block);
+    // The conductance tensors that the rows name, by kind (phase and block
+    // as for LaplaceCoefficientTensor).
+    void LiquidFlowTensor(int phase, int block);
+    void GroundwaterFlowTensor(int phase, int block);
+    void TwoPhaseFlowTensor(int phase, int block);
+    void HeatTransportTensor(int phase, int block);
+    void MassTransportTensor(int phase, int block);
+    void OverlandFlowTensor(int phase, int block);
+    void RichardsFlowTensor(int phase, int block);
+    void AirFlowTensor(int phase, int block);
+    // The consistent or, when the numerics lump the mass, the lumped mass
+    // matrix of the kind's row.
+    void BuildKindMassMatrix();
     void BuildLumpedMassMatrix();
     void BuildMassMatrix();
     // These two add to their matrix; the caller zeroes it.
@@ -136,7 +160,17 @@ public:
     void AssembleFCTTerms();
 
     // --- Assembly (element_assembly.cpp) ---
+    // PrepareElement, the assembly steps of the kind's row, then the
+    // element-matrix dump of a process that writes one.
     void AssembleElement();
+    // Assembly steps that the rows name, by kind.
+    void AssembleTwoPhaseFlow();
+    void AssembleOverlandFlow();
+    void AssemblePSGlobalThetaScheme();
+    void AssembleCapillaryPressureTerms();
+    // Kinds 1 and 4: nothing can be assembled; each ends the run.
+    [[noreturn]] void AssembleUnknownKind();
+    [[noreturn]] void CopySaturationValues();
     // (M/dt + theta K) u_new = (M/dt - (1 - theta) K) u_old, theta from the
     // nonlinear relaxation of the numerics.
     void AssembleThetaScheme();
@@ -154,6 +188,17 @@ public:
 
     // --- Gauss-point velocities (gauss_point_velocities.cpp) ---
     void CalcGPVelocities();
+    // The velocity pieces that the rows name, by kind: the node values whose
+    // gradient drives each phase (returning the element's velocity record),
+    // and the gravity added to the gradients (rho of the first fluid and
+    // rho g).
+    ElementGPVelocity& SinglePhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& TwoPhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& MultiPhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& PSGlobalVelocityValues(ElementGPVelocity& V);
+    void SinglePhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
+    void MultiPhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
+    void PSGlobalVelocityGravity(double rho, double rho_g, double* G1, double* G2);
     // The velocity at the element centre (gradient of the first Gauss
     // point) into the centre buffer of the element's velocity record; the
     // Gauss-point velocities stay.
@@ -191,7 +236,8 @@ public:
                                    double* weights);
     void CalCoefLaplaceMultiPhase(int phase, int block);
     void CalCoefLaplacePSGlobal(int phase, int block);
-    void CalCoefLaplacePTC(int block);
+    // One phase: phase is not read.
+    void CalCoefLaplacePTC(int phase, int block);
     void CalCoefLaplaceTwoPhase(int phase);
     void AssembleBlockMassMultiPhase();
     void AssembleLumpedBlockMassMultiPhase();
@@ -201,15 +247,46 @@ public:
     void AssembleAdvectionPTC();
     void AssembleContinuumExchange();
     void AssembleOverlandNewton();
-    void AssembleRichardsVapourTerms();
-    void AssemblePressureWorkRHS();
-    void AssembleEvaporationRHS();
-    void AssembleThermalAirFlowRHS();
-    void AssembleThermalMultiPhaseRHS();
     void AssembleCapillaryPressureRHS();
     void AssemblePSGlobalRHS();
+    // The terms below are assembly steps of the rows that apply only under a
+    // condition; without it they return at once. With a vapour-diffusion
+    // medium ($DIFFUSION 273):
+    void AssembleRichardsVapourTerms();
+    // ... and a coupled process:
+    void AssembleThermalAirFlowRHS();
+    void AssembleThermalMultiPhaseRHS();
+    // ... and a first fluid of the mixture density model and a coupled
+    // process:
+    void AssemblePressureWorkRHS();
+    // With the vapour-transport evaporation model ($EVAPORATION 647):
+    void AssembleEvaporationRHS();
+    // With a deformation process:
     void AssembleStrainCoupling();
     void AssembleMultiPhaseStrainCoupling();
+
+    // --- Set-up pieces that the rows name, by kind (scalar_element.cpp) ---
+    // The node-value columns and buffers read by the constructor.
+    void BindLiquidFlowColumns(CNQProcess& P);
+    void BindGroundwaterFlowColumns(CNQProcess& P);
+    void BindHeatTransportColumns(CNQProcess& P);
+    void BindMassTransportColumns(CNQProcess& P);
+    void BindOverlandFlowBuffers(CNQProcess& P);
+    void BindRichardsFlowColumns(CNQProcess& P);
+    void BindAirFlowColumns(CNQProcess& P);
+    void BindMultiPhaseFlowColumns(CNQProcess& P);
+    void BindPSGlobalColumns(CNQProcess& P);
+    void BindPTCFlowColumns(CNQProcess& P);
+    // The coupled process and its columns (SetCouplingProcesses).
+    void CoupleToHeatTransport();
+    void CoupleToFlow();
+    void CoupleMassTransport();
+    void CoupleTwoPhasePartner();
+    void CoupleToMassTransport();
+    // The node values of the second unknown (PrepareElement).
+    void GatherSecondPressure();
+    void GatherSecondSaturation();
+    void GatherTemperatures();
 
     // --- Members ---
     bool newton = false;  // the nonlinear method is exactly "NEWTON_RAPHSON"
@@ -269,6 +346,7 @@ public:
     Math_Group::Matrix* strain_coupling = nullptr;
     Math_Group::Matrix* rhs = nullptr;
     Math_Group::DiagonalMatrix* fct_diagonal = nullptr;
+    // The kind's number: the row of the assembly-kind table it uses.
     int AssemblyKind = 0;
     bool head_form = false;  // the equation is written in hydraulic head
     std::array<double, kDoubleBuffer> rhs_buffer{};
@@ -313,8 +391,20 @@ private:
     // fluid's reference temperature without a coupled process.
     double CoupledValueOrReference(const double* values, double shift,
                                    const CFluidProperties& f) const;
-    void LiquidFlowTensor();
-    void OverlandFlowTensor();
+    // The coefficient of the term of the kind's row; a kind without that
+    // term ends the run ("Fatal error in <routine>: No valid PCS type").
+    double KindCoefficient(AssemblyKindRow::Coefficient AssemblyKindRow::Coefficients::*term,
+                           const char* routine);
+    // The poroelastic storage S + B of the medium.
+    double StorageWithDeformation(CMediumProperties& m);
+    // The medium diffuses vapour ($DIFFUSION 273).
+    bool VapourDiffusion() const;
+    // The velocity, block-offset and two-unknown columns of the set-up.
+    void BindVelocityColumns(CNQProcess& P);
+    void BindBlockOffsets(CNQProcess& P);
+    void BindTwoUnknownColumns(CNQProcess& P);
+    // Couples other's column name; false (nothing changed) without other.
+    bool CoupleTo(CNQProcess* other, const char* name);
 
     // The global rows of the element's equations, unknown after unknown:
     // each block of a two-unknown kind at its equation offset, one unknown
@@ -384,7 +474,7 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
-    // Size of the element matrices: 40 for P, S, V, else 20.
+    // Size of the element matrices: 20 per unknown of a node.
     int matrix_capacity_ = kNodeBuffer;
 };
 

@@ -30,9 +30,8 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
         ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
                       P.TypeName() + " has no node velocity column for component " +
                       std::to_string(c));
-    // 1. The second phase of the two-phase codes.
-    const int code = P.type_code;
-    const bool second = code == 42 || code == 1212 || code == 1313;
+    // The second phase of the two-phase processes.
+    const bool second = IsTwoPhaseVelocityCode(P.type_code);
     int second_column = -1;
     if (second)
     {
@@ -47,12 +46,12 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
                       std::to_string(element_index) + " holds fewer than its " +
                       std::to_string(gauss_point_count) + " Gauss points");
     const int n = corner_node_count;
-    // 2. Node weights: the elements at each node.
+    // Node weights: the elements at each node.
     for (int i = 0; i < n; ++i)
         node_work_buffer[i] =
             static_cast<double>(mesh_element->nodes[i]->connected_elements.size());
 
-    // 3. The Gauss values by slot: the Gauss point's number, or on
+    // The Gauss values by slot: the Gauss point's number, or on
     // quadrilaterals and hexahedra the corner it stands for (only the
     // outermost points of each direction do).
     const bool by_corner = mesh_element->type == MshElemType::QUAD ||
@@ -81,7 +80,7 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
     }
     if (by_corner) ExtrapolationScale();
 
-    // 4. Node values: the shape functions at the extrapolation point of the
+    // Node values: the shape functions at the extrapolation point of the
     // node times the Gauss values (tetrahedra: without their first point),
     // or the mean of the Gauss values.
     const bool tet = mesh_element->type == MshElemType::TET;
@@ -128,7 +127,7 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
                 value2 += shape_linear[k] * values2[k + offset];
             }
         }
-        // 5. The element's share of the node's mean.
+        // The element's share of the node's mean.
         const double weight = node_work_buffer[i];
         if (weight <= 0.0) continue;
         const long node = node_indices[i];

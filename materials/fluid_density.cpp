@@ -31,49 +31,49 @@ double CFluidProperties::DensityAt(int model, double p, double T, double C)
     int valid = 0;
     switch (model)
     {
-        case 0:
+        case DENSITY_CURVE:
             return CurveValue(0, 0, p, valid);
-        case 1:
+        case DENSITY_CONSTANT:
             return rho0;
         // rho0 (1 + beta_p (p+ - p0))
-        case 2:
+        case DENSITY_LINEAR_PRESSURE:
             return rho0 *
                    (1.0 + density_pressure_coefficient * (std::max(p, 0.0) - reference_pressure));
         // rho0 (1 + beta_C (C+ - C0))
-        case 3:
+        case DENSITY_LINEAR_CONCENTRATION:
             return rho0 * (1.0 + density_concentration_coefficient *
                                      (std::max(C, 0.0) - reference_concentration));
         // rho0 (1 + beta_T (T+ - T0))
-        case 4:
+        case DENSITY_LINEAR_TEMPERATURE:
             return rho0 * (1.0 + density_temperature_coefficient *
                                      (std::max(T, 0.0) - reference_temperature));
-        case 5:
+        case DENSITY_LINEAR_CONCENTRATION_TEMPERATURE:
             return rho0 *
                    (1.0 +
                     density_concentration_coefficient *
                         (std::max(C, 0.0) - reference_concentration) +
                     density_temperature_coefficient * (std::max(T, 0.0) - reference_temperature));
-        case 6:
+        case DENSITY_LINEAR_PRESSURE_TEMPERATURE:
             return rho0 *
                    (1.0 + density_pressure_coefficient * (std::max(p, 0.0) - reference_pressure) +
                     density_temperature_coefficient * (std::max(T, 0.0) - reference_temperature));
         // ideal gas: M p / (R T)
-        case 7:
+        case DENSITY_IDEAL_GAS:
             return molar_mass * p / (kGasConstant * T);
-        case 8:
+        case DENSITY_WATER_IF97:
             return WaterDensityIF97(p, T, C);
-        case 10:
+        case DENSITY_FUNCTION_TABLE:
             return FunctionTableValue2D(T, p, fluid_name, valid);
-        case 11:
+        case DENSITY_REDLICH_KWONG:
             RefuseRealGasModel(Who("Density", "density", model) + " (Redlich-Kwong)");
-        case 12:
+        case DENSITY_PENG_ROBINSON:
             RefuseRealGasModel(Who("Density", "density", model) + " (Peng-Robinson)");
-        case 13:
+        case DENSITY_FREE_ENERGY:
             RefuseRealGasModel(Who("Density", "density", model) +
                                " (free-energy equation of state)");
-        case 14:
+        case DENSITY_MIXTURE:
             RefuseRealGasModel(Who("Density", "density", model) + " (component mixture)");
-        case 15:
+        case DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE:
             RefuseRealGasModel(Who("Density", "density", model) +
                                " (Peng-Robinson with super-compressibility)");
         default:
@@ -88,13 +88,13 @@ double CFluidProperties::Density(double* values)
     if (!values) return DensityFromPrimaryVariables(LoadPrimaryVariableValues(density_variables));
     switch (density_model)
     {
-        case 10:
-        case 11:
-        case 12:
+        case DENSITY_FUNCTION_TABLE:
+        case DENSITY_REDLICH_KWONG:
+        case DENSITY_PENG_ROBINSON:
             // Isothermal runs evaluate at the reference temperature.
             if (!heat_transport_present) values[1] = reference_temperature;
             break;
-        case 18:
+        case DENSITY_PHASE_TRANSITION:
             values[2] = phase;
             return PhaseTransitionValue(static_cast<long>(values[0]), static_cast<long>(values[1]),
                                         phase, 0);
@@ -114,34 +114,34 @@ double CFluidProperties::DensityFromPrimaryVariables(int loaded)
     auto who = [&] { return Who("Density", "density", density_model); };
     switch (density_model)
     {
-        case 0:
-        case 1:
+        case DENSITY_CURVE:
+        case DENSITY_CONSTANT:
             return DensityAt(density_model, x[0], 0.0, 0.0);
-        case 2:
+        case DENSITY_LINEAR_PRESSURE:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(2, x[0], 0.0, 0.0);
-        case 3:
+            return DensityAt(DENSITY_LINEAR_PRESSURE, x[0], 0.0, 0.0);
+        case DENSITY_LINEAR_CONCENTRATION:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(3, 0.0, 0.0, x[0]);
-        case 4:
+            return DensityAt(DENSITY_LINEAR_CONCENTRATION, 0.0, 0.0, x[0]);
+        case DENSITY_LINEAR_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(4, 0.0, x[0], 0.0);
-        case 5:
+            return DensityAt(DENSITY_LINEAR_TEMPERATURE, 0.0, x[0], 0.0);
+        case DENSITY_LINEAR_CONCENTRATION_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(5, 0.0, x[1], x[0]);
-        case 6:
+            return DensityAt(DENSITY_LINEAR_CONCENTRATION_TEMPERATURE, 0.0, x[1], x[0]);
+        case DENSITY_LINEAR_PRESSURE_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(6, x[0], x[1], 0.0);
-        case 7:
-        case 10:
+            return DensityAt(DENSITY_LINEAR_PRESSURE_TEMPERATURE, x[0], x[1], 0.0);
+        case DENSITY_IDEAL_GAS:
+        case DENSITY_FUNCTION_TABLE:
             RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
             return DensityAt(density_model, x[0], T_or_T0, 0.0);
-        case 8:
+        case DENSITY_WATER_IF97:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(8, x[0], x[1], x[2]);
-        case 13:
+            return DensityAt(DENSITY_WATER_IF97, x[0], x[1], x[2]);
+        case DENSITY_FREE_ENERGY:
             return DensityAt(density_model, x[0], T_or_T0, 0.0);
-        case 18:
+        case DENSITY_PHASE_TRANSITION:
             return PhaseTransitionValue(BoundElementIndex("Density"), 0, phase, 0);
         default:
             return DensityAt(density_model, x[0], x[1], x[2]);

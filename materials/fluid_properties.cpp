@@ -166,8 +166,9 @@ double MFPGetNodeValue(long node, const std::string& name, int phase)
     }
     double value = 0.0;
     if (letter == 'D')
-        value = fluid.density_model == 18 ? fluid.PhaseTransitionNodeValue(node, 0)
-                                          : fluid.DensityFromPrimaryVariables(loaded);
+        value = fluid.density_model == DENSITY_PHASE_TRANSITION
+                    ? fluid.PhaseTransitionNodeValue(node, 0)
+                    : fluid.DensityFromPrimaryVariables(loaded);
     else if (letter == 'V')
         value = fluid.viscosity_model == 18
                     ? fluid.PhaseTransitionNodeValue(node, 1)

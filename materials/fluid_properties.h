@@ -27,6 +27,29 @@
 
 class CompProperties;
 
+// The density models of a fluid ($DENSITY), by their numbers in the fluid
+// file; density_model keeps the number as read. Model 9 reads data but has
+// no law.
+enum FluidDensityModel : int
+{
+    DENSITY_CURVE = 0,                 // curve 0 of the pressure
+    DENSITY_CONSTANT = 1,              // rho0
+    DENSITY_LINEAR_PRESSURE = 2,       // rho0 (1 + beta_p (p - p0))
+    DENSITY_LINEAR_CONCENTRATION = 3,  // rho0 (1 + beta_C (C - C0))
+    DENSITY_LINEAR_TEMPERATURE = 4,    // rho0 (1 + beta_T (T - T0))
+    DENSITY_LINEAR_CONCENTRATION_TEMPERATURE = 5,
+    DENSITY_LINEAR_PRESSURE_TEMPERATURE = 6,
+    DENSITY_IDEAL_GAS = 7,        // M p / (R T)
+    DENSITY_WATER_IF97 = 8,       // IAPWS-IF97 region 1
+    DENSITY_FUNCTION_TABLE = 10,  // the function named by $FLUID_NAME
+    DENSITY_REDLICH_KWONG = 11,
+    DENSITY_PENG_ROBINSON = 12,
+    DENSITY_FREE_ENERGY = 13,  // free-energy equation of state
+    DENSITY_MIXTURE = 14,      // component mixture (with vapour)
+    DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE = 15,
+    DENSITY_PHASE_TRANSITION = 18,  // the phase-transition node values
+};
+
 // The most fluid phases a model can have; the per-phase arrays of the media
 // and the element code hold this many.
 constexpr int kMaxFluidPhases = 3;
@@ -129,7 +152,7 @@ public:
     MaterialEvaluationPoint* element = nullptr;
     long node = -1;  // mesh node of the node evaluations
 
-    int density_model = 1;
+    int density_model = DENSITY_CONSTANT;          // a FluidDensityModel number
     double density = 1000.0;                       // rho0, kg/m^3
     double density_pressure_coefficient = 0.0;     // 1/Pa
     double density_temperature_coefficient = 0.0;  // 1/K

@@ -24,6 +24,18 @@
 class CNQProcess;
 class CFEMesh;
 
+// The medium's diffusion and evaporation models that the element terms test
+// ($DIFFUSION, $EVAPORATION), by their numbers in the medium file; the
+// members keep the numbers as read.
+enum MediumDiffusionModel : int
+{
+    DIFFUSION_VAPOUR = 273,  // vapour diffusion in the gas phase (non-isothermal)
+};
+enum MediumEvaporationModel : int
+{
+    EVAPORATION_VAPOUR_TRANSPORT = 647,  // the vapour transport term with latent heat
+};
+
 class CMediumProperties
 {
 public:
@@ -141,8 +153,8 @@ public:
     std::array<double, kMaxFluidPhases> relative_permeability_curve{1.0};
     double capillary_pressure_parameter = 0.0;
     std::array<double, 2> capillary_model16_values{};
-    int diffusion_model = -1;
-    int evaporation_model = 0;
+    int diffusion_model = -1;   // $DIFFUSION; DIFFUSION_VAPOUR or other numbers
+    int evaporation_model = 0;  // $EVAPORATION; EVAPORATION_VAPOUR_TRANSPORT or other
     std::array<double, 2> evaporation_values{};
     // 0 Gauss point, 1 node, 2 element mean.
     int evaluation_mode = 0;

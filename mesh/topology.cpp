@@ -125,11 +125,11 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
 
 void CFEMesh::ConstructGrid()
 {
-    // 1. Node-to-element links of the corner nodes.
+    // Node-to-element links of the corner nodes.
     corner_node_count = static_cast<long>(node_list.size());
     LinkNodesToElements(false);
 
-    // 2. Neighbours and edges, element by element.
+    // Neighbours and edges, element by element.
     std::vector<CNode*> element_nodes;
     std::vector<CEdge*> element_edges;
     std::vector<int> orientation;
@@ -234,7 +234,7 @@ void CFEMesh::ConstructGrid()
         e.AssignNodes(element_nodes, true);
     }
 
-    // 3. Counts by type, measures and boundary faces.
+    // Counts by type, measures and boundary faces.
     long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
                              &tet_count,  &prism_count, &pyramid_count};  // by type number
     for (long* count : counts) *count = 0;
@@ -258,10 +258,10 @@ void CFEMesh::ConstructGrid()
         }
     }
 
-    // 4. Node count.
+    // Node count.
     total_node_count = static_cast<long>(node_list.size());
 
-    // 5. Largest element dimension.
+    // Largest element dimension.
     if (hex_count + tet_count + prism_count + pyramid_count > 0)
         max_element_dim = 3;
     else if (quad_count + tri_count > 0)
@@ -272,7 +272,7 @@ void CFEMesh::ConstructGrid()
         (max_element_dim == 3 && line_count + tri_count + quad_count > 0))
         mixed_dimension = true;
 
-    // 6. Equation numbering and extents.
+    // Equation numbering and extents.
     node_numbers.clear();
     node_numbers.reserve(node_list.size());
     double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -290,7 +290,7 @@ void CFEMesh::ConstructGrid()
         }
     }
 
-    // 7. Coordinate-system code from the extents.
+    // Coordinate-system code from the extents.
     const double dx = high[0] - low[0];
     const double dy = high[1] - low[1];
     const double dz = high[2] - low[2];
@@ -312,7 +312,7 @@ void CFEMesh::ConstructGrid()
         coordinate_code = 32;
     problem_dimension_index = coordinate_code / 10 - 1;
 
-    // 8. Centroids: the mean of the corner nodes.
+    // Centroids: the mean of the corner nodes.
     for (auto& element : element_list)
     {
         CElem& e = *element;
@@ -328,7 +328,7 @@ void CFEMesh::ConstructGrid()
             for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
     }
 
-    // 9. Node-to-node links of the corner nodes.
+    // Node-to-node links of the corner nodes.
     LinkNodesToNodes(false);
 }
 

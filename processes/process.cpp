@@ -43,18 +43,18 @@ void CNQProcess::CalculateElementMatrices()
 {
     switch (type_code)
     {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 11:
-    case 12:
-    case 13:
-    case 66:
-        return;
-    default:
-        MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
-        ExitFatal();
+        case TYPE_CODE_FLOW:
+        case TYPE_CODE_MASS_TRANSPORT:
+        case TYPE_CODE_HEAT_TRANSPORT:
+        case TYPE_CODE_AIR_FLOW:
+        case 11:  // 11 and 13: codes that no process type is given
+        case TYPE_CODE_TWO_PHASE_FLOW:
+        case 13:
+        case TYPE_CODE_OVERLAND_FLOW:
+            return;
+        default:
+            MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
+            ExitFatal();
     }
 }
 

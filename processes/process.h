@@ -26,6 +26,7 @@
 #include "control/base/keyword_file.h"
 #include "control/base/names.h"
 #include "fem/element_matrix_store.h"
+#include "processes/type_code.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/sparse_matrix_dok.h"
 
@@ -340,7 +341,7 @@ public:
     int moving_nodes = -1;
     std::vector<std::string> type_names;  // the words of $PCS_TYPE
     int list_position = 0;                // position in process_list
-    int type_code = 0;
+    int type_code = TYPE_CODE_NONE;       // a ProcessTypeCode (processes/type_code.h)
     // Component of a transport process; set to the count of transport
     // processes read before this one, minus one.
     int component_index;

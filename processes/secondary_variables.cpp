@@ -57,8 +57,7 @@ void CNQProcess::UpdateSecondaryVariables(int copy)
         UpdateSaturationSecondaryVariables(copy != 0);
         return;
     default:
-        if (type_code == 1212)
-            UpdateSaturationSecondaryVariables(copy != 0);
+        if (type_code == TYPE_CODE_MULTI_PHASE_FLOW) UpdateSaturationSecondaryVariables(copy != 0);
         return;
     }
 }
@@ -90,8 +89,7 @@ void CNQProcess::ComputeNodeVelocities()
     static const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
     static const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
     clear(first);
-    if (type_code == 1212 || type_code == 1313)
-        clear(second);
+    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || type_code == TYPE_CODE_PS_GLOBAL) clear(second);
     // Each element adds its extrapolated share, divided by the elements at
     // the node: every node ends with the mean over its elements.
     for (const auto& element : mesh->element_list)
@@ -177,22 +175,20 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
     const CNQProcess* q = nullptr;  // the values come from it
     switch (code)
     {
-    case 12:
-    {
-        p = FindProcessByType(TWO_PHASE_FLOW);
-        if (!p)
-            return 1.0;
-        // The partner phase stands next to the process in the list.
-        const long partner = p->process_number + (p->list_position == 0 ? 1 : -1);
-        if (partner < 0 || partner >= static_cast<long>(process_list.size()))
-            return 1.0;
-        q = process_list[static_cast<std::size_t>(partner)].get();
-        break;
+        case TYPE_CODE_TWO_PHASE_FLOW:
+        {
+            p = FindProcessByType(TWO_PHASE_FLOW);
+            if (!p) return 1.0;
+            // The partner phase stands next to the process in the list.
+            const long partner = p->process_number + (p->list_position == 0 ? 1 : -1);
+            if (partner < 0 || partner >= static_cast<long>(process_list.size())) return 1.0;
+            q = process_list[static_cast<std::size_t>(partner)].get();
+            break;
     }
-    case 22:
+    case TYPE_CODE_RICHARDS_TWO_CONTINUA:
         p = q = FindProcessByType(RICHARDS_FLOW);
         break;
-    case 1212:
+    case TYPE_CODE_MULTI_PHASE_FLOW:
         p = q = FindProcessByType(MULTI_PHASE_FLOW);
         break;
     default:
