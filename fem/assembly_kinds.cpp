@@ -62,13 +62,13 @@ const Row kRows[kAssemblyKindCount] = {
      kScalarMasses, kSinglePhase,
      {&K::CopySaturationValues}},
 
-    {5, "HEAT_TRANSPORT", "H", 1, 1, Row::TRANSPORT_MATRICES,
+    {5, "HEAT_TRANSPORT", "H", 1, 1, Row::TRANSPORT_MATRICES | Row::SUPG_CONDUCTION,
      {&K::BindHeatTransportColumns, &K::CoupleToFlow, nullptr},
      {&K::HeatTransportMass, kZero, kZero, &K::HeatTransportAdvection, &K::HeatTransportTensor},
      kScalarMasses, kSinglePhase,
      {&K::AssembleAdvectiveThetaScheme, &K::AssemblePressureWorkRHS, &K::AssembleEvaporationRHS}},
 
-    {6, "MASS_TRANSPORT", "M", 1, 1, Row::TRANSPORT_MATRICES,
+    {6, "MASS_TRANSPORT", "M", 1, 1, Row::TRANSPORT_MATRICES | Row::SUPG_DISPERSION,
      {&K::BindMassTransportColumns, &K::CoupleMassTransport, nullptr},
      {&K::MassTransportMass, &K::MassTransportStorage, &K::MassTransportContent,
       &K::MassTransportAdvection, &K::MassTransportTensor},

@@ -97,6 +97,11 @@ struct AssemblyKindRow
         // The second unknown is the temperature: the densities of the gravity
         // terms are taken at the element's own temperature.
         OWN_TEMPERATURE = 8,
+        // SUPG ($ELE_SUPG) weights the mass and advection matrices, with the
+        // diffusivity of the medium's heat conduction over the fluid's
+        // c rho, or of the mass dispersion. Other kinds ignore $ELE_SUPG.
+        SUPG_CONDUCTION = 16,
+        SUPG_DISPERSION = 32,
     };
     struct Matrices
     {

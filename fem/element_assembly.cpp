@@ -244,8 +244,8 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     }
     else
     {
-        // The five element matrices, the mass matrix only for a transient
-        // process.
+        // The element matrices, the mass matrix only for a transient
+        // process (the content matrix stays 0).
         mass->Fill(0.0);
         laplace->Fill(0.0);
         advection->Fill(0.0);
@@ -255,7 +255,6 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
         BuildLaplaceMatrix();
         BuildAdvectionMatrix();
         BuildStorageMatrix();
-        BuildContentMatrix();
         if (store) store->mass_kept = mass;
     }
     // Flux-corrected transport assembles its own terms.
@@ -264,16 +263,17 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
         AssembleFCTTerms();
         return;
     }
-    // stiffness = M/dt + theta (L + A + S);
-    // aux_matrix1 = M/dt - (1 - theta)(L + A + S) - ((1 - theta)/dt) C
+    // stiffness = M/dt + theta (L + A + S); aux_matrix1 = M/dt - (1 - theta)
+    // (L + A + S). The advection is in advective form (N_i q . grad c), which
+    // carries the change of the water content through the divergence of the
+    // flow, so no content term enters.
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
             const double m = mass->At(i, j) / dt;
             const double k = laplace->At(i, j) + advection->At(i, j) + storage->At(i, j);
             stiffness->At(i, j) = m + theta * k;
-            aux_matrix1->At(i, j) =
-                m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
+            aux_matrix1->At(i, j) = m - (1.0 - theta) * k;
         }
     CurrentMatrixIncBlock(rows, n, rows, n, stiffness->Data(), stiffness->Cols());
     GatherColumn(P, primary_index_old, node_values_new.data());

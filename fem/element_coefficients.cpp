@@ -1,17 +1,19 @@
 // The scalar coefficients of the time-derivative (mass), decay (storage),
 // saturation-change (content) and advection terms at the current Gauss point:
-// those of the kind's row, one function per kind and term. The kinds whose
-// material models this build does not have yet (heat capacity of the medium,
-// capillary pressure and saturation, components, solids) refuse with a
-// message naming what is missing.
+// those of the kind's row, one function per kind and term. The terms whose
+// models this build does not have yet (the poroelastic storage of a
+// deformation, vapour diffusion) refuse with a message naming what is
+// missing.
 #include <algorithm>
 #include <cfloat>
 #include <string>
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "processes/process.h"
 #include "solvers/numerics.h"
 
 namespace FiniteElement
@@ -115,39 +117,90 @@ double CFiniteElementStd::TwoPhaseFlowMass()
 
 double CFiniteElementStd::HeatTransportMass()
 {
-    LaterModel("CalCoefMass", *process, "mass coefficient",
-               "heat capacity of the medium and the solid");
+    // heat capacity of the medium / u
+    RequireSolid("CalCoefMass");
+    gp_temperature = InterpolateNodalValues(node_values_new.data());
+    return Medium("CalCoefMass").HeatCapacity(element_index, process->numerics->time_theta, this) /
+           time_unit_factor;
 }
 
 double CFiniteElementStd::MassTransportMass()
 {
-    LaterModel("CalCoefMass", *process, "mass coefficient",
-               "sorption of the transported component");
+    // n s R
+    CMediumProperties& m = Medium("CalCoefMass");
+    CompProperties& c = Component("CalCoefMass");
+    return m.Porosity(element_index, process->numerics->time_theta) * PhaseSaturation(c, 1) *
+           c.SorptionCoefficient(element_index, process);
 }
 
 double CFiniteElementStd::RichardsFlowMass()
 {
-    LaterModel("CalCoefMass", *process, "mass coefficient",
-               "capillary pressure and saturation functions");
+    CMediumProperties& m = Medium("CalCoefMass");
+    if (m.diffusion_model == DIFFUSION_VAPOUR)
+        LaterModel("CalCoefMass", *process, "vapour storage",
+                   "the vapour diffusion of $DIFFUSION 273");
+    const double theta = process->numerics->time_theta;
+    // S S_w + S_w n beta_p + n dS/dpc
+    const double S = m.Storativity(element_index, local_point.data(), theta);
+    gp_pressure = InterpolateNodalValues(node_values_new.data());
+    gp_saturation = m.SaturationCapillaryPressureFunction(-gp_pressure, 0);
+    CFluidProperties& f = Fluid("CalCoefMass");
+    gp_density = f.Density();
+    gp_saturation_derivative =
+        m.SaturationCapillaryPressureDerivative(gp_saturation, gp_density, theta);
+    gp_porosity = m.Porosity(element_index, theta);
+    double value = S * gp_saturation + gp_porosity * gp_saturation_derivative;
+    if (gp_density > 0.0) value += gp_saturation * gp_porosity * f.density_pressure_coefficient;
+    return value;
 }
 
 double CFiniteElementStd::AirFlowMass()
 {
     // porosity over gas pressure
     return Medium("CalCoefMass").Porosity(element_index, process->numerics->time_theta) /
-           InterpolateNodalValues(node_values_new.data());
+           GasPressure("CalCoefMass");
 }
 
 double CFiniteElementStd::MassTransportStorage()
 {
-    LaterModel("CalCoefStorage", *process, "storage coefficient",
-               "decay and sorption of the transported component");
+    // n s lambda R
+    CMediumProperties& m = Medium("CalCoefStorage");
+    CompProperties& c = Component("CalCoefStorage");
+    const double lambda = c.DecayRate(element_index, process);
+    if (lambda == 0.0) return 0.0;
+    return m.Porosity(element_index, process->numerics->time_theta) * PhaseSaturation(c, 1) *
+           lambda * c.SorptionCoefficient(element_index, process);
 }
 
 double CFiniteElementStd::MassTransportContent()
 {
-    LaterModel("CalCoefContent", *process, "content coefficient",
-               "phase of the transported component");
+    // n times the change of the phase's saturation over the step
+    CompProperties& c = Component("CalCoefContent");
+    const int code = process->flow_type_code;
+    const double s0 = FlowNodeValueForTransport(element_index, code, "SATURATION1", 0);
+    const double s1 = FlowNodeValueForTransport(element_index, code, "SATURATION1", 1);
+    const double change = c.transport_phase == 10 ? (1.0 - s1) - (1.0 - s0) : s1 - s0;
+    return Medium("CalCoefContent").Porosity(element_index, process->numerics->time_theta) *
+           change;
+}
+
+double CFiniteElementStd::PhaseSaturation(const CompProperties& c, int level) const
+{
+    if (c.transport_phase != 0 && c.transport_phase != 10) return 1.0;
+    const double s =
+        FlowNodeValueForTransport(element_index, process->flow_type_code, "SATURATION1", level);
+    return c.transport_phase == 10 ? 1.0 - s : s;
+}
+
+double CFiniteElementStd::GasPressure(const char* caller)
+{
+    const double p = InterpolateNodalValues(node_values_new.data());
+    if (!(p > 0.0))
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": the gas pressure " +
+                      DoubleText(p) + " at a Gauss point of element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " is not positive");
+    return p;
 }
 
 double CFiniteElementStd::HeatTransportAdvection()
@@ -170,6 +223,6 @@ double CFiniteElementStd::HeatTransportAdvection()
 double CFiniteElementStd::AirFlowAdvection()
 {
     // 1 / p
-    return 1.0 / InterpolateNodalValues(node_values_new.data());
+    return 1.0 / GasPressure("CalCoefAdvection");
 }
 }  // namespace FiniteElement

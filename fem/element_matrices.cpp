@@ -10,6 +10,7 @@
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/element.h"
@@ -112,7 +113,7 @@ void CFiniteElementStd::BuildMassMatrix()
     const CNumericalSettings& N = *process->numerics;
     const bool two_phase = Kind("BuildMassMatrix").Has(AssemblyKindRow::UPWIND_MASS);
     const bool upwind = two_phase && N.upwinding_method > 0;
-    const bool supg = N.supg_method > 0;
+    const bool supg = supg_;
     double shift[3] = {0.0, 0.0, 0.0};
     if (upwind)
     {
@@ -267,7 +268,9 @@ void CFiniteElementStd::BuildAdvectionMatrix()
             momentum_velocity[k] = momentum->FetchElementValue(current_element_index, column + 1);
         }
     }
-    const bool supg = process->numerics->supg_method > 0;
+    const bool supg = supg_;
+    // A component of the gas phase moves with the second phase.
+    const bool gas_component = component && component->transport_phase == 10;
     advection->Fill(0.0);
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
@@ -275,9 +278,14 @@ void CFiniteElementStd::BuildAdvectionMatrix()
         double c = CalCoefAdvection();
         double v[3];
         V.GetGPVelocity(gauss_point, v);
-        // U = c v (this build has no gas-phase components, whose velocity
-        // is that of the second phase)
+        // U = c v, or c q of the second phase for a gas component
         double U[3] = {c * v[0], c * v[1], c * v[2]};
+        if (gas_component)
+        {
+            double q[3];
+            GaussPointVelocity(gauss_point, 10, q);
+            for (int k = 0; k < 3; ++k) U[k] = c * q[k];
+        }
         if (multiphase)
         {
             // Vapour enthalpy carried by the gas phase.

@@ -1,10 +1,10 @@
-// Element terms of the scalar element object whose material models or
-// stabilisations this build does not have yet: upwinding and SUPG, the
-// multiphase, PS_GLOBAL and PTC_FLOW blocks, the exchange between two
-// continua, the overland Newton form, the vapour, evaporation and pressure
-// work terms and the couplings to a deformation process. Each ends the run
-// with a message naming what is missing; the terms that apply only under a
-// condition test it first and return without it.
+// Element terms of the scalar element object whose material models this
+// build does not have yet: the multiphase, PS_GLOBAL and PTC_FLOW blocks, the
+// exchange between two continua, the overland Newton form, the vapour,
+// evaporation and pressure work terms and the couplings to a deformation
+// process. Each ends the run with a message naming what is missing; the
+// terms that apply only under a condition test it first and return without
+// it.
 #include <string>
 
 #include "control/base/messages.h"
@@ -26,21 +26,6 @@ namespace
 bool CFiniteElementStd::VapourDiffusion() const
 {
     return medium && medium->diffusion_model == DIFFUSION_VAPOUR;
-}
-
-void CFiniteElementStd::CalcUpwindDirection(double*)
-{
-    Later("CalcUpwindDirection", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcUpwindWeights(int, int, int, int, const double*, double*)
-{
-    Later("CalcUpwindWeights", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcSUPGWeightingFunction(const double*, int, double&, double*)
-{
-    Later("CalcSUPGWeightingFunction", process, "weight the element matrices by SUPG");
 }
 
 void CFiniteElementStd::CalCoefLaplaceMultiPhase(int, int)

@@ -13,8 +13,10 @@
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/node.h"
 #include "solvers/linear_solver_record.h"
@@ -98,6 +100,13 @@ CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
     two_fluid_kind_ = richards_with_heat_ || IsTwoPhaseVelocityCode(P.type_code);
     neumann_control_ =
         P.time_control && P.time_control->control_name.find("NEUMANN") != std::string::npos;
+    // SUPG weights transport equations only.
+    const bool supg_kind =
+        kind.Has(AssemblyKindRow::SUPG_CONDUCTION) || kind.Has(AssemblyKindRow::SUPG_DISPERSION);
+    supg_ = P.numerics->supg_method > 0 && supg_kind;
+    if (P.numerics->supg_method > 0 && !supg_kind)
+        std::cout << "Warning: $ELE_SUPG of " << P.TypeName()
+                  << " is ignored; SUPG weights heat and mass transport only" << std::endl;
 }
 
 CFiniteElementStd::~CFiniteElementStd() = default;
@@ -152,6 +161,7 @@ void CFiniteElementStd::BindMassTransportColumns(CNQProcess& P)
         ExitWithError(std::string("Error in ") + kWho + ": " + P.TypeName() +
                       " has no primary variable");
     primary_index_old = P.NodeValueColumn(P.primary_names.front(), kWho);
+    component = ComponentOfIndex(P.component_index);
 }
 
 void CFiniteElementStd::BindOverlandFlowBuffers(CNQProcess&)
@@ -234,6 +244,49 @@ double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
 {
     const CNQProcess* owner = p ? p : process;
     return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
+}
+
+ElementBinding CFiniteElementStd::Binding() const
+{
+    ElementBinding b;
+    b.solid = solid;
+    b.fluid = fluid;
+    b.gas_fluid = gas_fluid;
+    b.medium = medium;
+    b.process = process;
+    b.coupled_process = coupled_process;
+    return b;
+}
+
+double CFiniteElementStd::InterpolateBuffer(ElementNodeBuffer buffer)
+{
+    switch (buffer)
+    {
+        case ElementNodeBuffer::OwnOld:
+            return InterpolateNodalValues(node_values_old.data());
+        case ElementNodeBuffer::OwnNew:
+            return InterpolateNodalValues(node_values_new.data());
+        case ElementNodeBuffer::CoupledOld:
+            return InterpolateNodalValues(coupled_values_old.data());
+        case ElementNodeBuffer::CoupledNew:
+            return InterpolateNodalValues(coupled_values_new.data());
+        case ElementNodeBuffer::SecondPressure:
+            return InterpolateNodalValues(pressure2_values.data());
+        case ElementNodeBuffer::TemperatureOld:
+            return InterpolateNodalValues(temperature_values_old.data());
+    }
+    return 0.0;
+}
+
+void CFiniteElementStd::GaussPointVelocity(int g, int phase_code, double* v) const
+{
+    const ElementGPVelocity& record = VelocityRecord(element_index, "GaussPointVelocity");
+    if (phase_code == 10 && record.second_phase_velocity.Cols() <= g)
+        ExitWithError("Error in CFiniteElementStd: " + process->TypeName() +
+                      " moves with the gas phase (transport phase 10), but the flow gives no "
+                      "gas-phase velocities at element " +
+                      std::to_string(element_index));
+    record.GetPhaseGPVelocity(g, phase_code, v);
 }
 
 void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic_flag)
@@ -560,9 +613,14 @@ void CFiniteElementStd::SetMaterialProperties()
         m->element_object = this;
         return m;
     };
-    // No solid properties exist in this build (the solid file is refused),
-    // so no solid is bound.
-    solid = nullptr;
+    // The solid of the group, where the solid file gives one (the kinds that
+    // need it stop without it).
+    solid = SolidOfGroup(g);
+    if (solid)
+    {
+        solid->process = process;
+        solid->current_element = this;
+    }
     // The medium: group g, or 2g and 2g + 1 for the two continua.
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
@@ -579,6 +637,27 @@ void CFiniteElementStd::SetMaterialProperties()
         if (gas_fluid) gas_fluid->element = this;
     }
     if (fluid) fluid->element = this;
+}
+
+CSolidProperties& CFiniteElementStd::RequireSolid(const char* caller) const
+{
+    if (!solid)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " has material group " + std::to_string(mesh_element->material_group) +
+                      ", for which the solid file (.msp) gives no solid; the solid file holds " +
+                      std::to_string(solid_properties.size()) + " solids");
+    return *solid;
+}
+
+CompProperties& CFiniteElementStd::Component(const char* caller) const
+{
+    if (!component)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": " +
+                      process->TypeName() + " transports component " +
+                      std::to_string(process->component_index) +
+                      ", which the component file (.mcp) does not give");
+    return *component;
 }
 
 CFluidProperties& CFiniteElementStd::Fluid(const char* caller) const

@@ -40,6 +40,7 @@
 class CFluidProperties;
 class CMediumProperties;
 class CSolidProperties;
+class CompProperties;
 class ElementGPVelocity;
 class ElementMatrixStore;
 
@@ -72,6 +73,10 @@ public:
     // time_theta of the numerics of that process (of the own process for
     // null).
     double TimeWeight(const CNQProcess* p) const override;
+    ElementBinding Binding() const override;
+    double InterpolateBuffer(ElementNodeBuffer buffer) override;
+    double GaussPointTemperature() const override { return gp_temperature; }
+    void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
     // The coupled process and its columns, the deformation process and its
@@ -131,7 +136,8 @@ public:
     // gravity; block 2a + b of the two-unknown kinds, 0 for one unknown.
     void LaplaceCoefficientTensor(int phase, int block);
     // The conductance tensors that the rows name, by kind (phase and block
-    // as for LaplaceCoefficientTensor).
+    // as for LaplaceCoefficientTensor; the dispersion tensors of heat and
+    // mass transport are those of the Gauss point gauss_point).
     void LiquidFlowTensor(int phase, int block);
     void GroundwaterFlowTensor(int phase, int block);
     void TwoPhaseFlowTensor(int phase, int block);
@@ -158,6 +164,24 @@ public:
     void AssembleMassMatrix(int lumping);
     // The element terms of flux-corrected transport.
     void AssembleFCTTerms();
+
+    // --- Upwinding and SUPG (upwind_supg.cpp) ---
+    // The corner with the smallest new PRESSURE1 (phase 0) or PRESSURE1 plus
+    // PRESSURE_CAP (phase 1); only method 1 exists.
+    int UpwindElement(int method, int phase);
+    // The upwind shift in local coordinates from the centre velocities of
+    // both two-phase entries of the element.
+    void CalcUpwindDirection(double* shift);
+    // Makes Gauss point g current; weights[i] = grad_r N_i . shift.
+    void CalcUpwindWeights(int g, int r, int s, int t, const double* shift, double* weights);
+    // The element length of SUPG: a line's length, else by the numerics'
+    // length mode the shortest (1), mean (2) or longest edge.
+    double SUPGElementLength() const;
+    // The SUPG parameter tau at Gauss point g for the velocity v.
+    double CalcSUPGCoefficient(const double* v, int g);
+    // tau and the weights grad N_i . v (global derivatives as last
+    // evaluated).
+    void CalcSUPGWeightingFunction(const double* velocity, int g, double& tau, double* weights);
 
     // --- Assembly (element_assembly.cpp) ---
     // PrepareElement, the assembly steps of the kind's row, then the
@@ -209,6 +233,14 @@ public:
     // into the process's VELOCITY_X1.. (and, for the two-phase codes,
     // VELOCITY_X2..) columns.
     void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int component);
+    // The element's share of the node saturations: the saturation of the
+    // capillary pressure -PRESSURE1 at the Gauss points, extrapolated to the
+    // nodes and added (over the elements at the node) into the new
+    // SATURATION1 column, at most 1.
+    void CalcTwoPhaseSecondaryValues();
+    // The element's share of the node permeabilities (the tensor's
+    // diagonal) and porosity, by the process's heterogeneous output mode.
+    void CalcNodalPermeabilityPorosity();
     // The ECLIPSE transfer: needs the process's ECLIPSE coupling, which this
     // build does not have (refuses).
     std::string InterpolateGPVelocitiesEclipse(const std::string& line, int phase_index,
@@ -229,11 +261,6 @@ public:
 
     // --- Terms of kinds whose material models come later
     // (later_element_terms.cpp); each refuses with a message ---
-    void CalcUpwindDirection(double* shift);
-    void CalcUpwindWeights(int gauss_point_index, int r, int s, int t, const double* shift,
-                           double* weights);
-    void CalcSUPGWeightingFunction(const double* velocity, int gauss_point_index, double& tau,
-                                   double* weights);
     void CalCoefLaplaceMultiPhase(int phase, int block);
     void CalCoefLaplacePSGlobal(int phase, int block);
     // One phase: phase is not read.
@@ -315,6 +342,8 @@ public:
     CFluidProperties* gas_fluid = nullptr;
     CMediumProperties* medium = nullptr;
     CMediumProperties* second_medium = nullptr;
+    // The transported component of a MASS_TRANSPORT process (not owned).
+    CompProperties* component = nullptr;
     CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
@@ -387,6 +416,8 @@ private:
     // (K = T K_l T^t) when rotate is set or the medium has no tensor of the
     // mesh's dimension.
     void PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const;
+    // The stress factors of the medium's permeability on the diagonal of K.
+    void ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const;
     // The coupled process's temperature at the point plus shift, or the
     // fluid's reference temperature without a coupled process.
     double CoupledValueOrReference(const double* values, double shift,
@@ -422,6 +453,29 @@ private:
     double GravityFactor(double rho) const;
     // rhs_buffer += laplace v, into the global and element right-hand sides.
     void AddLaplaceTimes(const double* v);
+
+    // The solid of the current element; none ends the run naming element and
+    // material group.
+    CSolidProperties& RequireSolid(const char* caller) const;
+    // The component of a MASS_TRANSPORT process; none ends the run.
+    CompProperties& Component(const char* caller) const;
+    // The saturation factor of the component's phase at the level (0 old, 1
+    // new): S of the flow for the liquid, 1 - S for the gas, 1 otherwise.
+    double PhaseSaturation(const CompProperties& c, int level) const;
+    // The new gas pressure at the point; not positive ends the run.
+    double GasPressure(const char* caller);
+
+    // Gauss-to-node extrapolation of the current element: the slot of Gauss
+    // point g (its number, or on quadrilaterals and hexahedra the corner it
+    // stands for; -1 for none); the elements at each corner into
+    // node_work_buffer; node values from values by slot (and by point, for
+    // the mean of a rule that fills too few corners).
+    int ExtrapolationSlot(int g);
+    void NodeWeights();
+    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // Adds values[i] / elements at node i into the column of every corner
+    // node, at most cap.
+    void AddNodeShares(CNQProcess& p, int column, const double* values, double cap);
 
     // The node values of the velocity computation into rhs_buffer; the
     // element's velocity record.
@@ -474,6 +528,9 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
+    // SUPG weights the element matrices ($ELE_SUPG; heat and mass transport
+    // only).
+    bool supg_ = false;
     // Size of the element matrices: 20 per unknown of a node.
     int matrix_capacity_ = kNodeBuffer;
 };

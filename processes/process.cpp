@@ -8,6 +8,7 @@
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
@@ -242,17 +243,19 @@ int FluidPropertiesCount()
     return static_cast<int>(fluid_properties.size());
 }
 
-// This build reads no component property file (CPRead refuses one), so
-// there are no components.
 int ComponentPropertiesCount()
 {
-    return 0;
+    return static_cast<int>(component_properties.size());
 }
 
 std::string ComponentPropertyName(int index)
 {
-    ExitNotBuilt("ComponentPropertyName",
-                 "name the transport component " + std::to_string(index));
+    const CompProperties* c = ComponentOfIndex(index);
+    if (!c)
+        ExitWithError("Error in ComponentPropertyName: there is no transport component " +
+                      std::to_string(index) + " (the component file gives " +
+                      std::to_string(component_properties.size()) + ")");
+    return c->name;
 }
 
 int GetNQProcessProcessingAndActivation(const std::string&)

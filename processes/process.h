@@ -228,9 +228,9 @@ public:
     void ComputeTotalSaturation(int level, bool copy);
     void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
-    // give 0; kind 2, the harmonic mean over the elements, needs the
-    // capillary pressure functions of the media, which this build refuses;
-    // any other kind ends the run.
+    // give 0; kind 2 the harmonic mean over the elements of their media's
+    // capillary pressure at the saturation (0 where one gives 0, and at a
+    // node without elements); any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
     // Process data files (process_data_files.cpp, raster_files.cpp).
@@ -456,7 +456,7 @@ int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
 // The mean over the corner nodes of the element of a flow value that
 // transport coefficients read: of the TWO_PHASE_FLOW partner (code 12), the
-// RICHARDS_FLOW process (22) or the MULTI_PHASE_FLOW process (1212), in the
+// RICHARDS_FLOW process (14, 22) or the MULTI_PHASE_FLOW process (1212), in the
 // column of the name plus offset. 1.0 for other codes and when the process
 // does not exist.
 double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset);
