@@ -12,8 +12,7 @@
 
 bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
 {
-    if (!process)
-        ExitWithError("Error in RunDuMux: no process to couple");
+    if (!process) ExitWithError("Error in RunDuMux: no process to couple");
     CNQProcess& p = *process;
     molar_mass_co2 = 44.009;
     const std::clock_t step_start = std::clock();
@@ -29,7 +28,8 @@ bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
     const std::string model_directory = DirectoryPart(model_path);
 
     if (!WriteInputFile(p, model_directory, step))
-        ExitWithError("There are problems with writing input data for DuMux! The run is terminated.");
+        ExitWithError(
+            "There are problems with writing input data for DuMux! The run is terminated.");
 
     // Results of earlier runs must not be taken for this step's.
     if (!use_precalculated_files)
@@ -62,8 +62,7 @@ bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
         ExecuteDuMux(p, model_directory);
         found = FileExists(result_path);
     }
-    std::cout << "\n  Timestep: " << step
-              << "\n        RunDUMUX() called                   Time: "
+    std::cout << "\n  Timestep: " << step << "\n        RunDUMUX() called                   Time: "
               << ProcessorSecondsSince(trials_start) << " seconds." << std::endl;
     if (!found)
         ExitWithError("The DuMux execution does not work after " + std::to_string(kMaxTrials) +
@@ -78,13 +77,10 @@ bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
 
 void DuMuxCoupling::ExecuteDuMux(CNQProcess& process, const std::string& model_directory)
 {
-    if (use_precalculated_files)
-        return;
+    if (use_precalculated_files) return;
     const std::string& exe = process.simulator_path;
-    if (!FileExists(exe))
-        ExitWithError("The DuMux executable could not be found! (" + exe + ")");
-    if (windows_paths)
-        return;
+    if (!FileExists(exe)) ExitWithError("The DuMux executable could not be found! (" + exe + ")");
+    if (windows_paths) return;
     const std::vector<std::string> args = {model_directory + "DuMux.dgf",
                                            model_directory + "dataForDumux.dat"};
     std::cout << exe << " " << args[0] << " " << args[1] << std::endl;
@@ -96,16 +92,17 @@ void DuMuxCoupling::SetPhases(const CNQProcess& process)
 {
     switch (process.GetPcsType())
     {
-    case LIQUID_FLOW:
-        phase_names = {"Water"};
-        break;
-    case MULTI_PHASE_FLOW:
-        phase_names = {"WATER", "GAS"};
-        break;
-    default:
-        ExitWithError("Error in RunDuMux: DuMux takes the steps of LIQUID_FLOW and "
-                      "MULTI_PHASE_FLOW only, not of " +
-                      process.TypeName());
+        case LIQUID_FLOW:
+            phase_names = {"Water"};
+            break;
+        case MULTI_PHASE_FLOW:
+            phase_names = {"WATER", "GAS"};
+            break;
+        default:
+            ExitWithError(
+                "Error in RunDuMux: DuMux takes the steps of LIQUID_FLOW and "
+                "MULTI_PHASE_FLOW only, not of " +
+                process.TypeName());
     }
 }
 
@@ -120,11 +117,11 @@ CNQProcess& DuMuxCoupling::Co2Process()
                 co2_process_index = static_cast<int>(i);
         }
     if (co2_process_index < 0 || co2_process_index >= static_cast<int>(process_list.size()))
-        ExitWithError("In the model exists dissolved gas but there is no dissolved C in water "
-                      "defined. Please ad the mass transport for immobile C(4) or CO2_w!");
+        ExitWithError(
+            "In the model exists dissolved gas but there is no dissolved C in water "
+            "defined. Please ad the mass transport for immobile C(4) or CO2_w!");
     CNQProcess& co2 = *process_list[co2_process_index];
-    if (co2.primary_names.empty() || !co2.mesh ||
-        co2.mesh->node_list.size() != node_data.size())
+    if (co2.primary_names.empty() || !co2.mesh || co2.mesh->node_list.size() != node_data.size())
         ExitWithError("Error in RunDuMux: the dissolved-CO2 process " + co2.TypeName() +
                       " does not hold one value per node of the DuMux grid");
     return co2;

@@ -19,12 +19,9 @@ namespace
 // Seconds per unit of the step length of the time control.
 double SecondsPerTimeUnit(const std::string& unit)
 {
-    if (unit == "DAY")
-        return 60.0 * 60.0 * 24.0;
-    if (unit == "MINUTE")
-        return 60.0;
-    if (unit == "SECOND")
-        return 1.0;
+    if (unit == "DAY") return 60.0 * 60.0 * 24.0;
+    if (unit == "MINUTE") return 60.0;
+    if (unit == "SECOND") return 1.0;
     ExitWithError("This time unit was not considered yet");
 }
 
@@ -65,8 +62,8 @@ bool DuMuxCoupling::WriteInputFile(CNQProcess& process, const std::string& model
     first.precision(6);
     first << step - 1 << " " << step_seconds;
     if (step > 1)
-        first << " " << process.simulator_path << "_time=" << NumberToPaddedString(total_time, 3, false)
-              << "_rank=00000.drs";
+        first << " " << process.simulator_path
+              << "_time=" << NumberToPaddedString(total_time, 3, false) << "_rank=00000.drs";
     total_time += step_seconds;
     std::vector<std::string> lines = {first.str()};
 
@@ -98,18 +95,15 @@ bool DuMuxCoupling::WriteInputFile(CNQProcess& process, const std::string& model
             lines.push_back(row.str());
         }
     }
-    if (!WriteLinesToFile(lines, input_path))
-        return false;
-    if (c.empty() && two_phases && !node_data.empty())
-        c = Co2Concentrations();
+    if (!WriteLinesToFile(lines, input_path)) return false;
+    if (c.empty() && two_phases && !node_data.empty()) c = Co2Concentrations();
     return WriteCheckFile(CheckFilePath(process, "CheckDataWroteIn_", step), c);
 }
 
 std::string DuMuxCoupling::CheckFilePath(const CNQProcess& process, const std::string& name,
                                          int step) const
 {
-    const std::string parent =
-        CutAtLastSeparator(CutAtLastSeparator(process.simulator_model_path));
+    const std::string parent = CutAtLastSeparator(CutAtLastSeparator(process.simulator_model_path));
     const std::string file = name + NumberToPaddedString(step, 4, true) + ".csv";
     return parent.empty() ? file : parent + Separator() + file;
 }

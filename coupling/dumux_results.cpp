@@ -19,9 +19,9 @@ namespace
 // The columns that a result file begins with, by phase count.
 const std::vector<std::string> kOnePhaseHeader = {"index", "x", "y", "z", "p", "qx", "qy", "qz"};
 const std::vector<std::string> kTwoPhaseHeader = {
-    "index", "x",   "y",   "z",   "p1",           "p2",            "S1",
-    "S2",    "qx1", "qy1", "qz1", "qx2",          "qy2",           "qz2",
-    "X_CO2inBrine", "X_NaClInBrine", "T", "rho_liquid", "rho_gas"};
+    "index", "x",          "y",      "z",   "p1",  "p2",  "S1",           "S2",
+    "qx1",   "qy1",        "qz1",    "qx2", "qy2", "qz2", "X_CO2inBrine", "X_NaClInBrine",
+    "T",     "rho_liquid", "rho_gas"};
 
 // The fields of one result row as numbers; a field that is no finite number
 // ends the run naming the file, its line and the column.
@@ -38,8 +38,8 @@ public:
         double value = 0.0;
         if (!ParseDouble(text, value) || !std::isfinite(value))
             ExitWithError("Error in ReadDuMuxData: " + path_ + ":" +
-                          std::to_string(reader_.row_lines[row_]) + ": " +
-                          reader_.header[column] + ": \"" + text + "\" is not a number");
+                          std::to_string(reader_.row_lines[row_]) + ": " + reader_.header[column] +
+                          ": \"" + text + "\" is not a number");
         return value;
     }
 
@@ -58,8 +58,7 @@ void DuMuxCoupling::ReadDuMuxData(CNQProcess& process, const std::string& result
     element_dimension = mesh.element_list.empty() ? 0 : mesh.element_list.front()->dimension;
 
     DuMuxTextReader reader;
-    if (reader.Read(result_path, " "))
-        ExitWithError("The program is canceled");
+    if (reader.Read(result_path, " ")) ExitWithError("The program is canceled");
 
     const std::size_t phases = phase_names.size();
     const std::vector<std::string>& expected = phases == 1 ? kOnePhaseHeader : kTwoPhaseHeader;
@@ -91,14 +90,11 @@ void DuMuxCoupling::ReadDuMuxData(CNQProcess& process, const std::string& result
         const ResultRow row(reader, i, result_path);
         DuMuxNodeData& r = *node_data[i];
         std::size_t column = 4;
-        for (std::size_t k = 0; k < phases; ++k)
-            r.pressure[k] = row[column++];
+        for (std::size_t k = 0; k < phases; ++k) r.pressure[k] = row[column++];
         if (phases > 1)
-            for (std::size_t k = 0; k < phases; ++k)
-                r.saturation[k] = row[column++];
+            for (std::size_t k = 0; k < phases; ++k) r.saturation[k] = row[column++];
         for (std::size_t k = 0; k < phases; ++k)
-            for (double& q : r.flow[k])
-                q = row[column++];
+            for (double& q : r.flow[k]) q = row[column++];
         if (phases > 1)
         {
             r.x_co2 = row[column++];
@@ -151,7 +147,8 @@ void DuMuxCoupling::TransferResultsToProcesses(CNQProcess& process)
     {
         const long n = static_cast<long>(i);
         const DuMuxNodeData& r = *node_data[i];
-        process.StoreNodeValue(n, pressure1, two_phases ? r.pressure[1] - r.pressure[0] : r.pressure[0]);
+        process.StoreNodeValue(n, pressure1,
+                               two_phases ? r.pressure[1] - r.pressure[0] : r.pressure[0]);
         for (std::size_t k = 0; k < phase_names.size(); ++k)
             for (int d = 0; d < 3; ++d)
                 process.StoreNodeValue(n, velocity_columns[k][d], r.flow[k][d]);
@@ -188,8 +185,7 @@ void DuMuxCoupling::TransferResultsToProcesses(CNQProcess& process)
     for (std::size_t k = 0; k < phase_names.size(); ++k)
         for (const auto& element : process.mesh->element_list)
         {
-            if (!element->mark)
-                continue;
+            if (!element->mark) continue;
             process.fem->LoadElementGeometry(*element);
             process.fem->InterpolateGPVelocitiesDumux(velocity_columns[k].data(), &process,
                                                       static_cast<int>(k));
@@ -198,8 +194,7 @@ void DuMuxCoupling::TransferResultsToProcesses(CNQProcess& process)
 
 bool DuMuxCoupling::BuildNodeData()
 {
-    if (!node_data.empty())
-        return true;
+    if (!node_data.empty()) return true;
     const std::size_t phases = phase_names.size();
     for (const auto& node : CouplingMesh("DuMuxCoupling::BuildNodeData").node_list)
     {

@@ -18,16 +18,14 @@ bool DuMuxTextReader::Read(const std::string& path, const std::string& delimiter
     std::string line;
     for (long number = 1; std::getline(in, line); ++number)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> words = SplitLine(line, delimiters);
         if (header.empty())
         {
             header = std::move(words);
             continue;
         }
-        if (words.empty())
-            break;
+        if (words.empty()) break;
         if (words.size() != header.size())
         {
             std::cout << "The number of columns in the textfile is not constant!" << std::endl;

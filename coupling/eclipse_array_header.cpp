@@ -24,8 +24,7 @@ bool ArrayHeaderCount(const std::string& line, long& count)
 {
     const std::string field = line.size() > 12 ? line.substr(12, 13) : std::string();
     const std::size_t first = field.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
+    if (first == std::string::npos) return false;
     const std::size_t last = field.find_last_not_of(' ');
     return ParseLong(field.substr(first, last - first + 1), count) && count >= 0;
 }

@@ -23,8 +23,7 @@ void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double*, double*
 int EclipseCoupling::GetVariableIndex(const std::string& name) const
 {
     for (std::size_t j = variable_names.size(); j-- > 0;)
-        if (variable_names[j] == name)
-            return static_cast<int>(j);
+        if (variable_names[j] == name) return static_cast<int>(j);
     return -1;
 }
 

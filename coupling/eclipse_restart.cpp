@@ -27,8 +27,7 @@ bool ArrayHasCount(const EclipseTextFile& text, const std::string& header, long 
         if (line.compare(0, header.size(), header) == 0)
         {
             long value = -1;
-            if (!ArrayHeaderCount(line, value) || value != count)
-                return false;
+            if (!ArrayHeaderCount(line, value) || value != count) return false;
             found = true;
         }
     return found;
@@ -84,7 +83,8 @@ bool EclipseCoupling::WriteDataBackToEclipse(CNQProcess* process, const std::str
     // RS at the nodes from the transported DIC: RS = DIC (M_CO2 0.001) /
     // rho_CO2,surface; rs_change is the difference from ECLIPSE's RS.
     CNQProcess& co2 = *process_list[co2_process_index];
-    const int c_column = co2.NodeValueColumn(co2.primary_names.front(), "WriteDataBackToEclipse") + 1;
+    const int c_column =
+        co2.NodeValueColumn(co2.primary_names.front(), "WriteDataBackToEclipse") + 1;
     const long rows = co2.mesh ? static_cast<long>(co2.mesh->node_list.size()) : 0;
     if (rows != static_cast<long>(node_data.size()))
     {
@@ -137,8 +137,7 @@ bool EclipseCoupling::WriteDataBackToEclipse(CNQProcess* process, const std::str
         const double rs_old = block[rs_column];
         const double weight = 1.0 / static_cast<double>(element.node_indices.size());
         double q = 0.0;
-        for (long node : element.node_indices)
-            q += node_data[node]->rs_change * weight;
+        for (long node : element.node_indices) q += node_data[node]->rs_change * weight;
         // No more CO2 can leave the water than the block holds.
         if (q < 0.0 && rs_old - 1e-7 < std::fabs(q))
         {
@@ -146,7 +145,8 @@ bool EclipseCoupling::WriteDataBackToEclipse(CNQProcess* process, const std::str
                          "of CO2! The value is corrected!"
                       << std::endl;
             for (long node : element.node_indices)
-                std::cout << "     Node: " << node << " RS: " << node_data[node]->rs_change << std::endl;
+                std::cout << "     Node: " << node << " RS: " << node_data[node]->rs_change
+                          << std::endl;
             std::cout << "  Element: " << b << " deltaDIC: " << q << " RS_alt: " << rs_old;
             q = -rs_old;
         }
@@ -160,14 +160,14 @@ bool EclipseCoupling::WriteDataBackToEclipse(CNQProcess* process, const std::str
                 // The dissolved moles per pore volume of water:
                 // V = Q rho_CO2,surface 1000 / M_CO2 SWAT 0.001.
                 double v = q * co2_surface_density * 1000.0 / molar_mass_co2 * block[swat] * 0.001;
-                if (v < 0.0 && block[mlsc2] - 1e-7 < std::fabs(v))
-                    v = -block[mlsc2];
+                if (v < 0.0 && block[mlsc2] - 1e-7 < std::fabs(v)) v = -block[mlsc2];
                 mlsc2_new = block[mlsc2] + v;
             }
         }
         if (rs_new < 0.0)
         {
-            std::cout << "The new calculated dissolved amount of CO2 (RS) is negative!" << std::endl;
+            std::cout << "The new calculated dissolved amount of CO2 (RS) is negative!"
+                      << std::endl;
             return false;
         }
         new_values.push_back(is_e100 ? rs_new : mlsc2_new);

@@ -36,11 +36,9 @@ bool LeadingNumber(const std::string& text, double& value)
 double KeywordFactor(const std::string& keyword)
 {
     for (const char* pressure : {"PRESSURE", "PCOW", "PCOG", "PWAT", "PGAS", "POIL"})
-        if (keyword == pressure)
-            return 1e5;
+        if (keyword == pressure) return 1e5;
     for (const char* k_flow : {"FLOWATK+", "FLOOILK+", "FLOGASK+"})
-        if (keyword == k_flow)
-            return -1.0;
+        if (keyword == k_flow) return -1.0;
     return 1.0;
 }
 
@@ -56,19 +54,16 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
                       std::vector<double>(static_cast<std::size_t>(variable_count), 0.0));
 
     EclipseTextFile text;
-    if (text.Read(result_file) != 0)
-        ExitWithError("The program is canceled");
+    if (text.Read(result_file) != 0) ExitWithError("The program is canceled");
     const std::vector<std::string>& lines = text.lines;
 
     std::vector<bool> saturation_read(3, false);
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        if (!IsArrayHeader(lines[i]))
-            continue;
+        if (!IsArrayHeader(lines[i])) continue;
         const std::string keyword = ArrayHeaderKeyword(lines[i]);
         const int column = GetVariableIndex(keyword);
-        if (column < 0 || column >= variable_count)
-            continue;
+        if (column < 0 || column >= variable_count) continue;
 
         if (keyword == "ACAQNUM")
         {
@@ -86,17 +81,16 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
             {
                 const int aquifer = std::atoi(lines[i + 1].substr(0, 12).c_str());
                 const auto first = lines.begin() + static_cast<long>(i) + 3;
-                read = ReadDataColumns(aquifer, std::vector<std::string>(first, first + values / 3 + 1));
+                read = ReadDataColumns(aquifer,
+                                       std::vector<std::string>(first, first + values / 3 + 1));
             }
-            if (!read)
-                ExitWithError("Error while reading boundary data.");
+            if (!read) ExitWithError("Error while reading boundary data.");
             continue;
         }
 
         const double factor = KeywordFactor(keyword);
         for (int s = 0; s < 3; ++s)
-            if (keyword == kSaturations[s])
-                saturation_read[s] = true;
+            if (keyword == kSaturations[s]) saturation_read[s] = true;
         long count = 0;
         if (!ArrayHeaderCount(lines[i], count))
         {
@@ -131,14 +125,14 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
                 for (std::size_t f = 0; f < 4; ++f)
                 {
                     const std::size_t offset = 2 + 17 * f;
-                    store(offset < lines[line].size() ? lines[line].substr(offset, 15) : std::string(),
+                    store(offset < lines[line].size() ? lines[line].substr(offset, 15)
+                                                      : std::string(),
                           line);
                 }
             else
             {
                 SplitString(lines[line], " ");
-                for (const std::string& word : words)
-                    store(word, line);
+                for (const std::string& word : words) store(word, line);
             }
         }
         if (k < block_count)
@@ -148,8 +142,7 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
         i = line - 1;
     }
 
-    if (is_e100)
-        CompleteE100Values(saturation_read);
+    if (is_e100) CompleteE100Values(saturation_read);
     std::cout << "                    Time: " << ProcessorSecondsSince(start) << " seconds."
               << std::endl;
 }
@@ -158,8 +151,7 @@ bool EclipseCoupling::ReadDataColumns(int, const std::vector<std::string>& lines
 {
     // Every line but the last holds three values at fixed places; a single
     // line must hold exactly three.
-    if (lines.empty())
-        return false;
+    if (lines.empty()) return false;
     SplitString(lines.back(), " ");
     return lines.size() > 1 || words.size() == 3;
 }
@@ -179,8 +171,7 @@ void EclipseCoupling::CompleteE100Values(const std::vector<bool>& saturation_rea
     {
         const int target = column(present("POIL") ? "POIL" : present("PGAS") ? "PGAS" : "PWAT");
         const int pressure = column("PRESSURE");
-        for (auto& block : block_data)
-            block[target] = block[pressure];
+        for (auto& block : block_data) block[target] = block[pressure];
     }
     else if (phases == 2 && phase_names[0] == "WATER" && phase_names[1] == "GAS")
     {
@@ -195,13 +186,13 @@ void EclipseCoupling::CompleteE100Values(const std::vector<bool>& saturation_rea
                          "at the boundaries of the model domain!!";
         const int pressure = column("PRESSURE"), pwat = column("PWAT"), poil = column("POIL"),
                   pcow = column("PCOW");
-        const int pgas = phases == 3 ? column("PGAS") : -1, pcog = phases == 3 ? column("PCOG") : -1;
+        const int pgas = phases == 3 ? column("PGAS") : -1,
+                  pcog = phases == 3 ? column("PCOG") : -1;
         for (auto& block : block_data)
         {
             block[pwat] = block[pressure];
             block[poil] = block[pcow] + block[pwat];
-            if (phases == 3)
-                block[pgas] = block[pcog] + block[poil];
+            if (phases == 3) block[pgas] = block[pcog] + block[poil];
         }
     }
 
@@ -217,23 +208,20 @@ void EclipseCoupling::CompleteE100Values(const std::vector<bool>& saturation_rea
         if (saturation_read[2])
             source = column("SOIL"), target = column(present("SGAS") ? "SGAS" : "SWAT");
         if (source >= 0)
-            for (auto& block : block_data)
-                block[target] = 1.0 - block[source];
+            for (auto& block : block_data) block[target] = 1.0 - block[source];
     }
     else if (phases == 3)
     {
         // The last of SWAT, SGAS, SOIL that was not read: 1 minus the others.
         int missing = -1;
         for (int s = 0; s < 3; ++s)
-            if (!saturation_read[s])
-                missing = s;
+            if (!saturation_read[s]) missing = s;
         if (missing >= 0)
         {
             const int t = column(kSaturations[missing]);
             const int a = column(kSaturations[(missing + 1) % 3]);
             const int b = column(kSaturations[(missing + 2) % 3]);
-            for (auto& block : block_data)
-                block[t] = 1.0 - block[a] - block[b];
+            for (auto& block : block_data) block[t] = 1.0 - block[a] - block[b];
         }
     }
 }

@@ -22,8 +22,7 @@ int EclipseTextFile::Read(const std::string& file)
     std::ostringstream content;
     content << in.rdbuf();
     const std::string text = content.str();
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     // Split at every line end: a line end at the end of the file gives a
     // last, empty line.
     std::vector<std::string>* target = &lines;
@@ -31,17 +30,16 @@ int EclipseTextFile::Read(const std::string& file)
     while (true)
     {
         const std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (end != std::string::npos && !line.empty() && line.back() == '\r')
         {
             line.pop_back();
             windows_line_ends = true;
         }
-        if (target == &lines && line == "#STOP")
-            target = &tail;
+        if (target == &lines && line == "#STOP") target = &tail;
         target->push_back(std::move(line));
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     line_count = static_cast<int>(lines.size());
@@ -73,8 +71,7 @@ SectionReplacement ReplaceSection(EclipseTextFile& text, const std::string& keyw
     bool found = false;
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        if (lines[i].compare(0, keyword.size(), keyword) != 0)
-            continue;
+        if (lines[i].compare(0, keyword.size(), keyword) != 0) continue;
         found = true;
         // The section's length: to the next empty line, or the new lines'.
         std::size_t length = new_lines.size();
@@ -82,8 +79,7 @@ SectionReplacement ReplaceSection(EclipseTextFile& text, const std::string& keyw
         if (count_section)
         {
             std::size_t end = i + 1;
-            while (end < lines.size() && !lines[end].empty())
-                ++end;
+            while (end < lines.size() && !lines[end].empty()) ++end;
             fits = end < lines.size();
             length = end - i - 1;
         }
@@ -91,9 +87,10 @@ SectionReplacement ReplaceSection(EclipseTextFile& text, const std::string& keyw
             fits = i + length < lines.size();
         if (!fits || length != new_lines.size())
         {
-            std::cout << "Replacing a Section in the Eclipse input file is not possible because the "
-                         "section length doesn't fit!"
-                      << std::endl;
+            std::cout
+                << "Replacing a Section in the Eclipse input file is not possible because the "
+                   "section length doesn't fit!"
+                << std::endl;
             return SectionReplacement::length_differs;
         }
         std::copy(new_lines.begin(), new_lines.end(), lines.begin() + static_cast<long>(i) + 1);
@@ -105,8 +102,7 @@ bool ReplaceDeckSection(const std::string& file, const std::string& keyword,
                         const std::vector<std::string>& new_lines, bool count_section)
 {
     EclipseTextFile text;
-    if (text.Read(file) != 0)
-        ExitWithError("The program is canceled");
+    if (text.Read(file) != 0) ExitWithError("The program is canceled");
     if (ReplaceSection(text, keyword, new_lines, count_section) != SectionReplacement::replaced)
         return false;
     if (!WriteEclipseTextFile(file, text.AllLines(), text.windows_line_ends))

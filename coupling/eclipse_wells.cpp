@@ -36,8 +36,7 @@ void ReadTimeCurve(KeywordFile& file, EclipseWell* well)
     while (true)
     {
         const KeywordFile::Position before = file.Tell();
-        if (!file.GetLine(line))
-            return;
+        if (!file.GetLine(line)) return;
         if (IsKeywordLine(line))
         {
             file.Seek(before);
@@ -45,8 +44,7 @@ void ReadTimeCurve(KeywordFile& file, EclipseWell* well)
         }
         LineValues values(line);
         std::string time_text, rate;
-        if (!values.Read(time_text))
-            continue;  // a blank line
+        if (!values.Read(time_text)) continue;  // a blank line
         double time = 0.0;
         if (!ParseDouble(time_text, time) || !std::isfinite(time))
             WellFileError(file, "the time \"" + time_text + "\" is not a number");
@@ -66,16 +64,14 @@ void EclipseCoupling::ReadWellSection(const std::string& well_file)
     std::cout << "        ReadWellSection()";
     const std::clock_t start = std::clock();
     KeywordFile file(PathForOpening(well_file));
-    if (!file.IsOpen())
-        std::cout << "File not found." << std::endl;
+    if (!file.IsOpen()) std::cout << "File not found." << std::endl;
     // The well being read; owned here until it enters the list.
     std::unique_ptr<EclipseWell> pending;
     EclipseWell* current = nullptr;
     std::string line;
     while (file.IsOpen() && file.GetLine(line))
     {
-        if (Holds(line, "#STOP"))
-            std::cout << "ok" << std::endl;
+        if (Holds(line, "#STOP")) std::cout << "ok" << std::endl;
         if (Holds(line, "$NAME"))
         {
             pending = std::make_unique<EclipseWell>();
@@ -89,8 +85,7 @@ void EclipseCoupling::ReadWellSection(const std::string& well_file)
         if (Holds(line, "$TIMECURVE") && line[0] != '#')
         {
             ReadTimeCurve(file, current);
-            if (pending)
-                wells.push_back(std::move(pending));
+            if (pending) wells.push_back(std::move(pending));
         }
     }
     std::cout << "          Time: " << ProcessorSecondsSince(start) << " seconds." << std::endl;

@@ -12,8 +12,7 @@ std::string PathForOpening(const std::string& path)
 {
     std::string result = path;
     for (char& c : result)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return result;
 }
 
@@ -39,8 +38,7 @@ void RemoveExchangeFile(const std::string& path, const std::string& message)
 {
     std::error_code ec;
     fs::remove(PathForOpening(path), ec);
-    if (ec)
-        ExitWithError(message + " (" + path + ")");
+    if (ec) ExitWithError(message + " (" + path + ")");
 }
 
 void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
@@ -52,12 +50,12 @@ void RemoveExchangeFiles(const std::string& directory, const std::string& prefix
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     {
         const std::string name = it->path().filename().string();
-        if (name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        if (name.size() >= prefix.size() + suffix.size() &&
+            name.compare(0, prefix.size(), prefix) == 0 &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(name);
     }
-    for (const std::string& name : names)
-        RemoveExchangeFile(directory + name, message);
+    for (const std::string& name : names) RemoveExchangeFile(directory + name, message);
 }
 
 double ProcessorSecondsSince(std::clock_t start)

@@ -55,8 +55,7 @@ SignificantDigits RoundToSignificantDigits(double x, int n)
         ExitWithError("Error in RoundToSignificantDigits: the value " + DoubleText(x) +
                       " is not finite");
     const double magnitude = std::fabs(x);
-    if (magnitude == 0.0)
-        return {x, 0};
+    if (magnitude == 0.0) return {x, 0};
     // |x| 10^e in [0.1, 1)
     int e = 0;
     double scaled = magnitude;
@@ -83,8 +82,7 @@ std::string NumberToFixedString(double x, int n, bool padded)
     std::string text = GeneralText(x, n + 5);
     if (padded)
     {
-        while (static_cast<int>(text.size()) < n)
-            InsertZeroAfterSign(text);
+        while (static_cast<int>(text.size()) < n) InsertZeroAfterSign(text);
         return text;
     }
     // More decimals than n: rounded and written again (a text without a
@@ -95,10 +93,8 @@ std::string NumberToFixedString(double x, int n, bool padded)
     // Decimals filled up with zeros, before an exponent when there is one.
     for (bool first = true;; first = false)
     {
-        if (!first)
-            point = PointPosition(text);
-        if (static_cast<int>(text.size()) >= point + n + 1)
-            break;
+        if (!first) point = PointPosition(text);
+        if (static_cast<int>(text.size()) >= point + n + 1) break;
         const std::size_t exponent = text.find('e');
         const bool has_point = text.find('.') != std::string::npos;
         if (exponent != std::string::npos)

@@ -23,14 +23,14 @@ inline std::vector<std::array<double, 3>> RowNodes(int n, double dx, double dy, 
     std::vector<std::array<double, 3>> nodes;
     for (int iz = 0; iz < 2; ++iz)
         for (int iy = 0; iy < 2; ++iy)
-            for (int ix = 0; ix <= n; ++ix)
-                nodes.push_back({ix * dx, iy * dy, iz * dz});
+            for (int ix = 0; ix <= n; ++ix) nodes.push_back({ix * dx, iy * dy, iz * dz});
     return nodes;
 }
 inline std::vector<std::string> RowElements(int n)
 {
     std::vector<std::string> elements;
-    auto node = [n](int ix, int iy, int iz) { return std::to_string(ix + (n + 1) * (iy + 2 * iz)); };
+    auto node = [n](int ix, int iy, int iz)
+    { return std::to_string(ix + (n + 1) * (iy + 2 * iz)); };
     for (int b = 0; b < n; ++b)
         elements.push_back("0 hex " + node(b, 0, 0) + " " + node(b + 1, 0, 0) + " " +
                            node(b + 1, 1, 0) + " " + node(b, 1, 0) + " " + node(b, 0, 1) + " " +
@@ -38,7 +38,10 @@ inline std::vector<std::string> RowElements(int n)
     return elements;
 }
 // The x index of a node of the row.
-inline int RowIndex(long node, int n) { return static_cast<int>(node % (n + 1)); }
+inline int RowIndex(long node, int n)
+{
+    return static_cast<int>(node % (n + 1));
+}
 
 // The transport process of the dissolved CO2 as the couplings see it: one
 // primary variable of that name, its two levels per node, at the end of

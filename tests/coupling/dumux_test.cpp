@@ -13,6 +13,7 @@
 #include "coupling/dumux_coupling.h"
 #include "fem/assembly_test_support.h"
 #include "fem/element_gp_velocity.h"
+#include "materials/component_properties.h"
 #include "mesh/mesh.h"
 #include "test_support.h"
 
@@ -24,12 +25,30 @@ const std::string kStandIn = std::string(PMX_STAND_INS) + "/dumux_stand_in";
 constexpr double kM = 44.009 * 0.001;  // kg/mol of CO2
 
 // The stand-in's values at node i after the run with line 1 giving n.
-double P1(int i, int n) { return 1e5 + 1000.0 * i + 10.0 * n; }
-double P2(int i, int n) { return P1(i, n) + 500.0 + i; }
-double S1(int i) { return 0.5 + 0.01 * i; }
-double Q(int i, int d) { return (d + 1) * 1e-6 * (i + 1); }
-double RhoL(int i) { return 1000.0 + i; }
-double RhoG(int i) { return 600.0 + i; }
+double P1(int i, int n)
+{
+    return 1e5 + 1000.0 * i + 10.0 * n;
+}
+double P2(int i, int n)
+{
+    return P1(i, n) + 500.0 + i;
+}
+double S1(int i)
+{
+    return 0.5 + 0.01 * i;
+}
+double Q(int i, int d)
+{
+    return (d + 1) * 1e-6 * (i + 1);
+}
+double RhoL(int i)
+{
+    return 1000.0 + i;
+}
+double RhoG(int i)
+{
+    return 600.0 + i;
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -58,9 +77,11 @@ protected:
     std::string Text(const std::string& name) const { return pmx_test::ReadFile(InD(name)); }
 
     // The mesh, the medium, the DuMux directory with its grid file and the
-    // stand-in's switches, and the coupled process of the type.
+    // stand-in's switches, and the coupled process of the type; a two-phase
+    // flow also gets the transport process of the immobile component
+    // "CO2_w" unless told otherwise.
     CNQProcess& Model(ProcessTypeId type, const std::vector<std::string>& switches = {},
-                      const std::string& exe = kStandIn)
+                      const std::string& exe = kStandIn, bool with_co2 = true)
     {
         AddMesh(coupling_test::RowNodes(2, 0.35, 0.25, 0.1), coupling_test::RowElements(2));
         ReadMaterials(assembly_test::kWater,
@@ -72,8 +93,20 @@ protected:
         dir_.Write("dumux/stand_in.txt", lines);
         // The control of the process, in days from its creation on.
         AddTimeControl(ProcessTypeName(type), "DAY");
-        CNQProcess& p = Create(type, "$SIMULATOR\nDUMUX\n$SIMULATOR_PATH\n" + exe +
-                                         "\n$SIMULATOR_MODEL_PATH\n" + D() + "run\n");
+        const std::string keywords = "$SIMULATOR\nDUMUX\n$SIMULATOR_PATH\n" + exe +
+                                     "\n$SIMULATOR_MODEL_PATH\n" + D() + "run\n";
+        const bool two_phases = type == MULTI_PHASE_FLOW && with_co2;
+        if (two_phases)
+        {
+            auto component = std::make_unique<CompProperties>();
+            component->name = "CO2_w";
+            component->index = 0;
+            component_indices["CO2_w"] = 0;
+            component_properties[0] = std::move(component);
+        }
+        CNQProcess& p =
+            two_phases ? Create({{type, keywords}, {MASS_TRANSPORT, ""}}) : Create(type, keywords);
+        co2_ = two_phases ? process_list[1].get() : nullptr;
         p.model_base_path = dir_ / "m";
         p.time_control->time_step_length = 1.0;
         flow_ = &p;
@@ -96,7 +129,6 @@ protected:
         }
         dir_.Write("dumux/DuMux.dgf", dgf.str());
     }
-    CNQProcess& AddCo2() { return *(co2_ = &coupling_test::AddCo2Process(*flow_->mesh)); }
     // One coupled step; answers what it printed.
     std::string Step(int step)
     {
@@ -135,7 +167,7 @@ protected:
 TEST_F(DuMuxStep, TwoPhasesOverTwoSteps)
 {
     CNQProcess& p = Model(MULTI_PHASE_FLOW);
-    CNQProcess& co2 = AddCo2();
+    CNQProcess& co2 = *co2_;
 
     // Step 1: the input is its first line only; the first check file has
     // nothing to report yet.
@@ -201,14 +233,17 @@ TEST_F(DuMuxStep, TwoPhasesOverTwoSteps)
     for (int i = 0; i < kNodes; ++i)
     {
         const auto& n = *p.mesh->node_list[i];
-        input << "\n" << i << " " << n.x << " " << n.y << " " << n.z << " " << 0.01 + 0.001 * i
-              << " 0.05 " << RhoL(i) << " " << RhoG(i);
+        input << "\n"
+              << i << " " << n.x << " " << n.y << " " << n.z << " " << 0.01 + 0.001 * i << " 0.05 "
+              << RhoL(i) << " " << RhoG(i);
     }
     EXPECT_EQ(Text("input1.txt"), input.str());
     EXPECT_EQ(Calls(), 2);
 
-    const std::vector<std::string> wrote = Lines(pmx_test::ReadFile(dir_ / "CheckDataWroteIn_0002.csv"));
-    const std::vector<std::string> read = Lines(pmx_test::ReadFile(dir_ / "CheckDataRedIn_0002.csv"));
+    const std::vector<std::string> wrote =
+        Lines(pmx_test::ReadFile(dir_ / "CheckDataWroteIn_0002.csv"));
+    const std::vector<std::string> read =
+        Lines(pmx_test::ReadFile(dir_ / "CheckDataRedIn_0002.csv"));
     ASSERT_EQ(wrote.size(), kNodes + 1u);
     ASSERT_EQ(read.size(), kNodes + 1u);
     for (int i = 0; i < kNodes; ++i)
@@ -251,7 +286,8 @@ TEST_F(DuMuxStep, TwoPhasesOverTwoSteps)
                                          V * (1.0 - S1(i)) * RhoG(i),
                                          S1(i) * V * f.x_co2 * RhoL(i)};
             for (int k = 0; k < 13; ++k)
-                EXPECT_NEAR(v[k], expected[k], 1e-11 * std::fabs(expected[k])) << f.line << " " << k;
+                EXPECT_NEAR(v[k], expected[k], 1e-11 * std::fabs(expected[k]))
+                    << f.line << " " << k;
         }
     }
 }
@@ -269,11 +305,13 @@ TEST_F(DuMuxStep, OnePhase)
         EXPECT_EQ(New(p, "PRESSURE1", i), P1(i, 1)) << i;
         EXPECT_EQ(Single(p, "VELOCITY_Z1", i), Q(i, 2)) << i;
     }
-    const std::vector<std::string> wrote = Lines(pmx_test::ReadFile(dir_ / "CheckDataWroteIn_0002.csv"));
+    const std::vector<std::string> wrote =
+        Lines(pmx_test::ReadFile(dir_ / "CheckDataWroteIn_0002.csv"));
     ASSERT_EQ(wrote.size(), kNodes + 1u);
     EXPECT_EQ(wrote[0], "Knoten; X; Y; Z; P1");
     EXPECT_EQ(wrote[5], "4; 0.35; 0.25; 0; 104000");
-    EXPECT_EQ(Lines(pmx_test::ReadFile(dir_ / "CheckDataRedIn_0002.csv"))[5], "4; 0.35; 0.25; 0; 104010");
+    EXPECT_EQ(Lines(pmx_test::ReadFile(dir_ / "CheckDataRedIn_0002.csv"))[5],
+              "4; 0.35; 0.25; 0; 104010");
 }
 
 TEST_F(DuMuxStep, StepLengthsInSeconds)
@@ -308,7 +346,8 @@ TEST_F(DuMuxStep, TrialsUntilTheResultExists)
 
     dir_.Write("dumux/stand_in.txt", "never_write\n");
     fs::remove(InD("calls.txt"));
-    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_), "The DuMux execution does not work after 11 trials!");
+    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_),
+                     "The DuMux execution does not work after 11 trials!");
     EXPECT_EQ(Calls(), 11);
 }
 
@@ -323,15 +362,25 @@ TEST_F(DuMuxStep, FailuresEndTheRun)
         std::string message;
     } cases[] = {
         {LIQUID_FLOW, {"phases 1", "exit 2"}, 1, "Warnung: DuMux doesn't run properly!!! "},
-        {MULTI_PHASE_FLOW, {"phases 1"}, 1,
+        {MULTI_PHASE_FLOW,
+         {"phases 1"},
+         1,
          "The header of the DUMUX result file does not fit to the definition!"},
-        {LIQUID_FLOW, {"phases 1", "bad_header"}, 1,
+        {LIQUID_FLOW,
+         {"phases 1", "bad_header"},
+         1,
          "The header of the DUMUX result file does not fit to the definition!"},
-        {MULTI_PHASE_FLOW, {"drop_row 0"}, 1,
+        {MULTI_PHASE_FLOW,
+         {"drop_row 0"},
+         1,
          "The number of nodes is not equal between PMX and DUMUX! 12, 11"},
-        {MULTI_PHASE_FLOW, {"drop_row 1"}, 2,
+        {MULTI_PHASE_FLOW,
+         {"drop_row 1"},
+         2,
          "The number of nodes is not equal between PMX and DUMUX! 12, 11"},
-        {GROUNDWATER_FLOW, {}, 1,
+        {GROUNDWATER_FLOW,
+         {},
+         1,
          "Error in RunDuMux: DuMux takes the steps of LIQUID_FLOW and MULTI_PHASE_FLOW only, not "
          "of GROUNDWATER_FLOW"},
     };
@@ -340,10 +389,7 @@ TEST_F(DuMuxStep, FailuresEndTheRun)
         SCOPED_TRACE(c.message);
         Reset();
         Model(c.type, c.switches);
-        if (c.type == MULTI_PHASE_FLOW)
-            AddCo2();
-        for (int step = 1; step < c.steps; ++step)
-            Step(step);
+        for (int step = 1; step < c.steps; ++step) Step(step);
         flow_->time_control->step_index = c.steps;
         PMX_EXPECT_FATAL(coupling_.RunDuMux(c.steps, flow_), c.message);
         coupling_.node_data.clear();
@@ -354,9 +400,9 @@ TEST_F(DuMuxStep, FailuresEndTheRun)
 
 TEST_F(DuMuxStep, MissingExecutableAndCO2Process)
 {
-    Model(MULTI_PHASE_FLOW, {}, dir_ / "no_such_program");
-    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_),
-                     "The DuMux executable could not be found! (" + (dir_ / "no_such_program") + ")");
+    Model(MULTI_PHASE_FLOW, {}, dir_ / "no_such_program", false);
+    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_), "The DuMux executable could not be found! (" +
+                                                       (dir_ / "no_such_program") + ")");
     flow_->simulator_path = kStandIn;
     PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_),
                      "In the model exists dissolved gas but there is no dissolved C in water "
@@ -372,7 +418,6 @@ TEST_F(DuMuxStep, MissingExecutableAndCO2Process)
 TEST_F(DuMuxStep, CoordinatesAreComparedAtTheFirstStepOnly)
 {
     Model(MULTI_PHASE_FLOW);
-    AddCo2();
     std::ostringstream x;
     x.precision(17);
     x << std::nextafter(0.35, 1.0);
@@ -390,11 +435,10 @@ TEST_F(DuMuxStep, CoordinatesAreComparedAtTheFirstStepOnly)
 TEST_F(DuMuxStep, NegativeDissolvedCO2IsStoredAndReported)
 {
     Model(MULTI_PHASE_FLOW);
-    CNQProcess& co2 = AddCo2();
+    CNQProcess& co2 = *co2_;
     Step(1);
     // A transport that left -0.01 as mass fraction: DuMux answers -0.009.
-    for (int i = 0; i < kNodes; ++i)
-        co2.StoreNodeValue(i, 1, -0.01 * RhoL(i) / kM);
+    for (int i = 0; i < kNodes; ++i) co2.StoreNodeValue(i, 1, -0.01 * RhoL(i) / kM);
     const std::string out = Step(2);
     EXPECT_NEAR(co2.FetchNodeValue(0, 1), -0.009 * RhoL(0) / kM, 1e-9);
     EXPECT_NE(out.find("Node: 0 Druck: "), std::string::npos) << out;
@@ -404,7 +448,7 @@ TEST_F(DuMuxStep, NegativeDissolvedCO2IsStoredAndReported)
 TEST_F(DuMuxStep, PrecalculatedResultsAreReadAndKept)
 {
     Model(MULTI_PHASE_FLOW);
-    CNQProcess& co2 = AddCo2();
+    CNQProcess& co2 = *co2_;
     flow_->use_precalculated_files = true;
     // The result of step 1 as the stand-in writes it, and an older one.
     dir_.Write("dumux/dataForDumux.dat", "0 86400");
@@ -428,8 +472,9 @@ TEST_F(DuMuxStep, PrecalculatedResultsAreReadAndKept)
                      "Error in ReadDuMuxData: " + InD("dataForHarnix0000.dat") +
                          ":2: p1: \"1e5x\" is not a number");
     dir_.Write("dumux/dataForHarnix0000.dat", good + "12 0 0\n");
-    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_),
-                     "The number of columns in the textfile is not constant!\nThe program is canceled");
+    PMX_EXPECT_FATAL(
+        coupling_.RunDuMux(1, flow_),
+        "The number of columns in the textfile is not constant!\nThe program is canceled");
 }
 
 TEST_F(DuMuxStep, BackslashPathsRunNothing)
@@ -442,7 +487,8 @@ TEST_F(DuMuxStep, BackslashPathsRunNothing)
     std::replace(base.begin(), base.end(), '/', '\\');
     flow_->model_base_path = base;
     dir_.Write("dumux/dataForHarnix0000.dat", "old");
-    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_), "The DuMux execution does not work after 11 trials!");
+    PMX_EXPECT_FATAL(coupling_.RunDuMux(1, flow_),
+                     "The DuMux execution does not work after 11 trials!");
     EXPECT_FALSE(fs::exists(InD("calls.txt")));
     EXPECT_FALSE(fs::exists(InD("dataForHarnix0000.dat")));
     EXPECT_EQ(Text("dataForDumux.dat"), "0 86400");
@@ -479,7 +525,8 @@ TEST_F(DuMuxStep, DensityNodeValuesOfCoupledFlow)
         AddMesh(coupling_test::RowNodes(1, 1, 1, 1), coupling_test::RowElements(1));
         CNQProcess& p = Create(c.type, std::string("$SIMULATOR\n") + c.simulator + "\n");
         std::vector<std::string> tail(p.node_value_names.end() - 2, p.node_value_names.end());
-        const std::vector<std::string> last(tail.end() - static_cast<long>(c.added.size()), tail.end());
+        const std::vector<std::string> last(tail.end() - static_cast<long>(c.added.size()),
+                                            tail.end());
         EXPECT_EQ(last, c.added) << ProcessTypeName(c.type) << " " << c.simulator;
         EXPECT_EQ(std::count(p.node_value_names.begin(), p.node_value_names.end(), "DENSITY1"),
                   c.added.empty() ? 0 : 1);

@@ -87,13 +87,10 @@ protected:
         {
             const std::string p = phase == "WATER" ? "WAT" : phase == "OIL" ? "OIL" : "GAS";
             e_.variable_names.push_back("P" + p);
-            if (phases.size() > 1)
-                e_.variable_names.push_back("S" + p);
+            if (phases.size() > 1) e_.variable_names.push_back("S" + p);
         }
-        if (phases.size() > 1)
-            e_.variable_names.push_back("PCOW");
-        if (phases.size() > 2)
-            e_.variable_names.push_back("PCOG");
+        if (phases.size() > 1) e_.variable_names.push_back("PCOW");
+        if (phases.size() > 2) e_.variable_names.push_back("PCOG");
     }
     std::string File(const std::string& text) { return dir_.Write("R.F0001", text); }
     // Reads the file; answers what was printed on standard output.
@@ -117,7 +114,8 @@ TEST_F(ResultFile, ArraysIntoTheBlockTable)
 {
     e_.variable_names = {"PRESSURE", "ACAQNUM", "FLOWATK+", "FLOWATI+", "PCOW", "SWAT"};
     std::ostringstream text;
-    text << " 'INTEHEAD'            3 'INTE'\n" << "   1   2   3\n";
+    text << " 'INTEHEAD'            3 'INTE'\n"
+         << "   1   2   3\n";
     WriteArray(text, "PRESSURE", {150, 151.5, 0});
     WriteArray(text, "UNKNOWN", {7, 7, 7});
     // Aquifer data: the aquifer number, a line whose third word is the count,
@@ -142,8 +140,7 @@ TEST_F(ResultFile, ArraysIntoTheBlockTable)
     EXPECT_EQ(Value(0, "FLOWATI+"), 2.5);
     EXPECT_EQ(Value(2, "PCOW"), 0.125e5);
     EXPECT_EQ(Value(2, "SWAT"), 0.4);
-    for (int b = 0; b < 3; ++b)
-        EXPECT_EQ(Value(b, "ACAQNUM"), 0.0);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(Value(b, "ACAQNUM"), 0.0);
     const std::string extra = "1 data point couldn't be allocated to a grid point\n";
     ASSERT_NE(out.find(extra), std::string::npos) << out;
     EXPECT_EQ(out.find(extra), out.rfind(extra));
@@ -160,8 +157,8 @@ TEST_F(ResultFile, MalformedAndShortArrays)
 {
     e_.variable_names = {"SWAT", "ACAQNUM"};
     // A field without a number is 0, with a warning naming file and line.
-    const std::string file =
-        File(eclipse_files::ArrayHeader("SWAT", 3) + "\n   0.20000000E+00             abc   0.40000000E+00\n");
+    const std::string file = File(eclipse_files::ArrayHeader("SWAT", 3) +
+                                  "\n   0.20000000E+00             abc   0.40000000E+00\n");
     testing::internal::CaptureStderr();
     Read(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -174,11 +171,13 @@ TEST_F(ResultFile, MalformedAndShortArrays)
     std::ostringstream shorter;
     WriteArray(shorter, "SWAT", {0.2, 0.3});
     const std::string short_file = File(shorter.str());
-    PMX_EXPECT_FATAL(e_.ReadEclipseData(short_file), "Error in ReadEclipseData: " + short_file +
-                                           ": the array SWAT holds 2 values for 3 blocks");
+    PMX_EXPECT_FATAL(
+        e_.ReadEclipseData(short_file),
+        "Error in ReadEclipseData: " + short_file + ": the array SWAT holds 2 values for 3 blocks");
     // An aquifer block of one line needs its three values.
-    const std::string aquifer = File(" 'ACAQNUM '            2 'DOUB'\n           1\n  AQ 1 2\n"
-                                     "   0.10000000000000000D+01   0.20000000000000000D+01\n");
+    const std::string aquifer = File(
+        " 'ACAQNUM '            2 'DOUB'\n           1\n  AQ 1 2\n"
+        "   0.10000000000000000D+01   0.20000000000000000D+01\n");
     PMX_EXPECT_FATAL(e_.ReadEclipseData(aquifer), "Error while reading boundary data.");
     PMX_EXPECT_FATAL(e_.ReadEclipseData(dir_ / "none"), "The program is canceled");
 }
@@ -190,12 +189,14 @@ TEST_F(ResultFile, BlackOilCompletion)
     struct Case
     {
         std::vector<std::string> phases;
-        std::vector<std::string> read;  // saturations in the file
+        std::vector<std::string> read;                         // saturations in the file
         std::vector<std::pair<std::string, double>> expected;  // block 0
     } cases[] = {
         // Water and oil: PWAT = PRESSURE, POIL = PCOW + PWAT, the saturation
         // not read is 1 minus the one read.
-        {{"WATER", "OIL"}, {"SWAT"}, {{"PWAT", 1e7}, {"POIL", 1.02e7}, {"SWAT", 0.25}, {"SOIL", 0.75}}},
+        {{"WATER", "OIL"},
+         {"SWAT"},
+         {{"PWAT", 1e7}, {"POIL", 1.02e7}, {"SWAT", 0.25}, {"SOIL", 0.75}}},
         {{"WATER", "OIL"}, {"SOIL"}, {{"SWAT", 0.4}, {"SOIL", 0.6}}},
         // Both read: the last rule (SOIL) wins and SWAT is recomputed.
         {{"WATER", "OIL"}, {"SWAT", "SOIL"}, {{"SWAT", 0.4}, {"SOIL", 0.6}}},
@@ -203,7 +204,9 @@ TEST_F(ResultFile, BlackOilCompletion)
         // is 1 minus the other two.
         {{"WATER", "OIL", "GAS"}, {"SWAT", "SOIL"}, {{"PGAS", 1.05e7}, {"SGAS", 0.15}}},
         {{"WATER", "OIL", "GAS"}, {"SWAT", "SGAS"}, {{"SOIL", 0.65}, {"SWAT", 0.25}}},
-        {{"WATER", "OIL", "GAS"}, {"SWAT", "SGAS", "SOIL"}, {{"SWAT", 0.25}, {"SGAS", 0.1}, {"SOIL", 0.6}}},
+        {{"WATER", "OIL", "GAS"},
+         {"SWAT", "SGAS", "SOIL"},
+         {{"SWAT", 0.25}, {"SGAS", 0.1}, {"SOIL", 0.6}}},
         // One phase: its pressure is PRESSURE.
         {{"WATER"}, {}, {{"PWAT", 1e7}}},
     };
@@ -227,9 +230,11 @@ TEST_F(ResultFile, BlackOilCompletion)
     e_.phase_names = {"WATER", "GAS"};
     const std::string file = File(eclipse_files::ArrayHeader("PRESSURE", 0) + "\n");
     e_.block_count = 0;
-    PMX_EXPECT_FATAL(e_.ReadEclipseData(file), "GAS-WATER System can not be considered with ECLIPSE E100 and Harnix");
+    PMX_EXPECT_FATAL(e_.ReadEclipseData(file),
+                     "GAS-WATER System can not be considered with ECLIPSE E100 and Harnix");
     e_.phase_names = {"WATER", "OIL", "GAS", "SOLVENT"};
-    PMX_EXPECT_FATAL(e_.ReadEclipseData(file), "Currently not more than 3 phases are considered for reading eclipse data");
+    PMX_EXPECT_FATAL(e_.ReadEclipseData(file),
+                     "Currently not more than 3 phases are considered for reading eclipse data");
 }
 
 // The write-back into a restart file of ten blocks: a row of ten hexahedra,
@@ -296,7 +301,10 @@ protected:
         WriteArray(text, "MLSC2", mlsc2);
         return text.str();
     }
-    std::string WriteRestart() { return dir_.Write("TemporaryResults.F0001", Restart(rs_old, mlsc2_old)); }
+    std::string WriteRestart()
+    {
+        return dir_.Write("TemporaryResults.F0001", Restart(rs_old, mlsc2_old));
+    }
     // Writes back; answers what was printed.
     std::string WriteBack(bool expected)
     {
@@ -328,7 +336,9 @@ TEST_F(RestartFile, BlackOilRewritesOnlyTheRSArray)
     // Ten values on lines of 4, 4 and 2.
     std::istringstream lines(pmx_test::ReadFile(file));
     std::string line;
-    while (std::getline(lines, line) && line.rfind(" 'RS      '", 0) != 0) {}
+    while (std::getline(lines, line) && line.rfind(" 'RS      '", 0) != 0)
+    {
+    }
     for (std::size_t count : {4u, 4u, 2u})
     {
         ASSERT_TRUE(std::getline(lines, line));
@@ -364,13 +374,16 @@ TEST_F(RestartFile, Refusals)
 {
     Prepare(true);
     const std::string file = WriteRestart();
-    const std::string restart_failed = "Replacing a section in the file: " + file + " didn't work!\n";
+    const std::string restart_failed =
+        "Replacing a section in the file: " + file + " didn't work!\n";
     // A restart array of another length than the blocks.
-    dir_.Write("TemporaryResults.F0001", [&] {
-        std::ostringstream text;
-        WriteArray(text, "RS", std::vector<double>(9, 0.5));
-        return text.str();
-    }());
+    dir_.Write("TemporaryResults.F0001",
+               [&]
+               {
+                   std::ostringstream text;
+                   WriteArray(text, "RS", std::vector<double>(9, 0.5));
+                   return text.str();
+               }());
     EXPECT_NE(WriteBack(false).find(restart_failed), std::string::npos);
     std::filesystem::remove(file);
     EXPECT_NE(WriteBack(false).find(restart_failed), std::string::npos);
@@ -384,12 +397,20 @@ TEST_F(RestartFile, Refusals)
          "The CO2 concentration after the reactions is negativ!\nNode: 3 RS_alt: 0.5 DIC: -1\n"},
         {[&] { e_.node_data[2]->rs = -0.5; },
          "The CO2 concentration from Eclipse is negativ!\nNode: 2 RS_alt: -0.5 DIC: "},
-        {[&] { e_.block_count = 9; e_.block_data.resize(9); },
+        {[&]
+         {
+             e_.block_count = 9;
+             e_.block_data.resize(9);
+         },
          "There was not the right number of RS data found during writing to Eclipse F-File!\n"},
         {[&] { e_.variable_names[1] = "RSX"; },
          "Not all variables are existing in the eclipse output files that are necessary to write "
          "data back to e100!\n"},
-        {[&] { e_.is_e100 = false; e_.variable_names[4] = "MLSC"; },
+        {[&]
+         {
+             e_.is_e100 = false;
+             e_.variable_names[4] = "MLSC";
+         },
          "Not all variables are existing in the eclipse output files that are necessary to write "
          "data back to e300!\n"},
         {[&] { e_.phase_names = {"WATER"}; }, "There are not more than 3 phases possible!\n"},

@@ -1,12 +1,13 @@
 // The text files of the ECLIPSE coupling: the line buffer, the replacement
 // of deck sections and the well file.
+#include "coupling/eclipse_text_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "coupling/eclipse_coupling.h"
-#include "coupling/eclipse_text_file.h"
 #include "test_support.h"
 
 namespace
@@ -60,7 +61,8 @@ protected:
 
 TEST_F(DeckSection, ReplacesEverySectionAndKeepsTheTail)
 {
-    const std::string file = Deck("RUNSPEC\nTSTEP\n1*10 /\n\nSCHEDULE\nTSTEP\n1*10 /\n\n#STOP\nTSTEP\n1*10 /\n");
+    const std::string file =
+        Deck("RUNSPEC\nTSTEP\n1*10 /\n\nSCHEDULE\nTSTEP\n1*10 /\n\n#STOP\nTSTEP\n1*10 /\n");
     EXPECT_EQ(Replace(file, "TSTEP", {"1*0.5 /"}, true, true), "");
     // The section after "#STOP" is no part of the deck and stays.
     EXPECT_EQ(pmx_test::ReadFile(file),
@@ -125,8 +127,9 @@ protected:
 
 TEST_F(WellFile, WellsWithTheirTimeCurves)
 {
-    const std::string out = Read("$NAME\nINJ1\n$TIMECURVE\n0      1000\n10     500\n#\n"
-                                 "$NAME\nINJ2\n$TIMECURVE\n0      200\n#STOP\n");
+    const std::string out = Read(
+        "$NAME\nINJ1\n$TIMECURVE\n0      1000\n10     500\n#\n"
+        "$NAME\nINJ2\n$TIMECURVE\n0      200\n#STOP\n");
     ASSERT_EQ(coupling_.wells.size(), 2u);
     ExpectWell(0, "INJ1", {0, 10}, {"1000", "500"});
     ExpectWell(1, "INJ2", {0}, {"200"});
@@ -139,8 +142,9 @@ TEST_F(WellFile, ANameRightAfterTheRowsStartsTheNextWell)
     // The line that ends a curve is looked at again; a well's second curve
     // adds its rows to the one entry of the well. Rows keep the rate as
     // written and skip what follows it.
-    Read("$NAME\nINJ1\n$TIMECURVE\n0 1000\n5 2.5e3 m3/day\n$NAME\nINJ2\n$TIMECURVE\n1 7\n\n"
-         "$TIMECURVE\n2 8\n#STOP\n$NAME\nINJ3\n$TIMECURVE\n4 9\n");
+    Read(
+        "$NAME\nINJ1\n$TIMECURVE\n0 1000\n5 2.5e3 m3/day\n$NAME\nINJ2\n$TIMECURVE\n1 7\n\n"
+        "$TIMECURVE\n2 8\n#STOP\n$NAME\nINJ3\n$TIMECURVE\n4 9\n");
     ASSERT_EQ(coupling_.wells.size(), 3u);
     ExpectWell(0, "INJ1", {0, 5}, {"1000", "2.5e3"});
     ExpectWell(1, "INJ2", {1, 2}, {"7", "8"});
@@ -161,10 +165,12 @@ TEST_F(WellFile, MissingAndMalformedFiles)
     EXPECT_TRUE(coupling_.wells.empty());
 
     const std::string file = dir_.Write("bad.txt", "$NAME\nW\n$TIMECURVE\n0 1\nten 2\n");
-    PMX_EXPECT_FATAL(coupling_.ReadWellSection(file),
-                     "Error in ReadWellSection: " + file + ":5: $TIMECURVE: the time \"ten\" is not a number");
+    PMX_EXPECT_FATAL(
+        coupling_.ReadWellSection(file),
+        "Error in ReadWellSection: " + file + ":5: $TIMECURVE: the time \"ten\" is not a number");
     const std::string no_rate = dir_.Write("rate.txt", "$NAME\nW\n$TIMECURVE\n3\n");
-    PMX_EXPECT_FATAL(coupling_.ReadWellSection(no_rate),
-                     "Error in ReadWellSection: " + no_rate + ":4: $TIMECURVE: the row of time 3 has no rate");
+    PMX_EXPECT_FATAL(
+        coupling_.ReadWellSection(no_rate),
+        "Error in ReadWellSection: " + no_rate + ":4: $TIMECURVE: the row of time 3 has no rate");
 }
 }  // namespace

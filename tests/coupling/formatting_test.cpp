@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "coupling/eclipse_array_file.h"
 #include "coupling/eclipse_coupling.h"
 #include "coupling/number_formatting.h"
-#include "coupling/eclipse_array_file.h"
 #include "test_support.h"
 
 namespace
@@ -20,9 +20,9 @@ TEST(NumberFormatting, PaddedStringsOfFileNames)
         bool zeros;
         const char* text;
     } cases[] = {
-        {7, 4, true, "0007"},    {-7, 4, true, "-007"},  {5, 3, false, "5.0"},
-        {1234, 4, true, "1234"}, {12345, 4, true, "12345"}, {0, 4, true, "0000"},
-        {86400, 3, false, "86400"}, {0.5, 4, false, "0.50"}, {1e6, 3, false, "1e+06"},
+        {7, 4, true, "0007"},       {-7, 4, true, "-007"},     {5, 3, false, "5.0"},
+        {1234, 4, true, "1234"},    {12345, 4, true, "12345"}, {0, 4, true, "0000"},
+        {86400, 3, false, "86400"}, {0.5, 4, false, "0.50"},   {1e6, 3, false, "1e+06"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberToPaddedString(c.value, c.width, c.zeros), c.text)
@@ -76,8 +76,8 @@ TEST(NumberFormatting, SignificantDigitsAndRestartValues)
         double value;
         const char* text;
     } cases[] = {
-        {0, "   0.00000000E+00"},        {0.05, "   0.50000000E-01"},
-        {123.45678, "   0.12345678E+03"}, {1, "   0.10000000E+01"},
+        {0, "   0.00000000E+00"},           {0.05, "   0.50000000E-01"},
+        {123.45678, "   0.12345678E+03"},   {1, "   0.10000000E+01"},
         {0.999999999, "   1.00000000E+00"}, {2.5e-12, "   0.25000000E-11"},
         {1.5e123, "   0.15000000E+124"},
     };

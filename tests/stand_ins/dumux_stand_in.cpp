@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     }
     {
         std::ifstream again(input, std::ios::binary);
-        std::ofstream(dir + "input" + std::to_string(n) + ".txt", std::ios::binary) << again.rdbuf();
+        std::ofstream(dir + "input" + std::to_string(n) + ".txt", std::ios::binary)
+            << again.rdbuf();
     }
 
     if (switches.count("exit")) return std::stoi(switches["exit"]);
