@@ -12,6 +12,7 @@
 #include "geometry/geo_objects.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
+#include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
@@ -134,6 +135,9 @@ void CSimulationDriver::TakeTimeBounds()
 CSimulationDriver::~CSimulationDriver()
 {
     geo_objects.reset();
+    // The local column process refers to its mesh.
+    local_richards_process.reset();
+    local_richards_mesh.reset();
     step_table.fill(nullptr);
     slot_due.fill(false);
     adaptive_buffer.clear();

@@ -107,26 +107,6 @@ bool CNQProcess::NewLevelIsFinite() const
     return true;
 }
 
-void CNQProcess::RejectNonFiniteStep()
-{
-    const std::string text = "Error in CNQProcess::RunNonlinearLoop: non-finite solution of " +
-                             TypeName() + " at time " + DoubleText(current_time);
-    CTimeDiscretization* control = time_control;
-    if (!control || control->adaptive_kind < 1)
-        ExitWithError(text);
-    // The PI control has no error estimate for this step: it is rejected
-    // and retried with the control's largest reduction, dt / f_max.
-    std::cout << text << std::endl;
-    double f_max = control->min_step_ratio >= kSmallestNormal ? 1.0 / control->min_step_ratio : 5.0;
-    if (f_max < 1.0)
-        f_max = 5.0;
-    const double h = time_step_size / f_max;
-    ++rejected_steps;
-    step_accepted = false;
-    control->step_length = h;
-    control->step_lengths.push_back(h);
-}
-
 double CNQProcess::SolveIteration()
 {
     std::cout << "    ->Process " << process_number << ": " << TypeName() << std::endl;

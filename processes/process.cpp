@@ -8,6 +8,8 @@
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
+#include "coupling/outside_simulators.h"
+#include "fem/element_gp_velocity.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -124,6 +126,15 @@ int CNQProcess::GetNodeValueIndex(const std::string& name) const
         std::cout << "Error in CNQProcess::GetNodeValueIndex - " << TypeName() << ", " << name
                   << ", NIDX = " << -2 << std::endl;
     return -2;
+}
+
+ElementGPVelocity* CNQProcess::FindVelocityRecord(long e) const
+{
+    const std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
+    if (e < 0 || e >= static_cast<long>(records.size()))
+        return nullptr;
+    return records[static_cast<std::size_t>(e)].get();
 }
 
 int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const

@@ -260,6 +260,7 @@ void CNQProcess::BindNumerics()
 // shares the system of the first non-deformation process that has one when
 // the model has a single mesh and that system holds its equations; else it
 // makes its own system of one block of corner nodes per primary variable.
+// The local column process always makes its own.
 void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
 {
     const long P = static_cast<long>(primary_names.size());
@@ -285,7 +286,7 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
         if (!candidate && !process_list.empty())
             candidate = process_list.back().get();
         const long needed = corner_nodes * P;
-        if (candidate && candidate->equation_system && all_meshes.size() == 1 &&
+        if (!local_column && candidate && candidate->equation_system && all_meshes.size() == 1 &&
             candidate->equation_system->dimension >= needed)
             equation_system = candidate->equation_system;
         else
@@ -335,8 +336,10 @@ void CNQProcess::AllocateElementMatrices()
 
 void CNQProcess::CreateElementValueObjects()
 {
+    std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
     for (const auto& element : mesh->element_list)
-        gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(this, *element));
+        records.push_back(std::make_unique<ElementGPVelocity>(this, *element));
 }
 
 void CNQProcess::CreateFiniteElementObject()

@@ -144,6 +144,18 @@ TEST_F(TimeSteppingFile, PiKindBelowTenSetsNoRatiosAndNoLargestStep)
     EXPECT_EQ(c.step_length, 0.1);
 }
 
+// The step error is measured in units of m e_rel + e_abs: both 0 would
+// divide by 0.
+TEST_F(TimeSteppingFile, PiToleranceBothZeroIsRefused)
+{
+    PMX_EXPECT_FATAL(
+        TIMRead(WriteTim("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 0 0.0 0.1\n#STOP\n")),
+        "Error in TIMRead: " + Path() +
+            ":4: PI_AUTO_STEP_SIZE: the relative and the absolute tolerance are both 0\n");
+    ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 0 1e-6 0.1\n#STOP\n");
+    EXPECT_EQ(time_controls.at(0)->absolute_tolerance, 1e-6);
+}
+
 TEST_F(TimeSteppingFile, NewControlHasTheDefaults)
 {
     CTimeDiscretization c;
