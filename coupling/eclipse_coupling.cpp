@@ -9,8 +9,7 @@
 bool EclipseCoupling::RunEclipse(int, CNQProcess* process)
 {
     ExitNotBuilt("RunEclipse", "run " + (process ? process->TypeName() : std::string("a process")) +
-                                   " with the simulator ECLIPSE (the grid mapping, the face flows "
-                                   "and the deck editing are missing)");
+                                   " with the simulator ECLIPSE");
 }
 
 void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double*, double*, double*, int)
