@@ -2,7 +2,7 @@
 //
 // Its constructor reads the model, checks the media, configures and creates
 // every process, builds the step table that gives each process type a slot
-// and a step function, reads the overall coupling settings and derives the
+// and a step function, takes the overall coupling settings of the numerics file and derives the
 // time bounds of the run; its destructor tears everything down.
 //
 // Step table: fourteen slots in the order in which the coupling loop steps
@@ -156,13 +156,9 @@ private:
     // The rest of the construction once the processes exist; false when it
     // stops early.
     bool SetUp(const std::string* base_path);
-    void ReadOverallCoupling();
+    void TakeOverallCoupling();
     void TakeTimeBounds();
 };
 
 // The driver while it exists; null before and after.
 extern CSimulationDriver* simulation_driver;
-
-// Some process switches material groups off ($DEACTIVATED_SUBDOMAIN); the
-// processes then rebuild the element activity before each step.
-extern bool deactivated_subdomains_present;

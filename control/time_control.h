@@ -138,6 +138,12 @@ public:
     std::string time_type_name = "CONSTANT";
     // Step-length control ($TIME_CONTROL).
     std::string control_name;
+    // ERROR_CONTROL_ADAPTIVE: the process type whose adaptive error control
+    // it switches on (see TIMSwitchOnErrorControl), and the file and line
+    // that asked for it; empty when no block asks.
+    std::string error_control_process_type;
+    std::string error_control_file;
+    long error_control_line = 0;
     std::string time_unit = "SECOND";
     // Largest and smallest step length.
     double max_step = 1e10;
@@ -168,6 +174,11 @@ extern int time_splits;
 // Reads base_path + ".tim"; false (and nothing printed) when it cannot be
 // opened.
 bool TIMRead(const std::string& base_path);
+// Switches on the adaptive error control of the process each time control's
+// ERROR_CONTROL_ADAPTIVE is for; a control whose process does not exist is
+// warned about (file and line of its request). Runs once the processes are
+// read and before they are configured.
+void TIMSwitchOnErrorControl();
 // The first control of the process type named; null when there is none.
 CTimeDiscretization* TIMFindByProcessType(const std::string& pcs_type);
 void TIMClear();

@@ -278,7 +278,7 @@ void CSimulationDriver::UpdateAfterAcceptedStep()
     // becoming the old ones.
     for (const auto& process : process_list)
     {
-        if (deactivated_subdomains_present)
+        if (DeactivatedSubdomainsPresent())
             process->ApplyDeactivatedSubdomains();
         process->WritePrimaryValues();
         process->ComputeNodePermeabilityPorosity();

@@ -13,7 +13,7 @@
 #include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "mesh/mesh.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
@@ -49,7 +49,7 @@ double CNQProcess::RunNonlinearLoop()
                           TypeName() + " needs the simulation driver");
         SaveSolutionForTimeControl(driver->adaptive_buffer);
     }
-    if (deactivated_subdomains_present)
+    if (DeactivatedSubdomainsPresent())
         ApplyDeactivatedSubdomains();
 
     nonlinear_iteration = 0;
@@ -125,7 +125,7 @@ double CNQProcess::SolveIteration()
     const double r = numerics->nonlinear_relaxation;
     const double w = r >= kSmallestNormal ? 1.0 - r : 0.0;
 
-    if (deactivated_subdomains_present)
+    if (DeactivatedSubdomainsPresent())
         ApplyDeactivatedSubdomains();
     mesh->quadratic_mode = false;
     const long n = mesh->corner_node_count;

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
@@ -32,6 +31,40 @@ int deformation_dimension = 0;
 std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
 
 CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
+
+bool DeactivatedSubdomainsPresent()
+{
+    return std::any_of(process_list.begin(), process_list.end(),
+                       [](const auto& process) { return process->deactivated_subdomain_count > 0; });
+}
+
+void SummariseProcessList()
+{
+    int transport_lines = 0;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        for (ProcessTypeId type : process->type_lines)
+        {
+            if (ProcessTypeIsFlow(type) || type == PS_GLOBAL || type == MASS_TRANSPORT)
+                flow_or_transport_present = true;
+            if (ProcessTypeIsDeformation(type))
+                deformation_present = true;
+            if (type == MASS_TRANSPORT)
+            {
+                ++transport_lines;
+                mass_transport_present = true;
+            }
+            if (type == HEAT_TRANSPORT)
+                heat_transport_present = true;
+        }
+        if (process->flow_deformation_joined)
+            dynamic_deformation_present = true;
+        if (ProcessTypeIsDeformation(process->GetPcsType()) &&
+            process->num_type_name == "STRONG_DISCONTINUITY")
+            strong_discontinuity = true;
+    }
+    mass_transport_process_count = transport_lines;
+}
 
 // The element object goes first: it may still refer to the process's tables.
 // Everything else the process owns is released with its members; the

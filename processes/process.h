@@ -371,6 +371,10 @@ public:
     // 1 once mobile mesh nodes were marked for this process.
     int moving_nodes = -1;
     std::vector<std::string> type_names;  // the words of $PCS_TYPE
+    // The types of all $PCS_TYPE lines, in file order, and whether two of
+    // them named flow and deformation together (DEFORMATION_FLOW).
+    std::vector<ProcessTypeId> type_lines;
+    bool flow_deformation_joined = false;
     int list_position = 0;                // position in process_list
     int type_code = TYPE_CODE_NONE;       // a ProcessTypeCode (processes/type_code.h)
     // Component of a transport process; set to the count of transport
@@ -453,9 +457,10 @@ private:
 // process::CNQProcessDeformation.
 extern std::vector<std::unique_ptr<CNQProcess>> process_list;
 
-// What the process file holds, set while it is read (or, where said, while
-// the processes are configured) and never reset; the element objects copy
-// them when they are constructed.
+// What the process file holds: a summary of the processes read so far (see
+// SummariseProcessList; where said, set while the processes are configured),
+// never reset during a run; the element objects copy them when they are
+// constructed.
 extern bool heat_transport_present;       // a HEAT_TRANSPORT process
 extern bool flow_or_transport_present;    // a flow, PS_GLOBAL or MASS_TRANSPORT process
 extern bool deformation_present;          // a deformation process
@@ -463,11 +468,23 @@ extern bool mass_transport_present;       // a MASS_TRANSPORT process
 extern int mass_transport_process_count;  // MASS_TRANSPORT type lines read so far
 extern bool dynamic_deformation_present;  // a block whose type names hold FLOW and DEFORMATION
 extern bool strong_discontinuity;         // $NUM_TYPE STRONG_DISCONTINUITY of a deformation block
-// 0 none; 1 a deformation block was read; 11 monolithic coupling; 101 and
-// 110 Newton-type deformation numerics.
+// Set by the configuration: 0 none; 1 a deformation process; 11 monolithic
+// coupling; 101 and 110 Newton-type deformation numerics (see
+// ProcessFileCouplingMode).
 extern int deformation_coupling_mode;
 extern bool richards_two_continua;  // configuration: a RICHARDS_FLOW process with two continua
 extern int deformation_dimension;   // configuration: displacement components
+
+// Raises the presence flags and sets the transport line count above from
+// what the processes of the list were read as (their type lines, joined
+// type words and numerics type). The process file reader calls it after
+// every block.
+void SummariseProcessList();
+
+// Whether some process switches material groups off
+// ($DEACTIVATED_SUBDOMAIN); the processes then rebuild the element activity
+// before each step.
+bool DeactivatedSubdomainsPresent();
 
 // Lookups over process_list in list order; null when nothing matches.
 // A name that is no process type keyword ends the run.

@@ -15,6 +15,7 @@
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/process.h"
+#include "processes/process_file.h"
 #include "solvers/numerics.h"
 
 namespace
@@ -127,6 +128,10 @@ void CNQProcess::AddElementValue(const std::string& name, const std::string& uni
 
 void CNQProcess::Config()
 {
+    // The first process configured starts the coupling mode from what the
+    // process file says; the deformation processes refine it.
+    if (!process_list.empty() && process_list.front().get() == this)
+        deformation_coupling_mode = ProcessFileCouplingMode();
     mesh = MSHFindByProcessName(TypeName());
     if (!mesh)
     {

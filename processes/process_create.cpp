@@ -20,20 +20,15 @@
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
-#include "mesh/moving_mesh.h"
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
+#include "processes/moving_mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // Seconds per unit of a time control's unit text; the text only has to hold
 // the unit's name.
 double TimeUnitFactor(const std::string& unit, double otherwise)

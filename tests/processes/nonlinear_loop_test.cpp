@@ -8,7 +8,7 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "control/base/step_state.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "process_test_support.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
