@@ -164,8 +164,7 @@ void ReadPiAutoStepSize(TimBlock& r, BlockScan& scan)
     values.ReadAll(c.adaptive_kind, c.relative_tolerance, c.absolute_tolerance, c.step_length);
     // The step error is measured in units of m e_rel + e_abs.
     if (c.relative_tolerance == 0.0 && c.absolute_tolerance == 0.0)
-        r.Fail(r.file.LineNumber(),
-               "PI_AUTO_STEP_SIZE: the relative and the absolute tolerance are both 0");
+        scan.file.Fail("PI_AUTO_STEP_SIZE", "the relative and the absolute tolerance are both 0");
     int quotient = c.adaptive_kind / 10;
     if (quotient >= 1 && quotient <= 9)
     {
