@@ -37,9 +37,8 @@ public:
         const std::string& text = reader_.rows[row_][column];
         double value = 0.0;
         if (!ParseDouble(text, value) || !std::isfinite(value))
-            ExitWithError("Error in ReadDuMuxData: " + path_ + ":" +
-                          std::to_string(reader_.row_lines[row_]) + ": " + reader_.header[column] +
-                          ": \"" + text + "\" is not a number");
+            ExitWithError(InputMessage("Error", "ReadDuMuxData", path_, reader_.row_lines[row_],
+                                       reader_.header[column], "\"" + text + "\" is not a number"));
         return value;
     }
 

@@ -94,8 +94,8 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
         long count = 0;
         if (!ArrayHeaderCount(lines[i], count))
         {
-            WarnInput(result_file, static_cast<long>(i) + 1,
-                      "the value count of " + keyword + " is not a number; taken as 0");
+            WarnInput("ReadEclipseData", result_file, static_cast<long>(i) + 1, keyword,
+                      "the value count is not a number; taken as 0");
             count = 0;
         }
 
@@ -108,8 +108,8 @@ void EclipseCoupling::ReadEclipseData(const std::string& result_file)
             double value = 0.0;
             if (!LeadingNumber(field, value))
             {
-                WarnInput(result_file, static_cast<long>(line) + 1,
-                          keyword + ": the value \"" + field + "\" is not a number; taken as 0");
+                WarnInput("ReadEclipseData", result_file, static_cast<long>(line) + 1, keyword,
+                          "the value \"" + field + "\" is not a number; taken as 0");
                 value = 0.0;
             }
             if (k < block_count)

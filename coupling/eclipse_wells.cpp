@@ -5,7 +5,8 @@
 //                  rows starts the next well
 //   #STOP          "ok"; the reading goes on to the end of the file
 // A well enters the well list once, at the end of its first time curve;
-// the rows of later curves of the same well are appended to it.
+// the rows of later curves of the same well are appended to it. The file
+// has no "#" blocks, so it is read line by line, not by the block scanner.
 #include <cmath>
 #include <ctime>
 #include <iostream>
@@ -18,17 +19,6 @@
 
 namespace
 {
-bool Holds(const std::string& line, const char* text)
-{
-    return line.find(text) != std::string::npos;
-}
-
-[[noreturn]] void WellFileError(const KeywordFile& file, const std::string& text)
-{
-    ExitWithError("Error in ReadWellSection: " + file.Path() + ":" +
-                  std::to_string(file.LineNumber()) + ": $TIMECURVE: " + text);
-}
-
 // Rows of a time curve into the well (dropped when no well was named).
 void ReadTimeCurve(KeywordFile& file, EclipseWell* well)
 {
@@ -47,9 +37,9 @@ void ReadTimeCurve(KeywordFile& file, EclipseWell* well)
         if (!values.Read(time_text)) continue;  // a blank line
         double time = 0.0;
         if (!ParseDouble(time_text, time) || !std::isfinite(time))
-            WellFileError(file, "the time \"" + time_text + "\" is not a number");
+            file.Fail("$TIMECURVE", "the time \"" + time_text + "\" is not a number");
         if (!values.Read(rate))
-            WellFileError(file, "the row of time " + time_text + " has no rate");
+            file.Fail("$TIMECURVE", "the row of time " + time_text + " has no rate");
         if (well)
         {
             well->times.push_back(time);
@@ -63,7 +53,7 @@ void EclipseCoupling::ReadWellSection(const std::string& well_file)
 {
     std::cout << "        ReadWellSection()";
     const std::clock_t start = std::clock();
-    KeywordFile file(PathForOpening(well_file));
+    KeywordFile file(PathForOpening(well_file), "ReadWellSection");
     if (!file.IsOpen()) std::cout << "File not found." << std::endl;
     // The well being read; owned here until it enters the list.
     std::unique_ptr<EclipseWell> pending;

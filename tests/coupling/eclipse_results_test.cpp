@@ -162,7 +162,8 @@ TEST_F(ResultFile, MalformedAndShortArrays)
     testing::internal::CaptureStderr();
     Read(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: " + file + ":2: SWAT: the value \"abc\" is not a number; taken as 0\n");
+              "Warning in ReadEclipseData: " + file +
+                  ":2: SWAT: the value \"abc\" is not a number; taken as 0\n");
     EXPECT_EQ(Value(0, "SWAT"), 0.2);
     EXPECT_EQ(Value(1, "SWAT"), 0.0);
     EXPECT_EQ(Value(2, "SWAT"), 0.4);
