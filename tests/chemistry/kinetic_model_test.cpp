@@ -225,11 +225,9 @@ TEST(KineticRuns, NaplDissolutionWithoutFlowStopsTheKineticStep)
     const ProgramResult r = FlowModel::FromData(kFixture).RunProgram();
     EXPECT_EQ(r.exit_code, 1);
     pmx_test::ExpectInOrder(r.output,
-                            {"Time step: 1|", " ExecuteKineticReactions
-",
+                            {"Time step: 1|", " ExecuteKineticReactions\n",
                              "Error in CKinReact::GetPoreVelocityAtNode: NAPL dissolution needs "
-                             "the pore velocity of a flow process, but the model has none
-"});
+                             "the pore velocity of a flow process, but the model has none\n"});
 }
 
 // Configuration errors of whole models, each ending the run.
