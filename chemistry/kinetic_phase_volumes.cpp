@@ -95,8 +95,9 @@ double ElementVolumeFraction(const CFEMesh& mesh, const CMediumProperties& mediu
         while (k < mesh.element_value_names.size() && mesh.element_value_names[k] != name)
             ++k;
         if (k == mesh.element_value_names.size())
-            ExitWithError(std::string("Error in CKinReact::GetPhaseVolumeAtNode: medium ") +
-                          medium.name + " takes $" + name +
+            ExitWithError("Error in CKinReact::GetPhaseVolumeAtNode: the medium " + medium.name +
+                          " of material group " + std::to_string(element.material_group) +
+                          " takes $" + name +
                           " from the element values (model 2), but the mesh has no element value " +
                           name);
         if (k >= element.material_values.size())

@@ -116,16 +116,21 @@ void BindUses(KineticNodeState& s, int n)
     }
 }
 
+[[noreturn]] void ZeroVolumeError(double theta, int component, const CKinReact& r, long node,
+                                  const char* caller)
+{
+    ExitWithError(std::string("Error in ") + caller + ": node " + std::to_string(node) +
+                  ": reaction " + r.name + " divides by the volume fraction " + DoubleText(theta) +
+                  " of the phase of component " + ComponentPropertyName(component));
+}
+
 // 1 / theta of the component's phase; a volume below 1e-20 ends the run.
-double InverseVolume(const KineticNodeState& s, int component, const CKinReact& r, long node,
-                     const char* caller)
+inline double InverseVolume(const KineticNodeState& s, int component, const CKinReact& r,
+                            long node, const char* caller)
 {
     const double theta = s.phase_volume[static_cast<std::size_t>(component)];
     if (!(theta >= kSmall))
-        ExitWithError(std::string("Error in ") + caller + ": node " + std::to_string(node) +
-                      ": reaction " + r.name + " divides by the volume fraction " +
-                      DoubleText(theta) + " of the phase of component " +
-                      ComponentPropertyName(component));
+        ZeroVolumeError(theta, component, r, node, caller);
     return 1.0 / theta;
 }
 
@@ -183,7 +188,8 @@ std::array<double, CKinReactData::kMaxSurfaces> LangmuirOccupation(const CKinRea
 // The inhibition concentration; that of "Fe3" scales with the porosity.
 double InhibitionConcentration(const CKinRateTerm& term, long node)
 {
-    if (term.species != "Fe3")
+    static const std::string iron = "Fe3";
+    if (term.species != iron)
         return term.concentration;
     KineticNodeState& s = Settings("CKinReact::MonodRate").node_state;
     if (s.node != node)

@@ -17,6 +17,7 @@
 #include "chemistry/kinetic_settings.h"
 #include "flow_model_support.h"
 #include "kinetic_test_support.h"
+#include "mesh/mesh_list.h"
 
 namespace
 {
@@ -380,6 +381,52 @@ TEST_F(KineticRates, ZeroPhaseVolume)
             const std::vector<double> rates = Rates({0.0, 2.0});
             EXPECT_EQ(rates[X], 2.0);
             EXPECT_EQ(rates[S], 0.0);
+        });
+}
+// The volume fraction of a phase at a node: the inverse-centroid-distance
+// mean over its elements, each with the medium of its own material group;
+// a $VOL_MAT of model 2 from the element values; a node at an element's
+// centroid takes that element's value.
+TEST_F(KineticRates, PhaseVolumesAtNodes)
+{
+    // Nodes at x = 0, 1, 3; element 0 (centroid 0.5) of medium 0, element 1
+    // (centroid 2) of medium 1.
+    const std::string media =
+        "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.2\n$VOL_MAT\n1 0.5\n"
+        "$VOL_BIO\n1 0.1\n#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.4\n"
+        "$VOL_MAT\n2\n$VOL_BIO\n1 0.3\n#STOP\n";
+    const std::string mesh = "#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n2 3 0 0\n$ELEMENTS\n2\n"
+                             "0 0 line 0 1\n1 1 line 1 2\n#STOP\n";
+    FlowModel::FromData("chemistry/kinetic_node",
+                        {{"m.mmp", media}, {"m.msh", mesh},
+                         {"m.krc", Exchange("e", "linear", "Ssorb", "S", "0.4 0") + "#STOP\n"}})
+        .SetUpDriver([](CSimulationDriver&, const std::string&) {
+            // Weights 1 / 0.5 and 1 / 1 at node 1.
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 0), (0.2 * 2 + 0.4) / 3);
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(0, 1.0, 0), 0.2);
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(2, 1.0, 0), 0.4);
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 2), (0.1 * 2 + 0.3) / 3);
+            EXPECT_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 3), 1.0);
+            PMX_EXPECT_FATAL(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 1),
+                             "Error in CKinReact::GetPhaseVolumeAtNode: the medium DEFAULT of "
+                             "material group 1 takes $VOL_MAT from the element values (model 2), "
+                             "but the mesh has no element value VOL_MAT\n");
+            CFEMesh& m = *all_meshes.front();
+            m.element_value_names = {"VOL_MAT"};
+            m.element_list[0]->material_values = {9.0};  // medium 0 has model 1
+            m.element_list[1]->material_values = {0.7};
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 1), (0.5 * 2 + 0.7) / 3);
+            // The component's phase: water (porosity times saturation 1),
+            // solid, bio-phase.
+            EXPECT_DOUBLE_EQ(CKinReact::GetComponentPhaseVolume(S, 2), 0.4);
+            EXPECT_DOUBLE_EQ(CKinReact::GetComponentPhaseVolume(Ssorb, 2), 0.7);
+            EXPECT_DOUBLE_EQ(CKinReact::GetComponentDensity(Ssorb, 2), kSolidDensity);
+            EXPECT_DOUBLE_EQ(CKinReact::GetComponentDensity(S, 2), 1000.0);
+            EXPECT_EQ(CKinReact::GetComponentDensity(X, 2), 0.0);
+            // Element 1 shrunk onto node 1: its centroid is the node.
+            m.node_list[2]->x = 1.0;
+            m.element_list[1]->centroid = {1.0, 0.0, 0.0};
+            EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 0), 0.4);
         });
 }
 }  // namespace

@@ -577,4 +577,53 @@ TEST_F(KineticStep, DeactivatedNodesAndDebugFiles)
                   EXPECT_NEAR(values[Ssorb], Value(Ssorb, 0), 1e-5 * Value(Ssorb, 0));
               });
 }
+// A node outside every element has no phase volumes: it is not
+// integrated, which the first kinetic step says once.
+TEST_F(KineticStep, NodesWithoutElements)
+{
+    const std::string mesh = "#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n2 5 0 0\n$ELEMENTS\n1\n"
+                             "0 0 line 0 1\n#STOP\n";
+    WithModel(
+        LinearExchange("Ssorb", "S", 0.5),
+        [] {
+            for (long j = 0; j < 3; ++j)
+                Set(S, j, 1.0);
+            const std::string first = Step(1, 1.0, 1.0);
+            const std::string second = Step(2, 1.0, 2.0);
+            EXPECT_NE(first.find("Warning: 1 nodes belong to no element; their kinetic reactions "
+                                 "are not integrated\n"),
+                      std::string::npos)
+                << first;
+            EXPECT_EQ(second.find("Warning"), std::string::npos) << second;
+            EXPECT_LT(Value(S, 0), 1.0);
+            EXPECT_EQ(Value(S, 2), 1.0);
+        },
+        {{"m.msh", mesh}});
+}
+// The component "Aromaticum" decays over the step at every node, inside
+// the deactivation branch of the kinetic step.
+TEST_F(KineticStep, AromaticumDecay)
+{
+    std::string mcp = Components();
+    mcp.replace(mcp.rfind("#STOP"), 5,
+                "#COMPONENT_PROPERTIES\n$NAME\nAromaticum\n$MOBILE\n0\n$TRANSPORT_PHASE\n0\n"
+                "$DIFFUSION\n1 0\n$DECAY\n1 0.1 1\n#STOP");
+    const std::string pcs = FixtureFile("m.pcs").replace(
+        FixtureFile("m.pcs").find("#STOP"), 5, "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n#STOP");
+    const int aromaticum = kComponents;
+    for (const bool deactivation : {true, false})
+        WithModel(
+            LinearExchange("Ssorb", "S", 0.5) +
+                (deactivation ? "#KINREACTIONDATA\n$REACTION_DEACTIVATION\n3 0 0\n" : ""),
+            [&] {
+                ASSERT_EQ(ComponentOfIndex(aromaticum)->decay_values[0], 0.1);
+                Set(aromaticum, 0, 2.0);
+                Set(aromaticum, 1, 3.0);
+                Step(1, 1.5, 1.5);
+                const double factor = deactivation ? std::exp(-0.1 * 1.5) : 1.0;
+                EXPECT_DOUBLE_EQ(Value(aromaticum, 0), 2.0 * factor) << deactivation;
+                EXPECT_DOUBLE_EQ(Value(aromaticum, 1), 3.0 * factor) << deactivation;
+            },
+            {{"m.mcp", mcp}, {"m.pcs", pcs}});
+}
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chemistry/phreeqc_coupling.h"
+#include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "flow_model_support.h"
 #include "kinetic_test_support.h"
@@ -288,6 +289,14 @@ TEST_F(Phreeqc, NodesWithoutReactionsFromStepTwo)
             EXPECT_DOUBLE_EQ(Values("Cl", 0)[2], 2 * kInitial[2].Cl);
             EXPECT_DOUBLE_EQ(Values("Cl", 0)[1], 4 * kInitial[1].Cl);
         });
+        // The count of each exchange: set-up, step 1, step 2.
+        const ProgramResult r = model.RunProgram();
+        EXPECT_EQ(r.exit_code, 0);
+        pmx_test::ExpectInOrder(r.output, {" Calculated equilibrium geochemistry at 3 nodes.\n",
+                                           "Time step: 1|",
+                                           " Calculated equilibrium geochemistry at 3 nodes.\n",
+                                           "Time step: 2|",
+                                           " Calculated equilibrium geochemistry at 2 nodes.\n"});
     });
 }
 
@@ -360,6 +369,87 @@ TEST_F(Phreeqc, FailuresEndTheRun)
         EXPECT_NE(r.errors.find("Error: cannot run phreeqc: not found in the directories of PATH\n"),
                   std::string::npos)
             << r.errors;
+    });
+}
+// The exchanger and gas blocks: the values of the node, the gas state from
+// the head of the flow (P = (h - z) rho g, V = (T + 273.15) n R / P), the
+// columns of their results and the gas values read back.
+TEST_F(Phreeqc, ExchangerAndGasBlocks)
+{
+    const std::string pqc = "SOLUTION 1\n temp 25\nCa 1.0 # comp\npH 7 # comp\npe 4 # comp\n#ende\n"
+                            "EXCHANGE 1\nX 0.1 # comp\n#ende\n"
+                            "GAS_PHASE 1\n -fixed_pressure\n -pressure 1.0\n -volume 1.0\n"
+                            " -temperature 25\nCO2g 0.1 # comp\n#ende\n"
+                            "SELECTED_OUTPUT\n#ende\nUSER_PUNCH\n#ende\n#STOP\n";
+    std::string pcs = "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n";
+    std::string mcp, ic = "#INITIAL_CONDITION\n$PCS_TYPE\nGROUNDWATER_FLOW\n$PRIMARY_VARIABLE\n"
+                          "HEAD\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT 20\n";
+    const std::pair<const char*, double> species[] = {
+        {"Ca", 1e-3}, {"pH", 7}, {"pe", 4}, {"X", 0.02}, {"CO2g", 0.05}};
+    for (const auto& [name, value] : species)
+    {
+        pcs += "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n";
+        mcp += "#COMPONENT_PROPERTIES\n$NAME\n" + std::string(name) +
+               "\n$MOBILE\n0\n$TRANSPORT_PHASE\n0\n$DIFFUSION\n1 0\n";
+        ic += "#INITIAL_CONDITION\n$PCS_TYPE\nMASS_TRANSPORT\n$PRIMARY_VARIABLE\n" +
+              std::string(name) + "\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT " + Sci(value) + "\n";
+    }
+    std::string tim = FixtureFile("m.tim");
+    tim.replace(tim.find("#STOP"), 5,
+                "#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_START\n0\n$TIME_END\n1\n"
+                "$TIME_STEPS\n1 0.25\n1 0.75\n#STOP");
+    const std::map<std::string, std::string> files = {
+        {"m.pqc", pqc},
+        {"m.pcs", pcs + "#STOP\n"},
+        {"m.mcp", mcp + "#STOP\n"},
+        {"m.ic", ic + "#STOP\n"},
+        {"m.tim", tim},
+        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n"}};
+    WithModel(files, [&](const FlowModel& model) {
+        model.SetUpDriver([&](CSimulationDriver&, const std::string& output) {
+            const CPhreeqcCoupling& c = *FirstPhreeqcCoupling();
+            EXPECT_EQ(c.pqc_names,
+                      (std::vector<std::string>{"Ca", "pH", "H+", "pe", "X", "CO2g"}));
+            EXPECT_EQ(c.number_exchangers, 1);
+            EXPECT_EQ(c.number_gas_species, 1);
+            const double P = 20.0 * 1000.0 * 9.81;
+            const double V = (25.0 + 273.15) * 0.05 * 8.314472 / P;
+            const std::string input = File("phinp_1.dat");
+            const std::string node_1 = input.substr(input.find("SOLUTION 2 "));
+            pmx_test::ExpectInOrder(
+                node_1, {"\nEXCHANGE   2\nX       " + Sci(0.02) + "       # comp \n#ende\n",
+                         "\nGAS_PHASE   2\n -fixed_pressure\n        -pressure       " +
+                             Sci(P / 101325.0) + "\n        -volume       " + Sci(V * 1000.0) +
+                             "\n        -temperature       " + Sci(25.0) + "\n        CO2g       " +
+                             Sci(P / 101325.0) + "       # comp \n#ende\n"});
+            pmx_test::ExpectInOrder(input, {"-head  Ca pH  H+  pe  X CO2g\n",
+                                            " 10 PUNCH  TOT(\"Ca\"),\n",
+                                            " 60 PUNCH  MOL(\"X\"),\n",
+                                            " 70 PUNCH  GAS(\"CO2g\"),\n"});
+            // The stand-in doubles the partial pressure of the gas (as
+            // written, to 13 digits).
+            const double gas = std::strtod(Sci(P / 101325.0).c_str(), nullptr) * 2.0;
+            EXPECT_DOUBLE_EQ(Values("CO2g", -1)[1], gas);
+            EXPECT_DOUBLE_EQ(Values("X", -1)[2], 0.04);
+            // Nodes 0 and 1 report their gas.
+            const std::string read = " Read gas phase for CO2g " + DoubleText(gas) + "\n";
+            const std::size_t first = output.find(read);
+            ASSERT_NE(first, std::string::npos) << output;
+            const std::size_t second = output.find(read, first + 1);
+            ASSERT_NE(second, std::string::npos) << output;
+            EXPECT_EQ(output.find(" Read gas phase", second + 1), std::string::npos);
+        });
+    });
+    // A head below a node gives no gas pressure.
+    std::map<std::string, std::string> low = files;
+    low["m.ic"].replace(low["m.ic"].find("CONSTANT 20"), 11, "CONSTANT -1");
+    WithModel(low, [](const FlowModel& model) {
+        // The program runs in the model folder on the base path "m".
+        const ProgramResult r = model.RunProgram();
+        EXPECT_EQ(r.exit_code, 1);
+        pmx_test::ExpectInOrder(r.output, {"Error in WriteInputPhreeqc: m.pqc:10: GAS_PHASE: the "
+                                           "gas pressure at node 0 is -9810 Pa; it must be "
+                                           "positive\n"});
     });
 }
 }  // namespace
