@@ -201,10 +201,11 @@ void CountedJacobian(double t, const OdeVector& c, OdeVector& dfdt, OdeMatrix& d
     KineticJacobian(t, c, dfdt, dfdc, n, node);
 }
 
-void BM_KineticStep(benchmark::State& state)
+// Times step() from the model's start values in every iteration; answers
+// the heap allocations per step.
+template <typename Step>
+double TimeSteps(benchmark::State& state, KineticModel& model, Step step)
 {
-    KineticModel& model = KineticModel::Get();
-    CKinReactData& d = model.settings();
     long allocations = 0;
     for (auto _ : state)
     {
@@ -212,11 +213,21 @@ void BM_KineticStep(benchmark::State& state)
         model.Reset();
         const long before = AllocationCount();
         state.ResumeTiming();
-        model.Step();
+        step();
         state.PauseTiming();
         allocations += AllocationCount() - before;
         state.ResumeTiming();
     }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kNodes),
+                                                   benchmark::Counter::kIsRate);
+    return static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+void BM_KineticStep(benchmark::State& state)
+{
+    KineticModel& model = KineticModel::Get();
+    CKinReactData& d = model.settings();
+    const double allocations = TimeSteps(state, model, [&] { model.Step(); });
     // The calls of one step, counted in a replay of its node integrations.
     model.Reset();
     derivs_calls = jacobian_calls = 0;
@@ -232,12 +243,9 @@ void BM_KineticStep(benchmark::State& state)
         odeint(c, kComponents, current_time - kStep, current_time, d.relative_error, d.usedt,
                d.min_timestep, h_next, nok, nbad, CountedDerivatives, CountedJacobian, stifbs, node);
     }
-    state.counters["nodes/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kNodes), benchmark::Counter::kIsRate);
     state.counters["derivs/node"] = static_cast<double>(derivs_calls) / kNodes;
     state.counters["jacobians/node"] = static_cast<double>(jacobian_calls) / kNodes;
-    state.counters["allocations/step"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations/step"] = allocations;
 }
 BENCHMARK(BM_KineticStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -282,13 +290,7 @@ void BM_KineticStepReference(benchmark::State& state)
     OdeMatrix J(1, kComponents, 1, kComponents);
     std::array<std::array<double, kComponents>, kComponents> A;
     std::array<double, kComponents> b;
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        model.Reset();
-        const long before = AllocationCount();
-        state.ResumeTiming();
+    const double allocations = TimeSteps(state, model, [&] {
         for (long node = 0; node < kNodes; ++node)
         {
             for (int k = 0; k < kComponents; ++k)
@@ -311,16 +313,10 @@ void BM_KineticStepReference(benchmark::State& state)
             for (int k = 0; k < kComponents; ++k)
                 model.Store(k, node, c[k + 1]);
         }
-        state.PauseTiming();
-        allocations += AllocationCount() - before;
-        state.ResumeTiming();
-    }
-    state.counters["nodes/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kNodes), benchmark::Counter::kIsRate);
+    });
     state.counters["derivs/node"] = kEulerSteps;
     state.counters["jacobians/node"] = kEulerSteps;
-    state.counters["allocations/step"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations/step"] = allocations;
 }
 BENCHMARK(BM_KineticStepReference)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace

@@ -179,9 +179,9 @@ std::array<double, CKinReactData::kMaxSurfaces> LangmuirOccupation(const CKinRea
 {
     std::array<double, CKinReactData::kMaxSurfaces> occupation{};
     if (d.number_langmuir > 0)
-        for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-            if (p->typeflag_exchange && p->typeflag_exchange_langmuir && p->ActiveAt(node))
-                occupation[static_cast<std::size_t>(p->exSurfaceID)] += Value(c, p->exSpecies[0]);
+        ForEachReactionAt(node, &CKinReact::typeflag_exchange_langmuir, [&](const CKinReact& r) {
+            occupation[static_cast<std::size_t>(r.exSurfaceID)] += Value(c, r.exSpecies[0]);
+        });
     return occupation;
 }
 
@@ -284,14 +284,10 @@ void KineticDerivatives(double, const OdeVector& c, OdeVector& dcdt, int n, long
 
     // Monod reactions: G into the bacteria (when they grow) and, by the
     // production stoichiometry Y, Y_i G theta_b / theta_i into component i.
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        CKinReact& r = *p;
-        if (!r.typeflag_monod || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_monod, [&](CKinReact& r) {
         const int b = r.bacteria_number;
         if (Value(c, b) <= kNoBacteria)
-            continue;
+            return;
         r.current_node = static_cast<int>(node);
         const double G = r.MonodRate(c, biomass, -1);
         if (r.grow != 0)
@@ -303,16 +299,12 @@ void KineticDerivatives(double, const OdeVector& c, OdeVector& dcdt, int n, long
             if (std::fabs(Y) > kNoAmount)
                 dcdt[i + 1] += Y * G * theta_b * InverseVolume(s, i, r, node, caller);
         }
-    }
+    });
 
     // Exchange between the sorbed species S and the dissolved species D.
     const std::array<double, CKinReactData::kMaxSurfaces> occupation =
         LangmuirOccupation(d, c, node);
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        const CKinReact& r = *p;
-        if (!r.typeflag_exchange || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_exchange, [&](const CKinReact& r) {
         const int S = r.exSpecies[0], D = r.exSpecies[1];
         const double cS = Value(c, S), cD = Value(c, D);
         const double k = r.ex_param[0];
@@ -363,14 +355,10 @@ void KineticDerivatives(double, const OdeVector& c, OdeVector& dcdt, int n, long
             dcdt[S + 1] += rate;
             dcdt[D + 1] -= rate * share();
         }
-    }
+    });
 
     // NAPL dissolution: r = k A (Csat - c_D) from N into D.
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        const CKinReact& r = *p;
-        if (!r.typeflag_napldissolution || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_napldissolution, [&](const CKinReact& r) {
         const int N = r.exSpecies[0], D = r.exSpecies[1];
         const CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r.blob_ID)];
         const double a = blob.Masstransfer_k * blob.current_Interfacial_area;
@@ -384,7 +372,7 @@ void KineticDerivatives(double, const OdeVector& c, OdeVector& dcdt, int n, long
             dcdt[N + 1] -= rate;
             dcdt[D + 1] += rate * InverseVolume(s, D, r, node, caller);
         }
-    }
+    });
 }
 
 void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfdc, int n,
@@ -404,15 +392,11 @@ void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfd
 
     // Monod reactions: g = dG/dc, into the bacteria's row and, through the
     // production stoichiometry, into the produced components' rows.
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        CKinReact& r = *p;
-        if (!r.typeflag_monod || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_monod, [&](CKinReact& r) {
         const int b = r.bacteria_number;
         const double cb = Value(c, b);
         if (cb <= kNoBacteria)
-            continue;
+            return;
         r.current_node = static_cast<int>(node);
         const double G = r.MonodRate(c, biomass, -1);
         for (int i = 1; i <= n; ++i)
@@ -492,16 +476,12 @@ void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfd
                 if (std::fabs(g[j]) > kNoAmount)
                     dfdc(i + 1, j) += factor * g[j];
         }
-    }
+    });
 
     // Exchange.
     const std::array<double, CKinReactData::kMaxSurfaces> occupation =
         LangmuirOccupation(d, c, node);
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        const CKinReact& r = *p;
-        if (!r.typeflag_exchange || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_exchange, [&](const CKinReact& r) {
         const int S = r.exSpecies[0] + 1, D = r.exSpecies[1] + 1;
         const double k = r.ex_param[0];
         const double rho_S = s.density[static_cast<std::size_t>(S - 1)];
@@ -544,14 +524,14 @@ void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfd
             dfdc(S, D) += a;
             dfdc(D, D) -= a * to_D;
             // The occupation of the surface: every sorbed species on it.
-            for (const std::unique_ptr<CKinReact>& q : kinetic_reactions)
-                if (q->typeflag_exchange && q->typeflag_exchange_langmuir && q->ActiveAt(node) &&
-                    q->exSurfaceID == r.exSurfaceID)
-                {
-                    const int S_other = q->exSpecies[0] + 1;
-                    dfdc(S, S_other) -= cD * k;
-                    dfdc(D, S_other) += k * cD * to_D;
-                }
+            ForEachReactionAt(node, &CKinReact::typeflag_exchange_langmuir,
+                              [&](const CKinReact& q) {
+                                  if (q.exSurfaceID != r.exSurfaceID)
+                                      return;
+                                  const int S_other = q.exSpecies[0] + 1;
+                                  dfdc(S, S_other) -= cD * k;
+                                  dfdc(D, S_other) += k * cD * to_D;
+                              });
         }
         if (r.typeflag_exchange_freundlich)
         {
@@ -564,14 +544,10 @@ void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfd
             dfdc(S, D) += slope;
             dfdc(D, D) -= slope * to_D;
         }
-    }
+    });
 
     // NAPL dissolution.
-    for (const std::unique_ptr<CKinReact>& p : kinetic_reactions)
-    {
-        const CKinReact& r = *p;
-        if (!r.typeflag_napldissolution || !r.ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_napldissolution, [&](const CKinReact& r) {
         const int N = r.exSpecies[0] + 1, D = r.exSpecies[1] + 1;
         const CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r.blob_ID)];
         const double a = blob.current_Interfacial_area * blob.Masstransfer_k;
@@ -580,5 +556,5 @@ void KineticJacobian(double, const OdeVector& c, OdeVector& dfdt, OdeMatrix& dfd
             dfdc(N, D) += a;
             dfdc(D, D) -= a * InverseVolume(s, D - 1, r, node, caller);
         }
-    }
+    });
 }

@@ -177,6 +177,16 @@ public:
 // consistency check).
 extern std::vector<std::unique_ptr<CKinReact>> kinetic_reactions;
 
+// Calls f(reaction) for every reaction of the type flag (typeflag_monod,
+// typeflag_exchange, ...) that takes part at the node, in list order.
+template <typename F>
+void ForEachReactionAt(long node, int CKinReact::*type, F f)
+{
+    for (const std::unique_ptr<CKinReact>& r : kinetic_reactions)
+        if ((*r).*type && r->ActiveAt(node))
+            f(*r);
+}
+
 // Destroys every reaction and empties the list.
 void KRCClearReactions();
 

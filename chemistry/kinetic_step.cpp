@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "chemistry/kinetic_blobs.h"
 #include "chemistry/kinetic_rates.h"
@@ -211,29 +212,23 @@ void CKinReactData::IntegrateNode(long node, double eps, double hmin, double& ne
     for (const std::unique_ptr<CKinBlob>& blob : kinetic_blobs)
         blob->Mass = blob->Volume = 0.0;
     bool napl = false;
-    for (const std::unique_ptr<CKinReact>& r : kinetic_reactions)
-    {
-        if (!r->typeflag_napldissolution || !r->ActiveAt(node))
-            continue;
+    ForEachReactionAt(node, &CKinReact::typeflag_napldissolution, [&](const CKinReact& r) {
         napl = true;
-        const double cN = c[r->exSpecies[0] + 1];
-        CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r->blob_ID)];
+        const double cN = c[r.exSpecies[0] + 1];
+        CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r.blob_ID)];
         if (cN > 0.0)
         {
             blob.Mass += cN;
-            blob.Volume += cN / ComponentOfIndex(r->exSpecies[0])->molar_density.value;
+            blob.Volume += cN / ComponentOfIndex(r.exSpecies[0])->molar_density.value;
         }
-    }
+    });
     double velocity = 0.0;
-    for (const std::unique_ptr<CKinReact>& r : kinetic_reactions)
-    {
-        if (!r->typeflag_napldissolution || !r->ActiveAt(node))
-            continue;
-        const double cN = c[r->exSpecies[0] + 1];
-        const double solubility = ComponentOfIndex(r->exSpecies[0])->max_solubility.value;
-        const CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r->blob_ID)];
-        r->current_Csat = blob.Mass > 0.0 ? solubility * std::max(cN, 0.0) / blob.Mass : solubility;
-    }
+    ForEachReactionAt(node, &CKinReact::typeflag_napldissolution, [&](CKinReact& r) {
+        const double cN = c[r.exSpecies[0] + 1];
+        const double solubility = ComponentOfIndex(r.exSpecies[0])->max_solubility.value;
+        const CKinBlob& blob = *kinetic_blobs[static_cast<std::size_t>(r.blob_ID)];
+        r.current_Csat = blob.Mass > 0.0 ? solubility * std::max(cN, 0.0) / blob.Mass : solubility;
+    });
     if (napl)
     {
         velocity = CKinReact::GetPoreVelocityAtNode(node);
@@ -284,11 +279,10 @@ void CKinReactData::IntegrateNode(long node, double eps, double hmin, double& ne
     if (kinetic_blobs.empty())
         return;
     blob_volume_after.assign(kinetic_blobs.size(), 0.0);
-    for (const std::unique_ptr<CKinReact>& r : kinetic_reactions)
-        if (r->typeflag_napldissolution && r->ActiveAt(node))
-            blob_volume_after[static_cast<std::size_t>(r->blob_ID)] +=
-                std::max(c[r->exSpecies[0] + 1], 0.0) /
-                ComponentOfIndex(r->exSpecies[0])->molar_density.value;
+    ForEachReactionAt(node, &CKinReact::typeflag_napldissolution, [&](const CKinReact& r) {
+        blob_volume_after[static_cast<std::size_t>(r.blob_ID)] +=
+            std::max(c[r.exSpecies[0] + 1], 0.0) / ComponentOfIndex(r.exSpecies[0])->molar_density.value;
+    });
     for (std::size_t b = 0; b < kinetic_blobs.size(); ++b)
     {
         CKinBlob& blob = *kinetic_blobs[b];
@@ -413,19 +407,15 @@ void CKinReactData::WriteDeactivatedNodes()
     }
     deactivated_nodes_written = true;
     // The Tecplot element type; a later count replaces an earlier one.
+    const std::pair<long CFEMesh::*, const char*> types[] = {
+        {&CFEMesh::line_count, "QUADRILATERAL"}, {&CFEMesh::quad_count, "QUADRILATERAL"},
+        {&CFEMesh::hex_count, "BRICK"},          {&CFEMesh::tri_count, "QUADRILATERAL"},
+        {&CFEMesh::tet_count, "TETRAHEDRON"},    {&CFEMesh::prism_count, "BRICK"},
+    };
     std::string type;
-    if (mesh.line_count > 0)
-        type = "QUADRILATERAL";
-    if (mesh.quad_count > 0)
-        type = "QUADRILATERAL";
-    if (mesh.hex_count > 0)
-        type = "BRICK";
-    if (mesh.tri_count > 0)
-        type = "QUADRILATERAL";
-    if (mesh.tet_count > 0)
-        type = "TETRAHEDRON";
-    if (mesh.prism_count > 0)
-        type = "BRICK";
+    for (const auto& [count, name] : types)
+        if (mesh.*count > 0)
+            type = name;
     out << "VARIABLES = \"x\" \"y\" \"z\"\"active\"\n";
     out << "ZONE T=\"aktueller_zeitschritt=" << time_step_number << "\", N=" << mesh.node_list.size()
         << ", E=" << mesh.element_list.size() << " F=FEPOINT, ET=" << type << "\n";

@@ -77,6 +77,18 @@ int CPhreeqcCoupling::WriteInputPhreeqc(long row, std::ostream& out)
     std::size_t phase = first_phase, exchanger = first_exchanger, gas = first_gas;
 
     std::string line;
+    // Hands every line of the block after its keyword line, up to and
+    // including the "#ende" line, to handle; none when the keyword line
+    // holds "#ende".
+    auto for_block_lines = [&](const char* keyword, auto handle) {
+        if (Holds(line, "#ende"))
+            return;
+        for (bool more = true; more;)
+        {
+            more = NextTemplateBlockLine(file, line, keyword);
+            handle();
+        }
+    };
     while (file.GetLine(line) && !Holds(line, "#STOP"))
     {
         if (Holds(line, "SOLUTION"))
@@ -128,46 +140,36 @@ int CPhreeqcCoupling::WriteInputPhreeqc(long row, std::ostream& out)
         if (Holds(line, "EQUILIBRIUM_PHASES"))
         {
             out << "\n" << "EQUILIBRIUM_PHASES   " << N << "\n";
-            if (!Holds(line, "#ende"))
-                while (true)
+            for_block_lines("EQUILIBRIUM_PHASES", [&] {
+                if (!IsTemplateSpeciesLine(line) || phase >= first_exchanger)
                 {
-                    const bool more = NextTemplateBlockLine(file, line, "EQUILIBRIUM_PHASES");
-                    if (IsTemplateSpeciesLine(line) && phase < first_exchanger)
-                    {
-                        // name, saturation index, amount
-                        LineValues values(line, &file, "EQUILIBRIUM_PHASES");
-                        std::string name;
-                        double index = 0.0;
-                        values.Read(name);
-                        values.Read(index);
-                        out << pqc_names[phase] << " " << index << "  "
-                            << Written(SpeciesValue(phase, row)) << "       # comp " << "\n";
-                        ++phase;
-                    }
-                    else
-                        out << line << "\n";
-                    if (!more)
-                        break;
+                    out << line << "\n";
+                    return;
                 }
+                // name, saturation index, amount
+                LineValues values(line, &file, "EQUILIBRIUM_PHASES");
+                std::string name;
+                double index = 0.0;
+                values.Read(name);
+                values.Read(index);
+                out << pqc_names[phase] << " " << index << "  " << Written(SpeciesValue(phase, row))
+                    << "       # comp " << "\n";
+                ++phase;
+            });
         }
         if (Holds(line, "EXCHANGE"))
         {
             out << "\n" << "EXCHANGE   " << N << "\n";
-            if (!Holds(line, "#ende"))
-                while (true)
+            for_block_lines("EXCHANGE", [&] {
+                if (!IsTemplateSpeciesLine(line) || exchanger >= first_gas)
                 {
-                    const bool more = NextTemplateBlockLine(file, line, "EXCHANGE");
-                    if (IsTemplateSpeciesLine(line) && exchanger < first_gas)
-                    {
-                        out << pqc_names[exchanger] << "       "
-                            << Written(SpeciesValue(exchanger, row)) << "       # comp " << "\n";
-                        ++exchanger;
-                    }
-                    else
-                        out << line << "\n";
-                    if (!more)
-                        break;
+                    out << line << "\n";
+                    return;
                 }
+                out << pqc_names[exchanger] << "       " << Written(SpeciesValue(exchanger, row))
+                    << "       # comp " << "\n";
+                ++exchanger;
+            });
         }
         if (Holds(line, "GAS_PHASE"))
         {
@@ -192,48 +194,36 @@ int CPhreeqcCoupling::WriteInputPhreeqc(long row, std::ostream& out)
             for (std::size_t k = first_gas; k < pqc_names.size(); ++k)
                 amount += SpeciesValue(k, row);
             const double V = (T + 273.15) * amount * kGasConstant / P;
-            if (!Holds(line, "#ende"))
-                while (true)
+            for_block_lines("GAS_PHASE", [&] {
+                if (Holds(line, "-pressure"))
+                    out << "        -pressure       " << P / kAtmosphere;
+                else if (Holds(line, "-volume"))
+                    out << "        -volume       " << V * 1000.0;
+                else if (Holds(line, "-temperature"))
+                    out << "        -temperature       " << T;
+                else if (IsTemplateSpeciesLine(line) && gas < pqc_names.size())
                 {
-                    const bool more = NextTemplateBlockLine(file, line, "GAS_PHASE");
-                    if (Holds(line, "-pressure"))
-                        out << "        -pressure       " << P / kAtmosphere;
-                    else if (Holds(line, "-volume"))
-                        out << "        -volume       " << V * 1000.0;
-                    else if (Holds(line, "-temperature"))
-                        out << "        -temperature       " << T;
-                    else if (IsTemplateSpeciesLine(line) && gas < pqc_names.size())
-                    {
-                        // The partial pressure amount P / n in atmospheres.
-                        const double part = Written(SpeciesValue(gas, row));
-                        out << "        " << pqc_names[gas] << "       "
-                            << (amount > 0.0 ? part * P / amount : 0.0) / kAtmosphere
-                            << "       # comp ";
-                        ++gas;
-                    }
-                    else
-                        out << line;
-                    out << "\n";
-                    if (!more)
-                        break;
+                    // The partial pressure amount P / n in atmospheres.
+                    const double part = Written(SpeciesValue(gas, row));
+                    out << "        " << pqc_names[gas] << "       "
+                        << (amount > 0.0 ? part * P / amount : 0.0) / kAtmosphere << "       # comp ";
+                    ++gas;
                 }
+                else
+                    out << line;
+                out << "\n";
+            });
         }
         // The blocks that node 0 alone writes: copied up to their "#ende"
         // (the selected output with its file).
         auto copy_block = [&](const char* keyword, bool file_line) {
             out << "\n" << keyword << "\n";
-            if (Holds(line, "#ende"))
-                return;
-            while (true)
-            {
-                const bool more = NextTemplateBlockLine(file, line, keyword);
+            for_block_lines(keyword, [&] {
                 if (file_line && Holds(line, "-file"))
                     out << "-file " << selected_output_file_name << "\n";
                 else
                     out << line << "\n";
-                if (!more)
-                    break;
-            }
+            });
         };
         if (Holds(line, "SELECTED_OUTPUT") && row == 0)
             copy_block("SELECTED_OUTPUT", true);

@@ -23,50 +23,10 @@ namespace
 {
 using pmx_test::FlowModel;
 
-enum Component
-{
-    S,
-    X,
-    O2,
-    NO3,
-    Fe3,
-    S13,
-    Y,
-    Ssorb,
-    Asorb,
-    Bsorb,
-    Csorb,
-    N,
-    D,
-    kComponents
-};
+using namespace kinetic_node;
 // The volume fractions of the fixture's phases and the solid density.
 constexpr double kWater = 0.25, kSolid = 0.6, kBio = 0.1, kSolidDensity = 2000.0;
 
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-// A monod reaction of the bacteria with the given keyword lines.
-std::string Monod(const std::string& name, const std::string& bacteria, double rate,
-                  const std::string& lines)
-{
-    return "#REACTION\n$NAME\n" + name + "\n$TYPE\nmonod\n$BACTERIANAME\n" + bacteria +
-           "\n$EQUATION\nS = " + bacteria + "\n$RATECONSTANT\n" + Number(rate) + " 1\n" + lines;
-}
-// An exchange of the sorbed with the dissolved species; the parameters are
-// k and Kd (linear), k, Kf and p (freundlich), k, k_d and the surface
-// (langmuir).
-std::string Exchange(const std::string& name, const std::string& sorption,
-                     const std::string& sorbed, const std::string& dissolved,
-                     const std::string& parameters)
-{
-    return "#REACTION\n$NAME\n" + name + "\n$TYPE\nexchange\n$SORPTION_TYPE\n" + sorption +
-           "\n$EQUATION\n" + sorbed + " = " + dissolved +
-           "\n$RATECONSTANT\n1 1\n$EXCHANGE_PARAMETERS\n" + parameters + "\n";
-}
 const std::string kNapl =
     "#REACTION\n$NAME\ndissolve\n$TYPE\nNAPLdissolution\n$EQUATION\nN = D\n$RATECONSTANT\n1 1\n"
     "$NAPL_PROPERTIES\nblob 0.5 800\n"

@@ -26,32 +26,9 @@ using pmx_test::FlowModel;
 using pmx_test::ReadFile;
 
 const char* kFixture = "chemistry/kinetic_node";
-enum Component
-{
-    S,
-    X,
-    O2,
-    NO3,
-    Fe3,
-    S13,
-    Y,
-    Ssorb,
-    Asorb,
-    Bsorb,
-    Csorb,
-    N,
-    D,
-    kComponents
-};
+using namespace kinetic_node;
 const char* const kNames[kComponents] = {"S",     "X",     "O2",    "NO3",   "Fe3", "S13", "Y",
                                          "Ssorb", "Asorb", "Bsorb", "Csorb", "N",   "D"};
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
 
 std::string FixtureFile(const std::string& name)
 {
@@ -95,17 +72,9 @@ std::string InitialValues(const std::map<int, double>& values)
     return ic + "#STOP\n";
 }
 
-std::string Monod(const std::string& name, const std::string& bacteria, double rate,
-                  const std::string& lines)
-{
-    return "#REACTION\n$NAME\n" + name + "\n$TYPE\nmonod\n$BACTERIANAME\n" + bacteria +
-           "\n$EQUATION\nS = " + bacteria + "\n$RATECONSTANT\n" + Number(rate) + " 1\n" + lines;
-}
 std::string LinearExchange(const std::string& sorbed, const std::string& dissolved, double k)
 {
-    return "#REACTION\n$NAME\nexchange\n$TYPE\nexchange\n$SORPTION_TYPE\nlinear\n$EQUATION\n" +
-           sorbed + " = " + dissolved + "\n$RATECONSTANT\n1 1\n$EXCHANGE_PARAMETERS\n" + Number(k) +
-           " 0\n";
+    return Exchange("exchange", "linear", sorbed, dissolved, Number(k) + " 0");
 }
 const std::string kTightSettings = "#KINREACTIONDATA\n$RELATIVE_ERROR\n1e-12\n";
 
