@@ -5,6 +5,7 @@
 
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/program_entry.h"
 #include "control/time_control.h"
@@ -33,6 +34,7 @@ CSimulationDriver::CSimulationDriver(const std::string* base_path)
 
 bool CSimulationDriver::SetUp(const std::string* base_path)
 {
+    RunPhaseScope phase(RunPhase::SetUp);
     if (base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
@@ -133,6 +135,7 @@ void CSimulationDriver::TakeTimeBounds()
 
 CSimulationDriver::~CSimulationDriver()
 {
+    EnterRunPhase(RunPhase::Teardown);
     geo_objects.reset();
     step_table.fill(nullptr);
     slot_due.fill(false);

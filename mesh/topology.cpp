@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <iostream>
 
+#include "control/base/run_phases.h"
 #include "mesh/mesh_list.h"
 
 using Mesh_Group::CEdge;
@@ -334,6 +335,7 @@ void CFEMesh::ConstructGrid()
 
 void MSHConstructAllGrids(bool fluid_momentum_present)
 {
+    RunPhaseScope phase(RunPhase::Topology);
     for (auto& mesh : all_meshes)
     {
         mesh->ConstructGrid();
