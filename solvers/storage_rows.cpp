@@ -32,6 +32,7 @@ void RaiseBandWidth(M2Matrix& m, long i, long j)
 // Row i as after zeroing: the diagonal (0) alone.
 void ResetRow(M2Matrix& m, int32_t i)
 {
+    ++m.pattern_revision;
     m.rows.count[i] = 1;
     m.rows.Index(i)[0] = i;
     m.rows.Value(i)[0] = 0.0;
@@ -43,6 +44,7 @@ void ResetRow(M2Matrix& m, int32_t i)
 // rows beyond n reset, so no entry addresses a column outside the matrix.
 void DropColumnsFrom(M2Matrix& m, int32_t n)
 {
+    ++m.pattern_revision;
     for (int32_t i = 0; i < n; ++i)
     {
         int32_t* column = m.rows.Index(i);
@@ -67,6 +69,7 @@ inline void AppendToRow(M2Matrix& m, int32_t row, int32_t j, double x, int32_t s
                         const char* name)
 {
     m.rows.MakeRoom(row, step, name);
+    ++m.pattern_revision;
     const int32_t k = m.rows.count[row]++;
     m.rows.Index(row)[k] = j;
     m.rows.Value(row)[k] = x;
@@ -361,28 +364,94 @@ void M2ExportCSR(CompressedRowExport& csr, const double* in1, double* out1, cons
     if (in2 && out2) std::copy(in2, in2 + n, out2);
 }
 
+namespace
+{
+// Position of column j among the entries 1, 2, ... of row i (entry 0 is the
+// diagonal), -1 when absent.
+int32_t FindOffDiagonal(const M2Matrix& m, int32_t i, int32_t j)
+{
+    const int32_t* column = m.rows.Index(i);
+    const int32_t count = m.rows.count[i];
+    for (int32_t k = 1; k < count; ++k)
+        if (column[k] == j) return k;
+    return -1;
+}
+
+// The column counts of the pattern as it is now.
+void CountColumnEntries(M2Matrix& m, const char* name)
+{
+    if (m.counted_revision == m.pattern_revision &&
+        m.column_counts.size() == static_cast<std::size_t>(m.dimension))
+        return;
+    ResizeChecked(m.column_counts, static_cast<std::size_t>(m.dimension), name, int32_t{0});
+    std::fill(m.column_counts.begin(), m.column_counts.end(), 0);
+    for (int32_t i = 0; i < m.dimension; ++i)
+    {
+        const int32_t* column = m.rows.Index(i);
+        for (int32_t k = 1; k < m.rows.count[i]; ++k) ++m.column_counts[column[k]];
+    }
+    m.counted_revision = m.pattern_revision;
+}
+
+// The rows r != row that hold column `row`, each with the position of its
+// first such entry, into m.holders. The flow matrices have a symmetric
+// pattern, so these are among the columns of row `row`; true when the
+// column count confirms that they are all, each holding the column once.
+bool FindColumnHolders(M2Matrix& m, int32_t row, const char* name)
+{
+    CountColumnEntries(m, name);
+    m.holders.clear();
+    const int32_t* column = m.rows.Index(row);
+    for (int32_t k = 1; k < m.rows.count[row]; ++k)
+    {
+        const int32_t r = column[k];
+        if (r == row) continue;
+        const int32_t position = FindOffDiagonal(m, r, row);
+        if (position >= 0) m.holders.emplace_back(r, position);
+    }
+    if (m.holders.size() != static_cast<std::size_t>(m.column_counts[row])) return false;
+    std::sort(m.holders.begin(), m.holders.end());
+    for (std::size_t h = 1; h < m.holders.size(); ++h)
+        if (m.holders[h].first == m.holders[h - 1].first) return false;
+    return true;
+}
+}  // namespace
+
+// b[r] -= A(r, row) value and A(r, row) = 0 for every other row r; the row
+// itself is cleared to the diagonal d and b[row] = d value.
 void M2EliminateDirichlet(long row, double value, double* b, double d)
 {
     M2Matrix& m = CurrentM2("MXRandbed");
     ++m.revision;
-    const long n = m.dimension;
-    const long first = std::max(row - m.band_width, 0L);
-    const long last = std::min(row + m.band_width + 1, n);
-    for (long r = first; r < last; ++r)
+    const int32_t own = static_cast<int32_t>(row);
+    if (FindColumnHolders(m, own, "MXRandbed"))
     {
-        if (r == row) continue;
-        const int32_t* column = m.rows.Index(static_cast<int32_t>(r));
-        double* entry = m.rows.Value(static_cast<int32_t>(r));
-        for (int32_t k = 1; k < m.rows.count[r]; ++k)
+        for (const auto& [r, k] : m.holders)
         {
-            if (column[k] != row) continue;
-            b[r] -= entry[k] * value;
-            entry[k] = 0.0;
-            break;
+            double& entry = m.rows.Value(r)[k];
+            b[r] -= entry * value;
+            entry = 0.0;
         }
     }
-    double* own = m.rows.Value(static_cast<int32_t>(row));
-    std::fill(own, own + m.rows.count[row], 0.0);
+    else
+    {
+        // A pattern that is not symmetric here: every row within the band
+        // width is searched.
+        const long n = m.dimension;
+        const long first = std::max(row - m.band_width, 0L);
+        const long last = std::min(row + m.band_width + 1, n);
+        for (long r = first; r < last; ++r)
+        {
+            if (r == row) continue;
+            const int32_t k = FindOffDiagonal(m, static_cast<int32_t>(r), own);
+            if (k < 0) continue;
+            double& entry = m.rows.Value(static_cast<int32_t>(r))[k];
+            b[r] -= entry * value;
+            entry = 0.0;
+        }
+    }
+    double* values = m.rows.Value(own);
+    std::fill(values, values + m.rows.count[own], 0.0);
     b[row] = d * value;
     CurrentMatrixSet(row, row, d);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "solvers/sparse_lines.h"
@@ -24,6 +25,14 @@ struct M2Matrix : StorageMatrix
     // Raised by every change of entries or values; the ELLPACK and
     // jagged-diagonal copies are rebuilt when it moved.
     std::uint64_t revision = 0;
+    // Raised by every entry added and every row reset: the pattern changed.
+    std::uint64_t pattern_revision = 0;
+    // For the Dirichlet elimination: per column j the number of entries
+    // (i, j), i != j, counted for the pattern of counted_revision; and room
+    // for the rows it finds.
+    std::vector<int32_t> column_counts;
+    std::uint64_t counted_revision = ~std::uint64_t{0};
+    std::vector<std::pair<int32_t, int32_t>> holders;
 };
 
 // The current matrix as a row-model record (models 2, 5, 6).
