@@ -1,7 +1,9 @@
 // CG and BiCGSTAB with diagonal preconditioning on the 3-D 7-point Laplacian
 // with 10^6 unknowns, storage models 2 and 4, against Eigen's
 // ConjugateGradient and BiCGSTAB with DiagonalPreconditioner on the same
-// matrix, all to the relative residual 1e-8 from x = 0 with b = 1.
+// matrix, all to the relative residual 1e-8 from x = 0 with b = 1; and CG
+// without preconditioner (storage model 2) against Eigen's CG with the
+// IdentityPreconditioner.
 //
 // Counters: "iterations" of one solve, "ms/iteration" the solve time divided
 // by its iterations.
@@ -39,7 +41,7 @@ void Report(benchmark::State& state, double seconds, long iterations)
 
 // One solve per benchmark iteration; the matrix (which the diagonal scaling
 // rewrites), b and x are reset outside the timing.
-void BM_Solve(benchmark::State& state, LinearSolverRoutine routine)
+void BM_Solve(benchmark::State& state, LinearSolverRoutine routine, int precond_code)
 {
     const int model = static_cast<int>(state.range(0));
     SetSparseCapacities(2);
@@ -48,7 +50,7 @@ void BM_Solve(benchmark::State& state, LinearSolverRoutine routine)
     solver_tolerance = tolerance;
     solver_stop_criterion = static_cast<int>(StopCriterion::RELATIVE_B);
     solver_max_iterations = 10000;
-    solver_precond_code = 1;  // diagonal scaling
+    solver_precond_code = precond_code;  // 1: diagonal scaling
     std::vector<double> b(unknowns), x(unknowns);
     double seconds = 0.0;
     long iterations = 0;
@@ -95,19 +97,27 @@ void BM_SolveEigen(benchmark::State& state)
 using EigenCG =
     Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>,
                              Eigen::Lower | Eigen::Upper, Eigen::DiagonalPreconditioner<double>>;
+using EigenPlainCG =
+    Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>,
+                             Eigen::Lower | Eigen::Upper, Eigen::IdentityPreconditioner>;
 using EigenBiCGSTAB = Eigen::BiCGSTAB<Eigen::SparseMatrix<double, Eigen::RowMajor>,
                                       Eigen::DiagonalPreconditioner<double>>;
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Solve, CG, SolveCG)
+BENCHMARK_CAPTURE(BM_Solve, CG, SolveCG, 1)
     ->Arg(STORAGE_ROWS)
     ->Arg(STORAGE_COLUMNS)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_TEMPLATE(BM_SolveEigen, EigenCG)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Solve, BiCGSTAB, SpBICGSTAB)
+BENCHMARK_CAPTURE(BM_Solve, BiCGSTAB, SpBICGSTAB, 1)
     ->Arg(STORAGE_ROWS)
     ->Arg(STORAGE_COLUMNS)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_TEMPLATE(BM_SolveEigen, EigenBiCGSTAB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Solve, PlainCG, SolveCG, 0)
+    ->Arg(STORAGE_ROWS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_TEMPLATE(BM_SolveEigen, EigenPlainCG)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -101,7 +101,7 @@ void M34Product(const double* x, double* y, int t)
 {
     M34Matrix& m = CurrentM34("M34Mat(T)Vek");
     CheckVectors(x, y, "M34Mat(T)Vek");
-    m.columns.PackIfGrown("M34Mat(T)Vek");
+    m.columns.PackIfChanged("M34Mat(T)Vek");
     const int32_t n = m.dimension;
     const int32_t slots = m.slots;
     const int32_t to_row = m.asymmetric ? t : SLOT_UPPER;
@@ -197,7 +197,7 @@ void M34ZeroMatrix()
 {
     M34Matrix& m = CurrentM34("M34ZeroMatrix");
     std::fill(m.diagonal.begin(), m.diagonal.end(), 0.0);
-    std::fill(m.columns.count.begin(), m.columns.count.end(), 0);
+    m.columns.ClearCounts();
     ++m.pattern_revision;
     for (std::size_t c = 0; c < m.row_extent.size(); ++c) m.row_extent[c] = static_cast<int32_t>(c);
     m.factor_state = FACTOR_ZEROED;

@@ -33,7 +33,7 @@ void RaiseBandWidth(M2Matrix& m, long i, long j)
 void ResetRow(M2Matrix& m, int32_t i)
 {
     ++m.pattern_revision;
-    m.rows.count[i] = 1;
+    m.rows.SetCount(i, 1);
     m.rows.Index(i)[0] = i;
     m.rows.Value(i)[0] = 0.0;
     m.smallest_column[i] = i;
@@ -57,7 +57,7 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
             value[kept] = value[k];
             ++kept;
         }
-        m.rows.count[i] = kept;
+        m.rows.SetCount(i, kept);
         m.largest_column[i] = std::min(m.largest_column[i], n - 1);
     }
     for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
@@ -308,20 +308,7 @@ void M2MatVek(const double* x, double* y)
 {
     M2Matrix& m = CurrentM2("M2MatVek");
     CheckVectors(x, y, "M2MatVek");
-    m.rows.PackIfGrown("M2MatVek");
-    const int32_t n = m.dimension;
-    const std::size_t* offset = m.rows.offset.data();
-    const int32_t* count = m.rows.count.data();
-    const int32_t* column = m.rows.index.data();
-    const double* value = m.rows.value.data();
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const std::size_t first = offset[i];
-        const std::size_t last = first + static_cast<std::size_t>(count[i]);
-        double sum = 0.0;
-        for (std::size_t p = first; p < last; ++p) sum += value[p] * x[column[p]];
-        y[i] = sum;
-    }
+    M2RowProducts(m, x, [y](int32_t i, double sum) { y[i] = sum; });
 }
 
 // y[j] += a x[i] for every entry (j, a) of every row i
@@ -329,7 +316,7 @@ void M2MatTVek(const double* x, double* y)
 {
     M2Matrix& m = CurrentM2("M2MatTVek");
     CheckVectors(x, y, "M2MatTVek");
-    m.rows.PackIfGrown("M2MatTVek");
+    m.rows.PackIfChanged("M2MatTVek");
     const int32_t n = m.dimension;
     std::fill(y, y + n, 0.0);
     for (int32_t i = 0; i < n; ++i)
