@@ -52,8 +52,8 @@ double ProductBytes(int model)
     const double n = static_cast<double>(unknowns);
     const double entries = static_cast<double>(Entries());
     const double vectors = 16.0 * n;
-    if (model == STORAGE_ROWS)  // offset, count; column + value per entry
-        return 12.0 * n + 12.0 * entries + vectors;
+    if (model == STORAGE_ROWS)  // count (packed rows run on); column + value per entry
+        return 4.0 * n + 12.0 * entries + vectors;
     if (model == STORAGE_COLUMNS)  // offset, count, diagonal; row + 4 slots per upper entry
         return 20.0 * n + 36.0 * (entries - n) / 2.0 + vectors;
     return 4.0 * (n + 1.0) + 12.0 * entries + vectors;  // compressed rows

@@ -9,6 +9,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "output/element_velocity.h"
+#include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -141,6 +142,7 @@ bool CVTK::RewriteCollectionFile(const std::string& path,
 {
     std::ofstream os(path, std::ios::binary | std::ios::trunc);
     if (!os) return false;
+    UseFastNumberFormatting(os);
     os << "<?xml version=\"1.0\"?>\n";
     os << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\" "
           "compressor=\"vtkZLibDataCompressor\">\n";
@@ -402,6 +404,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
         std::cout << "***Warning: Cannot open the output file, " << path << std::endl;
         return false;
     }
+    UseFastNumberFormatting(os);
     if (!appended) os << std::scientific << std::setprecision(12);
     os << "<?xml version=\"1.0\"?>\n";
     os << "<!-- Time step: " << step << " | Time: " << output.output_time << " -->\n";
