@@ -36,6 +36,7 @@
 
 #include "mesh/core.h"
 #include "mesh/element_type.h"
+#include "mesh/inline_array.h"
 
 class MeshFileReader;
 
@@ -140,8 +141,10 @@ public:
     // is not kept; ends the run on a malformed record.
     bool ReadRecord(MeshFileReader& reader, int format);
 
-    // Positions of the element's nodes in the mesh's node list.
-    std::vector<long> node_indices;
+    // Positions of the element's nodes in the mesh's node list. The lists
+    // of an element hold the entries of a linear element in the element
+    // object itself.
+    InlineArray<long, 8> node_indices;
     std::unique_ptr<std::array<double, 3>> normal;
     double length_scale = 0.0;
     MshElemType type = MshElemType::INVALID;
@@ -151,13 +154,13 @@ public:
     int corner_node_count = 0;
     int node_count = 0;  // nodes when quadratic
     // Node objects, parallel to node_indices (not owned).
-    std::vector<CNode*> nodes;
+    InlineArray<CNode*, 8> nodes;
     int edge_count = 0;
     // Edge objects in element edge order (not owned: the mesh's edge list).
-    std::vector<CEdge*> edges;
+    InlineArray<CEdge*, 12> edges;
     // +1 when the shared edge runs from the element's first to its second
     // local edge node, -1 when it runs the other way.
-    std::vector<int> edge_orientation;
+    InlineArray<int, 12> edge_orientation;
     int face_count = 0;
     int boundary_face_count = 0;
     // For a face: its face number in the parent; -1 otherwise.
@@ -170,7 +173,7 @@ public:
     std::unique_ptr<ElementTransform> transform;
     // One slot per face: the element across it, the boundary face element, or
     // null.
-    std::vector<CElem*> neighbors;
+    InlineArray<CElem*, 6> neighbors;
 
     // Area factor of one- and two-dimensional elements (cross-section or
     // thickness), multiplied into their Jacobian; 1 unless the medium sets it.

@@ -22,17 +22,6 @@ namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-// True when the numbers after the first (which the candidates hold by
-// construction) occur among the element's nodes.
-bool HoldsOtherNodes(const CElem& element, const long* numbers, int n)
-{
-    for (int i = 1; i < n; ++i)
-        if (std::find(element.node_indices.begin(), element.node_indices.end(), numbers[i]) ==
-            element.node_indices.end())
-            return false;
-    return true;
-}
-
 // The node numbers of face `face` of the element; their count (0 when the face
 // names a node slot the element does not have).
 int FaceNodeNumbers(const CElem& element, int face, long* numbers)
@@ -60,53 +49,166 @@ bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
     b = element.node_indices[ends[1]];
     return true;
 }
+
+// True when the element holds every one of the numbers.
+bool HoldsNodes(const CElem& element, const long* numbers, int n)
+{
+    const long* first = element.node_indices.begin();
+    const long* last = element.node_indices.end();
+    for (int i = 0; i < n; ++i)
+    {
+        bool held = false;
+        for (const long* p = first; p != last && !held; ++p) held = *p == numbers[i];
+        if (!held) return false;
+    }
+    return true;
+}
+
+// True when the n numbers a are all among the n numbers b.
+bool SameFace(const long* a, const long* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        bool found = false;
+        for (int k = 0; k < n && !found; ++k) found = b[k] == a[i];
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The edges made so far, reachable from each of their end nodes in the
+// order of their making, with the element that made each: the shared edge of
+// a node pair is the first one made by another marked element (the edges of
+// unmarked elements are not shared, as only marked elements are linked to
+// their nodes). Slot 2 k + s stands for edge k at its end node s.
+class EdgesAtNodes
+{
+public:
+    explicit EdgesAtNodes(std::size_t nodes) : first_(nodes, -1), last_(nodes, -1) {}
+
+    // The first edge joining a and b that a marked element other than
+    // `element` made; -1 when there is none.
+    int32_t Find(long a, long b, int32_t element) const
+    {
+        for (int32_t slot = first_[a]; slot >= 0; slot = next_[slot])
+        {
+            const int32_t k = slot / 2;
+            if (ends_[slot ^ 1] == b && maker_[k] >= 0 && maker_[k] != element) return k;
+        }
+        return -1;
+    }
+    // Edge k (the next one made), joining a and b, made by the element.
+    void Add(int32_t k, long a, long b, int32_t element, bool marked)
+    {
+        maker_.push_back(marked ? element : -1);
+        ends_.push_back(static_cast<int32_t>(a));
+        ends_.push_back(static_cast<int32_t>(b));
+        next_.push_back(-1);
+        next_.push_back(-1);
+        Append(2 * k, a);
+        Append(2 * k + 1, b);
+    }
+
+private:
+    void Append(int32_t slot, long node)
+    {
+        if (last_[node] < 0)
+            first_[node] = slot;
+        else
+            next_[last_[node]] = slot;
+        last_[node] = slot;
+    }
+
+    std::vector<int32_t> first_, last_;  // per node, its first and last slot
+    std::vector<int32_t> next_;          // per slot, the next slot at the same node
+    std::vector<int32_t> ends_;          // per slot, its node
+    std::vector<int32_t> maker_;         // per edge, the element that made it
+};
 }  // namespace
+
+void CFEMesh::ShowElementLinks(const std::vector<std::size_t>& starts)
+{
+    for (std::size_t n = 0; n < node_list.size(); ++n)
+        node_list[n]->connected_elements =
+            Mesh_Group::NodeLinks(element_links_.data() + starts[n],
+                                  static_cast<int32_t>(starts[n + 1] - starts[n]));
+}
+
+void CFEMesh::ShowNodeLinks(const std::vector<std::size_t>& starts)
+{
+    for (std::size_t n = 0; n < node_list.size(); ++n)
+        node_list[n]->connected_nodes = Mesh_Group::NodeLinks(
+            node_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
+}
+
+void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
+{
+    const std::size_t node_total = node_list.size();
+    auto nodes_of = [corners_only](const CElem& e)
+    {
+        return corners_only
+                   ? std::min(e.node_indices.size(),
+                              static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                   : e.node_indices.size();
+    };
+    // Each element once per node: the last element linked to every node.
+    std::vector<int32_t> last(node_total, -1);
+    auto for_each_link = [&](auto link)
+    {
+        std::fill(last.begin(), last.end(), -1);
+        for (std::size_t r = 0; r < element_list.size(); ++r)
+        {
+            const CElem& e = *element_list[r];
+            if (marked_only && !e.mark) continue;
+            const std::size_t k = nodes_of(e);
+            for (std::size_t i = 0; i < k; ++i)
+            {
+                const long n = e.node_indices[i];
+                if (n < 0 || static_cast<std::size_t>(n) >= node_total) continue;
+                if (last[n] == static_cast<int32_t>(r)) continue;
+                last[n] = static_cast<int32_t>(r);
+                link(static_cast<std::size_t>(n), static_cast<int32_t>(r));
+            }
+        }
+    };
+    // Counted first, then filled: one table without gaps.
+    std::vector<std::size_t> starts(node_total + 1, 0);
+    for_each_link([&starts](std::size_t n, int32_t) { ++starts[n + 1]; });
+    for (std::size_t n = 0; n < node_total; ++n) starts[n + 1] += starts[n];
+    element_links_.assign(starts[node_total], 0);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for_each_link([this, &next](std::size_t n, int32_t r) { element_links_[next[n]++] = r; });
+    ShowElementLinks(starts);
+}
 
 void CFEMesh::LinkNodesToElements(bool all_nodes)
 {
-    const long node_total = static_cast<long>(node_list.size());
-    auto nodes_of = [all_nodes](const CElem& e)
-    {
-        return all_nodes ? e.node_indices.size()
-                         : std::min(e.node_indices.size(),
-                                    static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
-    };
-    // Counted first so that every list is allocated once.
-    std::vector<long> counts(node_list.size(), 0);
-    for (const auto& element : element_list)
-        if (element->mark)
-            for (std::size_t i = 0; i < nodes_of(*element); ++i)
-            {
-                const long n = element->node_indices[i];
-                if (n >= 0 && n < node_total) ++counts[n];
-            }
-    for (std::size_t n = 0; n < node_list.size(); ++n)
-    {
-        node_list[n]->connected_elements.clear();
-        node_list[n]->connected_elements.reserve(counts[n]);
-    }
-    for (std::size_t r = 0; r < element_list.size(); ++r)
-    {
-        const CElem& element = *element_list[r];
-        if (!element.mark) continue;
-        for (std::size_t i = 0; i < nodes_of(element); ++i)
-        {
-            const long n = element.node_indices[i];
-            if (n < 0 || n >= node_total) continue;
-            std::vector<long>& list = node_list[n]->connected_elements;
-            if (list.empty() || list.back() != static_cast<long>(r))
-                list.push_back(static_cast<long>(r));
-        }
-    }
+    BuildElementLinks(true, !all_nodes);
 }
 
 void CFEMesh::LinkNodesToNodes(bool all_nodes)
 {
+    const std::size_t node_total = node_list.size();
+    // The node's old links and the nodes of its connected elements,
+    // ascending, without repeats; a stamp per node keeps each out of the
+    // list once it is in.
+    std::vector<int32_t> stamp(node_total, -1);
     std::vector<long> scratch;
-    for (auto& node : node_list)
+    auto collect = [&](std::size_t n)
     {
-        scratch.assign(node->connected_nodes.begin(), node->connected_nodes.end());
-        for (long r : node->connected_elements)
+        scratch.clear();
+        const CNode& node = *node_list[n];
+        auto add = [&](long m)
+        {
+            if (m >= 0 && static_cast<std::size_t>(m) < node_total)
+            {
+                if (stamp[m] == static_cast<int32_t>(n)) return;
+                stamp[m] = static_cast<int32_t>(n);
+            }
+            scratch.push_back(m);
+        };
+        for (long m : node.connected_nodes) add(m);
+        for (long r : node.connected_elements)
         {
             const CElem& element = *element_list[r];
             const std::size_t k =
@@ -114,14 +216,27 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
                     ? element.node_indices.size()
                     : std::min(element.node_indices.size(),
                                static_cast<std::size_t>(std::max(element.corner_node_count, 0)));
-            scratch.insert(scratch.end(), element.node_indices.begin(),
-                           element.node_indices.begin() + static_cast<long>(k));
+            for (std::size_t i = 0; i < k; ++i) add(element.node_indices[i]);
         }
-        // ascending, without repeats
         std::sort(scratch.begin(), scratch.end());
+        // numbers outside the node list are not stamped
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
-        node->connected_nodes.assign(scratch.begin(), scratch.end());
+    };
+    std::vector<std::size_t> starts(node_total + 1, 0);
+    for (std::size_t n = 0; n < node_total; ++n)
+    {
+        collect(n);
+        starts[n + 1] = starts[n] + scratch.size();
     }
+    std::vector<int32_t> links(starts[node_total]);
+    std::fill(stamp.begin(), stamp.end(), -1);
+    for (std::size_t n = 0; n < node_total; ++n)
+    {
+        collect(n);
+        std::copy(scratch.begin(), scratch.end(), links.begin() + static_cast<long>(starts[n]));
+    }
+    node_links_.swap(links);
+    ShowNodeLinks(starts);
 }
 
 void CFEMesh::ConstructGrid()
@@ -130,7 +245,14 @@ void CFEMesh::ConstructGrid()
     corner_node_count = static_cast<long>(node_list.size());
     LinkNodesToElements(false);
 
-    // 2. Neighbours and edges, element by element.
+    // 2. Neighbours and edges, element by element. The node links list
+    // the elements at their corners: where no element holds more nodes, an
+    // element at a face's first node that is not at its second does not
+    // hold the face.
+    const bool corners_only =
+        std::all_of(element_list.begin(), element_list.end(), [](const auto& e)
+                    { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
+    EdgesAtNodes edges_at_nodes(node_list.size());
     std::vector<CNode*> element_nodes;
     std::vector<CEdge*> element_edges;
     std::vector<int> orientation;
@@ -142,27 +264,33 @@ void CFEMesh::ConstructGrid()
             e.neighbors.resize(e.face_count, nullptr);
 
         // 2.1 Face neighbours: an element that shares the face holds its first
-        // node, so the elements at that node are the candidates.
+        // node, so the elements at it are the candidates, in their order;
+        // those also at the second node (both lists ascend) where that
+        // decides.
         for (int g = 0; g < e.face_count; ++g)
         {
             if (e.neighbors[g]) continue;
             long face[kMaxFaceNodes];
             const int v = FaceNodeNumbers(e, g, face);
             if (v == 0) continue;
+            const Mesh_Group::NodeLinks at_first = node_list[face[0]]->connected_elements;
+            const Mesh_Group::NodeLinks at_second =
+                corners_only && v > 1 ? node_list[face[1]]->connected_elements : at_first;
+            auto second = at_second.begin();
             bool found = false;
-            for (long o_position : node_list[face[0]]->connected_elements)
+            for (long o_position : at_first)
             {
                 if (o_position == position) continue;
+                while (second != at_second.end() && *second < o_position) ++second;
+                if (second == at_second.end()) break;
+                if (*second != o_position) continue;
                 CElem& o = *element_list[o_position];
-                if (!HoldsOtherNodes(o, face, v)) continue;
+                if (!HoldsNodes(o, face + 1, v - 1)) continue;
                 for (int j = 0; j < o.face_count && !found; ++j)
                 {
                     long other[kMaxFaceNodes];
                     if (FaceNodeNumbers(o, j, other) != v) continue;
-                    bool same = true;
-                    for (int i = 0; i < v && same; ++i)
-                        same = std::find(other, other + v, face[i]) != other + v;
-                    if (!same) continue;
+                    if (!SameFace(face, other, v)) continue;
                     e.neighbors[g] = &o;
                     if (static_cast<int>(o.neighbors.size()) <= j)
                         o.neighbors.resize(j + 1, nullptr);
@@ -178,12 +306,13 @@ void CFEMesh::ConstructGrid()
         if (e.type == MshElemType::LINE && e.node_indices.size() >= 2)
             for (int k = 0; k < 2; ++k)
             {
-                const std::vector<long>& at = node_list[e.node_indices[k]]->connected_elements;
+                const Mesh_Group::NodeLinks at = node_list[e.node_indices[k]]->connected_elements;
                 if (at.size() != 2 || (at[0] != position && at[1] != position)) continue;
                 e.neighbors[k] = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
-        // 2.3 Shared edges: an element that shares the edge holds its end node a.
+        // 2.3 Shared edges: the first edge joining the two nodes that another
+        // element made (the one every later element takes), or a new one.
         element_edges.assign(std::max(e.edge_count, 0), nullptr);
         orientation.assign(std::max(e.edge_count, 0), 1);
         for (int h = 0; h < e.edge_count; ++h)
@@ -192,37 +321,21 @@ void CFEMesh::ConstructGrid()
             if (!EdgeNodeNumbers(e, h, a, b)) continue;
             CNode* node_a = node_list[a].get();
             CNode* node_b = node_list[b].get();
-            CEdge* shared = nullptr;
-            for (long f_position : node_a->connected_elements)
+            const int32_t k = edges_at_nodes.Find(a, b, static_cast<int32_t>(r));
+            if (k >= 0)
             {
-                if (f_position == position) continue;
-                // An edge object joins the node objects at its element's local
-                // edge nodes, so the node objects identify it.
-                const CElem& f = *element_list[f_position];
-                if (std::find(f.node_indices.begin(), f.node_indices.end(), b) ==
-                    f.node_indices.end())
-                    continue;
-                const int f_edges = std::min(f.edge_count, static_cast<int>(f.edges.size()));
-                for (int g = 0; g < f_edges && !shared; ++g)
-                {
-                    CEdge* edge = f.edges[g];
-                    if (edge && ((edge->nodes[0] == node_a && edge->nodes[1] == node_b) ||
-                                 (edge->nodes[0] == node_b && edge->nodes[1] == node_a)))
-                        shared = edge;
-                }
-                if (shared) break;
-            }
-            if (shared)
-            {
+                CEdge* shared = edge_list[k].get();
                 element_edges[h] = shared;
                 if (shared->nodes[1] == node_a && shared->nodes[0] == node_b) orientation[h] = -1;
             }
             else
             {
-                auto edge = std::make_unique<CEdge>(static_cast<long>(edge_list.size()), false);
+                const auto made = static_cast<int32_t>(edge_list.size());
+                auto edge = std::make_unique<CEdge>(static_cast<long>(made), false);
                 edge->nodes = {node_a, node_b, nullptr};
                 element_edges[h] = edge.get();
                 edge_list.push_back(std::move(edge));
+                edges_at_nodes.Add(made, a, b, static_cast<int32_t>(r), e.mark);
             }
         }
 
