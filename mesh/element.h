@@ -85,6 +85,9 @@ public:
     // Local nodes of a face into out (room for kMaxFaceNodes); returns their
     // count (0 for an unknown type or face).
     int GetElementFaceNodes(int face, int* out) const;
+    // The same for an element of the type, with its middle nodes when
+    // quadratic.
+    static int FaceNodesOf(MshElemType type, bool quadratic, int face, int* out);
 
     // node_count when quadratic is true, else corner_node_count.
     int NodeCount(bool quadratic_nodes) const

@@ -252,11 +252,13 @@ private:
     // through its corner nodes or all its nodes.
     void BuildElementLinks(bool marked_only, bool corners_only);
     // Points every node's views at the tables.
-    void ShowElementLinks(const std::vector<std::size_t>& starts);
+    void ShowElementLinks();
     void ShowNodeLinks(const std::vector<std::size_t>& starts);
 
     // The tables that the nodes' link views show: node n's entries follow
-    // those of node n - 1.
+    // those of node n - 1; node n's connected elements begin at
+    // element_link_starts_[n].
     std::vector<int32_t> element_links_;
+    std::vector<std::size_t> element_link_starts_;
     std::vector<int32_t> node_links_;
 };
