@@ -121,7 +121,9 @@ void ReadLinearPoints(BlockReader& r, long count)
         }
         bc.linear_point_ids.push_back(id);
         bc.linear_point_values.push_back(value);
-        if (values.Read(function) && !function.empty())
+        values.Read(function);
+        bc.linear_point_functions.push_back(function);
+        if (!function.empty())
         {
             bc.linear_point_fct_names.push_back(function);
             bc.linear_points_have_functions = true;

@@ -35,6 +35,9 @@ public:
     // function name only for the lines that give one (so the list may be
     // shorter).
     std::vector<std::string> linear_point_fct_names;
+    // The function name of every point line, parallel to linear_point_ids
+    // (empty for a line without one).
+    std::vector<std::string> linear_point_functions;
     std::vector<int> linear_point_ids;  // point numbers of the polyline's points
     std::vector<double> linear_point_values;
     // The geometry object's name; points and polylines are also resolved into

@@ -156,9 +156,9 @@ struct Placement
 // displacements of deformation processes.
 bool SearchesAllNodes(const CNQProcess& process, const std::string& pv_name)
 {
-    if (process.type_code == 41)
+    if (process.type_code == TYPE_CODE_DEFORMATION_FLOW)
         return Holds(pv_name, "DISPLACEMENT") || Holds(pv_name, "VELOCITY_DM");
-    return process.type_code == 4;
+    return process.type_code == TYPE_CODE_DEFORMATION;
 }
 }  // namespace
 

@@ -58,6 +58,15 @@ void DeleteBoundaryConditionsGroup(const std::string& pcs_type_name,
 // Deletes every group (the records stay with their processes).
 void DeleteBoundaryConditionsGroups();
 
+// Renews the records of every LINEAR polyline group of the process whose
+// point lines name functions (CNQProcess::bc_linear_group_starts): each
+// supporting value (1e-20 for a value below the machine epsilon, kept in the
+// condition) times its function at the current time, interpolated by
+// running length at the records' nodes. A point whose function is not found
+// is not scaled, after "Warning in CBoundaryConditionsGroup - no FCT data".
+// Records that do not match the polyline's nodes end the run.
+void RenewLinearPolylineBoundaryValues(CNQProcess& process);
+
 // The values of a LINEAR surface condition at the nodes (positions in the
 // process's mesh). The point lines give values to the surface polylines'
 // points of those numbers; a node takes the linear interpolation in the

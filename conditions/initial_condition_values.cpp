@@ -146,8 +146,9 @@ void CInitialCondition::SetDomain(int column)
         // The stress expressions are evaluated by the deformation process.
         if (Holds(variable, "STRESS"))
             return;
-        const bool all_nodes = (process.type_code == 41 && Holds(variable, "DISPLACEMENT")) ||
-                               process.type_code == 4;
+        const bool all_nodes =
+            (process.type_code == TYPE_CODE_DEFORMATION_FLOW && Holds(variable, "DISPLACEMENT")) ||
+            process.type_code == TYPE_CODE_DEFORMATION;
         std::vector<long> nodes;
         for (std::size_t k = 0; k < subdomain_ids.size() && k < subdomain_values.size(); ++k)
         {

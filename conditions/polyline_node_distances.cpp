@@ -69,11 +69,29 @@ void NodesOnPolylineWithin(CFEMesh& mesh, const GEOLIB::Polyline& polyline, doub
     mesh.geometric_tolerance = tolerance;
 }
 
+bool FoundNodeDistancesAlongPolyline(CFEMesh& mesh, const GEOLIB::Polyline& polyline,
+                                     double epsilon, const std::vector<std::size_t>& nodes,
+                                     std::vector<double>& distances)
+{
+    std::vector<std::size_t> ids;
+    NodesOnPolylineWithin(mesh, polyline, epsilon, ids, nullptr);
+    std::vector<double> corners;
+    mesh.NodeDistancesOnPolyline(polyline, corners);
+    if (nodes.size() < corners.size() || ids.size() < corners.size() ||
+        !std::equal(ids.begin(), ids.begin() + static_cast<long>(corners.size()), nodes.begin()))
+        return false;
+    for (std::size_t node : nodes)
+        if (node >= mesh.node_list.size())
+            return false;
+    NodeDistancesAlongPolyline(mesh, polyline, nodes, distances);
+    return true;
+}
+
 std::size_t InterpolateAlongPolylinePoints(const GEOLIB::Polyline& polyline,
                                            const std::vector<int>& point_ids,
                                            const std::vector<double>& point_values,
                                            const std::vector<double>& lengths,
-                                           std::vector<double>& values)
+                                           std::vector<double>& values, const SupportScale& scale)
 {
     std::vector<std::pair<double, double>> supports;
     const std::size_t n = std::min(point_ids.size(), point_values.size());
@@ -81,7 +99,8 @@ std::size_t InterpolateAlongPolylinePoints(const GEOLIB::Polyline& polyline,
         for (std::size_t i = 0; i < polyline.pointCount(); ++i)
             if (static_cast<long>(polyline.pointIdAt(i)) == point_ids[j])
             {
-                supports.emplace_back(polyline.lengthAt(i), SupportValue(point_values[j]));
+                const double value = SupportValue(point_values[j]);
+                supports.emplace_back(polyline.lengthAt(i), scale ? value * scale(j) : value);
                 break;
             }
     std::stable_sort(supports.begin(), supports.end(),

@@ -87,9 +87,9 @@ void CSourceTermGroup::Set(CNQProcess* process, int shift, const std::string& pv
         return;
     }
     if (process->mesh)
-        process->mesh->quadratic_mode =
-            process->type_code == 41 ? Holds(pcs_pv_name, "DISPLACEMENT")
-                                     : process->type_code == 4;
+        process->mesh->quadratic_mode = process->type_code == TYPE_CODE_DEFORMATION_FLOW
+                                            ? Holds(pcs_pv_name, "DISPLACEMENT")
+                                            : process->type_code == TYPE_CODE_DEFORMATION;
     for (const std::unique_ptr<CSourceTerm>& owned : source_terms)
     {
         CSourceTerm& term = *owned;

@@ -97,6 +97,8 @@ public:
     // Smallest start and largest end time of all time controls.
     double start_time = 1e25;
     double end_time = 0.0;
+    // The simulated time; current_time (control/base/step_state.h) is its
+    // copy for the rest of the program.
     double time_now = 0.0;
     // One entry per equation of the largest equation system, for the PI
     // step-size control; empty unless a time control uses it.
@@ -121,7 +123,9 @@ public:
     std::array<int, kSlotCount> coupled_slot{};
     std::array<bool, kSlotCount> slot_due{};
     // The step length that each due slot integrates over in the current
-    // step: the answer of its time control's StepIfDue.
+    // step: the answer of its time control's StepIfDue (the driver's step
+    // with one control, else the control's step_length); RunSlot makes it
+    // time_step_size.
     std::array<double, kSlotCount> slot_step_length{};
     // Steps accepted and rejected by the time loop.
     int accepted_step_count = 0;

@@ -5,7 +5,9 @@
 
 #include "control/base/messages.h"
 #include "control/simulation_driver.h"
+#include "materials/component_properties.h"
 #include "mesh/mesh.h"
+#include "solvers/numerics.h"
 #include "processes/process.h"
 
 namespace
@@ -70,7 +72,30 @@ double CSimulationDriver::StepGroundwaterFlow()
 
 double CSimulationDriver::StepRichardsFlow()
 {
-    RefuseStep("StepRichardsFlow", "RICHARDS_FLOW");
+    CNQProcess* process = slot_process[2];
+    if (!process || !process->active)
+        return 0.0;
+    if (process->mesh && process->mesh->geo_name == "REGIONAL")
+        RefuseStep("StepRichardsFlow", "the REGIONAL columns of RICHARDS_FLOW");
+    // Coupled to groundwater or overland flow: the coupling values first,
+    // the saturation by the process's choice.
+    const bool coupled = slot_process[1] || slot_process[6];
+    if (coupled && process_list.size() > 1 && process->numerics &&
+        process->numerics->coupling_max_iterations > 1)
+        process->SaveCouplingIterationValues();
+    const double error = process->RunNonlinearLoop();
+    // The node saturation at the node's own capillary pressure
+    // ($SATURATION_SWITCH), or extrapolated from the Gauss points.
+    if (coupled || process->step_accepted)
+    {
+        if (process->saturation_switch)
+            process->ComputeTotalSaturation(1, false);
+        else
+            process->UpdateSaturationSecondaryVariables(false);
+    }
+    if (process->step_accepted)
+        process->ComputeGaussPointVelocities();
+    return error;
 }
 double CSimulationDriver::StepTwoPhaseFlow()
 {
@@ -86,11 +111,21 @@ double CSimulationDriver::StepOverlandFlow()
 }
 double CSimulationDriver::StepAirFlow()
 {
-    RefuseStep("StepAirFlow", "AIR_FLOW");
+    CNQProcess* process = slot_process[7];
+    if (!process || !process->active)
+        return 1e8;
+    const double error = process->RunNonlinearLoop();
+    process->ComputeGaussPointVelocities();
+    process->gauss_velocities_ready = false;
+    process->CalcELEVelocities();
+    return error;
 }
 double CSimulationDriver::StepHeatTransport()
 {
-    RefuseStep("StepHeatTransport", "HEAT_TRANSPORT");
+    CNQProcess* process = slot_process[8];
+    if (!process || !process->active)
+        return 1e8;
+    return process->RunNonlinearLoop();
 }
 double CSimulationDriver::StepFluidMomentum()
 {
@@ -102,7 +137,16 @@ double CSimulationDriver::StepRandomWalk()
 }
 double CSimulationDriver::StepMassTransport()
 {
-    RefuseStep("StepMassTransport", "MASS_TRANSPORT");
+    CNQProcess* process = slot_process[11];
+    if (!process || !process->active)
+        return 1e8;
+    // Each mobile component in turn (kinetic reactions and the equilibrium
+    // chemistry are not read by this build).
+    double error = 1e8;
+    for (CNQProcess* transport : mass_transport_processes)
+        if (CPIsMobile(transport->component_index) > 0)
+            error = transport->RunNonlinearLoop();
+    return error;
 }
 double CSimulationDriver::StepDeformation()
 {
@@ -125,18 +169,18 @@ void CSimulationDriver::PCSCalcSecondaryVariables()
     {
         switch (process->type_code)
         {
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 11:
+            case TYPE_CODE_FLOW:
+            case TYPE_CODE_MASS_TRANSPORT:
+            case TYPE_CODE_HEAT_TRANSPORT:
+            case TYPE_CODE_DEFORMATION:
+            case 11:  // 11 and 13: codes that no process type is given
             case 13:
-            case 41:
+            case TYPE_CODE_DEFORMATION_FLOW:
                 break;
-            case 12:
+            case TYPE_CODE_TWO_PHASE_FLOW:
                 ExitNotBuilt("UpdateTwoPhaseSecondaryVariables",
                              "compute the secondary values of " + process->TypeName());
-            case 66:
+            case TYPE_CODE_OVERLAND_FLOW:
                 CalcHeadAndWaterDepth(process.get());
                 break;
             default:

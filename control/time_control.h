@@ -72,8 +72,10 @@ public:
 
     // Length of the driver steps in which the control was not due, summed.
     double accumulated_time = 0.0;
-    // The control's own step length: the length of its last due step; for
-    // PI_AUTO_STEP_SIZE the step that the step-error control proposes.
+    // The control's own step length: the length of its last due step (the
+    // driver's steps since the one before, summed); for PI_AUTO_STEP_SIZE the
+    // step that the step-error control proposes. With more than one control,
+    // time_step_size is this length while the control's process steps.
     double step_length = 0.0;
     // PI_AUTO_STEP_SIZE error tolerances.
     double relative_tolerance = 1e-4;
@@ -119,10 +121,10 @@ public:
     double last_nonlinear_error = 0.0;
     // Step limit of the NEUMANN control, lowered by the global assembly.
     double neumann_limit = 1e10;
-    // Length of the current step: written by the driver once it has chosen
-    // the step, and the working value of the step-length rules. Until the
-    // driver writes it, a control without listed lengths and without a rule
-    // sets no limit.
+    // Length of the current step: the control's copy of time_step_size,
+    // written by the driver once it has chosen the step, and the working
+    // value of the step-length rules. Until the driver writes it, a control
+    // without listed lengths and without a rule sets no limit.
     double time_step_length = std::numeric_limits<double>::max();
 };
 

@@ -54,7 +54,7 @@ void CSimulationDriver::RunTimeLoop()
     int rejections_in_row = 0;
     while (time_now < end_time)
     {
-        // 1-3. The smallest proposal of the occupied slots (switched-off
+        // The smallest proposal of the occupied slots (switched-off
         // processes propose too), never below the machine epsilon, becomes
         // the step length of every slot's control.
         time_step_size = kEpsilon;
@@ -76,7 +76,7 @@ void CSimulationDriver::RunTimeLoop()
         for (int s : active_slots)
             ControlOf(*slot_process[s]).time_step_length = time_step_size;
 
-        // 4, 5. The step and its banner.
+        // The step and its banner.
         ++time_step_number;
         time_now += time_step_size;
         current_time = time_now;
@@ -84,7 +84,7 @@ void CSimulationDriver::RunTimeLoop()
                   << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)
                   << "|  Time: " << current_time << "|  Time step size: " << time_step_size << "\n";
 
-        // 6-8. Accept, or take the step back.
+        // Accept, or take the step back.
         if (RunCouplingIterations())
         {
             std::cout << "This step is accepted." << std::endl;
@@ -135,12 +135,12 @@ double CSimulationDriver::RunSlot(int slot)
 
 bool CSimulationDriver::RunCouplingIterations()
 {
-    // 1.
+    // No slot is due yet; the raster files of the step.
     all_due = false;
     for (const auto& process : process_list)
         process->WriteRasterFiles();
 
-    // 2, 3. Due slots. A slot without an active process counts as due for
+    // Due slots. A slot without an active process counts as due for
     // the output: a process that is off never holds back the output of the
     // others.
     std::size_t due_count = 0;
@@ -168,7 +168,7 @@ bool CSimulationDriver::RunCouplingIterations()
     if (due_count == active_slots.size())
         all_due = true;
 
-    // 4.
+    // The coupling loop from its first iteration.
     coupling_iteration = 0;
     bool accepted = true;
     double last_error = 1e8;
@@ -177,7 +177,7 @@ bool CSimulationDriver::RunCouplingIterations()
 
     while (true)
     {
-        // 5. One sweep over the due slots.
+        // One sweep over the due slots.
         for (int s : active_slots)
         {
             if (!slot_due[s])
@@ -218,13 +218,12 @@ bool CSimulationDriver::RunCouplingIterations()
                     break;
                 continue;
             }
-            if (p->type_code == 55)
-                continue;
+            if (p->type_code == TYPE_CODE_PARTICLES) continue;
             if (std::abs(last_error - error) < coupling_tolerance && coupling_iteration > 0)
                 break;
             last_error = error;
         }
-        // 6.
+        // Converged, rejected, or at the iteration limit: the step ends.
         if (coupling_tolerance > last_error)
             return accepted;
         std::cout << "Coupling loop: " << coupling_iteration + 1 << " of "
@@ -238,14 +237,16 @@ bool CSimulationDriver::RunCouplingIterations()
 
 void CSimulationDriver::UpdateAfterAcceptedStep()
 {
-    // 1. Stresses of the deformation process.
+    // Stresses of the deformation process.
     if (slot_process[12] && ProcessTypeIsDeformation(slot_process[12]->GetPcsType()))
         ExitNotBuilt("CSimulationDriver::UpdateAfterAcceptedStep",
                      "update the stresses of " + slot_process[12]->TypeName());
-    // 2. The NAPL saturation needs kinetic reactions, which this build does
+    // The NAPL saturation needs kinetic reactions, which this build does
     // not read (the kinetic reaction file is refused).
 
-    // 3.
+    // Per process: the switched-off groups, the written primary values,
+    // permeability, porosity and node velocities, and the new values
+    // becoming the old ones.
     for (const auto& process : process_list)
     {
         if (deactivated_subdomains_present)
@@ -270,7 +271,7 @@ void CSimulationDriver::UpdateAfterAcceptedStep()
                                                process->FetchElementValue(e, column + 1));
             }
     }
-    // 4.
+    // The element velocities of the flow processes.
     UpdateElementVelocities();
 }
 

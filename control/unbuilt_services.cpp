@@ -22,20 +22,6 @@ void DOMRead(const std::string& base_path)
         std::cout << "no DDC file" << std::endl;
 }
 
-bool CPRead(const std::string& base_path)
-{
-    return RefuseModelFile("CPRead", base_path + ".mcp", "component property file");
-}
-
-void CPClear() {}
-
-bool MSPRead(const std::string& base_path)
-{
-    return RefuseModelFile("MSPRead", base_path + ".msp", "solid property file");
-}
-
-void MSPClear() {}
-
 void MMPSetDistributedProperties()
 {
     for (const auto& medium : medium_properties)

@@ -24,14 +24,6 @@ bool RefuseModelFile(const char* reader, const std::string& path, const char* wh
 // the file, "no DDC file".
 void DOMRead(const std::string& base_path);
 
-// Component properties (base path + ".mcp"); false without the file.
-bool CPRead(const std::string& base_path);
-void CPClear();
-
-// Solid properties (base path + ".msp"); false without the file.
-bool MSPRead(const std::string& base_path);
-void MSPClear();
-
 // Element-wise distributed medium properties (the distribution files that
 // the medium file names).
 void MMPSetDistributedProperties();

@@ -1,5 +1,5 @@
 // Assembly of the current element into its process's equation system: the
-// dispatch by assembly kind, the theta schemes of the parabolic and the
+// steps of its assembly kind, the theta schemes of the parabolic and the
 // transport equations, the gravity and two-phase right-hand sides, the
 // parabolic right-hand side and the fluid momentum equations.
 //
@@ -27,99 +27,66 @@
 
 namespace FiniteElement
 {
-namespace
-{
-[[noreturn]] void NoValidKind()
-{
-    ExitWithError("Fatal error: No valid PCS type");
-}
-}  // namespace
-
 void CFiniteElementStd::AssembleElement()
 {
     PrepareElement();
-    CNQProcess& P = *process;
-    const bool diffusion_273 = medium && medium->diffusion_model == 273;
-    switch (AssemblyKind)
+    for (AssemblyKindRow::Step step : Kind("AssembleElement").assembly)
     {
-        case 0:
-            AssembleThetaScheme();
-            AssembleGravityRHS();
-            if (deformation_process) AssembleStrainCoupling();
-            break;
-        case 2:
-            AssembleThetaScheme();
-            if (deformation_process) AssembleStrainCoupling();
-            break;
-        case 3:
-        {
-            const int phase = P.list_position;
-            if (phase != 0 && phase != 1) break;
-            AssembleThetaScheme();
-            if (phase == 0)
-                AssembleCapillaryRHS();
-            else
-                AssembleTwoPhaseRHS();
-            AssembleTwoPhaseGravityRHS();
-            break;
-        }
-        case 4:
-            // The letter C sets no saturation column to copy from.
-            ExitWithError("Error in CFiniteElementStd::AssembleElement: assembly kind 4 of " +
-                          P.TypeName() + " has no saturation column");
-        case 5:
-            AssembleAdvectiveThetaScheme();
-            if (fluid && fluid->density_model == 14 && diffusion_273 && coupled_process)
-                AssemblePressureWorkRHS();
-            if (medium && medium->evaporation_model == 647) AssembleEvaporationRHS();
-            break;
-        case 6:
-            AssembleAdvectiveThetaScheme();
-            break;
-        case 7:
-            if (P.numerics->nonlinear_method != 0)
-                AssembleOverlandNewton();
-            else
-                AssembleThetaScheme();
-            break;
-        case 8:
-            if (diffusion_273) AssembleRichardsVapourTerms();
-            AssembleThetaScheme();
-            AssembleGravityRHS();
-            if (deformation_process) AssembleStrainCoupling();
-            break;
-        case 9:
-            break;
-        case 10:
-            AssembleAdvectiveThetaScheme();
-            if (diffusion_273 && coupled_process) AssembleThermalAirFlowRHS();
-            break;
-        case 11:
-            AssembleThetaScheme();
-            AssembleGravityRHS();
-            if (coupled_process && diffusion_273) AssembleThermalMultiPhaseRHS();
-            if (deformation_process) AssembleMultiPhaseStrainCoupling();
-            break;
-        case 12:
-            AssembleThetaScheme();
-            DumpElementMatrices("Laplace");
-            if (P.num_type_name.find("DirectPc") != std::string::npos)
-            {
-                AssembleCapillaryPressureRHS();
-                DumpElementMatrices("RHS_Pc");
-            }
-            AssembleGravityRHS();
-            if (deformation_process) AssembleMultiPhaseStrainCoupling();
-            AssemblePSGlobalRHS();
-            break;
-        case 13:
-            AssembleThetaScheme();
-            AssembleGravityRHS();
-            break;
-        default:
-            NoValidKind();
+        if (!step) break;
+        (this->*step)();
     }
     if (std::ostream* os = ElementMatrixStream()) WriteElementMatrices(*os, false);
+}
+
+void CFiniteElementStd::AssembleUnknownKind()
+{
+    ExitWithError("Fatal error: No valid PCS type");
+}
+
+void CFiniteElementStd::CopySaturationValues()
+{
+    // The letter C sets no saturation column to copy from.
+    ExitWithError("Error in CFiniteElementStd::AssembleElement: assembly kind 4 of " +
+                  process->TypeName() + " has no saturation column");
+}
+
+void CFiniteElementStd::AssembleTwoPhaseFlow()
+{
+    // The pressure equation (phase 0) with the capillary terms, the
+    // saturation equation (phase 1) with the pressure terms, both with their
+    // gravity.
+    const int phase = process->list_position;
+    if (phase != 0 && phase != 1) return;
+    AssembleThetaScheme();
+    if (phase == 0)
+        AssembleCapillaryRHS();
+    else
+        AssembleTwoPhaseRHS();
+    AssembleTwoPhaseGravityRHS();
+}
+
+void CFiniteElementStd::AssembleOverlandFlow()
+{
+    // The Newton form for a Newton-type nonlinear method, else the theta
+    // scheme.
+    if (process->numerics->nonlinear_method != 0)
+        AssembleOverlandNewton();
+    else
+        AssembleThetaScheme();
+}
+
+void CFiniteElementStd::AssemblePSGlobalThetaScheme()
+{
+    AssembleThetaScheme();
+    DumpElementMatrices("Laplace");
+}
+
+void CFiniteElementStd::AssembleCapillaryPressureTerms()
+{
+    // Only for a $NUM_TYPE holding "DirectPc".
+    if (process->num_type_name.find("DirectPc") == std::string::npos) return;
+    AssembleCapillaryPressureRHS();
+    DumpElementMatrices("RHS_Pc");
 }
 
 int CFiniteElementStd::StiffnessRows(int blocks, long* rows) const
@@ -175,50 +142,46 @@ void CFiniteElementStd::AssembleThetaScheme()
     RequireTimeStep(P);
     const CNumericalSettings& N = *P.numerics;
     const double dt = time_step_size;
-    // 1. theta from the nonlinear relaxation; below the smallest normal
-    // double (the default 0 included) fully implicit
+    // theta from the nonlinear relaxation; below the smallest normal double
+    // (the default 0 included) fully implicit
     double theta = N.nonlinear_relaxation;
     if (theta < DBL_MIN) theta = 1.0;
-    const bool two_unknowns = AssemblyKind >= 11 && AssemblyKind <= 13;
-    const int blocks = two_unknowns ? 2 : 1;
+    const AssemblyKindRow& kind = Kind("AssembleThetaScheme");
+    const bool two_unknowns = kind.unknowns == 2;
+    const int blocks = kind.unknowns;
     const int n = corner_node_count;
     const int b = blocks * n;
     // The matrix rows are asked for now and arrive while the element
     // matrices are computed.
     long rows[kDoubleBuffer];
     CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
-    // 2. A dynamic process: first type word beginning with "DYNAMIC".
+    // A dynamic process: first type word beginning with "DYNAMIC".
     dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
     const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
 
-    // 3. Mass and Laplace matrices.
+    // Mass and Laplace matrices (and the kind's advection block).
     Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
     M.Fill(0.0);
     laplace->Fill(0.0);
-    if (AssemblyKind == 13) advection->Fill(0.0);
-    const bool lumped = N.mass_lumping != 0;
-    if (AssemblyKind == 11)
-        lumped ? AssembleLumpedBlockMassMultiPhase() : AssembleBlockMassMultiPhase();
-    else if (AssemblyKind == 12)
-        lumped ? AssembleLumpedBlockMassPSGlobal() : AssembleBlockMassPSGlobal();
-    else if (AssemblyKind == 13)
-        AssembleBlockMassPTC();
-    else
-        lumped ? BuildLumpedMassMatrix() : BuildMassMatrix();
+    const AssemblyKindRow::Step theta_advection = kind.matrices.theta_advection;
+    if (theta_advection) advection->Fill(0.0);
+    BuildKindMassMatrix();
     BuildLaplaceMatrix();
-    if (AssemblyKind == 13) AssembleAdvectionPTC();
+    if (theta_advection) (this->*theta_advection)();
     if (two_continua) AssembleContinuumExchange();
-    // 4. The Neumann step value over the first conductance entry.
+    // The Neumann step value over the first conductance entry.
     if (neumann_control_) P.stability_coefficient /= mat[0];
 
-    // 6. stiffness = M a + K f; 9. aux_matrix1 = M g - K h
+    // Left side stiffness = M a + K f, right-side matrix aux_matrix1 =
+    // M g - K h: a = 1/dt, f = theta, g = 1/dt, h = 1 - theta, or for a
+    // dynamic process a = 1, f = h = dt beta, g = -1
     const double a = dynamic ? 1.0 : 1.0 / dt;
     const double f = dynamic ? dt * beta : theta;
     const double g = dynamic ? -1.0 : 1.0 / dt;
     const double h = dynamic ? dt * beta : 1.0 - theta;
     const double* Md = DenseData(M);
     const double* Kd = laplace->Data();
-    const double* Ad = AssemblyKind == 13 ? advection->Data() : nullptr;
+    const double* Ad = theta_advection ? advection->Data() : nullptr;
     double* S = stiffness->Data();
     double* A1 = aux_matrix1->Data();
     for (int i = 0; i < b; ++i)
@@ -230,28 +193,27 @@ void CFiniteElementStd::AssembleThetaScheme()
             S[k] = mij * a + kij * f;
             A1[k] = mij * g - kij * h;
         }
-    // 8.
+    // The stiffness into the global matrix.
     AddStiffnessToMatrix(blocks, rows);
 
-    // 7., 10. The old values times the right-hand-side matrix.
+    // The right-hand side: the right-side matrix times the old values (of
+    // both unknowns).
     const bool second_continuum = P.continuum_index == 1;
     GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
                  node_values_old.data());
-    if (AssemblyKind == 11) GatherColumn(P, pressure2_index_old, node_values_old.data() + n);
-    if (AssemblyKind == 12) GatherColumn(P, saturation2_index_old, node_values_old.data() + n);
-    if (AssemblyKind == 13) GatherColumn(P, temperature_index_new, node_values_old.data() + n);
+    if (int CFiniteElementStd::*column = kind.matrices.second_unknown_column)
+        GatherColumn(P, this->*column, node_values_old.data() + n);
     for (int i = 0; i < b; ++i)
     {
         double sum = 0.0;
         for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
         rhs_buffer[i] = sum;
     }
-    // 11. The dynamic terms need the deformation process's auxiliary
-    // solution.
+    // The dynamic terms need the deformation process's auxiliary solution.
     if (dynamic)
         ExitNotBuilt("CFiniteElementStd::AssembleThetaScheme",
                      "assemble the dynamic terms of " + P.TypeName());
-    // 12.
+    // The right-hand side into the global and the element right-hand side.
     AddRightHandSide(blocks);
 }
 
@@ -270,7 +232,7 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     for (int i = 0; i < n; ++i) rows[i] = o + equation_numbers[i];
     CurrentMatrixPrefetchRows(rows, n);
     local_point = {0.0, 0.0, 0.0, 0.0};
-    // 2. Stored matrices are computed in the first time step only.
+    // Stored matrices are computed in the first time step only.
     ElementMatrixStore* store = keeps_store_ ? StoreOfElement() : nullptr;
     const bool reuse = store && time_step_number != 1 && store->mass_kept && store->advection &&
                        store->storage && store->content && advection == store->advection.get();
@@ -282,36 +244,36 @@ void CFiniteElementStd::AssembleAdvectiveThetaScheme()
     }
     else
     {
-        // 3.
+        // The element matrices, the mass matrix only for a transient
+        // process (the content matrix stays 0).
         mass->Fill(0.0);
         laplace->Fill(0.0);
         advection->Fill(0.0);
         storage->Fill(0.0);
         content->Fill(0.0);
-        if (P.tim_type_name != "STEADY")
-            N.mass_lumping ? BuildLumpedMassMatrix() : BuildMassMatrix();
+        if (P.tim_type_name != "STEADY") BuildKindMassMatrix();
         BuildLaplaceMatrix();
         BuildAdvectionMatrix();
         BuildStorageMatrix();
-        BuildContentMatrix();
         if (store) store->mass_kept = mass;
     }
-    // 5. Flux-corrected transport assembles its own terms.
+    // Flux-corrected transport assembles its own terms.
     if (P.fct_pass)
     {
         AssembleFCTTerms();
         return;
     }
-    // 6. stiffness = M/dt + theta (L + A + S);
-    // aux_matrix1 = M/dt - (1 - theta)(L + A + S) - ((1 - theta)/dt) C
+    // stiffness = M/dt + theta (L + A + S); aux_matrix1 = M/dt - (1 - theta)
+    // (L + A + S). The advection is in advective form (N_i q . grad c), which
+    // carries the change of the water content through the divergence of the
+    // flow, so no content term enters.
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
             const double m = mass->At(i, j) / dt;
             const double k = laplace->At(i, j) + advection->At(i, j) + storage->At(i, j);
             stiffness->At(i, j) = m + theta * k;
-            aux_matrix1->At(i, j) =
-                m - (1.0 - theta) * k - (1.0 - theta) / dt * content->At(i, j);
+            aux_matrix1->At(i, j) = m - (1.0 - theta) * k;
         }
     CurrentMatrixIncBlock(rows, n, rows, n, stiffness->Data(), stiffness->Cols());
     GatherColumn(P, primary_index_old, node_values_new.data());
@@ -332,18 +294,13 @@ void CFiniteElementStd::IntegrateGravity(double rho_g_of_point, int blocks, int 
     const int n = corner_node_count;
     const int d = coordinate_dimension;
     const double w = rho_g_of_point;
+    const int offset = Kind("AssembleGravityRHS").matrices.gravity_block_offset;
     for (int h = 0; h < blocks; ++h)
     {
         if (tensor >= 0)
             CalCoefLaplaceTwoPhase(tensor);
-        else if (AssemblyKind == 13)
-            CalCoefLaplacePTC(0);
-        else if (AssemblyKind == 11)
-            CalCoefLaplaceMultiPhase(1, 2 * h + 1);
-        else if (AssemblyKind == 12)
-            CalCoefLaplacePSGlobal(1, 2 * h);
         else
-            LaplaceCoefficientTensor(1, 0);
+            LaplaceCoefficientTensor(1, 2 * h + offset);
         for (int i = 0; i < n; ++i)
         {
             double sum = 0.0;
@@ -366,13 +323,14 @@ void CFiniteElementStd::AssembleGravityRHS()
     CFluidProperties& f = Fluid("AssembleGravityRHS");
     if (!f.gravity_on) return;
     const int n = corner_node_count;
-    const int blocks = AssemblyKind == 11 || AssemblyKind == 12 ? 2 : 1;
+    const AssemblyKindRow& kind = Kind("AssembleGravityRHS");
+    const int blocks = kind.phases;
     for (int i = 0; i < blocks * n; ++i) rhs_buffer[i] = 0.0;
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         const double w = GaussPoint(gauss_point);
         double rho;
-        if (AssemblyKind == 13)
+        if (kind.Has(AssemblyKindRow::OWN_TEMPERATURE))
         {
             double values[3] = {InterpolateNodalValues(node_values_old.data()),
                                 InterpolateNodalValues(temperature_values_old.data()),
@@ -385,7 +343,9 @@ void CFiniteElementStd::AssembleGravityRHS()
     }
     // Richards flow with two continua adds its continuum's offset.
     const int s = BlockSlot();
-    const int c = process->type_code == 22 ? equation_offsets[process->continuum_index] : 0;
+    const int c = process->type_code == TYPE_CODE_RICHARDS_TWO_CONTINUA
+                      ? equation_offsets[process->continuum_index]
+                      : 0;
     double* r = rhs->Data();
     for (int h = 0; h < blocks; ++h)
     {
@@ -508,7 +468,7 @@ void CFiniteElementStd::AssembleTwoPhaseRHS()
 void CFiniteElementStd::AddParabolicTermsToRHS()
 {
     CNQProcess& P = *process;
-    if (AssemblyKind >= 11 && AssemblyKind <= 13)
+    if (Kind("AddParabolicTermsToRHS").unknowns == 2)
         ExitNotBuilt("CFiniteElementStd::AddParabolicTermsToRHS",
                      "add the parabolic terms of the two-unknown process " + P.TypeName());
     RequireTimeStep(P);
@@ -519,7 +479,7 @@ void CFiniteElementStd::AddParabolicTermsToRHS()
     GatherColumn(P, primary_index_new, node_values_new.data());
     mass->Fill(0.0);
     laplace->Fill(0.0);
-    P.numerics->mass_lumping ? BuildLumpedMassMatrix() : BuildMassMatrix();
+    BuildKindMassMatrix();
     BuildLaplaceMatrix();
     // stiffness = mass/dt + laplace, times the new values
     for (int i = 0; i < n; ++i)
@@ -545,7 +505,8 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
     if (!F || !F->equation_system)
         ExitWithError("Error in CFiniteElementStd::AssembleFluidMomentum: no FLUID_MOMENTUM "
                       "process with an equation system");
-    // 1. Steps 1 to 3 of the preparation, with the momentum process's system.
+    // The element bound as PrepareElement binds it, but to the momentum
+    // process's equation system.
     current_element_index = element_index;
     global_rhs = F->equation_system->b.data();
     for (int i = 0; i < corner_node_count; ++i)
@@ -558,10 +519,10 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
         for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
     else
         rhs->Fill(0.0);
-    // 2., 3.
+    // The mass matrix of the velocity equation and its right-hand side.
     AssembleMassMatrix(mass_component);
     AssembleMomentumRHS(component);
-    // 4.
+    // The element matrices into the momentum process's element-matrix file.
     std::ostream* os = F->write_element_matrices ? F->element_matrix_file.get() : nullptr;
     if (!os) return;
     for (int i = 0; i < corner_node_count; ++i) rhs->At(i) = rhs_buffer[i];
@@ -580,7 +541,7 @@ void CFiniteElementStd::AssembleFluidMomentum(int mass_component, int component)
 
 void CFiniteElementStd::AssembleMomentumRHS(int component)
 {
-    // 1. The flow process whose velocities the momentum equations carry.
+    // The flow process whose velocities the momentum equations carry.
     CNQProcess* flow = nullptr;
     for (const auto& candidate : process_list)
     {
@@ -597,7 +558,7 @@ void CFiniteElementStd::AssembleMomentumRHS(int component)
                       "a LIQUID_FLOW, RICHARDS_FLOW or GROUNDWATER_FLOW process");
     process = flow;
     const ProcessTypeId type = flow->GetPcsType();
-    AssemblyKind = type == LIQUID_FLOW ? 0 : (type == RICHARDS_FLOW ? 8 : 2);
+    AssemblyKind = AssemblyKindOfLetter(ProcessLetterOf(type, true)).number;
     const int column = type == GROUNDWATER_FLOW
                            ? flow->NodeValueColumn("HEAD", "CFiniteElementStd::AssembleMomentumRHS")
                            : flow->NodeValueColumn("PRESSURE1",
@@ -613,7 +574,7 @@ void CFiniteElementStd::AssembleMomentumRHS(int component)
     double g[kNodeBuffer] = {};
     for (int j = 0; j < n; ++j) rhs_buffer[j] = 0.0;
     CFluidProperties& f = Fluid("AssembleMomentumRHS");
-    // 2. rhs_j -= w N_j (mat grad p)_d; g_j = w N_j (mat grad (rho g z))_d
+    // rhs_j -= w N_j (mat grad p)_d; g_j = w N_j (mat grad (rho g z))_d
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         const double w = GaussPoint(gauss_point);
@@ -628,12 +589,12 @@ void CFiniteElementStd::AssembleMomentumRHS(int component)
                     if (!head_form) g[j] += mesh_element->nodes[k]->z * rho_g * a;
                 }
     }
-    // 3. Without groundwater flow the vertical component carries gravity.
+    // Without groundwater flow the vertical component carries gravity.
     const int code = flow->mesh->coordinate_code;
     const bool vertical = code == 12 || (code == 22 && d == 1) || (code == 32 && d == 2);
     if (!FindProcessByType(GROUNDWATER_FLOW) && vertical)
         for (int j = 0; j < n; ++j) rhs_buffer[j] -= g[j];
-    // 4.
+    // The right-hand side into the momentum process's system.
     for (int j = 0; j < n; ++j) F->equation_system->b[equation_numbers[j]] += rhs_buffer[j];
 }
 }  // namespace FiniteElement

@@ -13,14 +13,6 @@ std::vector<std::unique_ptr<ElementGPVelocity>> gp_velocity_store;
 
 namespace
 {
-// The two-phase process codes whose records keep a second phase.
-bool HasSecondPhase(const CNQProcess* process)
-{
-    if (!process) return false;
-    const int code = process->type_code;
-    return code == 1212 || code == 1313 || code == 42;
-}
-
 // Gauss points of the element's linear rule: quadrilaterals and hexahedra
 // take the points per direction of the numerics (at least 1), the other
 // types their own rule.
@@ -36,7 +28,9 @@ int RuleGaussPoints(const CNQProcess* process, const Mesh_Group::CElem& element)
 ElementGPVelocity::ElementGPVelocity(CNQProcess* owner, const Mesh_Group::CElem& element)
     : Math_Group::Matrix(3, RuleGaussPoints(owner, element)), process(owner)
 {
-    if (HasSecondPhase(owner)) second_phase_velocity.Reallocate(3, Cols());
+    // The two-phase processes keep a second phase.
+    if (owner && IsTwoPhaseVelocityCode(owner->type_code))
+        second_phase_velocity.Reallocate(3, Cols());
 }
 
 ElementGPVelocity::~ElementGPVelocity()

@@ -10,6 +10,7 @@
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/element.h"
@@ -76,6 +77,16 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
 
 }  // namespace
 
+// The mass matrix of the kind: consistent, or lumped when the numerics ask.
+void CFiniteElementStd::BuildKindMassMatrix()
+{
+    const AssemblyKindRow::Matrices& m = Kind("BuildKindMassMatrix").matrices;
+    AssemblyKindRow::Step build = m.mass;
+    if (process->numerics->mass_lumping) build = m.lumped_mass;
+    (this->*build)();
+}
+
+// mass(i,i) = c V / n, c at the element centre, V = ∫ dΩ
 void CFiniteElementStd::BuildLumpedMassMatrix()
 {
     const int n = corner_node_count;
@@ -95,13 +106,14 @@ void CFiniteElementStd::BuildLumpedMassMatrix()
     for (int i = 0; i < n; ++i) mass->At(i, i) = c * V / n;
 }
 
+// mass(i,j) = ∫ c (N_i + W_i) N_j dΩ, W the upwind or SUPG weights (none: 0)
 void CFiniteElementStd::BuildMassMatrix()
 {
     const int n = corner_node_count;
     const CNumericalSettings& N = *process->numerics;
-    const bool two_phase = AssemblyKind == 3;
+    const bool two_phase = Kind("BuildMassMatrix").Has(AssemblyKindRow::UPWIND_MASS);
     const bool upwind = two_phase && N.upwinding_method > 0;
-    const bool supg = N.supg_method > 0;
+    const bool supg = supg_;
     double shift[3] = {0.0, 0.0, 0.0};
     if (upwind)
     {
@@ -164,6 +176,7 @@ void CFiniteElementStd::BuildMassMatrix()
             for (int j = 0; j < n; ++j) mass->At(i, j) = M[i * n + j];
 }
 
+// m(i,j) += ∫ c N_i N_j dΩ, c from the coefficient routine
 void CFiniteElementStd::AddCoefficientMass(Math_Group::Matrix& m,
                                            double (CFiniteElementStd::*coefficient)())
 {
@@ -178,28 +191,33 @@ void CFiniteElementStd::AddCoefficientMass(Math_Group::Matrix& m,
     }
 }
 
+// storage(i,j) += ∫ c_decay N_i N_j dΩ
 void CFiniteElementStd::BuildStorageMatrix()
 {
     AddCoefficientMass(*storage, &CFiniteElementStd::CalCoefStorage);
 }
 
+// content(i,j) += ∫ c_content N_i N_j dΩ
 void CFiniteElementStd::BuildContentMatrix()
 {
     AddCoefficientMass(*content, &CFiniteElementStd::CalCoefContent);
 }
 
+// laplace(a n + i, b n + j) += ∫ e ∇N_i · K_ab ∇N_j dΩ, e the saturated thickness or 1
 void CFiniteElementStd::BuildLaplaceMatrix()
 {
     const int n = corner_node_count;
     const int d = coordinate_dimension;
-    const int m = AssemblyKind >= 11 && AssemblyKind <= 13 ? 2 : 1;
+    const AssemblyKindRow& kind = Kind("BuildLaplaceMatrix");
+    const int m = kind.unknowns;
     const int b = m * n;
     // The integral is accumulated here and added to laplace at the end.
     double L[kDoubleBuffer * kDoubleBuffer];
     std::fill_n(L, b * b, 0.0);
     // The saturated thickness of a two-dimensional unconfined aquifer.
-    const bool thickness = AssemblyKind == 2 && element_dimension == 2 && medium &&
-                           medium->unconfined_flag == 1 && !process->mesh->IsCrossSectionMesh();
+    const bool thickness = kind.Has(AssemblyKindRow::SATURATED_THICKNESS) &&
+                           element_dimension == 2 && medium && medium->unconfined_flag == 1 &&
+                           !process->mesh->IsCrossSectionMesh();
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         double w = GaussPoint(gauss_point);
@@ -213,14 +231,7 @@ void CFiniteElementStd::BuildLaplaceMatrix()
         for (int a = 0; a < m; ++a)
             for (int c = 0; c < m; ++c)
             {
-                if (m == 1)
-                    LaplaceCoefficientTensor(0, gauss_point);
-                else if (AssemblyKind == 11)
-                    CalCoefLaplaceMultiPhase(0, 2 * a + c);
-                else if (AssemblyKind == 12)
-                    CalCoefLaplacePSGlobal(0, 2 * a + c);
-                else
-                    CalCoefLaplacePTC(2 * a + c);
+                LaplaceCoefficientTensor(0, 2 * a + c);
                 // laplace(a n + i, c n + j) += w dN_i/dx . mat dN_j/dx
                 AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
             }
@@ -229,14 +240,16 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     for (int k = 0; k < b * b; ++k) target[k] += L[k];
 }
 
+// advection(i,j) = ∫ N_i c v · ∇N_j dΩ + ∫ τ c W_i W_j dΩ (SUPG weights W)
 void CFiniteElementStd::BuildAdvectionMatrix()
 {
     const int code = process->type_code;
-    if (!coupled_process && code != 2 && code != 5) return;
+    if (!coupled_process && code != TYPE_CODE_MASS_TRANSPORT && code != TYPE_CODE_AIR_FLOW) return;
     const int n = corner_node_count;
     const int d = coordinate_dimension;
     ElementGPVelocity& V = VelocityRecord(element_index, "BuildAdvectionMatrix");
-    const bool multiphase = coupled_process && coupled_process->type_code == 1212;
+    const bool multiphase =
+        coupled_process && coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW;
     if (multiphase) gas_fluid = MFPGetByFluidType("GAS");
     // Element velocities of a fluid momentum process replace the Gauss-point
     // ones.
@@ -255,7 +268,9 @@ void CFiniteElementStd::BuildAdvectionMatrix()
             momentum_velocity[k] = momentum->FetchElementValue(current_element_index, column + 1);
         }
     }
-    const bool supg = process->numerics->supg_method > 0;
+    const bool supg = supg_;
+    // A component of the gas phase moves with the second phase.
+    const bool gas_component = component && component->transport_phase == 10;
     advection->Fill(0.0);
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
@@ -263,9 +278,14 @@ void CFiniteElementStd::BuildAdvectionMatrix()
         double c = CalCoefAdvection();
         double v[3];
         V.GetGPVelocity(gauss_point, v);
-        // U = c v (this build has no gas-phase components, whose velocity
-        // is that of the second phase)
+        // U = c v, or c q of the second phase for a gas component
         double U[3] = {c * v[0], c * v[1], c * v[2]};
+        if (gas_component)
+        {
+            double q[3];
+            GaussPointVelocity(gauss_point, 10, q);
+            for (int k = 0; k < 3; ++k) U[k] = c * q[k];
+        }
         if (multiphase)
         {
             // Vapour enthalpy carried by the gas phase.
@@ -311,9 +331,10 @@ void CFiniteElementStd::BuildAdvectionMatrix()
     }
 }
 
+// mass(i,j) += ∫ N_i N_j dΩ (row sums on the diagonal when lumped), into the system
 void CFiniteElementStd::AssembleMassMatrix(int lumping)
 {
-    if (AssemblyKind == 11 || AssemblyKind == 12)
+    if (Kind("AssembleMassMatrix").phases == 2)
         ExitNotBuilt("CFiniteElementStd::AssembleMassMatrix",
                      "assemble the block mass matrix of " + process->TypeName());
     const int n = corner_node_count;

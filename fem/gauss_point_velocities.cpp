@@ -29,152 +29,175 @@ ElementGPVelocity& CFiniteElementStd::GatherVelocityNodeValues()
 {
     ConfigureElementMatrices();
     SetMaterialProperties();
+    ElementGPVelocity& V = VelocityRecord(element_index, "CalcGPVelocities");
+    return (this->*Kind("CalcGPVelocities").velocities.values)(V);
+}
+
+ElementGPVelocity& CFiniteElementStd::SinglePhaseVelocityValues(ElementGPVelocity& V)
+{
+    double* p = rhs_buffer.data();
+    GatherColumn(*process, primary_index_new, p);
+    for (int i = 0; i < corner_node_count; ++i) node_values_new[i] = p[i];
+    return V;
+}
+
+ElementGPVelocity& CFiniteElementStd::TwoPhaseVelocityValues(ElementGPVelocity& V)
+{
     CNQProcess& P = *process;
     const int n = corner_node_count;
-    const long e = element_index;
-    ElementGPVelocity* V = &VelocityRecord(e, "CalcGPVelocities");
     double* p = rhs_buffer.data();
     const char* who = "CFiniteElementStd::CalcGPVelocities";
-    if (AssemblyKind == 3)
+    const int phase = P.list_position;
+    if (phase == 0)
     {
-        const int phase = P.list_position;
-        if (phase == 0)
-        {
-            primary_index_new = P.NodeValueColumn("PRESSURE1", who) + 1;
-            GatherColumn(P, primary_index_new, p);
-        }
-        else if (phase == 1)
-        {
-            if (!coupled_process)
-                ExitWithError(std::string("Error in ") + who +
-                              ": the saturation process of TWO_PHASE_FLOW has no pressure process");
-            pressure2_index_new = P.NodeValueColumn("PRESSURE_CAP", who);
-            primary_index_new = coupled_process->NodeValueColumn("PRESSURE1", who) + 1;
-            // The second process's records follow the first's.
-            V = &VelocityRecord(e + static_cast<long>(P.mesh->element_list.size()),
-                                "CalcGPVelocities");
-            for (int i = 0; i < n; ++i)
-                p[i] = coupled_process->FetchNodeValue(node_indices[i], primary_index_new) -
-                       P.FetchNodeValue(node_indices[i], pressure2_index_new);
-        }
-        return *V;
+        primary_index_new = P.NodeValueColumn("PRESSURE1", who) + 1;
+        GatherColumn(P, primary_index_new, p);
     }
-    GatherColumn(P, primary_index_new, p);
-    for (int i = 0; i < n; ++i) node_values_new[i] = p[i];
-    if (AssemblyKind == 11)
+    else if (phase == 1)
     {
-        V->second_phase_velocity.Fill(0.0);
-        // P = p_2 - p_1
-        GatherColumn(P, pressure2_index_new, second_phase_buffer.data());
-        for (int i = 0; i < n; ++i) p[i] = second_phase_buffer[i] - p[i];
+        if (!coupled_process)
+            ExitWithError(std::string("Error in ") + who +
+                          ": the saturation process of TWO_PHASE_FLOW has no pressure process");
+        pressure2_index_new = P.NodeValueColumn("PRESSURE_CAP", who);
+        primary_index_new = coupled_process->NodeValueColumn("PRESSURE1", who) + 1;
+        // The second process's records follow the first's.
+        ElementGPVelocity& second = VelocityRecord(
+            element_index + static_cast<long>(P.mesh->element_list.size()), "CalcGPVelocities");
+        // p_1 - p_c of the pressure process
+        for (int i = 0; i < n; ++i)
+            p[i] = coupled_process->FetchNodeValue(node_indices[i], primary_index_new) -
+                   P.FetchNodeValue(node_indices[i], pressure2_index_new);
+        return second;
     }
-    if (AssemblyKind == 12)
-    {
-        V->second_phase_velocity.Fill(0.0);
-        GatherColumn(P, P.NodeValueColumn("PRESSURE2", who), node_values_new.data());
-    }
-    return *V;
+    return V;
+}
+
+ElementGPVelocity& CFiniteElementStd::MultiPhaseVelocityValues(ElementGPVelocity& V)
+{
+    SinglePhaseVelocityValues(V);
+    V.second_phase_velocity.Fill(0.0);
+    // P = p_2 - p_1
+    double* p = rhs_buffer.data();
+    GatherColumn(*process, pressure2_index_new, second_phase_buffer.data());
+    for (int i = 0; i < corner_node_count; ++i) p[i] = second_phase_buffer[i] - p[i];
+    return V;
+}
+
+ElementGPVelocity& CFiniteElementStd::PSGlobalVelocityValues(ElementGPVelocity& V)
+{
+    SinglePhaseVelocityValues(V);
+    V.second_phase_velocity.Fill(0.0);
+    GatherColumn(*process,
+                 process->NodeValueColumn("PRESSURE2", "CFiniteElementStd::CalcGPVelocities"),
+                 node_values_new.data());
+    return V;
 }
 
 double CFiniteElementStd::GaussPointDensity()
 {
     CFluidProperties& f = Fluid("CalcGPVelocities");
-    if (f.density_model != 14 && f.density_model != 15) return f.Density();
-    const double T = AssemblyKind == 13 ? InterpolateNodalValues(temperature_values_old.data())
-                                        : InterpolateNodalValues(coupled_values_old.data()) + 273.15;
+    if (f.density_model != DENSITY_MIXTURE &&
+        f.density_model != DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE)
+        return f.Density();
+    const double T = Kind("CalcGPVelocities").Has(AssemblyKindRow::OWN_TEMPERATURE)
+                         ? InterpolateNodalValues(temperature_values_old.data())
+                         : InterpolateNodalValues(coupled_values_old.data()) + 273.15;
     double values[3] = {InterpolateNodalValues(node_values_new.data()), T,
                         static_cast<double>(element_index)};
     return f.Density(values);
 }
 
+void CFiniteElementStd::SinglePhaseVelocityGravity(double, double t, double* G1, double*)
+{
+    // along z for a surface in space, else along the last axis
+    const int d = coordinate_dimension;
+    if (d == 3 && element_dimension == 2)
+        G1[2] += t;
+    else
+        G1[d - 1] += t;
+}
+
+void CFiniteElementStd::MultiPhaseVelocityGravity(double, double t, double* G1, double* G2)
+{
+    const int d = coordinate_dimension;
+    if (d == 3 && element_dimension == 2)
+    {
+        G1[2] += t;
+        const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+        const double factor = gp_gas_phase_density * gravity_constant;
+        // once per element dimension
+        for (int i = 0; i < d; ++i) G2[i] += 2.0 * factor * T(i, 2) * T(2, 2);
+        return;
+    }
+    G1[d - 1] += t;
+    G2[d - 1] += gravity_constant * gp_gas_density;
+}
+
+void CFiniteElementStd::PSGlobalVelocityGravity(double rho, double t, double* G1, double* G2)
+{
+    if (!gas_fluid)
+        ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: PS_GLOBAL needs a GAS fluid");
+    const double rho_gas = gas_fluid->Density();
+    const int d = coordinate_dimension;
+    if (d == 3 && element_dimension == 2)
+    {
+        G1[2] += t;
+        const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+        const double factor = rho_gas * t / rho;
+        // once per element dimension
+        for (int i = 0; i < d; ++i) G2[i] += 2.0 * factor * T(i, 2) * T(2, 2);
+        return;
+    }
+    G1[d - 1] -= t;
+    G2[d - 1] += rho_gas * gravity_constant;
+}
+
 void CFiniteElementStd::CalcGPVelocities()
 {
-    const int m = AssemblyKind >= 11 && AssemblyKind <= 13 ? 2 : 1;
+    const AssemblyKindRow& kind = Kind("CalcGPVelocities");
+    const AssemblyKindRow::Velocities& pieces = kind.velocities;
+    const bool second_phase = kind.phases == 2;
     ElementGPVelocity& V = GatherVelocityNodeValues();
     const double* P = rhs_buffer.data();
     const int n = corner_node_count;
     const int d = coordinate_dimension;
     const double u = time_unit_factor;
-    // 3. One column per Gauss point of the element's rule.
+    // One column per Gauss point of the element's rule.
     V.SetGaussPointCount(gauss_point_count);
     V.Fill(0.0);
     Math_Group::Matrix& V2 = V.second_phase_velocity;
-    const bool gravity = coordinate_code % 10 == 2 && !head_form &&
-                         Fluid("CalcGPVelocities").gravity_on;
-    const bool two_d_in_3d = d == 3 && element_dimension == 2;
+    const bool gravity =
+        coordinate_code % 10 == 2 && !head_form && Fluid("CalcGPVelocities").gravity_on;
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
-        // 4.
+        // The point, the tensor of the first phase and the gradients.
         GaussPoint(gauss_point);
-        if (m == 1)
-            LaplaceCoefficientTensor(1, 0);
-        else if (AssemblyKind == 13)
-            CalCoefLaplacePTC(0);
-        else if (AssemblyKind == 11)
-            CalCoefLaplaceMultiPhase(1, 0);
-        else
-            CalCoefLaplacePSGlobal(1, 0);
+        LaplaceCoefficientTensor(1, 0);
         double G1[3] = {0.0, 0.0, 0.0}, G2[3] = {0.0, 0.0, 0.0};
         for (int i = 0; i < d; ++i)
             for (int j = 0; j < n; ++j)
             {
                 G1[i] += grad_linear[i * n + j] * P[j];
-                if (AssemblyKind == 11 || AssemblyKind == 12)
-                    G2[i] += grad_linear[i * n + j] * second_phase_buffer[j];
+                if (second_phase) G2[i] += grad_linear[i * n + j] * second_phase_buffer[j];
             }
-        // 5. Gravity along the vertical, the last axis.
+        // Gravity along the vertical.
         if (gravity)
         {
             const double rho = GaussPointDensity();
-            const double t = rho * gravity_constant;
-            double rho_gas = 0.0;
-            if (AssemblyKind == 12)
-            {
-                if (!gas_fluid)
-                    ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: PS_GLOBAL needs "
-                                  "a GAS fluid");
-                rho_gas = gas_fluid->Density();
-            }
-            if (two_d_in_3d)
-            {
-                G1[2] += t;
-                if (AssemblyKind == 11 || AssemblyKind == 12)
-                {
-                    const Mesh_Group::ElementTransform& T = *mesh_element->transform;
-                    const double factor = AssemblyKind == 11 ? gp_gas_phase_density * gravity_constant
-                                                             : rho_gas * t / rho;
-                    // once per element dimension
-                    for (int i = 0; i < d; ++i) G2[i] += 2.0 * factor * T(i, 2) * T(2, 2);
-                }
-            }
-            else if (AssemblyKind == 11)
-            {
-                G1[d - 1] += t;
-                G2[d - 1] += gravity_constant * gp_gas_density;
-            }
-            else if (AssemblyKind == 12)
-            {
-                G1[d - 1] -= t;
-                G2[d - 1] += rho_gas * gravity_constant;
-            }
-            else
-                G1[d - 1] += t;
+            (this->*pieces.gravity)(rho, rho * gravity_constant, G1, G2);
         }
-        // 6. v = -mat G / u (the first phase of kind 11 with the opposite
-        // sign)
+        // v = sign mat G / u
         const int k = gauss_point;
         for (int i = 0; i < d; ++i)
         {
             double sum = 0.0;
             for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G1[j];
-            V.At(i, k) += (AssemblyKind == 11 ? sum : -sum) / u;
+            V.At(i, k) += (pieces.sign > 0 ? sum : -sum) / u;
         }
-        if (AssemblyKind == 11 || AssemblyKind == 12)
+        if (second_phase)
         {
-            if (AssemblyKind == 11)
-                CalCoefLaplaceMultiPhase(1, 3);
-            else
-                CalCoefLaplacePSGlobal(1, 4);
+            // v_2 = -mat_2 G_2 / u
+            LaplaceCoefficientTensor(1, pieces.second_phase_block);
             for (int i = 0; i < d; ++i)
             {
                 double sum = 0.0;
@@ -183,7 +206,8 @@ void CFiniteElementStd::CalcGPVelocities()
             }
         }
     }
-    // 7.
+    // The velocities into the element-matrix file of a process that writes
+    // one.
     if (std::ostream* os = ElementMatrixStream())
     {
         *os << "### Element: " << element_index << '\n';

@@ -1,17 +1,22 @@
-// The material tensor of the conductance term by assembly kind, in the mesh
-// axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
-// flow, the friction law of overland flow, k/mu(p, T) for air flow. The same
-// tensor serves the velocities and the gravity terms.
+// The material tensor of the conductance term of each assembly kind, in the
+// mesh axes: k/mu for liquid flow, the hydraulic conductivity for groundwater
+// flow, heat conduction and dispersion, mass dispersion, k k_r/mu for
+// Richards flow, the friction law of overland flow, k/mu(p, T) for air flow.
+// The same tensor serves the velocities and the gravity terms; the
+// dispersion tensors are those of the current Gauss point.
 #include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/element.h"
 #include "mesh/node.h"
+#include "processes/type_code.h"
 
 namespace FiniteElement
 {
@@ -80,21 +85,26 @@ double CFiniteElementStd::CoupledValueOrReference(const double* values, double s
     return InterpolateNodalValues(values) + shift;
 }
 
-void CFiniteElementStd::LiquidFlowTensor()
+void CFiniteElementStd::ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const
+{
+    // The factors of $PERMEABILITY_FUNCTION_STRESS on the diagonal, at the
+    // coupled temperature (296 K without a coupled process).
+    if (m.stress_permeability_model <= 1) return;
+    double factors[3] = {1.0, 1.0, 1.0};
+    const double T =
+        coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
+    m.PermeabilityFunctionStress(factors, T);
+    const int d = coordinate_dimension;
+    for (int i = 0; i < d && i < 3; ++i) K[i * d + i] *= factors[i];
+}
+
+void CFiniteElementStd::LiquidFlowTensor(int, int)
 {
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, true);
     const int d = coordinate_dimension;
     CMediumProperties& m = *medium;
-    // Stress factors on the diagonal.
-    if (m.stress_permeability_model > 1)
-    {
-        double factors[3] = {1.0, 1.0, 1.0};
-        const double T =
-            coupled_process ? InterpolateNodalValues(coupled_values_new.data()) + 273.15 : 296.0;
-        m.PermeabilityFunctionStress(factors, T);
-        for (int i = 0; i < d; ++i) K[i * d + i] *= factors[i];
-    }
+    ApplyStressFactors(m, K);
     double mu = 1.0;
     if (!(gravity_constant < DBL_EPSILON || head_form))
     {
@@ -107,7 +117,7 @@ void CFiniteElementStd::LiquidFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 
-void CFiniteElementStd::OverlandFlowTensor()
+void CFiniteElementStd::OverlandFlowTensor(int, int)
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
     const int n = corner_node_count;
@@ -157,51 +167,113 @@ void CFiniteElementStd::OverlandFlowTensor()
     for (int k = 0; k < d * d; ++k) mat[k] = X * K[k] / c;
 }
 
-void CFiniteElementStd::LaplaceCoefficientTensor(int, int)
+void CFiniteElementStd::LaplaceCoefficientTensor(int phase, int block)
 {
     EvaluateShapeFunctions(1);
+    const AssemblyKindRow& kind = Kind("LaplaceCoefficientTensor");
+    if (kind.coefficients.conductance) (this->*kind.coefficients.conductance)(phase, block);
+}
+
+void CFiniteElementStd::GroundwaterFlowTensor(int, int)
+{
+    // K u, a hydraulic conductivity
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
     const int d = coordinate_dimension;
-    switch (AssemblyKind)
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
+}
+
+void CFiniteElementStd::TwoPhaseFlowTensor(int, int)
+{
+    LaterTensor(*process, "relative permeabilities of the two phases");
+}
+
+void CFiniteElementStd::HeatTransportTensor(int, int)
+{
+    CSolidProperties& s = RequireSolid("LaplaceCoefficientTensor");
+    CMediumProperties& m = Medium("LaplaceCoefficientTensor");
+    const int d = coordinate_dimension;
+    // A scalar conductivity on the diagonal.
+    auto diagonal = [&](double lambda)
     {
-        case 0:
-            LiquidFlowTensor();
+        mat.fill(0.0);
+        for (int i = 0; i < d; ++i) mat[i * d + i] = lambda;
+    };
+    // The solid's conductivity model decides.
+    switch (s.conductivity_model)
+    {
+        case 1:
+            gp_temperature = InterpolateNodalValues(node_values_new.data());
+            mat = m.HeatDispersionTensor(gauss_point);
             return;
         case 2:
-        {
-            // K u, a hydraulic conductivity
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
+            gp_temperature = InterpolateNodalValues(node_values_new.data());
+            diagonal(s.HeatConductivity(gp_temperature));
             return;
-        }
         case 3:
-            LaterTensor(*process, "relative permeabilities of the two phases");
-        case 5:
-            LaterTensor(*process, "heat conduction and dispersion of the medium and the solid");
-        case 6:
-            LaterTensor(*process, "mass dispersion of the transported component");
-        case 7:
-            OverlandFlowTensor();
-            return;
-        case 8:
-            LaterTensor(*process, "capillary pressure, saturation and relative permeability");
-        case 10:
+        case 4:
         {
-            std::array<double, 9> K;
-            PermeabilityInMeshAxes(K, false);
-            CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
-            double values[3] = {InterpolateNodalValues(node_values_new.data()),
-                                CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
-                                static_cast<double>(element_index)};
-            // k / mu(p, T)
-            const double mu = f.Viscosity(values);
-            for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
+            // The conductivity of the liquid saturation; saturated without
+            // a flow, and under a saturated flow without a capillary model.
+            const bool saturated =
+                !coupled_process ||
+                (coupled_process->type_code == TYPE_CODE_FLOW && m.capillary_pressure_model == -1);
+            if (saturated)
+                gp_saturation = 1.0;
+            else
+            {
+                gp_pressure = InterpolateNodalValues(coupled_values_new.data());
+                if (coupled_process->type_code != TYPE_CODE_MULTI_PHASE_FLOW)
+                    gp_pressure = -gp_pressure;
+                gp_saturation = m.SaturationCapillaryPressureFunction(gp_pressure, 0);
+            }
+            diagonal(s.HeatConductivity(gp_saturation));
             return;
         }
         default:
-            // Kinds 1, 4, 9 have no tensor; those of kinds 11 to 13 come from
-            // their own routines.
+            mat = m.HeatConductivityTensor(element_index);
             return;
     }
+}
+
+void CFiniteElementStd::MassTransportTensor(int, int)
+{
+    // D u, the dispersion of the component's phase
+    const std::array<double, 9> D =
+        Medium("LaplaceCoefficientTensor")
+            .MassDispersionTensorNew(gauss_point, Component("LaplaceCoefficientTensor").transport_phase);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = D[k] * time_unit_factor;
+}
+
+void CFiniteElementStd::RichardsFlowTensor(int phase, int)
+{
+    CMediumProperties& m = Medium("LaplaceCoefficientTensor");
+    if (m.diffusion_model == DIFFUSION_VAPOUR && phase == 0)
+        LaterTensor(*process, "the vapour diffusion of $DIFFUSION 273");
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    const int d = coordinate_dimension;
+    ApplyStressFactors(m, K);
+    gp_pressure = InterpolateNodalValues(node_values_new.data());
+    gp_saturation = m.SaturationCapillaryPressureFunction(-gp_pressure, 0);
+    const double kr = m.PermeabilitySaturationFunction(gp_saturation, 0);
+    const double mu = Fluid("LaplaceCoefficientTensor").Viscosity();
+    // K k_r u / mu
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] * kr * time_unit_factor / mu;
+}
+
+void CFiniteElementStd::AirFlowTensor(int, int)
+{
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+    double values[3] = {GasPressure("LaplaceCoefficientTensor"),
+                        CoupledValueOrReference(coupled_values_new.data(), 273.15, f),
+                        static_cast<double>(element_index)};
+    // k / mu(p, T)
+    const double mu = f.Viscosity(values);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] / mu;
 }
 }  // namespace FiniteElement

@@ -1,13 +1,16 @@
-// Element terms of the scalar element object whose material models or
-// stabilisations this build does not have yet: upwinding and SUPG, the
-// multiphase, PS_GLOBAL and PTC_FLOW blocks, the exchange between two
-// continua, the overland Newton form, the vapour, evaporation and pressure
-// work terms and the couplings to a deformation process. Each ends the run
-// with a message naming what is missing.
+// Element terms of the scalar element object whose material models this
+// build does not have yet: the multiphase, PS_GLOBAL and PTC_FLOW blocks, the
+// exchange between two continua, the overland Newton form, the vapour,
+// evaporation and pressure work terms and the couplings to a deformation
+// process. Each ends the run with a message naming what is missing; the
+// terms that apply only under a condition test it first and return without
+// it.
 #include <string>
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 
 namespace FiniteElement
 {
@@ -20,19 +23,9 @@ namespace
 }
 }  // namespace
 
-void CFiniteElementStd::CalcUpwindDirection(double*)
+bool CFiniteElementStd::VapourDiffusion() const
 {
-    Later("CalcUpwindDirection", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcUpwindWeights(int, int, int, int, const double*, double*)
-{
-    Later("CalcUpwindWeights", process, "upwind the mass matrix");
-}
-
-void CFiniteElementStd::CalcSUPGWeightingFunction(const double*, int, double&, double*)
-{
-    Later("CalcSUPGWeightingFunction", process, "weight the element matrices by SUPG");
+    return medium && medium->diffusion_model == DIFFUSION_VAPOUR;
 }
 
 void CFiniteElementStd::CalCoefLaplaceMultiPhase(int, int)
@@ -45,7 +38,7 @@ void CFiniteElementStd::CalCoefLaplacePSGlobal(int, int)
     Later("CalCoefLaplacePSGlobal", process, "compute the conductance tensors");
 }
 
-void CFiniteElementStd::CalCoefLaplacePTC(int)
+void CFiniteElementStd::CalCoefLaplacePTC(int, int)
 {
     Later("CalCoefLaplacePTC", process, "compute the conductance tensors");
 }
@@ -55,26 +48,31 @@ void CFiniteElementStd::CalCoefLaplaceTwoPhase(int)
     Later("CalCoefLaplaceTwoPhase", process, "compute the conductance tensor of one phase");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassMultiPhase()
 {
     Later("AssembleBlockMassMultiPhase", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, a + j n) = C_(2i+j) V / n, C at the element centre, V = ∫ dΩ
 void CFiniteElementStd::AssembleLumpedBlockMassMultiPhase()
 {
     Later("AssembleLumpedBlockMassMultiPhase", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassPSGlobal()
 {
     Later("AssembleBlockMassPSGlobal", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, a + j n) = C_(2i+j) V / n, C at the element centre, V = ∫ dΩ
 void CFiniteElementStd::AssembleLumpedBlockMassPSGlobal()
 {
     Later("AssembleLumpedBlockMassPSGlobal", process, "assemble the block mass matrix");
 }
 
+// mass2(a + i n, b + j n) += ∫ C_(2i+j) N_a N_b dΩ, C the block mass coefficients
 void CFiniteElementStd::AssembleBlockMassPTC()
 {
     Later("AssembleBlockMassPTC", process, "assemble the block mass matrix");
@@ -97,26 +95,32 @@ void CFiniteElementStd::AssembleOverlandNewton()
 
 void CFiniteElementStd::AssembleRichardsVapourTerms()
 {
+    if (!VapourDiffusion()) return;
     Later("AssembleRichardsVapourTerms", process, "assemble the vapour diffusion terms");
 }
 
 void CFiniteElementStd::AssemblePressureWorkRHS()
 {
+    if (!(fluid && fluid->density_model == DENSITY_MIXTURE && VapourDiffusion() && coupled_process))
+        return;
     Later("AssemblePressureWorkRHS", process, "assemble the pressure work");
 }
 
 void CFiniteElementStd::AssembleEvaporationRHS()
 {
+    if (!medium || medium->evaporation_model != EVAPORATION_VAPOUR_TRANSPORT) return;
     Later("AssembleEvaporationRHS", process, "assemble the evaporation");
 }
 
 void CFiniteElementStd::AssembleThermalAirFlowRHS()
 {
+    if (!(VapourDiffusion() && coupled_process)) return;
     Later("AssembleThermalAirFlowRHS", process, "assemble the thermal terms");
 }
 
 void CFiniteElementStd::AssembleThermalMultiPhaseRHS()
 {
+    if (!(coupled_process && VapourDiffusion())) return;
     Later("AssembleThermalMultiPhaseRHS", process, "assemble the thermal terms");
 }
 
@@ -132,11 +136,13 @@ void CFiniteElementStd::AssemblePSGlobalRHS()
 
 void CFiniteElementStd::AssembleStrainCoupling()
 {
+    if (!deformation_process) return;
     Later("AssembleStrainCoupling", process, "assemble the coupling to the deformation");
 }
 
 void CFiniteElementStd::AssembleMultiPhaseStrainCoupling()
 {
+    if (!deformation_process) return;
     Later("AssembleMultiPhaseStrainCoupling", process, "assemble the coupling to the deformation");
 }
 }  // namespace FiniteElement

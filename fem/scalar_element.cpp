@@ -13,8 +13,10 @@
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/node.h"
 #include "solvers/linear_solver_record.h"
@@ -25,33 +27,6 @@ namespace FiniteElement
 namespace
 {
 constexpr const char* kWho = "FiniteElement::CFiniteElementStd";
-
-// The first letter of the type's keyword; AIR_FLOW 'A', PTC_FLOW 'S',
-// MULTI_PHASE_FLOW 'V' and, when asked, DEFORMATION_H2 'V'.
-char LetterOf(ProcessTypeId type, bool h2_is_multiphase)
-{
-    switch (type)
-    {
-        case AIR_FLOW:
-            return 'A';
-        case PTC_FLOW:
-            return 'S';
-        case MULTI_PHASE_FLOW:
-            return 'V';
-        case DEFORMATION_H2:
-            if (h2_is_multiphase) return 'V';
-            break;
-        default:
-            break;
-    }
-    const std::string name = ProcessTypeName(type);
-    return name.empty() ? ' ' : name[0];
-}
-
-bool IsDeformationCode(int code)
-{
-    return code == 4 || (code >= 40 && code <= 49);
-}
 
 // Column of a name that the process must have.
 int Column(const CNQProcess& p, const char* name)
@@ -72,138 +47,28 @@ CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
         ExitWithError(std::string("Error in ") + kWho +
                       ": the element object needs a process with its mesh and numerics");
     CNQProcess& P = *p;
-    // 2. Nonlinear method, dynamic processes, head form.
+    // Nonlinear method, dynamic processes, head form.
     newton = P.numerics->nonlinear_method_name == "NEWTON_RAPHSON";
     dynamic = P.IsDynamic();
     head_form = P.primary_variable_keyword == "HEAD" ||
                 (!P.primary_names.empty() && P.primary_names.front() == "HEAD");
 
-    // 4. The letter and 5. the assembly kind with its columns.
-    ProcessLetter = LetterOf(P.GetPcsType(), true);
-    auto velocity_columns = [&]
-    {
-        velocity_indices = {Column(P, "VELOCITY_X1"), Column(P, "VELOCITY_Y1"),
-                            Column(P, "VELOCITY_Z1")};
-    };
-    // Offsets i times the linear node count, one per primary variable.
-    auto block_offsets = [&]
-    {
-        for (std::size_t i = 0; i < P.primary_names.size() && i < equation_offsets.size(); ++i)
-            equation_offsets[i] = static_cast<int>(i * P.mesh->corner_node_count);
-    };
-    // Liquid flow, and every letter without its own case.
-    auto liquid = [&](bool velocities)
-    {
-        AssemblyKind = 0;
-        if (dynamic)
-        {
-            primary_index_old = Column(P, "PRESSURE_RATE1");
-            pressure1_index = Column(P, "PRESSURE1");
-            dm_velocity_indices[0] = Column(P, "VELOCITY_DM_X");
-            dm_velocity_indices[1] = Column(P, "VELOCITY_DM_Y");
-            if (coordinate_dimension == 3) dm_velocity_indices[2] = Column(P, "VELOCITY_DM_Z");
-        }
-        else
-            primary_index_old = Column(P, "PRESSURE1");
-        if (velocities) velocity_columns();
-    };
-    // The kinds with two unknowns per node: pressure first, one block per
-    // unknown.
-    auto two_unknowns = [&](int kind)
-    {
-        AssemblyKind = kind;
-        primary_index_old = Column(P, "PRESSURE1");
-        block_offsets();
-        velocity_columns();
-    };
-    switch (ProcessLetter)
-    {
-        case 'L':
-            liquid(true);
-            break;
-        case 'U':
-            AssemblyKind = 1;
-            break;
-        case 'G':
-            AssemblyKind = 2;
-            primary_index_old = Column(P, "HEAD");
-            velocity_columns();
-            break;
-        case 'T':
-            AssemblyKind = 3;
-            break;
-        case 'C':
-            AssemblyKind = 4;
-            break;
-        case 'H':
-            AssemblyKind = 5;
-            primary_index_old = Column(P, "TEMPERATURE1");
-            break;
-        case 'M':
-            AssemblyKind = 6;
-            if (P.primary_names.empty())
-                ExitWithError(std::string("Error in ") + kWho + ": " + P.TypeName() +
-                              " has no primary variable");
-            primary_index_old = P.NodeValueColumn(P.primary_names.front(), kWho);
-            break;
-        case 'O':
-            AssemblyKind = 7;
-            for (std::vector<double>& buffer : overland_buffers) buffer.assign(16, 0.0);
-            break;
-        case 'R':
-            AssemblyKind = 8;
-            primary_index_old = Column(P, "PRESSURE1");
-            saturation1_index_new = Column(P, "SATURATION1") + 1;
-            velocity_columns();
-            if (P.dof_per_node >= 2)
-            {
-                pressure2_index_old = Column(P, "PRESSURE2");
-                pressure2_index_new = pressure2_index_old + 1;
-                block_offsets();
-            }
-            break;
-        case 'F':
-            AssemblyKind = 8;
-            break;
-        case 'A':
-            AssemblyKind = 10;
-            primary_index_old = Column(P, "PRESSURE1");
-            break;
-        case 'V':
-            two_unknowns(11);
-            pressure2_index_old = Column(P, "PRESSURE2");
-            pressure2_index_new = pressure2_index_old + 1;
-            saturation1_index_new = Column(P, "SATURATION1") + 1;
-            break;
-        case 'P':
-            two_unknowns(12);
-            saturation2_index_old = Column(P, "SATURATION2");
-            saturation2_index_new = saturation2_index_old + 1;
-            saturation1_index_new = Column(P, "SATURATION1") + 1;
-            break;
-        case 'S':
-            two_unknowns(13);
-            temperature_index_old = Column(P, "TEMPERATURE1");
-            temperature_index_new = temperature_index_old + 1;
-            break;
-        default:
-            // A process without variables (NO_PCS) has no columns to read.
-            if (!P.primary_names.empty()) liquid(false);
-            break;
-    }
+    // The letter, the kind it selects and the kind's columns.
+    ProcessLetter = ProcessLetterOf(P.GetPcsType(), true);
+    const AssemblyKindRow& kind = AssemblyKindOfLetter(ProcessLetter);
+    AssemblyKind = kind.number;
+    if (kind.set_up.bind_columns) (this->*kind.set_up.bind_columns)(P);
     primary_index_new = primary_index_old + 1;
-    matrix_capacity_ =
-        ProcessLetter == 'P' || ProcessLetter == 'S' || ProcessLetter == 'V' ? kDoubleBuffer
-                                                                             : kNodeBuffer;
+    matrix_capacity_ = kind.unknowns * kNodeBuffer;
 
-    // 6. Element matrices of f rows: the own mass, Laplace and right-hand
-    // side only without a store; the advective ones always, so that a store
+    // Element matrices of f rows: the own mass, Laplace and right-hand side
+    // only without a store; the transport ones always, so that a store
     // without them is backed by the element's own.
     const int f = matrix_capacity_;
     keeps_store_ = P.memory_type != 0;
     if (!keeps_store_)
     {
-        if (AssemblyKind >= 11 && AssemblyKind <= 13)
+        if (kind.unknowns == 2)
             own_mass2_ = NewMatrix(f, f);
         else
             own_mass_ = NewMatrix(f, f);
@@ -211,16 +76,12 @@ CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
         own_rhs_ = NewMatrix(f, 1);
         if (deformation_code != 0) own_strain_coupling_ = NewMatrix(f, 60);
     }
-    const bool advective = ProcessLetter == 'A' || ProcessLetter == 'H' || ProcessLetter == 'M' ||
-                           ProcessLetter == 'S';
-    if (advective)
+    if (kind.Has(AssemblyKindRow::TRANSPORT_MATRICES))
     {
         own_advection_ = NewMatrix(f, f);
         own_storage_ = NewMatrix(f, f);
         own_content_ = NewMatrix(f, f);
     }
-    else if (ProcessLetter == 'R' && P.dof_per_node >= 2)
-        own_advection_ = NewMatrix(kNodeBuffer, kNodeBuffer);
     own_stiffness_ = NewMatrix(f, f);
     own_aux_matrix_ = NewMatrix(f, f);
     own_aux_matrix1_ = NewMatrix(f, f);
@@ -236,13 +97,132 @@ CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
 
     // Facts of the process list that the per-element binding reads.
     richards_with_heat_ = FindProcessByType(RICHARDS_FLOW) && FindProcessByType(HEAT_TRANSPORT);
-    two_fluid_kind_ =
-        richards_with_heat_ || P.type_code == 1212 || P.type_code == 1313 || P.type_code == 42;
+    two_fluid_kind_ = richards_with_heat_ || IsTwoPhaseVelocityCode(P.type_code);
     neumann_control_ =
         P.time_control && P.time_control->control_name.find("NEUMANN") != std::string::npos;
+    // SUPG weights transport equations only.
+    const bool supg_kind =
+        kind.Has(AssemblyKindRow::SUPG_CONDUCTION) || kind.Has(AssemblyKindRow::SUPG_DISPERSION);
+    supg_ = P.numerics->supg_method > 0 && supg_kind;
+    if (P.numerics->supg_method > 0 && !supg_kind)
+        std::cout << "Warning: $ELE_SUPG of " << P.TypeName()
+                  << " is ignored; SUPG weights heat and mass transport only" << std::endl;
 }
 
 CFiniteElementStd::~CFiniteElementStd() = default;
+
+void CFiniteElementStd::BindVelocityColumns(CNQProcess& P)
+{
+    velocity_indices = {Column(P, "VELOCITY_X1"), Column(P, "VELOCITY_Y1"),
+                        Column(P, "VELOCITY_Z1")};
+}
+
+void CFiniteElementStd::BindBlockOffsets(CNQProcess& P)
+{
+    // i times the linear node count, one per primary variable
+    for (std::size_t i = 0; i < P.primary_names.size() && i < equation_offsets.size(); ++i)
+        equation_offsets[i] = static_cast<int>(i * P.mesh->corner_node_count);
+}
+
+void CFiniteElementStd::BindLiquidFlowColumns(CNQProcess& P)
+{
+    // Every letter without a row of its own falls back to liquid flow, but
+    // reads no velocity columns; a process without variables (NO_PCS) reads
+    // no column at all.
+    const bool own_letter = ProcessLetter == 'L';
+    if (!own_letter && P.primary_names.empty()) return;
+    if (dynamic)
+    {
+        primary_index_old = Column(P, "PRESSURE_RATE1");
+        pressure1_index = Column(P, "PRESSURE1");
+        dm_velocity_indices[0] = Column(P, "VELOCITY_DM_X");
+        dm_velocity_indices[1] = Column(P, "VELOCITY_DM_Y");
+        if (coordinate_dimension == 3) dm_velocity_indices[2] = Column(P, "VELOCITY_DM_Z");
+    }
+    else
+        primary_index_old = Column(P, "PRESSURE1");
+    if (own_letter) BindVelocityColumns(P);
+}
+
+void CFiniteElementStd::BindGroundwaterFlowColumns(CNQProcess& P)
+{
+    primary_index_old = Column(P, "HEAD");
+    BindVelocityColumns(P);
+}
+
+void CFiniteElementStd::BindHeatTransportColumns(CNQProcess& P)
+{
+    primary_index_old = Column(P, "TEMPERATURE1");
+}
+
+void CFiniteElementStd::BindMassTransportColumns(CNQProcess& P)
+{
+    if (P.primary_names.empty())
+        ExitWithError(std::string("Error in ") + kWho + ": " + P.TypeName() +
+                      " has no primary variable");
+    primary_index_old = P.NodeValueColumn(P.primary_names.front(), kWho);
+    component = ComponentOfIndex(P.component_index);
+}
+
+void CFiniteElementStd::BindOverlandFlowBuffers(CNQProcess&)
+{
+    for (std::vector<double>& buffer : overland_buffers) buffer.assign(16, 0.0);
+}
+
+void CFiniteElementStd::BindRichardsFlowColumns(CNQProcess& P)
+{
+    // The letter F (FLUID_FLOW, FLUID_MOMENTUM, FLUX) shares the kind but
+    // reads no column.
+    if (ProcessLetter != 'R') return;
+    primary_index_old = Column(P, "PRESSURE1");
+    saturation1_index_new = Column(P, "SATURATION1") + 1;
+    BindVelocityColumns(P);
+    if (P.dof_per_node >= 2)
+    {
+        // Two continua: the second pressure, one block per continuum and the
+        // matrix of their exchange.
+        pressure2_index_old = Column(P, "PRESSURE2");
+        pressure2_index_new = pressure2_index_old + 1;
+        BindBlockOffsets(P);
+        own_advection_ = NewMatrix(kNodeBuffer, kNodeBuffer);
+    }
+}
+
+void CFiniteElementStd::BindAirFlowColumns(CNQProcess& P)
+{
+    primary_index_old = Column(P, "PRESSURE1");
+}
+
+void CFiniteElementStd::BindTwoUnknownColumns(CNQProcess& P)
+{
+    // Pressure first, one block per unknown.
+    primary_index_old = Column(P, "PRESSURE1");
+    BindBlockOffsets(P);
+    BindVelocityColumns(P);
+}
+
+void CFiniteElementStd::BindMultiPhaseFlowColumns(CNQProcess& P)
+{
+    BindTwoUnknownColumns(P);
+    pressure2_index_old = Column(P, "PRESSURE2");
+    pressure2_index_new = pressure2_index_old + 1;
+    saturation1_index_new = Column(P, "SATURATION1") + 1;
+}
+
+void CFiniteElementStd::BindPSGlobalColumns(CNQProcess& P)
+{
+    BindTwoUnknownColumns(P);
+    saturation2_index_old = Column(P, "SATURATION2");
+    saturation2_index_new = saturation2_index_old + 1;
+    saturation1_index_new = Column(P, "SATURATION1") + 1;
+}
+
+void CFiniteElementStd::BindPTCFlowColumns(CNQProcess& P)
+{
+    BindTwoUnknownColumns(P);
+    temperature_index_old = Column(P, "TEMPERATURE1");
+    temperature_index_new = temperature_index_old + 1;
+}
 
 FiniteElementStdPtr MakeFiniteElementStd(CNQProcess* process, int coordinate_code,
                                          int interpolation_order)
@@ -253,20 +233,67 @@ FiniteElementStdPtr MakeFiniteElementStd(CNQProcess* process, int coordinate_cod
                                deleter);
 }
 
+const AssemblyKindRow& CFiniteElementStd::Kind(const char* routine) const
+{
+    const AssemblyKindRow* row = FindAssemblyKind(AssemblyKind);
+    if (!row) ExitWithError(std::string("Fatal error in ") + routine + ": No valid PCS type");
+    return *row;
+}
+
 double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
 {
     const CNQProcess* owner = p ? p : process;
     return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
 }
 
+ElementBinding CFiniteElementStd::Binding() const
+{
+    ElementBinding b;
+    b.solid = solid;
+    b.fluid = fluid;
+    b.gas_fluid = gas_fluid;
+    b.medium = medium;
+    b.process = process;
+    b.coupled_process = coupled_process;
+    return b;
+}
+
+double CFiniteElementStd::InterpolateBuffer(ElementNodeBuffer buffer)
+{
+    switch (buffer)
+    {
+        case ElementNodeBuffer::OwnOld:
+            return InterpolateNodalValues(node_values_old.data());
+        case ElementNodeBuffer::OwnNew:
+            return InterpolateNodalValues(node_values_new.data());
+        case ElementNodeBuffer::CoupledOld:
+            return InterpolateNodalValues(coupled_values_old.data());
+        case ElementNodeBuffer::CoupledNew:
+            return InterpolateNodalValues(coupled_values_new.data());
+        case ElementNodeBuffer::SecondPressure:
+            return InterpolateNodalValues(pressure2_values.data());
+        case ElementNodeBuffer::TemperatureOld:
+            return InterpolateNodalValues(temperature_values_old.data());
+    }
+    return 0.0;
+}
+
+void CFiniteElementStd::GaussPointVelocity(int g, int phase_code, double* v) const
+{
+    const ElementGPVelocity& record = VelocityRecord(element_index, "GaussPointVelocity");
+    if (phase_code == 10 && record.second_phase_velocity.Cols() <= g)
+        ExitWithError("Error in CFiniteElementStd: " + process->TypeName() +
+                      " moves with the gas phase (transport phase 10), but the flow gives no "
+                      "gas-phase velocities at element " +
+                      std::to_string(element_index));
+    record.GetPhaseGPVelocity(g, phase_code, v);
+}
+
 void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, bool dynamic_flag)
 {
     if (p) process = p;
     CNQProcess& P = *process;
-    // 1. The letter without the DEFORMATION_H2 override.
-    const char letter = LetterOf(P.GetPcsType(), false);
-
-    // 2. The deformation process and its displacement columns.
+    // The deformation process and its displacement columns.
     if (deformation_code > 0)
     {
         for (const auto& candidate : process_list)
@@ -286,81 +313,81 @@ void CFiniteElementStd::SetCouplingProcesses(CNQProcess* p, const int* offsets, 
                 displacement_index_old[k] = Column(D, names[dynamic_flag ? 1 : 0][k]);
                 displacement_index_new[k] = displacement_index_old[k] + 1;
             }
-            if (D.type_code / 10 == 4 && offsets)
+            if (D.type_code / 10 == TYPE_CODE_DEFORMATION && offsets)
                 for (int i = 0; i < 5; ++i) equation_offsets[i] = offsets[i];
         }
     }
 
-    // 3. The coupled process by letter.
-    auto couple = [&](CNQProcess* other, const char* name)
-    {
-        if (!other) return false;
-        coupled_process = other;
-        coupled_index_old = Column(*other, name);
-        coupled_index_new = coupled_index_old + 1;
-        return true;
-    };
-    auto heat = [&]
-    {
-        if (heat_transport_present) couple(FindProcessByType(HEAT_TRANSPORT), "TEMPERATURE1");
-    };
-    switch (letter)
-    {
-        case 'C':
-        case 'O':
-        case 'U':
-            break;
-        case 'H':
-        {
-            if (couple(FindProcessByType(GROUNDWATER_FLOW), "HEAD")) break;
-            if (couple(FindProcessByType(LIQUID_FLOW), "PRESSURE1")) break;
-            bool done = false;
-            for (ProcessTypeId type : {RICHARDS_FLOW, MULTI_PHASE_FLOW, TWO_PHASE_FLOW})
-                if (CNQProcess* flow = FindProcessByType(type))
-                {
-                    saturation1_index_new = Column(*flow, "SATURATION1") + 1;
-                    couple(flow, "PRESSURE1");
-                    done = true;
-                    break;
-                }
-            if (!done) couple(FindProcessByType(AIR_FLOW), "PRESSURE1");
-            break;
-        }
-        case 'M':
-            if (!mass_transport_present)
-                heat();
-            else if (heat_transport_present && !coupled_process)
-            {
-                if (!couple(FindProcessByType(PTC_FLOW), "PRESSURE1"))
-                    coupled_index_new = coupled_index_old + 1;
-            }
-            break;
-        case 'S':
-            if (mass_transport_present) couple(FindProcessByType(MASS_TRANSPORT), "CONCENTRATION1");
-            break;
-        case 'T':
-        {
-            // The pressure process stands first in the list, the saturation
-            // process second.
-            const int position = P.list_position;
-            const int count = static_cast<int>(process_list.size());
-            if (position == 0 && count > 1)
-                couple(process_list[1].get(), "SATURATION2");
-            else if (position == 1)
-                couple(process_list[0].get(), "PRESSURE1");
-            break;
-        }
-        default:
-            heat();
-            break;
-    }
+    // The coupled process of the kind that the process's letter selects
+    // (DEFORMATION_H2 couples by its own letter).
+    const AssemblyKindRow& kind = AssemblyKindOfLetter(ProcessLetterOf(P.GetPcsType(), false));
+    if (kind.set_up.couple) (this->*kind.set_up.couple)();
     // The second variable of a coupled MULTI_PHASE_FLOW or DEFORMATION_H2
     // process lies two columns on.
     if (coupled_process &&
-        (coupled_process->type_code == 1212 || coupled_process->type_code == 42) &&
+        (coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW ||
+         coupled_process->type_code == TYPE_CODE_DEFORMATION_H2) &&
         coupled_index_new + 2 >= coupled_process->node_value_count)
         ExitWithError(std::string("Error in ") + kWho + ": " + coupled_process->TypeName() +
                       " has no second variable after column " + std::to_string(coupled_index_old));
+}
+
+bool CFiniteElementStd::CoupleTo(CNQProcess* other, const char* name)
+{
+    if (!other) return false;
+    coupled_process = other;
+    coupled_index_old = Column(*other, name);
+    coupled_index_new = coupled_index_old + 1;
+    return true;
+}
+
+void CFiniteElementStd::CoupleToHeatTransport()
+{
+    if (heat_transport_present) CoupleTo(FindProcessByType(HEAT_TRANSPORT), "TEMPERATURE1");
+}
+
+void CFiniteElementStd::CoupleToFlow()
+{
+    // Groundwater flow before liquid flow, then the first saturated-unsaturated
+    // flow with its saturation, then air flow.
+    if (CoupleTo(FindProcessByType(GROUNDWATER_FLOW), "HEAD")) return;
+    if (CoupleTo(FindProcessByType(LIQUID_FLOW), "PRESSURE1")) return;
+    for (ProcessTypeId type : {RICHARDS_FLOW, MULTI_PHASE_FLOW, TWO_PHASE_FLOW})
+        if (CNQProcess* flow = FindProcessByType(type))
+        {
+            saturation1_index_new = Column(*flow, "SATURATION1") + 1;
+            CoupleTo(flow, "PRESSURE1");
+            return;
+        }
+    CoupleTo(FindProcessByType(AIR_FLOW), "PRESSURE1");
+}
+
+void CFiniteElementStd::CoupleMassTransport()
+{
+    if (!mass_transport_present)
+        CoupleToHeatTransport();
+    else if (heat_transport_present && !coupled_process)
+    {
+        if (!CoupleTo(FindProcessByType(PTC_FLOW), "PRESSURE1"))
+            coupled_index_new = coupled_index_old + 1;
+    }
+}
+
+void CFiniteElementStd::CoupleToMassTransport()
+{
+    if (mass_transport_present) CoupleTo(FindProcessByType(MASS_TRANSPORT), "CONCENTRATION1");
+}
+
+void CFiniteElementStd::CoupleTwoPhasePartner()
+{
+    // The pressure process stands first in the list, the saturation process
+    // second.
+    const int position = process->list_position;
+    const int count = static_cast<int>(process_list.size());
+    if (position == 0 && count > 1)
+        CoupleTo(process_list[1].get(), "SATURATION2");
+    else if (position == 1)
+        CoupleTo(process_list[0].get(), "PRESSURE1");
 }
 
 int CFiniteElementStd::BlockSlot() const
@@ -435,10 +462,10 @@ void CFiniteElementStd::PrepareElement()
     if (!mesh_element)
         ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: no element is current");
     CNQProcess& P = *process;
-    // 1. The element and the nodes that carry equations.
+    // The element and the nodes that carry equations.
     current_element_index = element_index;
     const int equations = IsDeformationCode(P.type_code) ? all_node_count : corner_node_count;
-    // 2. Right-hand side and equation numbers.
+    // Right-hand side and equation numbers.
     if (subdomain)
         ExitNotBuilt("CFiniteElementStd::PrepareElement",
                      "assemble " + P.TypeName() + " on the domains of a domain decomposition");
@@ -455,43 +482,56 @@ void CFiniteElementStd::PrepareElement()
                           std::to_string(element_index) + " has no equation number");
         equation_numbers[i] = e;
     }
-    // 3. Matrices and materials.
+    // Matrices and materials.
     ConfigureElementMatrices();
     SetMaterialProperties();
-    // 4. The process assembles its own deformation terms.
+    // The process assembles its own deformation terms.
     if ((deformation_code == 41 && deformation_coupling_mode > 100) || dynamic)
         deformation_process = process;
-    // 5. The element right-hand side.
+    // The element right-hand side.
     if (keeps_store_)
         for (int i = rhs_row_offset; i < rhs->Rows(); ++i) rhs->At(i) = 0.0;
     else
         rhs->Fill(0.0);
-    // 6. Node values of both levels (of PRESSURE2 in the second continuum).
+    // Node values of both levels (of PRESSURE2 in the second continuum), and
+    // those of the kind's further unknowns.
     const bool second_continuum = P.continuum_index == 1;
     GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
                  node_values_old.data());
     GatherColumn(P, second_continuum ? pressure2_index_new : primary_index_new,
                  node_values_new.data());
-    if (AssemblyKind == 11) GatherColumn(P, pressure2_index_new, pressure2_values.data());
-    if (AssemblyKind == 13)
-    {
-        GatherColumn(P, temperature_index_old, temperature_values_old.data(), 273.15);
-        GatherColumn(P, temperature_index_new, temperature_values_new.data(), 273.15);
-    }
-    if (AssemblyKind == 12) GatherColumn(P, saturation2_index_new, saturation2_values.data());
-    // 7. The coupled process's values.
+    const AssemblyKindRow& kind = Kind("PrepareElement");
+    if (kind.set_up.gather_values) (this->*kind.set_up.gather_values)();
+    // The coupled process's values.
     if (coupled_process)
     {
         GatherColumn(*coupled_process, coupled_index_old, coupled_values_old.data());
         GatherColumn(*coupled_process, coupled_index_new, coupled_values_new.data());
         const int code = coupled_process->type_code;
-        if (code == 1212 || code == 42)
+        if (code == TYPE_CODE_MULTI_PHASE_FLOW || code == TYPE_CODE_DEFORMATION_H2)
         {
             GatherColumn(*coupled_process, coupled_index_new + 2, pressure2_values.data());
             GatherColumn(*coupled_process, coupled_index_old + 2,
                          coupled_second_values_old.data());
         }
     }
+}
+
+void CFiniteElementStd::GatherSecondPressure()
+{
+    GatherColumn(*process, pressure2_index_new, pressure2_values.data());
+}
+
+void CFiniteElementStd::GatherSecondSaturation()
+{
+    GatherColumn(*process, saturation2_index_new, saturation2_values.data());
+}
+
+void CFiniteElementStd::GatherTemperatures()
+{
+    // In kelvin.
+    GatherColumn(*process, temperature_index_old, temperature_values_old.data(), 273.15);
+    GatherColumn(*process, temperature_index_new, temperature_values_new.data(), 273.15);
 }
 
 ElementMatrixStore* CFiniteElementStd::StoreOfElement() const
@@ -509,16 +549,16 @@ ElementMatrixStore* CFiniteElementStd::StoreOfElement() const
 void CFiniteElementStd::ConfigureElementMatrices()
 {
     const int n = corner_node_count;
-    const bool two_unknowns = AssemblyKind >= 11 && AssemblyKind <= 13;
-    const int b = two_unknowns ? 2 * n : n;
+    const AssemblyKindRow& kind = Kind("ConfigureElementMatrices");
+    const bool two_unknowns = kind.unknowns == 2;
+    const int b = kind.unknowns * n;
     auto own = [b](const std::unique_ptr<Math_Group::Matrix>& m, int cols = -1)
     {
         if (!m) return static_cast<Math_Group::Matrix*>(nullptr);
         m->SetLogicalSize(b, cols < 0 ? b : cols);
         return m.get();
     };
-    const bool advective = AssemblyKind == 5 || AssemblyKind == 6 || AssemblyKind == 10 ||
-                           AssemblyKind == 13;
+    const bool transport = kind.Has(AssemblyKindRow::TRANSPORT_MATRICES);
     const int strain_cols = all_node_count * coordinate_dimension;
     if (keeps_store_)
     {
@@ -530,11 +570,11 @@ void CFiniteElementStd::ConfigureElementMatrices()
         mass = store.mass.get();
         laplace = store.laplace.get();
         rhs = store.rhs.get();
-        // The advective matrices of the store, else the element's own.
+        // The transport matrices of the store, else the element's own.
         const bool stored = store.advection && store.storage && store.content;
-        advection = advective && stored ? store.advection.get() : own(own_advection_);
-        storage = advective && stored ? store.storage.get() : own(own_storage_);
-        content = advective && stored ? store.content.get() : own(own_content_);
+        advection = transport && stored ? store.advection.get() : own(own_advection_);
+        storage = transport && stored ? store.storage.get() : own(own_storage_);
+        content = transport && stored ? store.content.get() : own(own_content_);
         if (deformation_code > 0) strain_coupling = store.strain_coupling.get();
         if (deformation_code == 41) rhs_row_offset = all_node_count * coordinate_dimension;
     }
@@ -558,7 +598,7 @@ void CFiniteElementStd::ConfigureElementMatrices()
 void CFiniteElementStd::SetMaterialProperties()
 {
     const int g = mesh_element->material_group;
-    const bool two_continua_code = process->type_code == 22;
+    const bool two_continua_code = process->type_code == TYPE_CODE_RICHARDS_TWO_CONTINUA;
     const std::size_t media = medium_properties.size();
     auto medium_at = [&](long index)
     {
@@ -573,17 +613,22 @@ void CFiniteElementStd::SetMaterialProperties()
         m->element_object = this;
         return m;
     };
-    // 1. No solid properties exist in this build (the solid file is
-    // refused), so no solid is bound.
-    solid = nullptr;
-    // 2. The medium: group g, or 2g and 2g + 1 for the two continua.
+    // The solid of the group, where the solid file gives one (the kinds that
+    // need it stop without it).
+    solid = SolidOfGroup(g);
+    if (solid)
+    {
+        solid->process = process;
+        solid->current_element = this;
+    }
+    // The medium: group g, or 2g and 2g + 1 for the two continua.
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
     medium = medium_at(index);
     mesh_element->area = medium->geo_area;
     if (two_continua_code)
         second_medium = medium_at(process->continuum_index == 0 ? 2L * g + 1 : 2L * g);
-    // 3. The first fluid; 4. the liquid and the gas where the kind has both.
+    // The first fluid; the liquid and the gas where the process has both.
     fluid = fluid_properties.empty() ? nullptr : fluid_properties.front().get();
     if (two_fluid_kind_)
     {
@@ -592,6 +637,27 @@ void CFiniteElementStd::SetMaterialProperties()
         if (gas_fluid) gas_fluid->element = this;
     }
     if (fluid) fluid->element = this;
+}
+
+CSolidProperties& CFiniteElementStd::RequireSolid(const char* caller) const
+{
+    if (!solid)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " has material group " + std::to_string(mesh_element->material_group) +
+                      ", for which the solid file (.msp) gives no solid; the solid file holds " +
+                      std::to_string(solid_properties.size()) + " solids");
+    return *solid;
+}
+
+CompProperties& CFiniteElementStd::Component(const char* caller) const
+{
+    if (!component)
+        ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": " +
+                      process->TypeName() + " transports component " +
+                      std::to_string(process->component_index) +
+                      ", which the component file (.mcp) does not give");
+    return *component;
 }
 
 CFluidProperties& CFiniteElementStd::Fluid(const char* caller) const

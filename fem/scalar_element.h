@@ -8,22 +8,11 @@
 // for every element of its mesh: LoadElementGeometry makes an element current,
 // AssembleElement prepares and assembles it, CalcGPVelocities computes its
 // velocities. The object decides once, from the process type, its
-// ProcessLetter and AssemblyKind:
-//   kind  0  L  LIQUID_FLOW (and every letter not listed)
-//         2  G  GROUNDWATER_FLOW
-//         3  T  TWO_PHASE_FLOW
-//         5  H  HEAT_TRANSPORT
-//         6  M  MASS_TRANSPORT
-//         7  O  OVERLAND_FLOW
-//         8  R  RICHARDS_FLOW, RANDOM_WALK; F  FLUID_FLOW, FLUID_MOMENTUM, FLUX
-//        10  A  AIR_FLOW
-//        11  V  MULTI_PHASE_FLOW, DEFORMATION_H2
-//        12  P  PS_GLOBAL
-//        13  S  PTC_FLOW
-// Kinds 1 (U) and 4 (C) have letters that no process type begins with, kind 9
-// has none. Every coefficient routine switches on AssemblyKind. Kinds 11 to 13
-// have two unknowns per node: their element matrices hold 2n rows, block
-// (a, b) coupling unknown a with b.
+// ProcessLetter and AssemblyKind; the kind's row of the assembly-kind table
+// (fem/assembly_kinds.h) names the pieces below that its coefficients, its
+// element matrices, its velocities and its assembly use. Kinds 11 to 13 have
+// two unknowns per node: their element matrices hold 2n rows, block (a, b)
+// coupling unknown a with b.
 //
 // The object is the material models' evaluation point: the medium and the
 // fluids of the current element are bound to it, and they read the current
@@ -42,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "fem/assembly_kinds.h"
 #include "fem/element.h"
 #include "materials/evaluation_point.h"
 #include "processes/process.h"
@@ -50,6 +40,7 @@
 class CFluidProperties;
 class CMediumProperties;
 class CSolidProperties;
+class CompProperties;
 class ElementGPVelocity;
 class ElementMatrixStore;
 
@@ -82,6 +73,10 @@ public:
     // time_theta of the numerics of that process (of the own process for
     // null).
     double TimeWeight(const CNQProcess* p) const override;
+    ElementBinding Binding() const override;
+    double InterpolateBuffer(ElementNodeBuffer buffer) override;
+    double GaussPointTemperature() const override { return gp_temperature; }
+    void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
     // The coupled process and its columns, the deformation process and its
@@ -108,17 +103,52 @@ public:
     // loop; the element assemblies call it before they compute anything).
     static void RequireTimeStep(const CNQProcess& p);
 
+    // The row of the element's AssemblyKind; an AssemblyKind outside the
+    // table ends the run with "Fatal error in <routine>: No valid PCS type".
+    const AssemblyKindRow& Kind(const char* routine) const;
+
     // --- Coefficients at the current Gauss point (element_coefficients.cpp) ---
+    // The coefficients of the kind's row.
     double CalCoefMass();
     double CalCoefStorage();
     double CalCoefContent();
     double CalCoefAdvection();
+    // The coefficients that the rows name, by kind.
+    double ZeroCoefficient() { return 0.0; }
+    double UnitCoefficient() { return 1.0; }
+    double LiquidFlowMass();
+    double GroundwaterFlowMass();
+    double TwoPhaseFlowMass();
+    double HeatTransportMass();
+    double MassTransportMass();
+    double RichardsFlowMass();
+    double AirFlowMass();
+    double MassTransportStorage();
+    double MassTransportContent();
+    double HeatTransportAdvection();
+    double MassTransportAdvection() { return time_unit_factor; }
+    double AirFlowAdvection();
 
     // --- Laplace tensor and element matrices (laplace_tensor.cpp,
     // element_matrices.cpp) ---
-    // Fills mat for the kind; phase selects the phase of the two-phase kinds
-    // (0 for the Laplace matrix, 1 for velocities and gravity).
-    void LaplaceCoefficientTensor(int phase, int gauss_point_index);
+    // The linear shape functions at local_point, then the kind's conductance
+    // tensor into mat: phase 0 for the Laplace matrix, 1 for velocities and
+    // gravity; block 2a + b of the two-unknown kinds, 0 for one unknown.
+    void LaplaceCoefficientTensor(int phase, int block);
+    // The conductance tensors that the rows name, by kind (phase and block
+    // as for LaplaceCoefficientTensor; the dispersion tensors of heat and
+    // mass transport are those of the Gauss point gauss_point).
+    void LiquidFlowTensor(int phase, int block);
+    void GroundwaterFlowTensor(int phase, int block);
+    void TwoPhaseFlowTensor(int phase, int block);
+    void HeatTransportTensor(int phase, int block);
+    void MassTransportTensor(int phase, int block);
+    void OverlandFlowTensor(int phase, int block);
+    void RichardsFlowTensor(int phase, int block);
+    void AirFlowTensor(int phase, int block);
+    // The consistent or, when the numerics lump the mass, the lumped mass
+    // matrix of the kind's row.
+    void BuildKindMassMatrix();
     void BuildLumpedMassMatrix();
     void BuildMassMatrix();
     // These two add to their matrix; the caller zeroes it.
@@ -135,8 +165,36 @@ public:
     // The element terms of flux-corrected transport.
     void AssembleFCTTerms();
 
+    // --- Upwinding and SUPG (upwind_supg.cpp) ---
+    // The corner with the smallest new PRESSURE1 (phase 0) or PRESSURE1 plus
+    // PRESSURE_CAP (phase 1); only method 1 exists.
+    int UpwindElement(int method, int phase);
+    // The upwind shift in local coordinates from the centre velocities of
+    // both two-phase entries of the element.
+    void CalcUpwindDirection(double* shift);
+    // Makes Gauss point g current; weights[i] = grad_r N_i . shift.
+    void CalcUpwindWeights(int g, int r, int s, int t, const double* shift, double* weights);
+    // The element length of SUPG: a line's length, else by the numerics'
+    // length mode the shortest (1), mean (2) or longest edge.
+    double SUPGElementLength() const;
+    // The SUPG parameter tau at Gauss point g for the velocity v.
+    double CalcSUPGCoefficient(const double* v, int g);
+    // tau and the weights grad N_i . v (global derivatives as last
+    // evaluated).
+    void CalcSUPGWeightingFunction(const double* velocity, int g, double& tau, double* weights);
+
     // --- Assembly (element_assembly.cpp) ---
+    // PrepareElement, the assembly steps of the kind's row, then the
+    // element-matrix dump of a process that writes one.
     void AssembleElement();
+    // Assembly steps that the rows name, by kind.
+    void AssembleTwoPhaseFlow();
+    void AssembleOverlandFlow();
+    void AssemblePSGlobalThetaScheme();
+    void AssembleCapillaryPressureTerms();
+    // Kinds 1 and 4: nothing can be assembled; each ends the run.
+    [[noreturn]] void AssembleUnknownKind();
+    [[noreturn]] void CopySaturationValues();
     // (M/dt + theta K) u_new = (M/dt - (1 - theta) K) u_old, theta from the
     // nonlinear relaxation of the numerics.
     void AssembleThetaScheme();
@@ -154,6 +212,17 @@ public:
 
     // --- Gauss-point velocities (gauss_point_velocities.cpp) ---
     void CalcGPVelocities();
+    // The velocity pieces that the rows name, by kind: the node values whose
+    // gradient drives each phase (returning the element's velocity record),
+    // and the gravity added to the gradients (rho of the first fluid and
+    // rho g).
+    ElementGPVelocity& SinglePhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& TwoPhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& MultiPhaseVelocityValues(ElementGPVelocity& V);
+    ElementGPVelocity& PSGlobalVelocityValues(ElementGPVelocity& V);
+    void SinglePhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
+    void MultiPhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
+    void PSGlobalVelocityGravity(double rho, double rho_g, double* G1, double* G2);
     // The velocity at the element centre (gradient of the first Gauss
     // point) into the centre buffer of the element's velocity record; the
     // Gauss-point velocities stay.
@@ -164,6 +233,14 @@ public:
     // into the process's VELOCITY_X1.. (and, for the two-phase codes,
     // VELOCITY_X2..) columns.
     void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int component);
+    // The element's share of the node saturations: the saturation of the
+    // capillary pressure -PRESSURE1 at the Gauss points, extrapolated to the
+    // nodes and added (over the elements at the node) into the new
+    // SATURATION1 column, at most 1.
+    void CalcTwoPhaseSecondaryValues();
+    // The element's share of the node permeabilities (the tensor's
+    // diagonal) and porosity, by the process's heterogeneous output mode.
+    void CalcNodalPermeabilityPorosity();
     // The ECLIPSE transfer: needs the process's ECLIPSE coupling, which this
     // build does not have (refuses).
     std::string InterpolateGPVelocitiesEclipse(const std::string& line, int phase_index,
@@ -184,14 +261,10 @@ public:
 
     // --- Terms of kinds whose material models come later
     // (later_element_terms.cpp); each refuses with a message ---
-    void CalcUpwindDirection(double* shift);
-    void CalcUpwindWeights(int gauss_point_index, int r, int s, int t, const double* shift,
-                           double* weights);
-    void CalcSUPGWeightingFunction(const double* velocity, int gauss_point_index, double& tau,
-                                   double* weights);
     void CalCoefLaplaceMultiPhase(int phase, int block);
     void CalCoefLaplacePSGlobal(int phase, int block);
-    void CalCoefLaplacePTC(int block);
+    // One phase: phase is not read.
+    void CalCoefLaplacePTC(int phase, int block);
     void CalCoefLaplaceTwoPhase(int phase);
     void AssembleBlockMassMultiPhase();
     void AssembleLumpedBlockMassMultiPhase();
@@ -201,15 +274,46 @@ public:
     void AssembleAdvectionPTC();
     void AssembleContinuumExchange();
     void AssembleOverlandNewton();
-    void AssembleRichardsVapourTerms();
-    void AssemblePressureWorkRHS();
-    void AssembleEvaporationRHS();
-    void AssembleThermalAirFlowRHS();
-    void AssembleThermalMultiPhaseRHS();
     void AssembleCapillaryPressureRHS();
     void AssemblePSGlobalRHS();
+    // The terms below are assembly steps of the rows that apply only under a
+    // condition; without it they return at once. With a vapour-diffusion
+    // medium ($DIFFUSION 273):
+    void AssembleRichardsVapourTerms();
+    // ... and a coupled process:
+    void AssembleThermalAirFlowRHS();
+    void AssembleThermalMultiPhaseRHS();
+    // ... and a first fluid of the mixture density model and a coupled
+    // process:
+    void AssemblePressureWorkRHS();
+    // With the vapour-transport evaporation model ($EVAPORATION 647):
+    void AssembleEvaporationRHS();
+    // With a deformation process:
     void AssembleStrainCoupling();
     void AssembleMultiPhaseStrainCoupling();
+
+    // --- Set-up pieces that the rows name, by kind (scalar_element.cpp) ---
+    // The node-value columns and buffers read by the constructor.
+    void BindLiquidFlowColumns(CNQProcess& P);
+    void BindGroundwaterFlowColumns(CNQProcess& P);
+    void BindHeatTransportColumns(CNQProcess& P);
+    void BindMassTransportColumns(CNQProcess& P);
+    void BindOverlandFlowBuffers(CNQProcess& P);
+    void BindRichardsFlowColumns(CNQProcess& P);
+    void BindAirFlowColumns(CNQProcess& P);
+    void BindMultiPhaseFlowColumns(CNQProcess& P);
+    void BindPSGlobalColumns(CNQProcess& P);
+    void BindPTCFlowColumns(CNQProcess& P);
+    // The coupled process and its columns (SetCouplingProcesses).
+    void CoupleToHeatTransport();
+    void CoupleToFlow();
+    void CoupleMassTransport();
+    void CoupleTwoPhasePartner();
+    void CoupleToMassTransport();
+    // The node values of the second unknown (PrepareElement).
+    void GatherSecondPressure();
+    void GatherSecondSaturation();
+    void GatherTemperatures();
 
     // --- Members ---
     bool newton = false;  // the nonlinear method is exactly "NEWTON_RAPHSON"
@@ -238,6 +342,8 @@ public:
     CFluidProperties* gas_fluid = nullptr;
     CMediumProperties* medium = nullptr;
     CMediumProperties* second_medium = nullptr;
+    // The transported component of a MASS_TRANSPORT process (not owned).
+    CompProperties* component = nullptr;
     CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
@@ -269,6 +375,7 @@ public:
     Math_Group::Matrix* strain_coupling = nullptr;
     Math_Group::Matrix* rhs = nullptr;
     Math_Group::DiagonalMatrix* fct_diagonal = nullptr;
+    // The kind's number: the row of the assembly-kind table it uses.
     int AssemblyKind = 0;
     bool head_form = false;  // the equation is written in hydraulic head
     std::array<double, kDoubleBuffer> rhs_buffer{};
@@ -309,12 +416,26 @@ private:
     // (K = T K_l T^t) when rotate is set or the medium has no tensor of the
     // mesh's dimension.
     void PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const;
+    // The stress factors of the medium's permeability on the diagonal of K.
+    void ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const;
     // The coupled process's temperature at the point plus shift, or the
     // fluid's reference temperature without a coupled process.
     double CoupledValueOrReference(const double* values, double shift,
                                    const CFluidProperties& f) const;
-    void LiquidFlowTensor();
-    void OverlandFlowTensor();
+    // The coefficient of the term of the kind's row; a kind without that
+    // term ends the run ("Fatal error in <routine>: No valid PCS type").
+    double KindCoefficient(AssemblyKindRow::Coefficient AssemblyKindRow::Coefficients::*term,
+                           const char* routine);
+    // The poroelastic storage S + B of the medium.
+    double StorageWithDeformation(CMediumProperties& m);
+    // The medium diffuses vapour ($DIFFUSION 273).
+    bool VapourDiffusion() const;
+    // The velocity, block-offset and two-unknown columns of the set-up.
+    void BindVelocityColumns(CNQProcess& P);
+    void BindBlockOffsets(CNQProcess& P);
+    void BindTwoUnknownColumns(CNQProcess& P);
+    // Couples other's column name; false (nothing changed) without other.
+    bool CoupleTo(CNQProcess* other, const char* name);
 
     // The global rows of the element's equations, unknown after unknown:
     // each block of a two-unknown kind at its equation offset, one unknown
@@ -332,6 +453,29 @@ private:
     double GravityFactor(double rho) const;
     // rhs_buffer += laplace v, into the global and element right-hand sides.
     void AddLaplaceTimes(const double* v);
+
+    // The solid of the current element; none ends the run naming element and
+    // material group.
+    CSolidProperties& RequireSolid(const char* caller) const;
+    // The component of a MASS_TRANSPORT process; none ends the run.
+    CompProperties& Component(const char* caller) const;
+    // The saturation factor of the component's phase at the level (0 old, 1
+    // new): S of the flow for the liquid, 1 - S for the gas, 1 otherwise.
+    double PhaseSaturation(const CompProperties& c, int level) const;
+    // The new gas pressure at the point; not positive ends the run.
+    double GasPressure(const char* caller);
+
+    // Gauss-to-node extrapolation of the current element: the slot of Gauss
+    // point g (its number, or on quadrilaterals and hexahedra the corner it
+    // stands for; -1 for none); the elements at each corner into
+    // node_work_buffer; node values from values by slot (and by point, for
+    // the mean of a rule that fills too few corners).
+    int ExtrapolationSlot(int g);
+    void NodeWeights();
+    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // Adds values[i] / elements at node i into the column of every corner
+    // node, at most cap.
+    void AddNodeShares(CNQProcess& p, int column, const double* values, double cap);
 
     // The node values of the velocity computation into rhs_buffer; the
     // element's velocity record.
@@ -384,7 +528,10 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
-    // Size of the element matrices: 40 for P, S, V, else 20.
+    // SUPG weights the element matrices ($ELE_SUPG; heat and mass transport
+    // only).
+    bool supg_ = false;
+    // Size of the element matrices: 20 per unknown of a node.
     int matrix_capacity_ = kNodeBuffer;
 };
 

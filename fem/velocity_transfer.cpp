@@ -24,15 +24,78 @@ namespace
 }
 }  // namespace
 
+int CFiniteElementStd::ExtrapolationSlot(int g)
+{
+    // The Gauss point's number, or on quadrilaterals and hexahedra the corner
+    // it stands for (only the outermost points of each direction do).
+    if (mesh_element->type != MshElemType::QUAD && mesh_element->type != MshElemType::HEX)
+        return g;
+    int r, s, t;
+    SetGaussPoint(g, r, s, t);
+    const int per_direction = gauss_points_per_direction;
+    auto outer = [per_direction](int index) { return index == 0 || index == per_direction - 1; };
+    const bool hex = mesh_element->type == MshElemType::HEX;
+    if (!outer(r) || !outer(s) || (hex && !outer(t))) return -1;
+    const int slot = GetLocalIndex(r, s, t);
+    return slot >= 0 && slot < corner_node_count ? slot : -1;
+}
+
+void CFiniteElementStd::NodeWeights()
+{
+    for (int i = 0; i < corner_node_count; ++i)
+        node_work_buffer[i] =
+            static_cast<double>(mesh_element->nodes[i]->connected_elements.size());
+}
+
+void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point, int filled,
+                                     double* nodes)
+{
+    const int n = corner_node_count;
+    const bool by_corner = mesh_element->type == MshElemType::QUAD ||
+                           mesh_element->type == MshElemType::HEX;
+    if (by_corner) ExtrapolationScale();
+    const bool tet = mesh_element->type == MshElemType::TET;
+    const bool line = mesh_element->type == MshElemType::LINE;
+    // A one-point rule leaves the corners of a quadrilateral or hexahedron
+    // without values: the mean of the Gauss values stands for them.
+    double mean = 0.0;
+    if (extrapolation_method == 2)
+        mean = AverageOfGaussValues(slots);
+    else if (by_corner && filled < n)
+    {
+        for (int g = 0; g < gauss_point_count; ++g) mean += by_point[g] / gauss_point_count;
+    }
+    else
+    {
+        // The shape functions at the extrapolation point of the node times
+        // the Gauss values (tetrahedra: without their first point).
+        const int offset = tet ? 1 : 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (line)
+                // Node i at r = -+1: its position seen from the two Gauss
+                // points, the first of which lies at +r_g
+                local_point = {-(i == 0 ? -1.0 : 1.0) / GaussLegendrePoint(2, 0), 0.0, 0.0, 0.0};
+            else
+                SetExtrapolationPoint(i);
+            EvaluateShapeFunctions(1);
+            double value = 0.0;
+            for (int k = 0; k < n; ++k) value += shape_linear[k] * slots[k + offset];
+            nodes[i] = value;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) nodes[i] = mean;
+}
+
 void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
 {
     if (c < 0 || c > 2 || velocity_indices[c] < 0)
         ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
                       P.TypeName() + " has no node velocity column for component " +
                       std::to_string(c));
-    // 1. The second phase of the two-phase codes.
-    const int code = P.type_code;
-    const bool second = code == 42 || code == 1212 || code == 1313;
+    // The second phase of the two-phase processes.
+    const bool second = IsTwoPhaseVelocityCode(P.type_code);
     int second_column = -1;
     if (second)
     {
@@ -47,96 +110,34 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
                       std::to_string(element_index) + " holds fewer than its " +
                       std::to_string(gauss_point_count) + " Gauss points");
     const int n = corner_node_count;
-    // 2. Node weights: the elements at each node.
-    for (int i = 0; i < n; ++i)
-        node_work_buffer[i] =
-            static_cast<double>(mesh_element->nodes[i]->connected_elements.size());
-
-    // 3. The Gauss values by slot: the Gauss point's number, or on
-    // quadrilaterals and hexahedra the corner it stands for (only the
-    // outermost points of each direction do).
-    const bool by_corner = mesh_element->type == MshElemType::QUAD ||
-                           mesh_element->type == MshElemType::HEX;
-    double values[64] = {};
-    double values2[64] = {};
-    int corners_filled = 0;
-    const int per_direction = gauss_points_per_direction;
+    NodeWeights();
+    // The Gauss values by slot and by point.
+    double slots[64] = {}, slots2[64] = {}, points[64] = {}, points2[64] = {};
+    int filled = 0;
     for (int g = 0; g < gauss_point_count && g < 64; ++g)
     {
-        int slot = g;
-        if (by_corner)
-        {
-            int r, s, t;
-            SetGaussPoint(g, r, s, t);
-            auto outer = [per_direction](int index)
-            { return index == 0 || index == per_direction - 1; };
-            const bool hex = mesh_element->type == MshElemType::HEX;
-            if (!outer(r) || !outer(s) || (hex && !outer(t))) continue;
-            slot = GetLocalIndex(r, s, t);
-            if (slot < 0 || slot >= n) continue;
-            ++corners_filled;
-        }
-        values[slot] = time_unit_factor * V.At(c, g);
-        if (second) values2[slot] = time_unit_factor * V.second_phase_velocity.At(c, g);
+        points[g] = time_unit_factor * V.At(c, g);
+        if (second) points2[g] = time_unit_factor * V.second_phase_velocity.At(c, g);
+        const int slot = ExtrapolationSlot(g);
+        if (slot < 0) continue;
+        ++filled;
+        slots[slot] = points[g];
+        slots2[slot] = points2[g];
     }
-    if (by_corner) ExtrapolationScale();
-
-    // 4. Node values: the shape functions at the extrapolation point of the
-    // node times the Gauss values (tetrahedra: without their first point),
-    // or the mean of the Gauss values.
-    const bool tet = mesh_element->type == MshElemType::TET;
-    const bool line = mesh_element->type == MshElemType::LINE;
-    // A one-point rule leaves the corners of a quadrilateral or hexahedron
-    // without values: the mean of the Gauss values stands for them.
-    const bool mean = extrapolation_method == 2 || (by_corner && corners_filled < n);
-    double mean1 = 0.0, mean2 = 0.0;
-    if (extrapolation_method == 2)
-    {
-        mean1 = AverageOfGaussValues(values);
-        mean2 = AverageOfGaussValues(values2);
-    }
-    else if (mean)
-    {
-        for (int g = 0; g < gauss_point_count; ++g)
-        {
-            mean1 += time_unit_factor * V.At(c, g) / gauss_point_count;
-            if (second)
-                mean2 += time_unit_factor * V.second_phase_velocity.At(c, g) / gauss_point_count;
-        }
-    }
-    const int offset = tet ? 1 : 0;
+    double nodes[kNodeBuffer], nodes2[kNodeBuffer];
+    SlotsToNodes(slots, points, filled, nodes);
+    if (second) SlotsToNodes(slots2, points2, filled, nodes2);
+    // The element's share of the node's mean.
     for (int i = 0; i < n; ++i)
     {
-        double value = 0.0, value2 = 0.0;
-        if (mean)
-        {
-            value = mean1;
-            value2 = mean2;
-        }
-        else if (extrapolation_method == 0)
-        {
-            if (line)
-                // Node i at r = -+1: its position seen from the two Gauss
-                // points, the first of which lies at +r_g
-                local_point = {-(i == 0 ? -1.0 : 1.0) / GaussLegendrePoint(2, 0), 0.0, 0.0, 0.0};
-            else
-                SetExtrapolationPoint(i);
-            EvaluateShapeFunctions(1);
-            for (int k = 0; k < n; ++k)
-            {
-                value += shape_linear[k] * values[k + offset];
-                value2 += shape_linear[k] * values2[k + offset];
-            }
-        }
-        // 5. The element's share of the node's mean.
         const double weight = node_work_buffer[i];
         if (weight <= 0.0) continue;
         const long node = node_indices[i];
         P.StoreNodeValue(node, velocity_indices[c],
-                         P.FetchNodeValue(node, velocity_indices[c]) + value / weight);
+                         P.FetchNodeValue(node, velocity_indices[c]) + nodes[i] / weight);
         if (second)
             P.StoreNodeValue(node, second_column,
-                             P.FetchNodeValue(node, second_column) + value2 / weight);
+                             P.FetchNodeValue(node, second_column) + nodes2[i] / weight);
     }
 }
 

@@ -3,6 +3,19 @@
 #include "control/base/messages.h"
 #include "processes/process.h"
 
+double MaterialEvaluationPoint::InterpolateBuffer(ElementNodeBuffer)
+{
+    ExitWithError("Error in MaterialEvaluationPoint: a heat or transport model is evaluated at "
+                  "element " +
+                  std::to_string(ElementIndex()) + ", which has no node-value buffers");
+}
+
+void MaterialEvaluationPoint::GaussPointVelocity(int, int, double*) const
+{
+    ExitWithError("Error in MaterialEvaluationPoint: a dispersion model is evaluated at element " +
+                  std::to_string(ElementIndex()) + ", which has no Gauss-point velocities");
+}
+
 VariableBinding BindVariable(const std::string& name)
 {
     VariableBinding binding;

@@ -11,11 +11,55 @@
 #include <vector>
 
 class CNQProcess;
+class CFluidProperties;
+class CMediumProperties;
+class CSolidProperties;
+
+// The node-value buffers of a scalar element that the heat and transport
+// models read at the Gauss point: the old and new level of the element's own
+// primary variable, both levels of the coupled flow process's first
+// variable, its second variable (the gas pressure of the two-phase type
+// codes) and the old absolute temperature of PTC_FLOW.
+enum class ElementNodeBuffer
+{
+    OwnOld,
+    OwnNew,
+    CoupledOld,
+    CoupledNew,
+    SecondPressure,
+    TemperatureOld
+};
+
+// The material objects and processes a scalar element bound for its current
+// element (none bound: all null).
+struct ElementBinding
+{
+    CSolidProperties* solid = nullptr;
+    CFluidProperties* fluid = nullptr;      // the liquid
+    CFluidProperties* gas_fluid = nullptr;  // the gas, where the kind has one
+    CMediumProperties* medium = nullptr;
+    CNQProcess* process = nullptr;          // the element's own process
+    CNQProcess* coupled_process = nullptr;  // its coupled flow (or heat) process
+};
 
 class MaterialEvaluationPoint
 {
 public:
     virtual ~MaterialEvaluationPoint() = default;
+
+    // --- What the heat and transport models read of a scalar element ---
+    // The binding of the current element.
+    virtual ElementBinding Binding() const { return ElementBinding(); }
+    // A node-value buffer interpolated at the current Gauss point; an
+    // evaluation point without buffers ends the run.
+    virtual double InterpolateBuffer(ElementNodeBuffer buffer);
+    // The temperature the element's coefficients last put at the Gauss
+    // point (gp_temperature).
+    virtual double GaussPointTemperature() const { return 0.0; }
+    // The velocity (3 components) of Gauss point g of the current element
+    // for the phase code 0 (liquid) or 10 (gas); an evaluation point
+    // without velocities ends the run.
+    virtual void GaussPointVelocity(int g, int phase_code, double* v) const;
 
     // Index of the current mesh element.
     virtual long ElementIndex() const = 0;

@@ -8,6 +8,7 @@
 #include "control/base/functions.h"
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
+#include "materials/real_gas_eos.h"
 #include "materials/water_if97.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
@@ -16,13 +17,8 @@ namespace
 {
 // Universal gas constant in J/(kmol K), with molar masses in kg/kmol.
 constexpr double kGasConstant = 8314.41;
-
-[[noreturn]] void RefuseRealGasModel(const std::string& who)
-{
-    ExitWithError(who +
-                  " needs the real-gas equations of state, which this build of pmx does "
-                  "not compute yet");
-}
+// Tolerance of the density root search of model 13, kg/m^3.
+constexpr double kDensitySearchTolerance = 1.0e-8;
 }  // namespace
 
 double CFluidProperties::DensityAt(int model, double p, double T, double C)
@@ -31,51 +27,56 @@ double CFluidProperties::DensityAt(int model, double p, double T, double C)
     int valid = 0;
     switch (model)
     {
-        case 0:
+        case DENSITY_CURVE:
             return CurveValue(0, 0, p, valid);
-        case 1:
+        case DENSITY_CONSTANT:
             return rho0;
         // rho0 (1 + beta_p (p+ - p0))
-        case 2:
+        case DENSITY_LINEAR_PRESSURE:
             return rho0 *
                    (1.0 + density_pressure_coefficient * (std::max(p, 0.0) - reference_pressure));
         // rho0 (1 + beta_C (C+ - C0))
-        case 3:
+        case DENSITY_LINEAR_CONCENTRATION:
             return rho0 * (1.0 + density_concentration_coefficient *
                                      (std::max(C, 0.0) - reference_concentration));
         // rho0 (1 + beta_T (T+ - T0))
-        case 4:
+        case DENSITY_LINEAR_TEMPERATURE:
             return rho0 * (1.0 + density_temperature_coefficient *
                                      (std::max(T, 0.0) - reference_temperature));
-        case 5:
+        case DENSITY_LINEAR_CONCENTRATION_TEMPERATURE:
             return rho0 *
                    (1.0 +
                     density_concentration_coefficient *
                         (std::max(C, 0.0) - reference_concentration) +
                     density_temperature_coefficient * (std::max(T, 0.0) - reference_temperature));
-        case 6:
+        case DENSITY_LINEAR_PRESSURE_TEMPERATURE:
             return rho0 *
                    (1.0 + density_pressure_coefficient * (std::max(p, 0.0) - reference_pressure) +
                     density_temperature_coefficient * (std::max(T, 0.0) - reference_temperature));
         // ideal gas: M p / (R T)
-        case 7:
+        case DENSITY_IDEAL_GAS:
             return molar_mass * p / (kGasConstant * T);
-        case 8:
+        case DENSITY_WATER_IF97:
             return WaterDensityIF97(p, T, C);
-        case 10:
+        case DENSITY_FUNCTION_TABLE:
             return FunctionTableValue2D(T, p, fluid_name, valid);
-        case 11:
-            RefuseRealGasModel(Who("Density", "density", model) + " (Redlich-Kwong)");
-        case 12:
-            RefuseRealGasModel(Who("Density", "density", model) + " (Peng-Robinson)");
-        case 13:
-            RefuseRealGasModel(Who("Density", "density", model) +
-                               " (free-energy equation of state)");
-        case 14:
-            RefuseRealGasModel(Who("Density", "density", model) + " (component mixture)");
-        case 15:
-            RefuseRealGasModel(Who("Density", "density", model) +
-                               " (Peng-Robinson with super-compressibility)");
+        case DENSITY_REDLICH_KWONG:
+            return RedlichKwongDensityOfFluid(T, p, fluid_id);
+        case DENSITY_PENG_ROBINSON:
+            return PengRobinsonDensityOfFluid(T, p, fluid_id);
+        case DENSITY_FREE_ENERGY:
+            return zbrent(T, p, fluid_id, kDensitySearchTolerance);
+        // component mixture at the element C: M_mix p / (z R T)
+        case DENSITY_MIXTURE:
+        {
+            const long e = static_cast<long>(C);
+            return ComponentMixtureProperty(5, e, p, T) * p /
+                   (MixturePengRobinsonCompressibility(e, p, T) * kGasConstant * T);
+        }
+        // Peng-Robinson with the molar mass of "$SUPER_COMPRESSIBILITY": M p / (z R T)
+        case DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE:
+            return super_compressibility[4] * p /
+                   (PengRobinsonCompressibility(p, T) * kGasConstant * T);
         default:
             break;
     }
@@ -88,13 +89,13 @@ double CFluidProperties::Density(double* values)
     if (!values) return DensityFromPrimaryVariables(LoadPrimaryVariableValues(density_variables));
     switch (density_model)
     {
-        case 10:
-        case 11:
-        case 12:
+        case DENSITY_FUNCTION_TABLE:
+        case DENSITY_REDLICH_KWONG:
+        case DENSITY_PENG_ROBINSON:
             // Isothermal runs evaluate at the reference temperature.
             if (!heat_transport_present) values[1] = reference_temperature;
             break;
-        case 18:
+        case DENSITY_PHASE_TRANSITION:
             values[2] = phase;
             return PhaseTransitionValue(static_cast<long>(values[0]), static_cast<long>(values[1]),
                                         phase, 0);
@@ -114,34 +115,42 @@ double CFluidProperties::DensityFromPrimaryVariables(int loaded)
     auto who = [&] { return Who("Density", "density", density_model); };
     switch (density_model)
     {
-        case 0:
-        case 1:
+        case DENSITY_CURVE:
+        case DENSITY_CONSTANT:
             return DensityAt(density_model, x[0], 0.0, 0.0);
-        case 2:
+        case DENSITY_LINEAR_PRESSURE:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(2, x[0], 0.0, 0.0);
-        case 3:
+            return DensityAt(DENSITY_LINEAR_PRESSURE, x[0], 0.0, 0.0);
+        case DENSITY_LINEAR_CONCENTRATION:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(3, 0.0, 0.0, x[0]);
-        case 4:
+            return DensityAt(DENSITY_LINEAR_CONCENTRATION, 0.0, 0.0, x[0]);
+        case DENSITY_LINEAR_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 1);
-            return DensityAt(4, 0.0, x[0], 0.0);
-        case 5:
+            return DensityAt(DENSITY_LINEAR_TEMPERATURE, 0.0, x[0], 0.0);
+        case DENSITY_LINEAR_CONCENTRATION_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(5, 0.0, x[1], x[0]);
-        case 6:
+            return DensityAt(DENSITY_LINEAR_CONCENTRATION_TEMPERATURE, 0.0, x[1], x[0]);
+        case DENSITY_LINEAR_PRESSURE_TEMPERATURE:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(6, x[0], x[1], 0.0);
-        case 7:
-        case 10:
+            return DensityAt(DENSITY_LINEAR_PRESSURE_TEMPERATURE, x[0], x[1], 0.0);
+        case DENSITY_IDEAL_GAS:
+        case DENSITY_FUNCTION_TABLE:
             RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
             return DensityAt(density_model, x[0], T_or_T0, 0.0);
-        case 8:
+        case DENSITY_WATER_IF97:
             RequireLoadedVariables(who, density_variables, loaded, 2);
-            return DensityAt(8, x[0], x[1], x[2]);
-        case 13:
+            return DensityAt(DENSITY_WATER_IF97, x[0], x[1], x[2]);
+        case DENSITY_REDLICH_KWONG:
+        case DENSITY_PENG_ROBINSON:
+        case DENSITY_FREE_ENERGY:
+        case DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE:
+            RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
             return DensityAt(density_model, x[0], T_or_T0, 0.0);
-        case 18:
+        case DENSITY_MIXTURE:
+            // The mixture at the current element of the bound element object.
+            RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
+            return DensityAt(DENSITY_MIXTURE, x[0], T_or_T0, BoundElementIndex("Density"));
+        case DENSITY_PHASE_TRANSITION:
             return PhaseTransitionValue(BoundElementIndex("Density"), 0, phase, 0);
         default:
             return DensityAt(density_model, x[0], x[1], x[2]);
@@ -228,16 +237,17 @@ namespace
 {
 // By the compressibility model: 1 the step itself as a constant derivative,
 // 3 (rho(x + h/2) - rho(x - h/2)) / h with given values, where slot 0 is the
-// pressure and slot 1 the temperature; 0 otherwise and for p < 0.
+// pressure and slot 1 the temperature and the concentration slot holds the
+// given value; 0 otherwise and for p < 0.
 double CompressibilityDerivative(CFluidProperties& fluid, int model, int step, double p, double T,
-                                 int slot)
+                                 int slot, double concentration)
 {
     if (p < 0.0) return 0.0;
     if (model == 1) return step;
     if (model != 3) return 0.0;
     const double h = step;
-    double plus[3] = {p, T, 0.0};
-    double minus[3] = {p, T, 0.0};
+    double plus[3] = {p, T, concentration};
+    double minus[3] = {p, T, concentration};
     plus[slot] += 0.5 * h;
     minus[slot] -= 0.5 * h;
     return (fluid.Density(plus) - fluid.Density(minus)) / h;
@@ -246,12 +256,16 @@ double CompressibilityDerivative(CFluidProperties& fluid, int model, int step, d
 
 double CFluidProperties::DensityPressureDerivative(double p, double T)
 {
-    return CompressibilityDerivative(*this, compressibility_pressure_model,
-                                     compressibility_pressure_step, p, T, 0);
+    const int model = compressibility_pressure_model;
+    return CompressibilityDerivative(
+        *this, model, compressibility_pressure_step, p, T, 0,
+        model == 3 ? MixtureElementSlot("DensityPressureDerivative") : 0.0);
 }
 
 double CFluidProperties::DensityTemperatureDerivative(double p, double T)
 {
-    return CompressibilityDerivative(*this, compressibility_temperature_model,
-                                     compressibility_temperature_step, p, T, 1);
+    const int model = compressibility_temperature_model;
+    return CompressibilityDerivative(
+        *this, model, compressibility_temperature_step, p, T, 1,
+        model == 3 ? MixtureElementSlot("DensityTemperatureDerivative") : 0.0);
 }

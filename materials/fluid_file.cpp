@@ -113,7 +113,10 @@ void ReadDensity(CFluidProperties& f, KeywordFile& file, const char* keyword)
         case 14:
             ReadFunctionDensityWords(f, v, file, keyword);
             break;
-        case 15:
+        case 15:  // Peng-Robinson: the temperature is T0 without heat transport
+            names = {"PRESSURE1"};
+            AppendTemperatureWithHeat(names);
+            break;
         case 18:
             break;
         default:
@@ -164,7 +167,10 @@ void ReadViscosity(CFluidProperties& f, KeywordFile& file, const char* keyword)
             names.push_back(a);
             if (heat_transport_present) names.push_back(b);
             break;
-        case 10:
+        case 10:  // mixture: the temperature is T0 without heat transport
+            names = {"PRESSURE1"};
+            AppendTemperatureWithHeat(names);
+            break;
         case 18:
             break;
         default:
@@ -205,6 +211,10 @@ void ReadHeatCapacity(CFluidProperties& f, KeywordFile& file, const char* keywor
             f.heat_capacity_variables = {"PRESSURE1", "TEMPERATURE1", "SATURATION1"};
             f.enthalpy_variables = {"TEMPERATURE1"};
             break;
+        case 10:  // mixture: the temperature is T0 without heat transport
+            f.heat_capacity_variables = {"PRESSURE1"};
+            AppendTemperatureWithHeat(f.heat_capacity_variables);
+            break;
         default:
             break;
     }
@@ -231,6 +241,10 @@ void ReadHeatConductivity(CFluidProperties& f, KeywordFile& file, const char* ke
         case 3:
             ReadEosVariableWords(v, a, b);
             f.heat_conductivity_variables = {a, b};
+            break;
+        case 10:  // mixture: the temperature is T0 without heat transport
+            f.heat_conductivity_variables = {"PRESSURE1"};
+            AppendTemperatureWithHeat(f.heat_conductivity_variables);
             break;
         default:
             break;
@@ -321,7 +335,11 @@ bool MFPRead(const std::string& base_path)
     std::string line;
     while (file.GetLine(line))
     {
-        if (HoldsKeyword(line, "#STOP")) return true;
+        if (HoldsKeyword(line, "#STOP"))
+        {
+            MFPCheckEquationOfStateData();
+            return true;
+        }
         if (!HoldsKeyword(line, "#FLUID_PROPERTIES")) continue;
         if (fluid_properties.size() >= static_cast<std::size_t>(kMaxFluidPhases))
             MaterialInputError("Error in MFPRead", file, "#FLUID_PROPERTIES",
@@ -336,5 +354,6 @@ bool MFPRead(const std::string& base_path)
         file.Seek(end);
     }
     if (fluid_properties.empty()) ExitWithError("Error in MFPRead: no MFP data in " + file.Path());
+    MFPCheckEquationOfStateData();
     return true;
 }

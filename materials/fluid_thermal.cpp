@@ -1,26 +1,21 @@
 // Specific heat capacity, heat conductivity, enthalpy and the apparent heat
 // capacity with latent heat of a fluid.
 #include <cmath>
+#include <string>
 
 #include "control/base/curves.h"
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "materials/real_gas_eos.h"
 #include "materials/water_if97.h"
-
-namespace
-{
-[[noreturn]] void RefuseMixture(const std::string& who)
-{
-    ExitWithError(who +
-                  " needs the component mixture rules, which this build of pmx does not "
-                  "compute yet");
-}
-}  // namespace
+#include "processes/process.h"
 
 double CFluidProperties::SpecificHeatCapacity(double* values)
 {
-    // Only model 2 reads node values.
-    return Evaluate(values, heat_capacity_variables, heat_capacity_model == 2,
+    // Only models 2 and 10 read node values.
+    return Evaluate(values, heat_capacity_variables,
+                    heat_capacity_model == 2 || heat_capacity_model == 10,
                     &CFluidProperties::SpecificHeatCapacityModel);
 }
 
@@ -48,7 +43,9 @@ double CFluidProperties::SpecificHeatCapacityModel(ValueSource source, int loade
                 CurveValue(heat_capacity_curve, 0, heat_capacity_curve_temperature, valid);
             break;
         case 10:
-            RefuseMixture(who());
+            specific_heat_capacity = MixtureOfElement(7, source, loaded, heat_capacity_variables,
+                                                      "SpecificHeatCapacity", "heat capacity");
+            break;
         default:
             break;
     }
@@ -57,8 +54,8 @@ double CFluidProperties::SpecificHeatCapacityModel(ValueSource source, int loade
 
 double CFluidProperties::HeatConductivity(double* values)
 {
-    // Only model 2 reads node values here; model 3 refuses.
-    return Evaluate(values, heat_conductivity_variables, heat_conductivity_model == 2,
+    const int model = heat_conductivity_model;
+    return Evaluate(values, heat_conductivity_variables, model == 2 || model == 3 || model == 10,
                     &CFluidProperties::HeatConductivityModel);
 }
 
@@ -79,15 +76,45 @@ double CFluidProperties::HeatConductivityModel(ValueSource source, int loaded)
                                                        primary_variable[2]);
             break;
         case 3:
-            ExitWithError(who() +
-                          " needs the real-gas equations of state, which this build of pmx "
-                          "does not compute yet");
+        {
+            // The correlation of the fluid's equation of state, at the
+            // density of the node values (always); isothermal runs take the
+            // reference temperature.
+            if (source == ValueSource::NodeValues)
+                RequireLoadedVariables(who, heat_conductivity_variables, loaded,
+                                       heat_transport_present ? 2 : 1);
+            const double T = source == ValueSource::Given || heat_transport_present
+                                 ? primary_variable[1]
+                                 : reference_temperature;
+            const double rho = Density();
+            heat_conductivity = HeatConductivityByFluidType(rho, T, fluid_id);
+            break;
+        }
         case 10:
-            RefuseMixture(who());
+            heat_conductivity = MixtureOfElement(6, source, loaded, heat_conductivity_variables,
+                                                 "HeatConductivity", "heat conductivity");
+            break;
         default:
             break;
     }
     return heat_conductivity;
+}
+
+double CFluidProperties::MixtureOfElement(int type, ValueSource source, int loaded,
+                                          const std::vector<std::string>& names,
+                                          const char* function, const char* what)
+{
+    // Given values carry the element in the concentration slot; the node
+    // path takes the bound element and, in isothermal runs, the reference
+    // temperature.
+    if (source == ValueSource::Given)
+        return ComponentMixtureProperty(type, static_cast<long>(primary_variable[2]),
+                                        primary_variable[0], primary_variable[1]);
+    auto who = [&] { return Who(function, what, 10); };
+    RequireLoadedVariables(who, names, loaded, heat_transport_present ? 2 : 1);
+    return ComponentMixtureProperty(
+        type, BoundElementIndex(function), primary_variable[0],
+        heat_transport_present ? primary_variable[1] : reference_temperature);
 }
 
 double CFluidProperties::LiquidHeatConductivity(double p, double T, double) const
@@ -212,4 +239,65 @@ double CFluidProperties::HeatCapacityWithLatentHeat()
     const double u =
         f * 4.9759 * std::exp(19.81 - 4975.9 / x) / (x * x) - rho * f * p / (x * x * rho * Rv);
     return (u / rho) * ((x - T1) * specific_heat_capacity + latent_heat);
+}
+
+double FluidHeatCapacityOfElement(MaterialEvaluationPoint& point)
+{
+    const ElementBinding b = point.Binding();
+    const double e = static_cast<double>(point.ElementIndex());
+    if (!b.fluid)
+        ExitWithError("Error in FluidHeatCapacityOfElement: element " +
+                      std::to_string(point.ElementIndex()) + " has no fluid");
+    CFluidProperties& f = *b.fluid;
+    // rho c of a fluid at the given values (p, T, element)
+    auto rho_c_at = [e](CFluidProperties& fluid, double p, double T)
+    {
+        double c_values[3] = {p, T, e};
+        double rho_values[3] = {p, T, e};
+        return fluid.Density(rho_values) * fluid.SpecificHeatCapacity(c_values);
+    };
+    if (b.process && b.process->GetPcsType() == PTC_FLOW)
+        return rho_c_at(f, point.InterpolateBuffer(ElementNodeBuffer::OwnOld),
+                        point.InterpolateBuffer(ElementNodeBuffer::TemperatureOld));
+    const CNQProcess* coupled = b.coupled_process;
+    if (f.density_model == DENSITY_MIXTURE && b.medium &&
+        b.medium->diffusion_model == DIFFUSION_VAPOUR && coupled)
+        return rho_c_at(f, point.InterpolateBuffer(ElementNodeBuffer::CoupledNew),
+                        point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15);
+    if (coupled && coupled->type_code == TYPE_CODE_MULTI_PHASE_FLOW)
+    {
+        if (fluid_properties.size() < 2 || !b.medium)
+            ExitWithError("Error in FluidHeatCapacityOfElement: the coupled MULTI_PHASE_FLOW "
+                          "needs two fluids and a medium");
+        constexpr double R = 8314.41, Mw = 18.016;
+        const double pc = point.InterpolateBuffer(ElementNodeBuffer::CoupledNew);
+        const double S = b.medium->SaturationCapillaryPressureFunction(pc, 0);
+        const double pg = point.InterpolateBuffer(ElementNodeBuffer::SecondPressure);
+        const double T = point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15;
+        const double rho_w = f.Density();
+        // rho_v = 0.001 exp(19.81 - 4975.9 / T) exp(-Mw pc / (rho_w R T))
+        const double h = std::exp(-Mw * pc / (rho_w * R * T));
+        const double rho_v = 0.001 * std::exp(19.81 - 4975.9 / T) * h;
+        const double pa = pg - rho_v * R * T / Mw;
+        double values[3] = {pa, T, 0.0};
+        const double rho_g = fluid_properties[1]->Density(values) + rho_v;
+        CFluidProperties& f0 = *fluid_properties[0];
+        CFluidProperties& f1 = *fluid_properties[1];
+        // rho_0 S c_0 + (1 - S) rho_g c_1
+        return f0.Density() * S * f0.SpecificHeatCapacity() +
+               (1.0 - S) * rho_g * f1.SpecificHeatCapacity();
+    }
+    double r = f.Density() * f.SpecificHeatCapacity();
+    if (!coupled || coupled->type_code == TYPE_CODE_FLOW) return r;
+    const double p = point.InterpolateBuffer(ElementNodeBuffer::CoupledNew);
+    if (!(p < 0.0)) return r;
+    if (!b.medium)
+        ExitWithError("Error in FluidHeatCapacityOfElement: element " +
+                      std::to_string(point.ElementIndex()) + " has no medium");
+    // S (rho c)_liquid + (1 - S) (rho c)_gas, and the latent heat of the gas
+    // part
+    const double S = b.medium->SaturationCapillaryPressureFunction(-p, 0);
+    r *= S;
+    if (b.gas_fluid) r += (1.0 - S) * b.gas_fluid->Density() * b.gas_fluid->SpecificHeatCapacity();
+    return r + (1.0 - S) * f.HeatCapacityWithLatentHeat();
 }

@@ -24,6 +24,18 @@
 class CNQProcess;
 class CFEMesh;
 
+// The medium's diffusion and evaporation models that the element terms test
+// ($DIFFUSION, $EVAPORATION), by their numbers in the medium file; the
+// members keep the numbers as read.
+enum MediumDiffusionModel : int
+{
+    DIFFUSION_VAPOUR = 273,  // vapour diffusion in the gas phase (non-isothermal)
+};
+enum MediumEvaporationModel : int
+{
+    EVAPORATION_VAPOUR_TRANSPORT = 647,  // the vapour transport term with latent heat
+};
+
 class CMediumProperties
 {
 public:
@@ -53,6 +65,48 @@ public:
     // the reader derived); 0 for the other models. The arguments take no
     // part. Kept in last_storage.
     double Storativity(long element, const double* point, double theta);
+
+    // --- Saturation relations (saturation.cpp) ---
+    // Relative permeability of fluid phase `phase` at saturation S; 1.0 for
+    // single-phase flow (a process other than RICHARDS_FLOW with a number of
+    // fluids other than 2).
+    double PermeabilitySaturationFunction(double S, int phase);
+    // Capillary pressure (Pa) at saturation S of the phase; the first three
+    // arguments take no part.
+    double CapillaryPressureFunction(long element, const double* point, double theta, int phase,
+                                     double S);
+    // Saturation of the phase at capillary pressure pc.
+    double SaturationCapillaryPressureFunction(double pc, int phase);
+    // |dS/dpc| at S by central differences of the capillary pressure;
+    // leaves evaluation_mode 2 where pc vanishes, else 0. The density takes
+    // no part.
+    double SaturationCapillaryPressureDerivative(double S, double density, double theta);
+    // dpc/dS at S (closed form for Brooks-Corey, else central differences).
+    double CapillaryPressureSaturationDerivative(double S, double density, double theta);
+
+    // --- Tortuosity, heat and dispersion tensors (medium_heat.cpp,
+    // mass_dispersion.cpp) ---
+    // Tortuosity: model 1 its value, model 0 the last value; any other
+    // model (none given) keeps the last value after one message per medium.
+    // The arguments take no part.
+    double Tortuosity(long element, const double* point, double theta,
+                      MaterialEvaluationPoint* point_object);
+    // Volumetric heat capacity (J/(m^3 K)) at the element object's current
+    // Gauss point, by the capacity model of its solid.
+    double HeatCapacity(long element, double theta, MaterialEvaluationPoint* point);
+    // Effective heat conductivity tensor (W/(m K)) of the element at the
+    // current Gauss point of element_object: (1 - n) solid + n fluid on the
+    // diagonal; kept in heat_conductivity_tensor.
+    const std::array<double, 9>& HeatConductivityTensor(long element);
+    // Heat conduction plus thermal dispersion at Gauss point g of the
+    // element object's current element.
+    std::array<double, 9> HeatDispersionTensor(int g);
+    // Molecular diffusion plus mechanical dispersion (m^2/s) of the element
+    // object's transported component at Gauss point g, for phase code 0
+    // (liquid) or 10 (gas).
+    std::array<double, 9> MassDispersionTensorNew(int g, int phase_code);
+    // The dimension of the tensors: that of the mesh of the medium's process.
+    int ProblemDimension(const char* function) const;
 
     // --- Permeability (permeability.cpp) ---
     // The intrinsic permeability tensor (m^2) of the element; entries the
@@ -141,8 +195,8 @@ public:
     std::array<double, kMaxFluidPhases> relative_permeability_curve{1.0};
     double capillary_pressure_parameter = 0.0;
     std::array<double, 2> capillary_model16_values{};
-    int diffusion_model = -1;
-    int evaporation_model = 0;
+    int diffusion_model = -1;   // $DIFFUSION; DIFFUSION_VAPOUR or other numbers
+    int evaporation_model = 0;  // $EVAPORATION; EVAPORATION_VAPOUR_TRANSPORT or other
     std::array<double, 2> evaporation_values{};
     // 0 Gauss point, 1 node, 2 element mean.
     int evaluation_mode = 0;
@@ -159,6 +213,20 @@ public:
     double organic_carbon = 0.0;
 
 private:
+    // A phase index outside the per-phase arrays ends the run.
+    void RequirePhase(int phase, const char* function) const;
+    // The message of a saturation model without a formula, naming the
+    // medium; ends the run.
+    [[noreturn]] void NoSaturationModel(const std::string& message, const char* what,
+                                        int model) const;
+    // The density of the LIQUID fluid (van Genuchten capillary pressure).
+    double LiquidDensityForCapillaryPressure() const;
+    // pc(S - delta) and pc(S + delta) of phase 0, delta from 0.001 divided by
+    // 10 while pc(S + delta) vanishes; answers the reductions.
+    int CapillaryDeltaSearch(double S, double theta, double& delta, double& pc1, double& pc2);
+    // The binding of the element object, which must be set.
+    ElementBinding BoundElement(const char* function) const;
+    bool tortuosity_warned_ = false;
     // The value of porosity variable k by the evaluation mode; index is the
     // element, or the node in mode 1.
     double PorosityVariable(std::size_t k, MaterialEvaluationPoint* point, long index, double theta,
@@ -173,6 +241,12 @@ private:
 
 // The media of the run in file order; the position is the material group.
 extern std::vector<std::unique_ptr<CMediumProperties>> medium_properties;
+
+// The medium of a material group; null when there is none.
+CMediumProperties* MediumOfGroup(long group);
+// The material group of element e of the process's mesh; -1 without a
+// process, a mesh or that element.
+long ElementMaterialGroup(const CNQProcess* process, long element);
 
 // Reads the medium file; false when it cannot be opened.
 bool MMPRead(const std::string& base_path);

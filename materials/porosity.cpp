@@ -7,6 +7,7 @@
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "processes/process.h"
 
 double CMediumProperties::Porosity(long index, double theta)
@@ -107,14 +108,18 @@ double CMediumProperties::PorosityOf(long index, double theta, MaterialEvaluatio
     return last_porosity;
 }
 
-double CMediumProperties::PorosityInterlayerSwelling(long, double, double)
+double CMediumProperties::PorosityInterlayerSwelling(long element, double S, double T)
 {
-    ExitWithError(
-        "Error in CMediumProperties::PorosityInterlayerSwelling: porosity model 4 of "
-        "medium " +
-        name +
-        " needs the solid density of the solid file, which this "
-        "build of pmx does not read yet");
+    // The density of the solid of the element's material group.
+    const long group = ElementMaterialGroup(process, element);
+    CSolidProperties* solid = SolidOfGroup(group);
+    if (!solid)
+        ExitWithError("Error in CMediumProperties::PorosityInterlayerSwelling: porosity model 4 of "
+                      "medium " +
+                      name + " at element " + std::to_string(element) +
+                      " needs the solid density of material group " + std::to_string(group) +
+                      ", which the solid file (.msp) does not give");
+    return InterlayerSwellingPorosity(std::fabs(solid->Density(1.0)), element, S, T);
 }
 
 double CMediumProperties::InterlayerSwellingPorosity(double solid_density, long element, double S,

@@ -38,7 +38,7 @@ void CFEMesh::CreateQuadraticNodes()
 {
     if (total_node_count > corner_node_count) return;  // the middle nodes exist already
 
-    // 1. Every element at its corner nodes, marked or not.
+    // Every element at its corner nodes, marked or not.
     BuildElementLinks(false, true);
 
     auto new_node = [this](double x, double y, double z)
@@ -47,7 +47,7 @@ void CFEMesh::CreateQuadraticNodes()
         return node_list.back().get();
     };
 
-    // 2. Edge middle nodes and quadrilateral centres.
+    // Edge middle nodes and quadrilateral centres.
     std::vector<CNode*> element_nodes;
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
@@ -87,7 +87,7 @@ void CFEMesh::CreateQuadraticNodes()
         e.AssignNodes(element_nodes, true);
     }
 
-    // 3. Line middle nodes: shared with a coinciding element edge, else new.
+    // Line middle nodes: shared with a coinciding element edge, else new.
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
@@ -102,7 +102,7 @@ void CFEMesh::CreateQuadraticNodes()
         e.AssignNodes(element_nodes, true);
     }
 
-    // 4. Numbering of the new nodes.
+    // Numbering of the new nodes.
     total_node_count = static_cast<long>(node_list.size());
     node_numbers.resize(static_cast<std::size_t>(corner_node_count));
     for (long i = corner_node_count; i < total_node_count; ++i)
@@ -111,10 +111,10 @@ void CFEMesh::CreateQuadraticNodes()
         node_numbers.push_back(node_list[i]->index);
     }
 
-    // 5. Every element at its middle nodes as well.
+    // Every element at its middle nodes as well.
     BuildElementLinks(false, false);
 
-    // 6. Links over all nodes.
+    // Links over all nodes.
     LinkNodesToNodes(true);
     LinkNodesToElements(true);
 }

@@ -415,11 +415,11 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
 
 void CFEMesh::ConstructGrid()
 {
-    // 1. Node-to-element links of the corner nodes.
+    // Node-to-element links of the corner nodes.
     corner_node_count = static_cast<long>(node_list.size());
     LinkNodesToElements(false);
 
-    // 2. Neighbours and edges, element by element. The node links list
+    // Neighbours and edges, element by element. The node links list
     // the elements at their corners: where no element holds more nodes, an
     // element at a face's first node that is not at its second does not
     // hold the face.
@@ -445,7 +445,7 @@ void CFEMesh::ConstructGrid()
         CElem& e = *element_list[r];
         const long position = static_cast<long>(r);
 
-        // 2.1 Face neighbours: an element that shares the face holds its first
+        // Face neighbours: an element that shares the face holds its first
         // node, so the elements at it are the candidates, in their order;
         // those also at the second and third node (the lists ascend) where
         // that decides.
@@ -477,7 +477,7 @@ void CFEMesh::ConstructGrid()
             }
         }
 
-        // 2.2 A line's slot k holds the element across its end node k: the
+        // A line's slot k holds the element across its end node k: the
         // other element where exactly two meet.
         if (e.type == MshElemType::LINE && e.node_indices.size() >= 2)
             for (int k = 0; k < 2; ++k)
@@ -487,7 +487,7 @@ void CFEMesh::ConstructGrid()
                 neighbours.At(r, k) = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
-        // 2.3 Shared edges: the first edge joining the two nodes that another
+        // Shared edges: the first edge joining the two nodes that another
         // element made (the one every later element takes), or a new one.
         element_edges.assign(std::max(e.edge_count, 0), nullptr);
         orientation.assign(std::max(e.edge_count, 0), 1);
@@ -514,7 +514,7 @@ void CFEMesh::ConstructGrid()
             }
         }
 
-        // 2.4 The element takes its edges and its corner node objects.
+        // The element takes its edges and its corner node objects.
         e.quadratic = false;
         e.edge_orientation = orientation;
         e.edges = element_edges;
@@ -525,7 +525,7 @@ void CFEMesh::ConstructGrid()
     }
     neighbours.HandOver(element_list);
 
-    // 3. Counts by type, measures and boundary faces.
+    // Counts by type, measures and boundary faces.
     long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
                              &tet_count,  &prism_count, &pyramid_count};  // by type number
     for (long* count : counts) *count = 0;
@@ -549,10 +549,10 @@ void CFEMesh::ConstructGrid()
         }
     }
 
-    // 4. Node count.
+    // Node count.
     total_node_count = static_cast<long>(node_list.size());
 
-    // 5. Largest element dimension.
+    // Largest element dimension.
     if (hex_count + tet_count + prism_count + pyramid_count > 0)
         max_element_dim = 3;
     else if (quad_count + tri_count > 0)
@@ -563,7 +563,7 @@ void CFEMesh::ConstructGrid()
         (max_element_dim == 3 && line_count + tri_count + quad_count > 0))
         mixed_dimension = true;
 
-    // 6. Equation numbering and extents.
+    // Equation numbering and extents.
     node_numbers.clear();
     node_numbers.reserve(node_list.size());
     double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -581,7 +581,7 @@ void CFEMesh::ConstructGrid()
         }
     }
 
-    // 7. Coordinate-system code from the extents.
+    // Coordinate-system code from the extents.
     const double dx = high[0] - low[0];
     const double dy = high[1] - low[1];
     const double dz = high[2] - low[2];
@@ -603,7 +603,7 @@ void CFEMesh::ConstructGrid()
         coordinate_code = 32;
     problem_dimension_index = coordinate_code / 10 - 1;
 
-    // 8. Centroids: the mean of the corner nodes.
+    // Centroids: the mean of the corner nodes.
     for (auto& element : element_list)
     {
         CElem& e = *element;
@@ -619,7 +619,7 @@ void CFEMesh::ConstructGrid()
             for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
     }
 
-    // 9. Node-to-node links of the corner nodes.
+    // Node-to-node links of the corner nodes.
     LinkNodesToNodes(false);
 }
 

@@ -210,7 +210,7 @@ void LegacyVtkInterface::WriteNodeValues(std::ostream& os) const
     // The gas saturation of a two-phase flow, from the liquid saturation.
     if (nod_value_names.empty()) return;
     const CNQProcess* first = FindProcessByVariableName(nod_value_names.front());
-    if (!first || first->type_code != 1212) return;
+    if (!first || first->type_code != TYPE_CODE_MULTI_PHASE_FLOW) return;
     const int column = OutputNodeValueColumn(*first, "SATURATION1");
     if (column < 0) return;
     os << "SCALARS SATURATION2 double 1\n";

@@ -89,7 +89,7 @@ std::vector<NodeValueColumn> NodeValueColumns(const COutput& output, NodeColumnF
             continue;
         }
         columns.push_back(ValueColumn(*p, name));
-        if (p->type_code == 1212 && Holds(name, "SATURATION"))
+        if (p->type_code == TYPE_CODE_MULTI_PHASE_FLOW && Holds(name, "SATURATION"))
         {
             NodeValueColumn c = columns.back();
             c.kind = NodeValueColumn::Kind::SaturationComplement;

@@ -22,7 +22,7 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // The element loops load overland flow elements in their global axes.
 bool KeepGlobalAxes(const CNQProcess& process)
 {
-    return process.type_code == 66;
+    return process.type_code == TYPE_CODE_OVERLAND_FLOW;
 }
 }  // namespace
 
@@ -45,21 +45,21 @@ void CNQProcess::ApplyDeactivatedSubdomains()
 void CNQProcess::GlobalAssembly()
 {
     RunPhaseScope phase(RunPhase::Assembly);
-    // 1. The time control, looked up once.
+    // The time control, looked up once.
     if (!time_control)
         time_control = TIMFindByProcessType(TypeName());
     if (!time_control)
         ExitWithError("Error in CNQProcess::GlobalAssembly() - no TIM data");
-    // 2. The element object, made on first use.
+    // The element object, made on first use.
     if (!fem && mesh)
         CreateFiniteElementObject();
     if (!fem)
         ExitWithError("Error in CNQProcess::GlobalAssembly: " + TypeName() + " has no mesh");
-    // 3. JFNK imposes the conditions before the elements as well.
+    // JFNK imposes the conditions before the elements as well.
     const bool jfnk = numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::JFNK);
     if (jfnk)
         IncorporateBoundaryConditions(-1);
-    // 4. The flux-corrected pass starts from empty terms.
+    // The flux-corrected pass starts from empty terms.
     if (fct_pass)
     {
         if (fct_matrix)
@@ -68,7 +68,7 @@ void CNQProcess::GlobalAssembly()
             if (vector)
                 vector->Fill(0.0);
     }
-    // 5. No domain decomposition exists in this build (the domain file is
+    // No domain decomposition exists in this build (the domain file is
     // refused). 6. Every continuum over every active element.
     const bool neumann = time_control->control_name == "NEUMANN";
     const std::size_t continua = std::max<std::size_t>(medium_continua.size(), 1);
@@ -92,10 +92,10 @@ void CNQProcess::GlobalAssembly()
             }
         }
     }
-    // 7.
+    // The flux correction of the assembled transport terms.
     if (fct_pass)
         ApplyFluxCorrection();
-    // 8.
+    // Source terms, the coupling values and the boundary conditions.
     IncorporateSourceTerms(-1);
     SetCPL();
     IncorporateBoundaryConditions(-1);

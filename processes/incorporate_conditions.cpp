@@ -28,11 +28,6 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // Curve numbers above this add the curve value instead of multiplying.
 constexpr int kAdditiveCurveOffset = 10000000;
 
-bool IsDeformationCode(int code)
-{
-    return code == 4 || (code >= 40 && code <= 49);
-}
-
 // Domain decomposition is not part of this build (the domain file is
 // refused), so only the process's own system takes conditions.
 void RequireOwnSystem(int subdomain, const char* caller)
@@ -315,12 +310,12 @@ void CNQProcess::BuildEquationIndexTables()
     const std::size_t P = primary_names.size();
     eqs.unknown_columns.assign(P, 0);
     eqs.unknown_block_lengths.assign(P, static_cast<int32_t>(mesh->total_node_count));
-    eqs.unknown_codes.assign(P, type_code == 41 ? 0 : 2);
+    eqs.unknown_codes.assign(P, type_code == TYPE_CODE_DEFORMATION_FLOW ? 0 : 2);
     for (std::size_t j = 0; j < P; ++j)
         eqs.unknown_columns[j] =
             NodeValueColumn(primary_names[j], "CNQProcess::BuildEquationIndexTables") + 1;
     // The pressure of the combined deformation-and-pressure system sits on
     // the corner nodes only.
-    if (type_code == 41 && P > 0)
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW && P > 0)
         eqs.unknown_block_lengths[P - 1] = static_cast<int32_t>(mesh->corner_node_count);
 }

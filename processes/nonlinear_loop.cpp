@@ -68,7 +68,7 @@ double CNQProcess::RunNonlinearLoop()
         }
         if (moving_nodes == 1)
         {
-            if (type_code == 1)
+            if (type_code == TYPE_CODE_FLOW)
                 MSHMoveFreeSurfaceNodes(this);
             else
             {
@@ -231,7 +231,9 @@ void CNQProcess::CopyTimeLevels(bool forward)
     if (!mesh)
         return;
     const long corners = mesh->corner_node_count;
-    const long N = type_code == 4 || type_code == 41 ? mesh->total_node_count : corners;
+    const long N = type_code == TYPE_CODE_DEFORMATION || type_code == TYPE_CODE_DEFORMATION_FLOW
+                       ? mesh->total_node_count
+                       : corners;
     const auto copy = [&](int old_column, long rows)
     {
         const int from = forward ? old_column + 1 : old_column;
@@ -243,7 +245,7 @@ void CNQProcess::CopyTimeLevels(bool forward)
     for (std::size_t j = 0; j < primary_names.size(); ++j)
     {
         copy(NodeValueColumn(primary_names[j], "CNQProcess::CopyTimeLevels"), N);
-        if (j == 0 && (richards || type_code == 1212))
+        if (j == 0 && (richards || type_code == TYPE_CODE_MULTI_PHASE_FLOW))
             copy(NodeValueColumn("SATURATION1", "CNQProcess::CopyTimeLevels"), corners);
         if (j == 1 && richards)
             copy(NodeValueColumn("SATURATION2", "CNQProcess::CopyTimeLevels"), corners);

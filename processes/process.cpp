@@ -8,6 +8,7 @@
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_list.h"
@@ -43,18 +44,18 @@ void CNQProcess::CalculateElementMatrices()
 {
     switch (type_code)
     {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 11:
-    case 12:
-    case 13:
-    case 66:
-        return;
-    default:
-        MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
-        ExitFatal();
+        case TYPE_CODE_FLOW:
+        case TYPE_CODE_MASS_TRANSPORT:
+        case TYPE_CODE_HEAT_TRANSPORT:
+        case TYPE_CODE_AIR_FLOW:
+        case 11:  // 11 and 13: codes that no process type is given
+        case TYPE_CODE_TWO_PHASE_FLOW:
+        case 13:
+        case TYPE_CODE_OVERLAND_FLOW:
+            return;
+        default:
+            MsgLine("CalculateElementMatrices: no CalculateElementMatrices specified");
+            ExitFatal();
     }
 }
 
@@ -242,17 +243,19 @@ int FluidPropertiesCount()
     return static_cast<int>(fluid_properties.size());
 }
 
-// This build reads no component property file (CPRead refuses one), so
-// there are no components.
 int ComponentPropertiesCount()
 {
-    return 0;
+    return static_cast<int>(component_properties.size());
 }
 
 std::string ComponentPropertyName(int index)
 {
-    ExitNotBuilt("ComponentPropertyName",
-                 "name the transport component " + std::to_string(index));
+    const CompProperties* c = ComponentOfIndex(index);
+    if (!c)
+        ExitWithError("Error in ComponentPropertyName: there is no transport component " +
+                      std::to_string(index) + " (the component file gives " +
+                      std::to_string(component_properties.size()) + ")");
+    return c->name;
 }
 
 int GetNQProcessProcessingAndActivation(const std::string&)

@@ -26,6 +26,7 @@
 #include "control/base/keyword_file.h"
 #include "control/base/names.h"
 #include "fem/element_matrix_store.h"
+#include "processes/type_code.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/sparse_matrix_dok.h"
 
@@ -224,9 +225,9 @@ public:
     void ComputeTotalSaturation(int level, bool copy);
     void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
-    // give 0; kind 2, the harmonic mean over the elements, needs the
-    // capillary pressure functions of the media, which this build refuses;
-    // any other kind ends the run.
+    // give 0; kind 2 the harmonic mean over the elements of their media's
+    // capillary pressure at the saturation (0 where one gives 0, and at a
+    // node without elements); any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
     // Process data files (process_data_files.cpp, raster_files.cpp).
@@ -337,7 +338,7 @@ public:
     int moving_nodes = -1;
     std::vector<std::string> type_names;  // the words of $PCS_TYPE
     int list_position = 0;                // position in process_list
-    int type_code = 0;
+    int type_code = TYPE_CODE_NONE;       // a ProcessTypeCode (processes/type_code.h)
     // Component of a transport process; set to the count of transport
     // processes read before this one, minus one.
     int component_index;
@@ -452,7 +453,7 @@ int ComponentPropertiesCount();
 std::string ComponentPropertyName(int index);
 // The mean over the corner nodes of the element of a flow value that
 // transport coefficients read: of the TWO_PHASE_FLOW partner (code 12), the
-// RICHARDS_FLOW process (22) or the MULTI_PHASE_FLOW process (1212), in the
+// RICHARDS_FLOW process (14, 22) or the MULTI_PHASE_FLOW process (1212), in the
 // column of the name plus offset. 1.0 for other codes and when the process
 // does not exist.
 double FlowNodeValueForTransport(long element, int code, const std::string& name, int offset);

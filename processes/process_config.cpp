@@ -81,7 +81,10 @@ void ClaimDeformationNumerics(CNQProcess& p)
             record->pcs_type_name = p.TypeName();
             if (record->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON) ||
                 record->nonlinear_method == static_cast<int>(NonLinearMethod::JFNK))
-                deformation_coupling_mode = p.type_code == 41 || p.type_code == 42 ? 110 : 101;
+                deformation_coupling_mode = p.type_code == TYPE_CODE_DEFORMATION_FLOW ||
+                                                    p.type_code == TYPE_CODE_DEFORMATION_H2
+                                                ? 110
+                                                : 101;
             return;
         }
 }
@@ -137,42 +140,42 @@ void CNQProcess::Config()
     {
     case LIQUID_FLOW:
     case FLUID_FLOW:
-        type_code = 1;
+        type_code = TYPE_CODE_FLOW;
         std::cout << "CNQProcess::Config LIQUID_FLOW" << std::endl;
         DefineLiquidFlowVariables();
         break;
     case GROUNDWATER_FLOW:
-        type_code = 1;
+        type_code = TYPE_CODE_FLOW;
         DefineHeadFlowVariables();
         break;
     case RICHARDS_FLOW:
-        type_code = 14;
+        type_code = TYPE_CODE_RICHARDS_FLOW;
         if (medium_continua.size() > 1)
         {
-            type_code = 22;
+            type_code = TYPE_CODE_RICHARDS_TWO_CONTINUA;
             richards_two_continua = true;
         }
         DefineRichardsFlowVariables();
         break;
     case OVERLAND_FLOW:
-        type_code = 66;
+        type_code = TYPE_CODE_OVERLAND_FLOW;
         problem_dimension_index = 1;
         DefineHeadFlowVariables();
         break;
     case AIR_FLOW:
-        type_code = 5;
+        type_code = TYPE_CODE_AIR_FLOW;
         DefineAirFlowVariables();
         break;
     case TWO_PHASE_FLOW:
-        type_code = 12;
+        type_code = TYPE_CODE_TWO_PHASE_FLOW;
         DefineTwoPhaseFlowVariables();
         break;
     case HEAT_TRANSPORT:
-        type_code = 3;
+        type_code = TYPE_CODE_HEAT_TRANSPORT;
         DefineHeatTransportVariables();
         break;
     case MASS_TRANSPORT:
-        type_code = 2;
+        type_code = TYPE_CODE_MASS_TRANSPORT;
         ConfigMassTransport();
         break;
     case DEFORMATION:
@@ -182,23 +185,23 @@ void CNQProcess::Config()
         SetupDeformation();
         break;
     case FLUID_MOMENTUM:
-        type_code = 55;
+        type_code = TYPE_CODE_PARTICLES;
         DefineFluidMomentumVariables();
         break;
     case RANDOM_WALK:
-        type_code = 55;
+        type_code = TYPE_CODE_PARTICLES;
         AddElementValue("CONCENTRATION0", "kg/m3");
         break;
     case MULTI_PHASE_FLOW:
-        type_code = 1212;
+        type_code = TYPE_CODE_MULTI_PHASE_FLOW;
         DefineMultiPhaseFlowVariables();
         break;
     case PS_GLOBAL:
-        type_code = 1313;
+        type_code = TYPE_CODE_PS_GLOBAL;
         DefinePSGlobalVariables();
         break;
     case PTC_FLOW:
-        type_code = 1111;
+        type_code = TYPE_CODE_PTC_FLOW;
         DefinePTCFlowVariables();
         break;
     default:
@@ -395,9 +398,8 @@ void CNQProcess::DefineDeformationVariables()
                                {"STRESS_YZ", "Pa"},
                                {"STRAIN_XZ", "--"},
                                {"STRAIN_YZ", "--"}});
-    if (type_code == 41)
-        AddPrimaryVariable("PRESSURE1", "Pa");
-    if (type_code == 42)
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW) AddPrimaryVariable("PRESSURE1", "Pa");
+    if (type_code == TYPE_CODE_DEFORMATION_H2)
     {
         FillMultiPhaseVariableTable();
         AddHeterogeneousMediumVariables();
@@ -455,42 +457,40 @@ void CNQProcess::SetupDeformation()
         ExitWithError("Error in CNQProcess::SetupDeformation: DEFORMATION_H2 on a three-dimensional "
                       "mesh needs five primary variables; a process holds at most " +
                       std::to_string(kMaxPrimaryVariables));
-    // 1. The quadratic middle nodes of the displacement elements.
+    // The quadratic middle nodes of the displacement elements.
     mesh->CreateQuadraticNodes();
-    // 2. Type code and coupling.
-    type_code = 4;
-    if (GetPcsType() == DEFORMATION_FLOW)
-        type_code = 41;
-    if (GetPcsType() == DEFORMATION_H2)
-        type_code = 42;
-    if (type_code == 41 || type_code == 42)
+    // Type code and coupling.
+    type_code = TYPE_CODE_DEFORMATION;
+    if (GetPcsType() == DEFORMATION_FLOW) type_code = TYPE_CODE_DEFORMATION_FLOW;
+    if (GetPcsType() == DEFORMATION_H2) type_code = TYPE_CODE_DEFORMATION_H2;
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW || type_code == TYPE_CODE_DEFORMATION_H2)
     {
         cpl_type_name = "MONOLITHIC";
         deformation_coupling_mode = 11;
     }
-    // 3. The deformation numerics take this process's type name.
+    // The deformation numerics take this process's type name.
     ClaimDeformationNumerics(*this);
-    // 4. Variable tables.
+    // Variable tables.
     if (IsDynamic())
         DefineDynamicDeformationVariables();
     else
         DefineDeformationVariables();
-    // 5. Displacement components and their equation blocks.
+    // Displacement components and their equation blocks.
     deformation_dimension = mesh->coordinate_code / 10;
     const long N = mesh->total_node_count;
     const long n = mesh->corner_node_count;
     const int d = deformation_dimension;
     for (int i = 0; i < d; ++i)
         equation_offsets[i] = static_cast<int>(i * N);
-    // 6. Nodes per variable: displacements on all nodes, pressures on the
+    // Nodes per variable: displacements on all nodes, pressures on the
     // corner nodes after them.
     nodes_per_variable.assign(d, N);
-    if (type_code == 41)
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW)
     {
         nodes_per_variable.push_back(n);
         equation_offsets[d] = static_cast<int>(d * N);
     }
-    if (type_code == 42)
+    if (type_code == TYPE_CODE_DEFORMATION_H2)
     {
         nodes_per_variable.push_back(n);
         nodes_per_variable.push_back(n);
@@ -498,8 +498,8 @@ void CNQProcess::SetupDeformation()
         equation_offsets[d + 1] = static_cast<int>(d * N + n);
     }
     new_level_columns.assign(primary_names.size(), 0);
-    // 7. A monolithic model addresses everything to the one coupled process.
-    if (type_code == 41 || type_code == 42)
+    // A monolithic model addresses everything to the one coupled process.
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW || type_code == TYPE_CODE_DEFORMATION_H2)
         BindDeformationInitialConditions();
 }
 

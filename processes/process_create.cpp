@@ -14,9 +14,11 @@
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "geometry/gli_store.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
 #include "mesh/moving_mesh.h"
 #include "output/output_request.h"
@@ -30,12 +32,6 @@ namespace
 bool Holds(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// The deformation type codes 4 and 40 to 49.
-bool IsDeformationCode(int code)
-{
-    return code == 4 || (code >= 40 && code <= 49);
 }
 
 // Seconds per unit of a time control's unit text; the text only has to hold
@@ -106,7 +102,7 @@ void CNQProcess::Create()
     const long N = mesh->total_node_count;
     const long n = mesh->corner_node_count;
 
-    // 1. The element matrix file.
+    // The element matrix file.
     if (write_element_matrices)
     {
         std::cout << "->Write Matrix" << std::endl;
@@ -118,10 +114,10 @@ void CNQProcess::Create()
             element_matrix_file.reset();
         }
     }
-    // 2. Mobile nodes of an unconfined aquifer.
+    // Mobile nodes of an unconfined aquifer.
     if (GetPcsType() == GROUNDWATER_FLOW)
         MSHMarkUnconfinedMobileNodes(this);
-    // 3. The medium group of the process type.
+    // The medium group of the process type.
     std::cout << "->Create MMP" << std::endl;
     if (!MMPGetGroup(type))
     {
@@ -130,20 +126,20 @@ void CNQProcess::Create()
         group->AssignMaterialIndex(this);
         medium_groups.push_back(std::move(group));
     }
-    // 4. Numerics.
+    // Numerics.
     std::cout << "->Create NUM" << std::endl;
     BindNumerics();
-    // 5. The flux-corrected transport scheme.
+    // The flux-corrected transport scheme.
     if (numerics->fct_method > 0)
     {
         fct_matrix = std::make_unique<Math_Group::SparseMatrixDOK>(n, n);
         for (auto& vector : fct_vectors)
             vector = std::make_unique<Math_Group::Matrix>(static_cast<int>(n), 1);
     }
-    // 6. The equation system.
+    // The equation system.
     std::cout << "->Create EQS" << std::endl;
     CreateEquationSystem(N, n);
-    // 7. The time control: the process type's own, or a copy of the first.
+    // The time control: the process type's own, or a copy of the first.
     std::cout << "->Create TIM" << std::endl;
     time_control = TIMFindByProcessType(type);
     if (!time_control)
@@ -154,12 +150,12 @@ void CNQProcess::Create()
         time_controls.push_back(CTimeDiscretization::CopyForProcess(*time_controls.front(), type));
         time_control = time_controls.back().get();
     }
-    // 8. Seconds per time unit.
+    // Seconds per time unit.
     time_unit_factor = TimeUnitFactor(time_control->time_unit, time_unit_factor);
-    // 9. Quadratic elements for the displacements; the process created last
+    // Quadratic elements for the displacements; the process created last
     // leaves its setting.
     mesh->quadratic_mode = IsDeformationCode(type_code);
-    // 10. Boundary conditions and source terms.
+    // Boundary conditions and source terms.
     if (IsDynamic())
         CreateBoundaryConditionGroups();
     else
@@ -175,13 +171,13 @@ void CNQProcess::Create()
     // faces' normals.
     if (needs_face_normals)
         mesh->BuildFaceNormalVectors();
-    // 11. The listing of the condition nodes.
+    // The listing of the condition nodes.
     if (write_bc_st_nodes && st_rhs_mode != 2)
         WriteBCAndSTNodes();
-    // 12. Gauss-point velocity records.
+    // Gauss-point velocity records.
     std::cout << "->Config ELE values" << std::endl;
     CreateElementValueObjects();
-    // 13. The value tables, all 0.
+    // The value tables, all 0.
     std::cout << "->Config NOD values" << std::endl;
     node_value_names.clear();
     AppendLevelColumns(node_value_names, primary_names);
@@ -195,7 +191,7 @@ void CNQProcess::Create()
         AppendLevelColumns(element_value_names, element_names);
         element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
     }
-    // 14, 15. Restart values or initial conditions.
+    // Restart values or initial conditions.
     if (reload_mode >= 2 && !IsDeformationCode(type_code))
     {
         std::cout << "Reloading the primary variables... " << std::endl;
@@ -208,11 +204,11 @@ void CNQProcess::Create()
     }
     else
         std::cout << "RELOAD is set to be " << reload_mode << ". So, bypassing IC's" << std::endl;
-    // 16.
+    // The initial values of a dynamic process.
     if (IsDynamic())
         AssignDynamicInitialConditions();
-    // 17. Element matrices and element objects.
-    if (type_code != 55)
+    // Element matrices and element objects.
+    if (type_code != TYPE_CODE_PARTICLES)
     {
         if (memory_type != 0)
             AllocateElementMatrices();
@@ -227,7 +223,7 @@ void CNQProcess::Create()
         else
             CreateFiniteElementObject();
     }
-    // 18. The new-level column of each primary variable.
+    // The new-level column of each primary variable.
     if (!new_level_columns.empty())
         for (std::size_t i = 0; i < primary_names.size(); ++i)
             new_level_columns[i] = NodeValueColumn(primary_names[i], "CNQProcess::Create") + 1;
@@ -269,11 +265,12 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     const long P = static_cast<long>(primary_names.size());
     const int storage = numerics->storage_model;
     std::unique_ptr<LinearSolverRecord> own;
-    if (type_code == 4)
+    if (type_code == TYPE_CODE_DEFORMATION)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P), total_nodes * P);
-    else if (type_code == 41 && num_type_name.find("EXCAVATION") != std::string::npos)
+    else if (type_code == TYPE_CODE_DEFORMATION_FLOW &&
+             num_type_name.find("EXCAVATION") != std::string::npos)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P - 1), total_nodes * P);
-    else if (type_code == 41)
+    else if (type_code == TYPE_CODE_DEFORMATION_FLOW)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P),
                                           (P - 1) * total_nodes + corner_nodes);
     else
@@ -311,10 +308,8 @@ int CNQProcess::ElementMatrixStorageMode() const
         return 2;
     if (!deformation_present)
         return 0;
-    if (type_code == 4)
-        return 3;
-    if (type_code == 41)
-        return 4;
+    if (type_code == TYPE_CODE_DEFORMATION) return 3;
+    if (type_code == TYPE_CODE_DEFORMATION_FLOW) return 4;
     return 1;
 }
 

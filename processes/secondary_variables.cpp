@@ -7,8 +7,10 @@
 #include "control/base/run_phases.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
+#include "mesh/node.h"
 #include "output/output_request.h"
 #include "processes/process.h"
 
@@ -58,7 +60,7 @@ void CNQProcess::UpdateSecondaryVariables(int copy)
         UpdateSaturationSecondaryVariables(copy != 0);
         return;
     default:
-        if (type_code == 1212)
+        if (type_code == TYPE_CODE_MULTI_PHASE_FLOW)
             UpdateSaturationSecondaryVariables(copy != 0);
         return;
     }
@@ -68,8 +70,32 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
 {
     if (!ProcessTypeIsFlow(GetPcsType()) || heterogeneous_output_mode < 0)
         return;
-    ExitNotBuilt("CNQProcess::ComputeNodePermeabilityPorosity",
-                 "compute node permeabilities and porosities");
+    if (!mesh || !fem)
+        ExitWithError("Error in CNQProcess::ComputeNodePermeabilityPorosity: " + TypeName() +
+                      " has no element object");
+    const char* caller = "CNQProcess::ComputeNodePermeabilityPorosity";
+    const int dim = std::min(mesh->coordinate_code / 10, 3);
+    auto clear = [&](const char* name) {
+        const int column = NodeValueColumn(name, caller);
+        for (long k = 0; k < mesh->corner_node_count; ++k)
+            StoreNodeValue(k, column, 0.0);
+    };
+    if (heterogeneous_output_mode == 1 || heterogeneous_output_mode == 2)
+    {
+        const char* names[3] = {"PERMEABILITY_X1", "PERMEABILITY_Y1", "PERMEABILITY_Z1"};
+        for (int c = 0; c < dim; ++c)
+            clear(names[c]);
+    }
+    if (heterogeneous_output_mode > 1)
+        clear("POROSITY");
+    continuum_index = medium_continua.size() == 2 ? 1 : 0;
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        fem->LoadElementGeometry(*element, false);
+        fem->CalcNodalPermeabilityPorosity();
+    }
 }
 
 void CNQProcess::ComputeNodeVelocities()
@@ -91,7 +117,7 @@ void CNQProcess::ComputeNodeVelocities()
     static const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
     static const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
     clear(first);
-    if (type_code == 1212 || type_code == 1313)
+    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || type_code == TYPE_CODE_PS_GLOBAL)
         clear(second);
     // Each element adds its extrapolated share, divided by the elements at
     // the node: every node ends with the mean over its elements.
@@ -133,18 +159,77 @@ void CNQProcess::CalcELEVelocities()
     }
 }
 
-// The saturation functions of the media at the integration points are not
-// part of this build yet.
-void CNQProcess::UpdateSaturationSecondaryVariables(bool)
+void CNQProcess::UpdateSaturationSecondaryVariables(bool copy)
 {
-    ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
-                 "compute the saturations of " + TypeName());
+    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || medium_continua.size() == 2)
+        ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
+                     "compute the saturations of " + TypeName() +
+                         (type_code == TYPE_CODE_MULTI_PHASE_FLOW ? std::string()
+                                                                  : " with two continua"));
+    if (!mesh || !fem)
+        ExitWithError("Error in CNQProcess::UpdateSaturationSecondaryVariables: " + TypeName() +
+                      " has no element object");
+    const char* caller = "CNQProcess::UpdateSaturationSecondaryVariables";
+    const int s = NodeValueColumn("SATURATION1", caller) + 1;
+    const int p = NodeValueColumn("PRESSURE1", caller) + 1;
+    const int c = NodeValueColumn("PRESSURE_CAP1", caller);
+    // The capillary pressure is the negative pressure; the saturation
+    // column collects the elements' shares.
+    for (long k = 0; k < mesh->corner_node_count; ++k)
+    {
+        StoreNodeValue(k, c, -FetchNodeValue(k, p));
+        StoreNodeValue(k, s, 0.0);
+    }
+    continuum_index = 0;
+    for (const auto& element : mesh->element_list)
+    {
+        if (!element->mark)
+            continue;
+        fem->LoadElementGeometry(*element, false);
+        fem->CalcTwoPhaseSecondaryValues();
+    }
+    if (copy)
+        for (long k = 0; k < mesh->corner_node_count; ++k)
+            StoreNodeValue(k, s - 1, FetchNodeValue(k, s));
 }
 
-void CNQProcess::ComputeTotalSaturation(int, bool)
+void CNQProcess::ComputeTotalSaturation(int level, bool copy)
 {
-    ExitNotBuilt("CNQProcess::ComputeTotalSaturation",
-                 "compute the saturations of " + TypeName() + " ($SATURATION_SWITCH)");
+    if (medium_continua.size() > 1)
+        ExitNotBuilt("CNQProcess::ComputeTotalSaturation",
+                     "compute the saturations of " + TypeName() + " with two continua");
+    if (!mesh)
+        ExitWithError("Error in CNQProcess::ComputeTotalSaturation: " + TypeName() +
+                      " has no mesh");
+    const char* caller = "CNQProcess::ComputeTotalSaturation";
+    const int p = NodeValueColumn("PRESSURE1", caller) + level;
+    const int s = NodeValueColumn("SATURATION1", caller) + level;
+    const int c = NodeValueColumn("PRESSURE_CAP1", caller);
+    for (long i = 0; i < mesh->corner_node_count; ++i)
+    {
+        const double pc = -FetchNodeValue(i, p);
+        if (copy && level == 1)
+            StoreNodeValue(i, s - 1, FetchNodeValue(i, s));
+        StoreNodeValue(i, c, pc);
+        // The element volume-weighted saturation of the liquid (phase 0) at
+        // the node's capillary pressure; a node without elements keeps its
+        // value.
+        double sum = 0.0, volume = 0.0;
+        const Mesh_Group::CNode& node = *mesh->node_list[static_cast<std::size_t>(i)];
+        for (long e : node.connected_elements)
+        {
+            const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
+            CMediumProperties* medium = MediumOfGroup(element.material_group);
+            if (!medium)
+                ExitWithError("Error in CNQProcess::ComputeTotalSaturation: element " +
+                              std::to_string(e) + " has material group " +
+                              std::to_string(element.material_group) + ", which has no medium");
+            sum += medium->SaturationCapillaryPressureFunction(pc, 0) * element.volume;
+            volume += element.volume;
+        }
+        if (volume > 0.0)
+            StoreNodeValue(i, s, sum / volume);
+    }
 }
 
 void CNQProcess::UpdatePSGlobalSecondaryVariables()
@@ -153,8 +238,8 @@ void CNQProcess::UpdatePSGlobalSecondaryVariables()
                  "compute the secondary variables of PS_GLOBAL");
 }
 
-double CNQProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(long, int kind,
-                                                                         double) const
+double CNQProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
+                                                                         double saturation) const
 {
     switch (kind)
     {
@@ -162,8 +247,34 @@ double CNQProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(long, i
     case 1:
         return 0.0;
     case 2:
-        ExitNotBuilt("GetCapillaryPressureOnNodeByNeighobringElementPatches",
-                     "compute capillary pressures from the media");
+    {
+        // The harmonic mean m / sum(1 / pc_e) over the node's elements; 0
+        // where one of them gives 0 (the mean's limit) and without elements.
+        const Mesh_Group::CNode* n =
+            mesh && node >= 0 && node < static_cast<long>(mesh->node_list.size())
+                ? mesh->node_list[static_cast<std::size_t>(node)].get()
+                : nullptr;
+        if (!n || n->connected_elements.empty())
+            return 0.0;
+        double inverse_sum = 0.0;
+        long count = 0;
+        for (long e : n->connected_elements)
+        {
+            const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
+            CMediumProperties* medium = MediumOfGroup(element.material_group);
+            if (!medium)
+                ExitWithError("Error in GetCapillaryPressureOnNodeByNeighobringElementPatches: "
+                              "element " +
+                              std::to_string(e) + " has material group " +
+                              std::to_string(element.material_group) + ", which has no medium");
+            const double pc = medium->CapillaryPressureFunction(count, nullptr, 1.0, 0, saturation);
+            if (pc == 0.0)
+                return 0.0;
+            inverse_sum += 1.0 / pc;
+            ++count;
+        }
+        return static_cast<double>(count) / inverse_sum;
+    }
     default:
         std::cout << "Please define the option for various means!" << std::endl
                   << "The code stops at GetCapillaryPressureOnNodeByNeighobringElementPatches "
@@ -179,7 +290,7 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
     const CNQProcess* q = nullptr;  // the values come from it
     switch (code)
     {
-    case 12:
+    case TYPE_CODE_TWO_PHASE_FLOW:
     {
         p = FindProcessByType(TWO_PHASE_FLOW);
         if (!p)
@@ -191,10 +302,12 @@ double FlowNodeValueForTransport(long element, int code, const std::string& name
         q = process_list[static_cast<std::size_t>(partner)].get();
         break;
     }
-    case 22:
+    case TYPE_CODE_RICHARDS_FLOW:
+    case TYPE_CODE_RICHARDS_TWO_CONTINUA:
+        // Richards flow with one or two continua
         p = q = FindProcessByType(RICHARDS_FLOW);
         break;
-    case 1212:
+    case TYPE_CODE_MULTI_PHASE_FLOW:
         p = q = FindProcessByType(MULTI_PHASE_FLOW);
         break;
     default:

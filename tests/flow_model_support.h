@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,21 +25,33 @@ namespace pmx_test
 class FlowModel
 {
 public:
+    // name: the fixture folder; empty for a model made of the files alone.
     explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
     {
-        const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            if (entry.path().extension() != ".md")
-                std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename().string());
+        if (!name.empty())
+        {
+            const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
+            for (const auto& entry : std::filesystem::directory_iterator(from))
+                if (entry.path().extension() != ".md")
+                    std::filesystem::copy_file(entry.path(),
+                                               dir_ / entry.path().filename().string());
+        }
         for (const auto& [file, text] : files)
             dir_.Write(file, text);
     }
+    const std::string& Path() const { return dir_.path(); }
     ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }
 
     // Sets up and runs the driver in the test; the check sees the processes
     // before the driver is destroyed.
     void RunDriver(const std::function<void(CSimulationDriver&)>& check) const
     {
+        // The flags of the process file start clear, as in a new program.
+        heat_transport_present = flow_or_transport_present = deformation_present = false;
+        mass_transport_present = dynamic_deformation_present = strong_discontinuity = false;
+        richards_two_continua = false;
+        mass_transport_process_count = 0;
+        deformation_coupling_mode = 0;
         model_base_name = dir_ / "m";
         model_directory = dir_.path() + "/";
         const std::string base = model_base_name;
@@ -62,6 +75,31 @@ public:
 private:
     TempDir dir_;
 };
+
+// The mesh file of a line of equal elements from x0 (or, with vertical, from
+// z0 upwards along z) in material group 0 (element e: group of groups[e]
+// when given).
+inline std::string LineMesh(int elements, double length, bool vertical = false, double start = 0.0,
+                            const std::vector<int>& groups = {})
+{
+    std::string text = "#FEM_MSH\n$NODES\n" + std::to_string(elements + 1) + "\n";
+    char buffer[128];
+    for (int i = 0; i <= elements; ++i)
+    {
+        const double s = start + length * i / elements;
+        std::snprintf(buffer, sizeof buffer, "%d %.17g 0 %.17g\n", i, vertical ? 0.0 : s,
+                      vertical ? s : 0.0);
+        text += buffer;
+    }
+    text += "$ELEMENTS\n" + std::to_string(elements) + "\n";
+    for (int e = 0; e < elements; ++e)
+    {
+        const int group = e < static_cast<int>(groups.size()) ? groups[e] : 0;
+        text += std::to_string(e) + " " + std::to_string(group) + " line " + std::to_string(e) +
+                " " + std::to_string(e + 1) + "\n";
+    }
+    return text + "#STOP\n";
+}
 
 // The values of the named column at every node.
 inline std::vector<double> NodeColumn(const CNQProcess& p, const std::string& name, int level)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,37 @@ const std::string kSquare = std::string(PMX_TEST_DATA) + "/conditions/square";
 inline std::string Block(const std::string& keyword, const std::string& body)
 {
     return "#" + keyword + "\n" + body;
+}
+
+// Copies the files of a fixture folder, but its README, into dir.
+inline void CopyModel(const std::string& from, const pmx_test::TempDir& dir)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().extension() != ".md")
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+}
+
+// Sets up the model dir/m and runs its time loop with standard output
+// captured; check sees the processes and what was printed before the
+// driver is destroyed.
+inline void RunModel(const pmx_test::TempDir& dir,
+                     const std::function<void(const std::string& out)>& check)
+{
+    model_base_name = dir / "m";
+    model_directory = dir.path() + "/";
+    const std::string base = model_base_name;
+    testing::internal::CaptureStdout();
+    {
+        CSimulationDriver driver(&base);
+        if (driver.set_up_complete) driver.RunTimeLoop();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(driver.set_up_complete) << out;
+        if (driver.set_up_complete) check(out);
+        testing::internal::CaptureStdout();
+    }
+    testing::internal::GetCapturedStdout();
+    model_base_name.clear();
+    model_directory.clear();
 }
 
 class ConditionTest : public testing::Test

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "conditions/source_term.h"
+#include "conditions_test_support.h"
 #include "conditions/source_values.h"
 #include "control/program_entry.h"
 #include "control/simulation_driver.h"
@@ -584,10 +585,7 @@ namespace
 TEST(PrecipitationRun, PointInflowFromTheValueFile)
 {
     pmx_test::TempDir dir;
-    const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/groundwater_line";
-    for (const auto& entry : std::filesystem::directory_iterator(from))
-        if (entry.path().extension() != ".md")
-            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    conditions_test::CopyModel(std::string(PMX_TEST_DATA) + "/flow_steps/groundwater_line", dir);
     dir.Write("m.st",
               "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
               " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  PRECIPITATION rain.lst\n#STOP\n");
@@ -603,25 +601,13 @@ TEST(PrecipitationRun, PointInflowFromTheValueFile)
         bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
     dir.Write("rain0.bin", bytes);
 
-    model_base_name = dir / "m";
-    model_directory = dir.path() + "/";
-    const std::string base = model_base_name;
-    testing::internal::CaptureStdout();
-    {
-        CSimulationDriver driver(&base);
-        ASSERT_TRUE(driver.set_up_complete);
-        driver.RunTimeLoop();
-        const std::string out = testing::internal::GetCapturedStdout();
+    conditions_test::RunModel(dir, [](const std::string& out) {
         const CNQProcess& p = *process_list.at(0);
         const int head = p.GetNodeValueIndex("HEAD") + 1;
         const double exact[] = {10.0, 8.5, 7.0, 4.5, 2.0};
         // The solver's tolerance is 1e-16: only rounding remains.
         for (long node = 0; node < 5; ++node)
             EXPECT_NEAR(p.FetchNodeValue(node, head), exact[node], 1e-10) << node << "\n" << out;
-        testing::internal::CaptureStdout();
-    }
-    testing::internal::GetCapturedStdout();
-    model_base_name.clear();
-    model_directory.clear();
+    });
 }
 }  // namespace

@@ -121,13 +121,6 @@ TEST(FlowSteps, LaterServicesAreRefused)
          {"Time step: 1|", "Error in CNQProcess::SaveSolutionForTimeControl: this build of pmx "
                            "cannot run the PI step-size control (PI_AUTO_STEP_SIZE) of "
                            "LIQUID_FLOW yet\n"}},
-        {{{"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 2 0 0 $NAME RIGHT\n#POLYLINE\n$NAME\nLINE\n"
-                    "$POINTS\n0\n1\n#STOP\n"},
-          {"m.bc", "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
-                   " $GEO_TYPE\n  POLYLINE LINE\n $DIS_TYPE\n  LINEAR 2\n   0 1.0 RAMP\n   1 0.0\n"
-                   "#STOP\n"}},
-         {"Time step: 1|", "Error in CNQProcess::WriteRasterFiles: this build of pmx cannot renew "
-                           "the LINEAR boundary values with functions of LIQUID_FLOW yet\n"}},
     };
     for (const Case& c : cases)
     {

@@ -155,7 +155,7 @@ TEST(DriverRun, RefusesInputNotBuiltYet)
     const std::pair<const char*, const char*> files[] = {
         {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
                   "decomposition file "},
-        {"m.mcp", "Error in CPRead: this build of pmx cannot read the component property file "},
+        {"m.pqc", "Error in PQCRead: this build of pmx cannot read the chemistry coupling file "},
     };
     for (const auto& [file, message] : files)
     {

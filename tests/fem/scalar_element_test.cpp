@@ -300,11 +300,27 @@ TEST_F(ScalarElement, OverlandAndAirFlowTensors)
 
     Reset();
     AddSquare();
-    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 3e-12));
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 3e-12, "$POROSITY\n1 0.3\n"));
     CNQProcess& air = Create(AIR_FLOW);
+    // The gas pressure must be positive: 1e5 at every node.
+    const int p = air.GetNodeValueIndex("PRESSURE1");
+    for (long k = 0; k < static_cast<long>(air.mesh->node_list.size()); ++k)
+    {
+        air.StoreNodeValue(k, p, 1e5);
+        air.StoreNodeValue(k, p + 1, 1e5);
+    }
     CFiniteElementStd& fem = Prepare(air);
     fem.LaplaceCoefficientTensor(0, 0);
     EXPECT_DOUBLE_EQ(fem.mat[0], 3e-12 / 1e-3);
+    // porosity over pressure, 1 over pressure
+    EXPECT_DOUBLE_EQ(fem.CalCoefMass(), 0.3 / 1e5);
+    EXPECT_DOUBLE_EQ(fem.CalCoefAdvection(), 1e-5);
+    for (long k = 0; k < static_cast<long>(air.mesh->node_list.size()); ++k)
+        air.StoreNodeValue(k, p + 1, -1e5);
+    Prepare(air);
+    PMX_EXPECT_FATAL(fem.CalCoefMass(), "Error in CFiniteElementStd::CalCoefMass: the gas pressure "
+                                        "-100000 at a Gauss point of element 0 of AIR_FLOW is "
+                                        "not positive");
 }
 
 // Mass matrices: the consistent matrix of a triangle of area A with the
@@ -370,12 +386,14 @@ TEST_F(ScalarElement, LaterKindsRefuse)
         const char* message;
     };
     const Row rows[] = {
+        // A Richards medium without saturation relations, a heat element
+        // without a solid.
         {RICHARDS_FLOW,
-         "Error in CFiniteElementStd::CalCoefMass: this build of pmx cannot compute the mass "
-         "coefficient of RICHARDS_FLOW (capillary pressure and saturation functions) yet"},
+         "Error in CMediumProperties::SaturationCapillaryPressureFunction: no valid material "
+         "model\nmedium DEFAULT: capillary pressure model -1 has no formula"},
         {HEAT_TRANSPORT,
-         "Error in CFiniteElementStd::CalCoefMass: this build of pmx cannot compute the mass "
-         "coefficient of HEAT_TRANSPORT (heat capacity of the medium and the solid) yet"},
+         "Error in CFiniteElementStd::CalCoefMass: element 0 of HEAT_TRANSPORT has material group "
+         "0, for which the solid file (.msp) gives no solid; the solid file holds 0 solids"},
         {PS_GLOBAL,
          "Error in CFiniteElementStd::AssembleBlockMassPSGlobal: this build of pmx cannot "
          "assemble the block mass matrix of PS_GLOBAL yet"},

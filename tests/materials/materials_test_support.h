@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -15,9 +16,11 @@
 #include "control/base/functions.h"
 #include "control/base/step_state.h"
 #include "materials/evaluation_point.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
 #include "test_support.h"
@@ -44,6 +47,27 @@ public:
     std::vector<double> shape;  // linear shape functions at the Gauss point
     double theta = 1.0;         // time weight of the element's own process
     std::map<const CNQProcess*, double> process_theta;
+
+    // The scalar-element side: binding, node-value buffers (their values at
+    // the Gauss point), the Gauss-point temperature and velocities.
+    ElementBinding binding;
+    std::map<ElementNodeBuffer, double> buffers;
+    double gp_temperature = 0.0;
+    std::array<double, 3> velocity{};      // phase code 0
+    std::array<double, 3> gas_velocity{};  // phase code 10
+
+    ElementBinding Binding() const override { return binding; }
+    double InterpolateBuffer(ElementNodeBuffer b) override
+    {
+        auto it = buffers.find(b);
+        return it == buffers.end() ? 0.0 : it->second;
+    }
+    double GaussPointTemperature() const override { return gp_temperature; }
+    void GaussPointVelocity(int, int phase_code, double* v) const override
+    {
+        const std::array<double, 3>& source = phase_code == 10 ? gas_velocity : velocity;
+        for (int k = 0; k < 3; ++k) v[k] = source[k];
+    }
 
     long ElementIndex() const override { return element; }
     double InterpolateProcessVariable(int column, const CNQProcess& process) override
@@ -125,6 +149,9 @@ protected:
     {
         medium_groups.clear();
         medium_properties.clear();
+        solid_properties.clear();
+        component_properties.clear();
+        component_indices.clear();
         fluid_properties.clear();
         process_list.clear();
         all_meshes.clear();
@@ -172,6 +199,24 @@ protected:
         if (fluid_properties.empty())
             fluid_properties.push_back(std::make_unique<CFluidProperties>());
         return *fluid_properties.back();
+    }
+    std::string ReadSolids(const std::string& text, std::string* err = nullptr)
+    {
+        return ReadModelFile(
+            ".msp", text, [](const std::string& base) { MSPRead(base); }, err);
+    }
+    std::string ReadComponents(const std::string& text, std::string* err = nullptr)
+    {
+        return ReadModelFile(
+            ".mcp", text, [](const std::string& base) { CPRead(base); }, err);
+    }
+    // One solid from the block text (without the "#SOLID_PROPERTIES" line).
+    CSolidProperties& Solid(const std::string& block)
+    {
+        ReadSolids("#SOLID_PROPERTIES\n" + block + "#STOP\n");
+        if (solid_properties.empty())
+            solid_properties.push_back(std::make_unique<CSolidProperties>());
+        return *solid_properties.back();
     }
     CMediumProperties& Medium(const std::string& block)
     {

@@ -243,7 +243,8 @@ TEST_F(Porosity, VariablesByEvaluationMode)
     SetAllNodes(AddProcess(HEAT_TRANSPORT, {"TEMPERATURE1"}), "TEMPERATURE1", 300, 300);
     s.evaluation_mode = 1;
     PMX_EXPECT_FATAL(s.Porosity(0, 1.0),
-                     "porosity model 4 of medium DEFAULT needs the solid density");
+                     "porosity model 4 of medium DEFAULT at element 0 needs the solid density of "
+                     "material group -1, which the solid file (.msp) does not give");
 }
 
 // Interlayer swelling: nIL = A (S^a5 - a4^a5) with the Debye length of the

@@ -1,6 +1,6 @@
 // The main road from end to end: models are read, stepped and written, and
-// their results equal the exact answers (the groundwater example of
-// examples/, and a steady flow through a strip of triangles).
+// their results equal the exact answers (the groundwater and tracer examples
+// of examples/, and a steady flow through a strip of triangles).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,5 +142,35 @@ TEST(ExampleRun, SteadyFlowThroughTheOutflowEnd)
     EXPECT_NEAR(std::stod(totals[2].substr(totals[2].find(' '))), 0.0, 1e-300);
     for (std::size_t i = 3; i < totals.size(); ++i)
         EXPECT_NEAR(std::stod(totals[i].substr(totals[i].find(' '))), Q, 1e-6 * Q) << totals[i];
+}
+
+TEST(ExampleRun, TracerPlumeFollowsOgataBanks)
+{
+    pmx_test::TempDir dir;
+    const std::filesystem::path example =
+        std::filesystem::path(PMX_TEST_DATA) / ".." / ".." / "examples" / "tracer_plume";
+    for (const auto& entry : std::filesystem::directory_iterator(example))
+        if (entry.path().filename().string().rfind("plume.", 0) == 0)
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    const ProgramResult r = pmx_test::RunPmxProgram({"plume"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
+    // The last zone of the middle profile against the exact solution, within
+    // the 0.005 that the README states.
+    const std::vector<std::string> middle =
+        Lines(pmx_test::ReadFile(dir / "plume_ply_MIDDLE_t1_MASS_TRANSPORT.tec"));
+    const std::vector<std::size_t> zones = ZoneLines(middle, " ZONE");
+    ASSERT_EQ(zones.size(), 6u);  // steps 0, 20, ..., 100
+    const auto rows = ZoneRows(middle, zones.back(), 101);
+    ASSERT_EQ(rows.size(), 101u);
+    const double u = 4e-5, D = 4e-5, t = 1.25e6, w = 2.0 * std::sqrt(D * t);
+    for (const auto& row : rows)
+    {
+        ASSERT_EQ(row.size(), 2u);
+        const double x = row[0];
+        const double exact =
+            0.5 * (std::erfc((x - u * t) / w) + std::exp(u * x / D) * std::erfc((x + u * t) / w));
+        EXPECT_NEAR(row[1], exact, 0.005) << x;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "plume_MASS_TRANSPORT100.vtu"));
 }
 }  // namespace
