@@ -192,4 +192,5 @@ private:
     // SetFace; false when the owner's type has no faces of this kind.
     bool TakeFaceType(const CElem* owner, int face, bool owner_may_be_planar);
 };
+static_assert(alignof(CElem) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

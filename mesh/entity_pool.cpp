@@ -3,8 +3,7 @@
 #include <new>
 
 EntityPool::EntityPool(std::size_t size, std::size_t per_chunk)
-    : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-            alignof(std::max_align_t)),
+    : size_((size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment),
       per_chunk_(per_chunk)
 {
 }
@@ -66,10 +65,10 @@ EntityPool& PoolOf(std::size_t size)
     return *pools->back();
 }
 
+// Entities are aligned to 8 bytes (entity_pool.h).
 std::size_t Rounded(std::size_t size)
 {
-    return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-           alignof(std::max_align_t);
+    return (size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -17,11 +17,15 @@
 #include <memory>
 #include <vector>
 
+// The alignment of every object a pool hands out: the entity classes hold
+// nothing aligned more strictly (each asserts it).
+constexpr std::size_t kEntityAlignment = 8;
+
 class EntityPool
 {
 public:
-    // Pools of objects of `size` bytes (a multiple of the alignment of the
-    // largest fundamental type), `per_chunk` objects to a chunk.
+    // Pools of objects of `size` bytes (rounded up to the entity alignment),
+    // `per_chunk` objects to a chunk.
     EntityPool(std::size_t size, std::size_t per_chunk);
     ~EntityPool();
     EntityPool(const EntityPool&) = delete;

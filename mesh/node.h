@@ -124,4 +124,5 @@ public:
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;
 };
+static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -100,6 +100,7 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
 
 void CNQProcess::ComputeNodeVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     if (!mesh || !fem)
         ExitWithError("Error in CNQProcess::ComputeNodeVelocities: " + TypeName() +
                       " has no element object");
