@@ -146,7 +146,8 @@ BufferedText& BufferedText::operator<<(double value)
     return *this;
 }
 
-BufferedText& BufferedText::operator<<(long long value)
+template <class Integer>
+BufferedText& BufferedText::Put(Integer value)
 {
     if (!plain_integer_)
     {
@@ -159,17 +160,14 @@ BufferedText& BufferedText::operator<<(long long value)
     return *this;
 }
 
+BufferedText& BufferedText::operator<<(long long value)
+{
+    return Put(value);
+}
+
 BufferedText& BufferedText::operator<<(unsigned long long value)
 {
-    if (!plain_integer_)
-    {
-        Flush();
-        os_ << value;
-        return *this;
-    }
-    char* first = Room(24);
-    used_ += static_cast<std::size_t>(std::to_chars(first, first + 24, value).ptr - first);
-    return *this;
+    return Put(value);
 }
 
 BufferedText& BufferedText::operator<<(char c)

@@ -53,6 +53,8 @@ public:
 private:
     // Room for n more characters.
     char* Room(std::size_t n);
+    template <class Integer>
+    BufferedText& Put(Integer value);
 
     std::ostream& os_;
     bool plain_float_;    // the stream's float flags are formatted here

@@ -115,3 +115,35 @@ TEST(NumberFormat, ForeignDecimalPointIsKept)
     os << std::fixed << std::setprecision(2) << 1.25;
     EXPECT_EQ(os.str(), "1,25");
 }
+
+// The buffer of the VTU arrays gives the text of the stream itself, also
+// past its own size, for doubles, integers, characters and bytes, and under
+// flags it does not format (which go through the stream, in their place).
+TEST(NumberFormat, BufferedTextIsTheStreamsText)
+{
+    const std::vector<double> values = Doubles();
+    for (bool plain : {true, false})
+    {
+        SCOPED_TRACE(plain);
+        std::ostringstream expected, written;
+        for (std::ostream* os : {static_cast<std::ostream*>(&expected),
+                                 static_cast<std::ostream*>(&written)})
+        {
+            *os << std::scientific << std::setprecision(12);
+            if (!plain) *os << std::showpos;
+        }
+        {
+            BufferedText text(written);
+            for (int round = 0; round < 20; ++round)
+                for (double v : values)
+                {
+                    text << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
+                    expected << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
+                }
+            text << "end";
+            text.Bytes("\x01\x02", 2);
+            expected << "end" << '\x01' << '\x02';
+        }
+        EXPECT_EQ(written.str(), expected.str());
+    }
+}
