@@ -144,35 +144,36 @@ public:
     // is not kept; ends the run on a malformed record.
     bool ReadRecord(MeshFileReader& reader, int format);
 
+    // (The counts come first, where they pack together.)
+    MshElemType type = MshElemType::INVALID;
+    int dimension = 1;
+    int corner_node_count = 0;
+    int node_count = 0;  // nodes when quadratic
+    int edge_count = 0;
+    int face_count = 0;
+    int boundary_face_count = 0;
+    // For a face: its face number in the parent; -1 otherwise.
+    int local_face_index = -1;
+    // Index into the medium and solid property lists.
+    int material_group = 0;
     // Positions of the element's nodes in the mesh's node list. The lists
     // of an element hold the entries of a linear element in the element
     // object itself.
     InlineArray<long, 8> node_indices;
     std::unique_ptr<std::array<double, 3>> normal;
     double length_scale = 0.0;
-    MshElemType type = MshElemType::INVALID;
     // The owner of a boundary face; null otherwise.
     CElem* parent = nullptr;
-    int dimension = 1;
-    int corner_node_count = 0;
-    int node_count = 0;  // nodes when quadratic
     // Node objects, parallel to node_indices (not owned).
     InlineArray<CNode*, 8> nodes;
-    int edge_count = 0;
     // Edge objects in element edge order (not owned: the mesh's edge list).
     InlineArray<CEdge*, 12> edges;
     // +1 when the shared edge runs from the element's first to its second
     // local edge node, -1 when it runs the other way.
     InlineArray<int, 12> edge_orientation;
-    int face_count = 0;
-    int boundary_face_count = 0;
-    // For a face: its face number in the parent; -1 otherwise.
-    int local_face_index = -1;
     // Length, area or volume.
     double volume = 0.0;
     std::array<double, 3> centroid{};
-    // Index into the medium and solid property lists.
-    int material_group = 0;
     std::unique_ptr<ElementTransform> transform;
     // One slot per face: the element across it, the boundary face element, or
     // null.
