@@ -7,9 +7,9 @@
 //
 // Each run is a child process that runs the program entry on the model with
 // a phase recorder installed. Printed per run on standard error: every
-// phase's wall time, its time per element and its peak resident memory (the
-// high-water mark while the phase ran), the solver's iterations and the peak
-// of the whole run per node. The counters carry the figures the issue of the
+// phase's wall time, its time per element, its peak resident memory (the
+// high-water mark while the phase ran) and the resident memory when it last
+// ended, the solver's iterations and the peak of the whole run per node. The counters carry the figures the issue of the
 // scale of the flow road asks for.
 //
 //   build-rel/bench/pmx_bench --benchmark_filter=FlowRoad
@@ -147,13 +147,14 @@ void WriteBoxModel(long n, const std::string& base)
 // ---------------------------------------------------------------------------
 // The child: the program with a phase recorder.
 
-// What the child sends back: per phase the seconds and the peak resident
-// kilobytes, the start of the teardown on the monotonic clock, and the
-// iterations of the linear solver.
+// What the child sends back: per phase the seconds, the peak resident
+// kilobytes and the resident kilobytes when it last ended, the start of the
+// teardown on the monotonic clock, and the iterations of the linear solver.
 struct PhaseFigures
 {
     double seconds[kRunPhaseCount] = {};
     long peak_kb[kRunPhaseCount] = {};
+    long end_kb[kRunPhaseCount] = {};
     double teardown_start = 0.0;
     long iterations = -1;
     int exit_code = -1;
@@ -164,19 +165,20 @@ RunPhase child_phase = RunPhase::Other;
 double child_phase_start = 0.0;
 int child_pipe = -1;
 
-// The high-water mark of the resident memory since the last reset, in
-// kilobytes; read without allocating.
-long HighWaterKilobytes()
+// The high-water mark of the resident memory since the last reset and the
+// resident memory now, in kilobytes; read without allocating.
+void ResidentKilobytes(long& high_water, long& now)
 {
+    high_water = now = 0;
     char text[4096];
     const int fd = open("/proc/self/status", O_RDONLY);
-    if (fd < 0) return 0;
+    if (fd < 0) return;
     const ssize_t got = read(fd, text, sizeof text - 1);
     close(fd);
-    if (got <= 0) return 0;
+    if (got <= 0) return;
     text[got] = '\0';
-    const char* at = std::strstr(text, "VmHWM:");
-    return at ? std::strtol(at + 6, nullptr, 10) : 0;
+    if (const char* at = std::strstr(text, "VmHWM:")) high_water = std::strtol(at + 6, nullptr, 10);
+    if (const char* at = std::strstr(text, "VmRSS:")) now = std::strtol(at + 6, nullptr, 10);
 }
 
 void ResetHighWater()
@@ -207,7 +209,10 @@ void RecordPhase(RunPhase starting)
     const double now = MonotonicSeconds();
     const int ending = static_cast<int>(child_phase);
     child_figures.seconds[ending] += now - child_phase_start;
-    child_figures.peak_kb[ending] = std::max(child_figures.peak_kb[ending], HighWaterKilobytes());
+    long high_water = 0, resident = 0;
+    ResidentKilobytes(high_water, resident);
+    child_figures.peak_kb[ending] = std::max(child_figures.peak_kb[ending], high_water);
+    child_figures.end_kb[ending] = resident;
     ResetHighWater();
     child_phase = starting;
     child_phase_start = MonotonicSeconds();
@@ -307,13 +312,13 @@ void BM_FlowRoad(benchmark::State& state)
     for (double s : figures.seconds) total += s;
     std::fprintf(stderr, "\nbox n = %ld: %.0f elements, %.0f nodes, %ld CG iterations\n", n,
                  elements, nodes, figures.iterations);
-    std::fprintf(stderr, "  %-10s %9s %7s %12s %10s\n", "phase", "wall s", "share", "us/element",
-                 "peak MB");
+    std::fprintf(stderr, "  %-10s %9s %7s %12s %10s %12s\n", "phase", "wall s", "share",
+                 "us/element", "peak MB", "resident MB");
     for (int p = 0; p < kRunPhaseCount; ++p)
-        std::fprintf(stderr, "  %-10s %9.3f %6.1f%% %12.3f %10.1f\n",
+        std::fprintf(stderr, "  %-10s %9.3f %6.1f%% %12.3f %10.1f %12.1f\n",
                      RunPhaseName(static_cast<RunPhase>(p)), figures.seconds[p],
                      100.0 * figures.seconds[p] / total, 1e6 * figures.seconds[p] / elements,
-                     figures.peak_kb[p] / 1024.0);
+                     figures.peak_kb[p] / 1024.0, figures.end_kb[p] / 1024.0);
     std::fprintf(stderr, "  %-10s %9.3f %7s %12.3f %10.1f  (%.0f bytes per node)\n", "whole", total,
                  "", 1e6 * total / elements, peak_kb / 1024.0, 1024.0 * peak_kb / nodes);
     auto seconds = [&figures](RunPhase p) { return figures.seconds[static_cast<int>(p)]; };
