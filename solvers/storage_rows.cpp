@@ -133,7 +133,8 @@ void M2ZeroMatrix()
 {
     M2Matrix& m = CurrentM2("M2ZeroMatrix");
     ++m.revision;
-    std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
+    // Every row back to its diagonal, 0; the room beyond a row's entries is
+    // written before it is read.
     for (int32_t i = 0; i < m.rows.Lines(); ++i) ResetRow(m, i);
     m.band_width = 0;
 }
