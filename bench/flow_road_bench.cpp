@@ -9,8 +9,8 @@
 // a phase recorder installed. Printed per run on standard error: every
 // phase's wall time, its time per element, its peak resident memory (the
 // high-water mark while the phase ran) and the resident memory when it last
-// ended, the solver's iterations and the peak of the whole run per node. The counters carry the figures the issue of the
-// scale of the flow road asks for.
+// ended, the solver's iterations and the peak of the whole run per node. The counters carry the
+// figures the issue of the scale of the flow road asks for.
 //
 //   build-rel/bench/pmx_bench --benchmark_filter=FlowRoad
 #include <benchmark/benchmark.h>
@@ -185,7 +185,9 @@ void ResetHighWater()
 {
     const int fd = open("/proc/self/clear_refs", O_WRONLY);
     if (fd < 0) return;
-    if (write(fd, "5", 1) < 0) {}
+    if (write(fd, "5", 1) < 0)
+    {
+    }
     close(fd);
 }
 
@@ -290,9 +292,9 @@ bool RunModel(const std::string& base, PhaseFigures& figures, long& peak_kb)
 void BM_FlowRoad(benchmark::State& state)
 {
     const long n = state.range(0);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("pmx_flow_road_" + std::to_string(n) + "_" +
-                                       std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("pmx_flow_road_" + std::to_string(n) + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string base = (dir / "box").string();
     WriteBoxModel(n, base);

@@ -91,7 +91,8 @@ public:
         const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
         if (n > capacity_)
         {
-            const std::size_t room = std::max<std::size_t>(n, 2 * static_cast<std::size_t>(capacity_));
+            const std::size_t room =
+                std::max<std::size_t>(n, 2 * static_cast<std::size_t>(capacity_));
             T* block = Allocate(room);
             std::copy(first, last, block);
             if (OnHeap()) std::free(heap_);

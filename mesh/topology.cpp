@@ -88,7 +88,8 @@ public:
         const long* numbers = Numbers(r);
         row.distinct = true;
         for (std::size_t i = 0; i < n && row.distinct; ++i)
-            for (std::size_t k = 0; k < i && row.distinct; ++k) row.distinct = numbers[i] != numbers[k];
+            for (std::size_t k = 0; k < i && row.distinct; ++k)
+                row.distinct = numbers[i] != numbers[k];
     }
 
     const long* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
@@ -103,7 +104,7 @@ public:
     {
         const Row& row = rows_[r];
         const FaceMasks& masks = MasksOf(row.type);
-        if (!row.distinct || row.quadratic || masks.faces == 0)
+        if (!row.distinct || row.quadratic || masks.faces == 0 || row.count > 8)
         {
             for (int j = 0; j < row.face_count; ++j)
             {
@@ -123,8 +124,11 @@ public:
             positions |= 1u << k;
         }
         const int faces = std::min<int>(row.face_count, masks.faces);
+        // (a face naming a slot beyond the element's numbers has none)
         for (int j = 0; j < faces; ++j)
-            if (masks.count[j] == v && (positions & ~masks.mask[j]) == 0) return j;
+            if (masks.count[j] == v && (positions & ~masks.mask[j]) == 0 &&
+                (masks.mask[j] >> row.count) == 0)
+                return j;
         return -1;
     }
     // The node numbers of face `face` of element r; their count (0 when the
@@ -210,8 +214,7 @@ class NeighbourTable
 public:
     explicit NeighbourTable(const std::vector<std::unique_ptr<CElem>>& elements)
     {
-        for (const auto& e : elements)
-            stride_ = std::max<std::size_t>(stride_, SizeOf(*e));
+        for (const auto& e : elements) stride_ = std::max<std::size_t>(stride_, SizeOf(*e));
         slots_.assign(elements.size() * stride_, nullptr);
         sizes_.resize(elements.size());
         for (std::size_t r = 0; r < elements.size(); ++r)
@@ -236,7 +239,8 @@ public:
 private:
     static std::size_t SizeOf(const CElem& e)
     {
-        return std::max<std::size_t>(e.neighbors.size(), static_cast<std::size_t>(std::max(e.face_count, 0)));
+        return std::max<std::size_t>(e.neighbors.size(),
+                                     static_cast<std::size_t>(std::max(e.face_count, 0)));
     }
     std::size_t stride_ = 1;
     std::vector<CElem*> slots_;
@@ -275,7 +279,8 @@ public:
     // Edge k (the next one made), from a to b, made by the element.
     void Add(int32_t k, long a, long b, int32_t element, bool marked)
     {
-        edges_.push_back({-1, static_cast<int32_t>(a), static_cast<int32_t>(b), marked ? element : -1});
+        edges_.push_back(
+            {-1, static_cast<int32_t>(a), static_cast<int32_t>(b), marked ? element : -1});
         const long low = std::min(a, b);
         if (last_[low] < 0)
             first_[low] = k;
@@ -300,9 +305,8 @@ void CFEMesh::ShowElementLinks()
 {
     const std::vector<std::size_t>& starts = element_link_starts_;
     for (std::size_t n = 0; n < node_list.size(); ++n)
-        node_list[n]->connected_elements =
-            Mesh_Group::NodeLinks(element_links_.data() + starts[n],
-                                  static_cast<int32_t>(starts[n + 1] - starts[n]));
+        node_list[n]->connected_elements = Mesh_Group::NodeLinks(
+            element_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
 }
 
 void CFEMesh::ShowNodeLinks(const std::vector<std::size_t>& starts)
@@ -317,10 +321,9 @@ void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
     const std::size_t node_total = node_list.size();
     auto nodes_of = [corners_only](const CElem& e)
     {
-        return corners_only
-                   ? std::min(e.node_indices.size(),
-                              static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
-                   : e.node_indices.size();
+        return corners_only ? std::min(e.node_indices.size(),
+                                       static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                            : e.node_indices.size();
     };
     // Each element once per node: the last element linked to every node.
     std::vector<int32_t> last(node_total, -1);
@@ -423,9 +426,10 @@ void CFEMesh::ConstructGrid()
     // the elements at their corners: where no element holds more nodes, an
     // element at a face's first node that is not at its second does not
     // hold the face.
-    const bool corners_only =
-        std::all_of(element_list.begin(), element_list.end(), [](const auto& e)
-                    { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
+    const bool corners_only = std::all_of(
+        element_list.begin(), element_list.end(),
+        [](const auto& e)
+        { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
     ElementTable elements(element_list, false);
     NeighbourTable neighbours(element_list);
     EdgesAtNodes edges_at_nodes(node_list.size());
@@ -456,8 +460,10 @@ void CFEMesh::ConstructGrid()
             const int v = elements.FaceNumbers(r, g, face);
             if (v == 0) continue;
             const Mesh_Group::NodeLinks at_first = links_of(face[0]);
-            const Mesh_Group::NodeLinks at_second = corners_only && v > 1 ? links_of(face[1]) : at_first;
-            const Mesh_Group::NodeLinks at_third = corners_only && v > 2 ? links_of(face[2]) : at_first;
+            const Mesh_Group::NodeLinks at_second =
+                corners_only && v > 1 ? links_of(face[1]) : at_first;
+            const Mesh_Group::NodeLinks at_third =
+                corners_only && v > 2 ? links_of(face[2]) : at_first;
             auto second = at_second.begin();
             auto third = at_third.begin();
             for (long o_position : at_first)

@@ -58,8 +58,7 @@ protected:
     {
         return PlainInteger(io) ? Copy(out, v) : num_put::do_put(out, io, fill, v);
     }
-    Iterator do_put(Iterator out, std::ios_base& io, char fill,
-                    unsigned long long v) const override
+    Iterator do_put(Iterator out, std::ios_base& io, char fill, unsigned long long v) const override
     {
         return PlainInteger(io) ? Copy(out, v) : num_put::do_put(out, io, fill, v);
     }
@@ -68,8 +67,8 @@ protected:
         std::chars_format format;
         if (!PlainFloat(io, format)) return num_put::do_put(out, io, fill, v);
         char text[kDoubleText];
-        const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, format,
-                                                     static_cast<int>(io.precision()));
+        const std::to_chars_result r =
+            std::to_chars(text, text + sizeof text, v, format, static_cast<int>(io.precision()));
         if (r.ec != std::errc()) return num_put::do_put(out, io, fill, v);
         return CopyText(out, text, r.ptr);
     }

@@ -42,7 +42,10 @@ public:
         return *this << static_cast<unsigned long long>(value);
     }
     BufferedText& operator<<(int value) { return *this << static_cast<long long>(value); }
-    BufferedText& operator<<(unsigned value) { return *this << static_cast<unsigned long long>(value); }
+    BufferedText& operator<<(unsigned value)
+    {
+        return *this << static_cast<unsigned long long>(value);
+    }
     BufferedText& operator<<(char c);
     BufferedText& operator<<(const char* text);
     // n bytes as they are.

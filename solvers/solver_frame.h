@@ -64,8 +64,8 @@ public:
         if (FusesPasses())
         {
             M2RowProducts(
-                static_cast<M2Matrix&>(*current_matrix), x, [&](int32_t i, double sum)
-                { take(i, y[i] = sum); }, prepare);
+                static_cast<M2Matrix&>(*current_matrix), x,
+                [&](int32_t i, double sum) { take(i, y[i] = sum); }, prepare);
             return;
         }
         prepare(0, Size());
@@ -87,8 +87,8 @@ public:
         {
             // r = b - A x as MXResiduum forms it: b + (-1) A x
             M2RowProducts(
-                static_cast<M2Matrix&>(*current_matrix), x_, [&](int32_t i, double sum)
-                { take(i, r[i] = b_[i] + -1.0 * sum); }, prepare);
+                static_cast<M2Matrix&>(*current_matrix), x_,
+                [&](int32_t i, double sum) { take(i, r[i] = b_[i] + -1.0 * sum); }, prepare);
             return;
         }
         prepare(0, Size());

@@ -16,8 +16,8 @@ void Switch(RunPhase phase)
 const char* RunPhaseName(RunPhase phase)
 {
     static const char* const names[kRunPhaseCount] = {
-        "other",    "input",     "mesh read", "topology", "set-up",  "assembly",
-        "Dirichlet", "solve",    "secondary", "output",   "teardown"};
+        "other",     "input", "mesh read", "topology", "set-up",  "assembly",
+        "Dirichlet", "solve", "secondary", "output",   "teardown"};
     const int i = static_cast<int>(phase);
     return i >= 0 && i < kRunPhaseCount ? names[i] : "?";
 }

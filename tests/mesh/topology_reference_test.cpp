@@ -161,7 +161,8 @@ ReferenceTopology ConstructReference(CFEMesh& mesh)
             }
             else
             {
-                auto edge = std::make_unique<CEdge>(static_cast<long>(mesh.edge_list.size()), false);
+                auto edge =
+                    std::make_unique<CEdge>(static_cast<long>(mesh.edge_list.size()), false);
                 edge->nodes = {node_a, node_b, nullptr};
                 element_edges[h] = edge.get();
                 mesh.edge_list.push_back(std::move(edge));
@@ -196,8 +197,8 @@ ReferenceTopology ConstructReference(CFEMesh& mesh)
         for (long r : t.element_links[n])
         {
             const CElem& e = *element_list[r];
-            const std::size_t k = std::min(e.node_indices.size(),
-                                           static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
+            const std::size_t k = std::min(
+                e.node_indices.size(), static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
             list.insert(list.end(), e.node_indices.begin(), e.node_indices.begin() + k);
         }
         std::sort(list.begin(), list.end());
@@ -297,7 +298,8 @@ std::string HexBox(int kx, int ky, int kz)
     for (int z = 0; z <= kz; ++z)
         for (int y = 0; y <= ky; ++y)
             for (int x = 0; x <= kx; ++x) nodes.push_back({1.0 * x, 1.0 * y, 1.0 * z});
-    auto at = [&](int x, int y, int z) { return std::to_string(x + (kx + 1) * (y + (ky + 1) * z)); };
+    auto at = [&](int x, int y, int z)
+    { return std::to_string(x + (kx + 1) * (y + (ky + 1) * z)); };
     std::vector<std::string> elements;
     for (int z = 0; z < kz; ++z)
         for (int y = 0; y < ky; ++y)
@@ -326,10 +328,10 @@ TEST(TopologyReference, MixedTypesAndFacesOfThreeElements)
     nodes.push_back({0.5, -1, 1.2});   // 9: tetrahedron on a pyramid face
     nodes.push_back({2, 0, 0});        // 10, 11: a prism beside the hexahedron
     nodes.push_back({2, 1, 0});
-    nodes.push_back({0, -1, 0});       // 12, 13, 14: three pages on the edge 0-4
+    nodes.push_back({0, -1, 0});  // 12, 13, 14: three pages on the edge 0-4
     nodes.push_back({-1, 0, 0});
     nodes.push_back({-1, -1, 0});
-    nodes.push_back({-1, -1, 1});      // 15: a triangle on the page
+    nodes.push_back({-1, -1, 1});  // 15: a triangle on the page
     ExpectSameTopology(mesh_test::OwnFormat(
         nodes, {"0 hex 0 1 2 3 4 5 6 7", "1 pyra 4 5 6 7 8", "2 tet 4 5 8 9",
                 "3 pris 1 10 2 5 11 6", "4 line 0 1", "5 line 5 6", "6 quad 0 12 14 4",

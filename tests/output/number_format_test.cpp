@@ -1,6 +1,8 @@
 // The writers' number formatting through std::to_chars must give the
 // characters of the stream's own formatting, for every value and under
 // every combination of flags the writers and their callers set.
+#include "output/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "output/number_format.h"
 
 namespace
 {
@@ -32,11 +32,28 @@ void ExpectSameText(Write write)
 std::vector<double> Doubles()
 {
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0,     -0.0,    1.0,    -1.0,   0.1,     1.0 / 3.0,
-                                  1e-320,  -5e-324, 1e308,  -1.7976931348623157e308,
-                                  inf,     -inf,    std::nan(""),   -std::nan(""),
-                                  9.9999999999995e-1,  0.999999999999999, 123456789012345678.0,
-                                  5e-5,    -2.5e-7, 100.0,  1e21,   1e-5};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  1.0 / 3.0,
+                                  1e-320,
+                                  -5e-324,
+                                  1e308,
+                                  -1.7976931348623157e308,
+                                  inf,
+                                  -inf,
+                                  std::nan(""),
+                                  -std::nan(""),
+                                  9.9999999999995e-1,
+                                  0.999999999999999,
+                                  123456789012345678.0,
+                                  5e-5,
+                                  -2.5e-7,
+                                  100.0,
+                                  1e21,
+                                  1e-5};
     // Random bit patterns of every exponent.
     std::mt19937_64 bits(20);
     for (int i = 0; i < 2000; ++i)
@@ -77,8 +94,8 @@ TEST(NumberFormat, IntegersOfEveryWidthAndSign)
         {
             os << std::scientific << std::setprecision(12);
             os << 0 << ' ' << -1 << ' ' << 42 << ' ' << std::numeric_limits<int>::min() << ' '
-               << std::numeric_limits<long>::max() << ' ' << std::numeric_limits<long>::min()
-               << ' ' << std::numeric_limits<unsigned long>::max() << ' ' << 7u << ' '
+               << std::numeric_limits<long>::max() << ' ' << std::numeric_limits<long>::min() << ' '
+               << std::numeric_limits<unsigned long>::max() << ' ' << 7u << ' '
                << static_cast<short>(-3) << ' ' << +static_cast<std::uint8_t>(255) << ' '
                << std::numeric_limits<long long>::min() << ' '
                << std::numeric_limits<unsigned long long>::max();
@@ -93,12 +110,12 @@ TEST(NumberFormat, OtherFlagsKeepTheStreamsFormatting)
         [](std::ostream& os)
         {
             os << std::setw(12) << 3.5 << '|' << std::setw(8) << std::left << -7 << '|'
-               << std::showpos << 2.0 << ' ' << 5 << std::noshowpos << ' ' << std::hex << 255
-               << ' ' << std::showbase << 255 << std::dec << ' ' << std::uppercase
-               << std::scientific << 1.5e-7 << ' ' << std::nouppercase << std::showpoint
-               << std::defaultfloat << 2.0 << ' ' << std::noshowpoint << std::hexfloat << 0.75
-               << ' ' << std::defaultfloat << std::setprecision(-1) << 0.1 << ' '
-               << std::fixed << std::setprecision(80) << 1.0 / 3.0 << ' ' << 1.5L;
+               << std::showpos << 2.0 << ' ' << 5 << std::noshowpos << ' ' << std::hex << 255 << ' '
+               << std::showbase << 255 << std::dec << ' ' << std::uppercase << std::scientific
+               << 1.5e-7 << ' ' << std::nouppercase << std::showpoint << std::defaultfloat << 2.0
+               << ' ' << std::noshowpoint << std::hexfloat << 0.75 << ' ' << std::defaultfloat
+               << std::setprecision(-1) << 0.1 << ' ' << std::fixed << std::setprecision(80)
+               << 1.0 / 3.0 << ' ' << 1.5L;
         });
 }
 
@@ -126,8 +143,8 @@ TEST(NumberFormat, BufferedTextIsTheStreamsText)
     {
         SCOPED_TRACE(plain);
         std::ostringstream expected, written;
-        for (std::ostream* os : {static_cast<std::ostream*>(&expected),
-                                 static_cast<std::ostream*>(&written)})
+        for (std::ostream* os :
+             {static_cast<std::ostream*>(&expected), static_cast<std::ostream*>(&written)})
         {
             *os << std::scientific << std::setprecision(12);
             if (!plain) *os << std::showpos;

@@ -135,9 +135,8 @@ std::vector<std::vector<long>> Hexahedra()
         for (long j = 0; j < k; ++j)
             for (long i = 0; i < k; ++i)
                 hexes.push_back({NodeAt(i, j, l), NodeAt(i + 1, j, l), NodeAt(i + 1, j + 1, l),
-                                 NodeAt(i, j + 1, l), NodeAt(i, j, l + 1),
-                                 NodeAt(i + 1, j, l + 1), NodeAt(i + 1, j + 1, l + 1),
-                                 NodeAt(i, j + 1, l + 1)});
+                                 NodeAt(i, j + 1, l), NodeAt(i, j, l + 1), NodeAt(i + 1, j, l + 1),
+                                 NodeAt(i + 1, j + 1, l + 1), NodeAt(i, j + 1, l + 1)});
     return hexes;
 }
 
@@ -148,8 +147,8 @@ void UseBoxMesh()
     for (long l = 0; l < m; ++l)
         for (long j = 0; j < m; ++j)
             for (long i = 0; i < m; ++i)
-                nodes.push_back({static_cast<double>(i), static_cast<double>(j),
-                                 static_cast<double>(l)});
+                nodes.push_back(
+                    {static_cast<double>(i), static_cast<double>(j), static_cast<double>(l)});
     std::vector<std::string> elements;
     for (const auto& hex : Hexahedra())
     {

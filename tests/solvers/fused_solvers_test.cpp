@@ -28,8 +28,8 @@ namespace
 namespace reference
 {
 // x += a p; r -= a q; returns (r, r)
-double UpdateSolutionAndResidual(double* x, double* r, double a, const double* p,
-                                        const double* q, int n)
+double UpdateSolutionAndResidual(double* x, double* r, double a, const double* p, const double* q,
+                                 int n)
 {
     double rr = 0.0;
     for (int i = 0; i < n; ++i)
@@ -54,8 +54,7 @@ double CombineWithNorm(const double* x, double a, const double* y, double* z, in
 }
 
 // p = r + beta (p - omega v)
-void UpdateDirection(double* p, const double* r, const double* v, double beta, double omega,
-                            int n)
+void UpdateDirection(double* p, const double* r, const double* v, double beta, double omega, int n)
 {
     for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - omega * v[i]);
 }
@@ -104,7 +103,6 @@ int32_t SolveCG(double* b, double* x, long n)
         rho = rr;
     }
 }
-
 
 // omega = (t, s) / (t, t), limited to +-2^52 where the quotient would overflow;
 // 1 when (t, t) vanishes.
@@ -356,7 +354,6 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
         rho_old = rho;
     }
 }
-
 
 // z = (M^-1 A)^T r = A^T M^-T r
 void NormalResidual(const SolverFrame& frame, const double* r, double* w, double* z)
