@@ -6,13 +6,17 @@
 // IdentityPreconditioner.
 //
 // Counters: "iterations" of one solve, "ms/iteration" the solve time divided
-// by its iterations.
+// by its iterations. The paired benchmarks (Versus) solve with pmx and with
+// Eigen in turn, so that both meet the same load of the machine, and give
+// both times per iteration and their ratio (pmx / Eigen), the median over
+// the pairs.
 //
 //   build-bench/bench/pmx_bench --benchmark_filter='Solve'
 #include <benchmark/benchmark.h>
 
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/Sparse>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -104,6 +108,78 @@ using EigenBiCGSTAB = Eigen::BiCGSTAB<Eigen::SparseMatrix<double, Eigen::RowMajo
                                       Eigen::DiagonalPreconditioner<double>>;
 }  // namespace
 
+namespace
+{
+// pmx (storage model 2) and Eigen on the same system in turn, one solve of
+// each per benchmark iteration.
+template <class Solver>
+void SolveVersusEigen(benchmark::State& state, LinearSolverRoutine routine, int precond_code)
+{
+    SetSparseCapacities(2);
+    StorageMatrix* m = CreateZeroedMatrix(unknowns, STORAGE_ROWS);
+    laplacian_3d::Assemble();
+    solver_tolerance = tolerance;
+    solver_stop_criterion = static_cast<int>(StopCriterion::RELATIVE_B);
+    solver_max_iterations = 10000;
+    solver_precond_code = precond_code;
+    std::vector<double> b(unknowns), x(unknowns);
+    const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
+    Solver solver;
+    solver.setTolerance(tolerance);
+    solver.setMaxIterations(10000);
+    solver.compute(a);
+    const Eigen::VectorXd eigen_b = Eigen::VectorXd::Ones(unknowns);
+    Eigen::VectorXd eigen_x(unknowns);
+    std::vector<double> ours, theirs, ratios;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        MakeMatrixCurrent(m);
+        CurrentMatrixZero();
+        laplacian_3d::Assemble();
+        std::fill(b.begin(), b.end(), 1.0);
+        std::fill(x.begin(), x.end(), 0.0);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        const int32_t count = routine(b.data(), x.data(), unknowns);
+        ours.push_back(1e3 * Seconds(start) / count);
+        start = std::chrono::steady_clock::now();
+        eigen_x = solver.solve(eigen_b);
+        theirs.push_back(1e3 * Seconds(start) / static_cast<double>(solver.iterations()));
+        ratios.push_back(ours.back() / theirs.back());
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(eigen_x.data());
+    }
+    std::fflush(stdout);
+    auto median = [](std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["pmx_ms/iteration"] = median(ours);
+    state.counters["eigen_ms/iteration"] = median(theirs);
+    state.counters["pmx/eigen"] = median(ratios);
+    MakeMatrixCurrent(m);
+    CurrentMatrixDestroy();
+}
+
+void BM_PlainCGVersusEigen(benchmark::State& state)
+{
+    SolveVersusEigen<EigenPlainCG>(state, SolveCG, 0);
+}
+void BM_CGVersusEigen(benchmark::State& state)
+{
+    SolveVersusEigen<EigenCG>(state, SolveCG, 1);
+}
+void BM_BiCGSTABVersusEigen(benchmark::State& state)
+{
+    SolveVersusEigen<EigenBiCGSTAB>(state, SpBICGSTAB, 1);
+}
+}  // namespace
+
+BENCHMARK(BM_PlainCGVersusEigen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CGVersusEigen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BiCGSTABVersusEigen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Solve, CG, SolveCG, 1)
     ->Arg(STORAGE_ROWS)
     ->Arg(STORAGE_COLUMNS)
