@@ -76,6 +76,13 @@ public:
     ElementBinding Binding() const override;
     double InterpolateBuffer(ElementNodeBuffer buffer) override;
     double GaussPointTemperature() const override { return gp_temperature; }
+    int GaussPointNumber() const override { return gauss_point; }
+    int GaussPointCount() const override { return gauss_point_count; }
+    void GaussPointCoordinates(double& x, double& y, double& z) const override
+    {
+        GaussPointRealCoordinates(x, y, z);
+    }
+    double GaussPointPressure() const override { return gp_pressure; }
     void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
@@ -128,6 +135,9 @@ public:
     double HeatTransportAdvection();
     double MassTransportAdvection() { return time_unit_factor; }
     double AirFlowAdvection();
+    // The saturation of the strain coupling of RICHARDS_FLOW: the new
+    // SATURATION1 at the Gauss point.
+    double RichardsFlowStrainCoupling();
 
     // --- Laplace tensor and element matrices (laplace_tensor.cpp,
     // element_matrices.cpp) ---
@@ -289,8 +299,22 @@ public:
     // With the vapour-transport evaporation model ($EVAPORATION 647):
     void AssembleEvaporationRHS();
     // With a deformation process:
-    void AssembleStrainCoupling();
     void AssembleMultiPhaseStrainCoupling();
+    // The coefficient of the volumetric strain rate in the equation of
+    // phase 0 or 1 of a multiphase element.
+    double CalCoefStrainCouplingMultiPhase(int phase);
+
+    // --- Deformation coupling terms (strain_coupling.cpp) ---
+    // Switches to quadratic interpolation and loads the middle nodes.
+    void LoadQuadraticNodeCoordinates();
+    // C(j, k + i m) = int N_j (dN^Q_k / dx_i [+ N^Q_k / r for i = 0 when
+    // axisymmetric]) c dOmega, c the kind's strain-coupling coefficient;
+    // back to linear interpolation at the end.
+    void CalcStrainCouplingMatrix();
+    // The volumetric-strain rate of the deformation partner: right-hand side
+    // (mode 0 partitioned, 1 Newton, 2 dynamic) and, for deformation code
+    // 41, the coupling block of the matrix.
+    void AssembleStrainCoupling();
 
     // --- Set-up pieces that the rows name, by kind (scalar_element.cpp) ---
     // The node-value columns and buffers read by the constructor.
@@ -426,8 +450,11 @@ private:
     // term ends the run ("Fatal error in <routine>: No valid PCS type").
     double KindCoefficient(AssemblyKindRow::Coefficient AssemblyKindRow::Coefficients::*term,
                            const char* routine);
-    // The poroelastic storage S + B of the medium.
+    // The poroelastic storage S + B of the medium, B = (b - phi)(1 - b) / K
+    // + phi beta_p with a deformation partner.
     double StorageWithDeformation(CMediumProperties& m);
+    // The start-of-step values of a dynamic deformation process's unknowns.
+    const std::vector<double>& DynamicStartValues(const char* caller) const;
     // The medium diffuses vapour ($DIFFUSION 273).
     bool VapourDiffusion() const;
     // The velocity, block-offset and two-unknown columns of the set-up.

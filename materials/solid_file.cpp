@@ -65,6 +65,7 @@ void ReadSwellingPressureType(CSolidProperties& s, KeywordFile& file, const char
                       "H2 coupled proccess.\nQuit the simulation now!");
     // The swelling parameters share the Young's modulus data.
     s.youngs_modulus_data = Column(9);
+    s.youngs_modulus_data_source = YoungsModulusData::swelling;
     for (int i = 0; i < (t == 3 ? 6 : 3); ++i)
         if (!v.Read(s.youngs_modulus_data->At(i))) break;
 }
@@ -185,6 +186,8 @@ void ReadYoungsModulus(CSolidProperties& s, KeywordFile& file, const char* kw)
     // in-plane and cross-plane moduli, cross-plane Poisson's ratio and shear
     // modulus, three orientation values
     if (m >= 10 && m <= 13) s.youngs_modulus_data = ValuesColumn(v, 7);
+    if (m == 0 || m == 1 || m == 2 || (m >= 10 && m <= 13))
+        s.youngs_modulus_data_source = YoungsModulusData::youngs_modulus;
 }
 
 void ReadStressUnit(CSolidProperties& s, KeywordFile& file, const char* kw)
@@ -303,6 +306,7 @@ bool MSPRead(const std::string& base_path)
                        {
                            auto solid = std::make_unique<CSolidProperties>();
                            solid->file_base_name = base_path;
+                           solid->block_line = file.LineNumber();
                            KeywordFile::Position end = solid->Read(file);
                            solid_properties.push_back(std::move(solid));
                            return end;

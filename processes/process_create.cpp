@@ -401,6 +401,11 @@ void DeleteAllProcesses()
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
     process_list.clear();
+    // The stress records and the state of the deformation steps.
+    all_element_deformation_values.clear();
+    deformation_stage_code = 0;
+    load_factor = 1.0;
+    body_force_active = true;
     MSHDestroyAll();
     // No domain decomposition exists in this build (DOMRead refuses one).
     initial_conditions.clear();

@@ -317,6 +317,9 @@ void ReadPcsType(BlockReader& r)
             flow_or_transport_present = true;
         if (ProcessTypeIsDeformation(type))
             deformation_present = true;
+        // Deformation and flow in one process, also named by the one word.
+        if (type == DEFORMATION_FLOW)
+            dynamic_deformation_present = true;
         if (type == MASS_TRANSPORT)
         {
             ++mass_transport_process_count;

@@ -146,7 +146,7 @@ void ReadGravityProfile(BlockReader& r)
 void ReadDynamicDamping(BlockReader& r)
 {
     std::array<double, 3>& damping = r.settings.dynamic_damping.emplace();
-    damping = {0.515, 0.51, 0.51};
+    damping = CNumericalSettings::kDefaultDynamicDamping;
     if (r.ValueLine()) r.Values().ReadAll(damping[0], damping[1], damping[2]);
 }
 
