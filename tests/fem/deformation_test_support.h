@@ -118,7 +118,7 @@ protected:
             AddTimeControl(ProcessTypeName(type));
         }
         testing::internal::CaptureStdout();
-        ConfigureAndCreate(0);
+        RunConfigAndCreate(0);
         process::CNQProcessDeformation* deformation = nullptr;
         for (const auto& p : process_list)
             if (!IsDeformationCode(p->type_code)) p->Create();
