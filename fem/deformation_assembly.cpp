@@ -270,8 +270,10 @@ void CFiniteElementVec::LocalAssembly(int update)
     const bool swelling = medium && medium->porosity_model == 4;
     double swelling_strain = 0.0;
     if (swelling)
-        swelling_strain = flow_process->FetchElementValue(element_index, SwellingRateColumn()) /
-                          element_dimension;
+    {
+        const int column = SwellingRateColumn();
+        swelling_strain = flow_process->FetchElementValue(element_index, column) / element_dimension;
+    }
     // Temperatures and their change over the step.
     if (heat_transport_present)
         for (int i = 0; i < corners; ++i)

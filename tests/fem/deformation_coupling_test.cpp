@@ -4,6 +4,8 @@
 // the poroelastic storage, the unsaturated coupling, and the monolithic
 // dynamic pair against the derivative of its right-hand side.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,9 +75,17 @@ TEST_F(DeformationCoupling, PressureCouplingIsTheTransposedStrainCoupling)
         SCOPED_TRACE(c.name);
         Reset();
         process::CNQProcessDeformation& d = Partitioned(c.nodes, c.element, c.d, c.sections);
+        const std::string dump = dir_ / "dump.txt";
+        d.write_element_matrices = true;
+        d.element_matrix_file = std::make_unique<std::ofstream>(dump);
         CFiniteElementVec& vec = LoadVec(d);
         ActivateLinearSolverRecord(d.equation_system);
         vec.AssembleElement(0);
+        d.element_matrix_file->flush();
+        std::ifstream written(dump);
+        std::stringstream text;
+        text << written.rdbuf();
+        EXPECT_NE(text.str().find("\nPressue coupling matrix: \n| "), std::string::npos);
         ASSERT_EQ(vec.coupling_kind, 0);
         ASSERT_TRUE(vec.coupling_matrix);
         CFiniteElementStd& flow = LoadStd(Flow());

@@ -742,6 +742,17 @@ TEST_F(DeformationElement, InelasticModelsRefuse)
                      "Error in FiniteElement::CFiniteElementVec::LocalAssemblyDiscontinuity: this "
                      "build of pmx cannot compute the localized element 0 of DEFORMATION yet");
     strong_discontinuity = false;
+    // A swelling medium (porosity model 4) needs the swelling rate of a flow
+    // process.
+    Reset();
+    AddMesh(kQuad, {"0 quad 0 1 2 3"});
+    ReadSolids(ElasticSolid(kE, kNu));
+    ReadMaterials("", assembly_test::Medium(2, 1e-12, "$POROSITY\n4 0.3 1 1 1 0.1 0.5 1 0.05\n"));
+    process::CNQProcessDeformation& swelling = CreateModel({{DEFORMATION, ""}});
+    PMX_EXPECT_FATAL(AssembleAll(swelling, 0),
+                     "Error in FiniteElement::CFiniteElementVec::LocalAssembly: medium DEFAULT of "
+                     "element 0 swells (porosity model 4), but no flow process gives its swelling "
+                     "rate");
     // A material group without a solid.
     Reset();
     ReadSolids(ElasticSolid(kE, kNu));
