@@ -214,3 +214,9 @@ CSolidProperties* SolidOfGroup(long group);
 // the table, the last at and above its end, linear in between; 0 without a
 // table.
 double InterpolateTwoColumnTable(const Math_Group::Matrix* table, double x);
+
+// 1.0 when i equals j, else 0.0.
+inline double KroneckerDelta(int i, int j)
+{
+    return i == j ? 1.0 : 0.0;
+}

@@ -330,5 +330,7 @@ TEST(StressTensor, Operations)
     const double q3[6] = {0.2, 0.9, -0.4, -0.3, 0.0, 0.0};
     EXPECT_DOUBLE_EQ(TensorTripleContraction(p2, q2, p2, 2), TensorTripleContraction(p3, q3, p3, 3));
     EXPECT_DOUBLE_EQ(TensorDoubleContraction(p2, q2, 2), TensorDoubleContraction(p3, q3, 3));
+    EXPECT_EQ(KroneckerDelta(2, 2), 1.0);
+    EXPECT_EQ(KroneckerDelta(2, 3), 0.0);
 }
 }  // namespace
