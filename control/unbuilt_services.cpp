@@ -46,14 +46,3 @@ bool KRCWriteEcho(const std::string&)
 {
     return true;
 }
-
-void ReadParticleFile(const std::string& base_path)
-{
-    RefuseModelFile("ReadParticleFile", base_path + ".pct", "particle file");
-}
-
-void CreateFluidMomentum(const std::string&)
-{
-    if (FindProcessByType(FLUID_MOMENTUM))
-        ExitNotBuilt("CreateFluidMomentum", "compute fluid momentum");
-}

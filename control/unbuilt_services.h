@@ -34,8 +34,3 @@ void PQCRead(const std::string& base_path);
 bool KRCRead(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
              const std::string& geo_name);
 bool KRCWriteEcho(const std::string& base_path);
-
-// Particle tracking (base path + ".pct") and the fluid momentum object of a
-// FLUID_MOMENTUM process.
-void ReadParticleFile(const std::string& base_path);
-void CreateFluidMomentum(const std::string& base_path);

@@ -251,8 +251,10 @@ public:
     // The element's share of the node permeabilities (the tensor's
     // diagonal) and porosity, by the process's heterogeneous output mode.
     void CalcNodalPermeabilityPorosity();
-    // The ECLIPSE transfer: needs the process's ECLIPSE coupling, which this
-    // build does not have (refuses).
+    // The ECLIPSE transfer: the element's node velocities of the phase from
+    // the process's ECLIPSE coupling, interpolated to the Gauss points
+    // (InterpolateGPVelocitiesFromNodes). A phase other than "WATER" needs a
+    // process that keeps a second phase (type codes 42, 1212, 1313).
     std::string InterpolateGPVelocitiesEclipse(const std::string& line, int phase_index,
                                                const std::string& phase_name);
     // Its transfer once the node velocities of the element are known (x, y,

@@ -8,6 +8,7 @@
 #include "control/base/functions.h"
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
+#include "materials/real_gas_eos.h"
 #include "materials/water_if97.h"
 #include "mesh/mesh_list.h"
 #include "processes/process.h"
@@ -16,13 +17,8 @@ namespace
 {
 // Universal gas constant in J/(kmol K), with molar masses in kg/kmol.
 constexpr double kGasConstant = 8314.41;
-
-[[noreturn]] void RefuseRealGasModel(const std::string& who)
-{
-    ExitWithError(who +
-                  " needs the real-gas equations of state, which this build of pmx does "
-                  "not compute yet");
-}
+// Tolerance of the density root search of model 13, kg/m^3.
+constexpr double kDensitySearchTolerance = 1.0e-8;
 }  // namespace
 
 double CFluidProperties::DensityAt(int model, double p, double T, double C)
@@ -65,17 +61,22 @@ double CFluidProperties::DensityAt(int model, double p, double T, double C)
         case DENSITY_FUNCTION_TABLE:
             return FunctionTableValue2D(T, p, fluid_name, valid);
         case DENSITY_REDLICH_KWONG:
-            RefuseRealGasModel(Who("Density", "density", model) + " (Redlich-Kwong)");
+            return RedlichKwongDensityOfFluid(T, p, fluid_id);
         case DENSITY_PENG_ROBINSON:
-            RefuseRealGasModel(Who("Density", "density", model) + " (Peng-Robinson)");
+            return PengRobinsonDensityOfFluid(T, p, fluid_id);
         case DENSITY_FREE_ENERGY:
-            RefuseRealGasModel(Who("Density", "density", model) +
-                               " (free-energy equation of state)");
+            return zbrent(T, p, fluid_id, kDensitySearchTolerance);
+        // component mixture at the element C: M_mix p / (z R T)
         case DENSITY_MIXTURE:
-            RefuseRealGasModel(Who("Density", "density", model) + " (component mixture)");
+        {
+            const long e = static_cast<long>(C);
+            return ComponentMixtureProperty(5, e, p, T) * p /
+                   (MixturePengRobinsonCompressibility(e, p, T) * kGasConstant * T);
+        }
+        // Peng-Robinson with the molar mass of "$SUPER_COMPRESSIBILITY": M p / (z R T)
         case DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE:
-            RefuseRealGasModel(Who("Density", "density", model) +
-                               " (Peng-Robinson with super-compressibility)");
+            return super_compressibility[4] * p /
+                   (PengRobinsonCompressibility(p, T) * kGasConstant * T);
         default:
             break;
     }
@@ -139,8 +140,16 @@ double CFluidProperties::DensityFromPrimaryVariables(int loaded)
         case DENSITY_WATER_IF97:
             RequireLoadedVariables(who, density_variables, loaded, 2);
             return DensityAt(DENSITY_WATER_IF97, x[0], x[1], x[2]);
+        case DENSITY_REDLICH_KWONG:
+        case DENSITY_PENG_ROBINSON:
         case DENSITY_FREE_ENERGY:
+        case DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE:
+            RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
             return DensityAt(density_model, x[0], T_or_T0, 0.0);
+        case DENSITY_MIXTURE:
+            // The mixture at the current element of the bound element object.
+            RequireLoadedVariables(who, density_variables, loaded, 1 + heat);
+            return DensityAt(DENSITY_MIXTURE, x[0], T_or_T0, BoundElementIndex("Density"));
         case DENSITY_PHASE_TRANSITION:
             return PhaseTransitionValue(BoundElementIndex("Density"), 0, phase, 0);
         default:
@@ -228,16 +237,17 @@ namespace
 {
 // By the compressibility model: 1 the step itself as a constant derivative,
 // 3 (rho(x + h/2) - rho(x - h/2)) / h with given values, where slot 0 is the
-// pressure and slot 1 the temperature; 0 otherwise and for p < 0.
+// pressure and slot 1 the temperature and the concentration slot holds the
+// given value; 0 otherwise and for p < 0.
 double CompressibilityDerivative(CFluidProperties& fluid, int model, int step, double p, double T,
-                                 int slot)
+                                 int slot, double concentration)
 {
     if (p < 0.0) return 0.0;
     if (model == 1) return step;
     if (model != 3) return 0.0;
     const double h = step;
-    double plus[3] = {p, T, 0.0};
-    double minus[3] = {p, T, 0.0};
+    double plus[3] = {p, T, concentration};
+    double minus[3] = {p, T, concentration};
     plus[slot] += 0.5 * h;
     minus[slot] -= 0.5 * h;
     return (fluid.Density(plus) - fluid.Density(minus)) / h;
@@ -246,12 +256,16 @@ double CompressibilityDerivative(CFluidProperties& fluid, int model, int step, d
 
 double CFluidProperties::DensityPressureDerivative(double p, double T)
 {
-    return CompressibilityDerivative(*this, compressibility_pressure_model,
-                                     compressibility_pressure_step, p, T, 0);
+    const int model = compressibility_pressure_model;
+    return CompressibilityDerivative(
+        *this, model, compressibility_pressure_step, p, T, 0,
+        model == 3 ? MixtureElementSlot("DensityPressureDerivative") : 0.0);
 }
 
 double CFluidProperties::DensityTemperatureDerivative(double p, double T)
 {
-    return CompressibilityDerivative(*this, compressibility_temperature_model,
-                                     compressibility_temperature_step, p, T, 1);
+    const int model = compressibility_temperature_model;
+    return CompressibilityDerivative(
+        *this, model, compressibility_temperature_step, p, T, 1,
+        model == 3 ? MixtureElementSlot("DensityTemperatureDerivative") : 0.0);
 }

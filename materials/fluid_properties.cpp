@@ -24,43 +24,9 @@ long CFluidProperties::BoundElementIndex(const char* function) const
     return element->ElementIndex();
 }
 
-namespace
+double CFluidProperties::MixtureElementSlot(const char* function) const
 {
-struct EosConstants
-{
-    char letter;
-    int id;
-    double critical_density, critical_temperature, critical_pressure, gas_constant, molar_mass,
-        acentric_factor;
-    std::array<int, 4> term_ends;
-};
-
-// The reference equations of state by the first letter of the fluid name.
-constexpr EosConstants kEosConstants[] = {
-    {'C', 0, 467.6, 304.1282, 7377300.0, 188.9241, 44.0099, 0.22491, {7, 34, 39, 42}},
-    {'W', 1, 322.0, 647.096, 22064000.0, 461.51805, 18.01528, 0.344, {7, 51, 54, 56}},
-    {'M', 2, 162.66, 190.551, 4599200.0, 518.3, 16.04, 0.011, {13, 36, 40, 40}},
-    {'N', 3, 314.0, 126.2, 3383000.0, 296.8, 28.013, 0.039, {6, 32, 36, 36}},
-};
-}  // namespace
-
-void CFluidProperties::LoadEOSCoefficients(const std::string& name)
-{
-    universal_gas_constant = 8.314472;
-    for (const EosConstants& c : kEosConstants)
-    {
-        if (name.empty() || name[0] != c.letter) continue;
-        fluid_id = c.id;
-        critical_density = c.critical_density;
-        critical_temperature = c.critical_temperature;
-        critical_pressure = c.critical_pressure;
-        specific_gas_constant = c.gas_constant;
-        molar_mass = c.molar_mass;
-        acentric_factor = c.acentric_factor;
-        eos_term_ends = c.term_ends;
-        return;
-    }
-    std::cout << "Error in eos: no fluid name specified!" << std::endl;
+    return density_model == DENSITY_MIXTURE ? static_cast<double>(BoundElementIndex(function)) : 0.0;
 }
 
 VariableBindingCache& CFluidProperties::CacheFor(const std::vector<std::string>& names)

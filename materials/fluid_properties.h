@@ -13,8 +13,9 @@
 // object, and evaluates with those in list order. Temperatures are in K and
 // pressures in Pa throughout.
 //
-// Property models that need the real-gas equations of state or the mixture
-// rules are read and dispatched, but refuse to run in this build.
+// The real-gas equations of state, the cubic equations and the root search
+// behind density models 11 to 15 and the models 9, 3 and 10 of viscosity,
+// heat conductivity and heat capacity are in real_gas_eos.h.
 #pragma once
 
 #include <array>
@@ -63,9 +64,28 @@ public:
     // Reads the keywords of one block, after its "#FLUID_PROPERTIES" line;
     // returns the position of the line that ends the block.
     KeywordFile::Position Read(KeywordFile& file);
-    // Selects the equation-of-state constants by the first letter of the
-    // fluid name: 'C' carbon dioxide, 'W' water, 'M' methane, 'N' nitrogen.
+    // Selects the equation-of-state data by the first letter of the fluid
+    // name: 'C' carbon dioxide, 'W' water, 'M' methane, 'N' nitrogen
+    // (eos_coefficients.cpp).
     void LoadEOSCoefficients(const std::string& name);
+
+    // --- Equations of state (real_gas_eos.cpp, cubic_eos.cpp) ---
+    // d phi^r / d delta of the residual free energy at delta = rho / rho_c,
+    // tau = T_c / T.
+    double ResidualFreeEnergyDerivative(double rho, double T) const;
+    // Peng-Robinson compressibility factor from the critical pressure,
+    // critical temperature and acentric factor of "$SUPER_COMPRESSIBILITY",
+    // and its derivatives dz/dp and dz/dT.
+    double PengRobinsonCompressibility(double p, double T) const;
+    double PengRobinsonPressureDerivative(double p, double T) const;
+    double PengRobinsonTemperatureDerivative(double p, double T) const;
+    // A mixture quantity over the registered components at the element, by
+    // type: 0 a_mix, 1 b_mix, 2 sigma, 3 epsilon, 4 acentric factor, 5 molar
+    // mass, 6 heat conductivity, 7 heat capacity, 8 viscosity; 0 for other
+    // types and without components.
+    double ComponentMixtureProperty(int type, long element, double p, double T);
+    // Peng-Robinson compressibility factor of the mixture (the largest root).
+    double MixturePengRobinsonCompressibility(long element, double p, double T);
 
     // --- Node values (fluid_properties.cpp) ---
     // Fills primary_variable (and both time levels in modes 0 and 2) from the
@@ -160,9 +180,9 @@ public:
     int viscosity_model = 1;
     double viscosity = 0.001;                     // mu0, Pa s
     double viscosity_pressure_coefficient = 0.0;  // 1/Pa
-    double specific_heat_capacity = 4680.0;       // J/(kg K); last result of models 0, 2, 5
+    double specific_heat_capacity = 4680.0;       // J/(kg K); last result of models 0, 2, 5, 10
     int heat_conductivity_model = 1;
-    double heat_conductivity = 0.6;  // W/(m K); last result of models 0, 2
+    double heat_conductivity = 0.6;  // W/(m K); last result of models 0, 2, 3, 10
     // Temperature at which heat capacity model 5 evaluates its curve.
     double heat_capacity_curve_temperature = 293.0;
     int heat_capacity_model = 1;
@@ -208,11 +228,21 @@ private:
     double ViscosityModel(ValueSource source, int loaded);
     double SpecificHeatCapacityModel(ValueSource source, int loaded);
     double HeatConductivityModel(ValueSource source, int loaded);
+    // Mixture quantity `type` of heat capacity or conductivity model 10
+    // (ComponentMixtureProperty) at the given values, or at the bound
+    // element from the loaded node values of the names.
+    double MixtureOfElement(int type, ValueSource source, int loaded,
+                            const std::vector<std::string>& names, const char* function,
+                            const char* what);
     // Density of models 0 to 8 and 10 at (p, T, C).
     double DensityAt(int model, double p, double T, double C);
     // The element index of the bound element object for the node path of
     // model 18; ends the run without one.
     long BoundElementIndex(const char* function) const;
+    // What the concentration slot of given values carries where a model
+    // evaluates the density with a concentration of 0: the bound element's
+    // index for the component mixture (density model 14), else 0.
+    double MixtureElementSlot(const char* function) const;
     // "Error in CFluidProperties::<function>: <what> model <n> of fluid <type>".
     std::string Who(const char* function, const char* what, int model) const;
     // The phase-transition density (property 0) or viscosity (1) of this
@@ -231,6 +261,12 @@ extern double gravity_constant;
 
 // Reads the fluid file; false when it cannot be opened (nothing read).
 bool MFPRead(const std::string& base_path);
+// Ends the run when a fluid's model needs equation-of-state data that the
+// fluid file does not give: density models 11 to 13, viscosity model 9 and
+// heat conductivity model 3 without a "$FLUID_NAME" that selects an equation,
+// density model 15 without positive critical pressure, critical temperature
+// and molar mass in "$SUPER_COMPRESSIBILITY". MFPRead calls it after reading.
+void MFPCheckEquationOfStateData();
 // Deletes every fluid.
 void MFPClear();
 // The first fluid whose fluid_type equals the name exactly; null when none.

@@ -7,23 +7,15 @@
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/real_gas_eos.h"
 #include "materials/water_if97.h"
 #include "processes/process.h"
 
-namespace
-{
-[[noreturn]] void RefuseMixture(const std::string& who)
-{
-    ExitWithError(who +
-                  " needs the component mixture rules, which this build of pmx does not "
-                  "compute yet");
-}
-}  // namespace
-
 double CFluidProperties::SpecificHeatCapacity(double* values)
 {
-    // Only model 2 reads node values.
-    return Evaluate(values, heat_capacity_variables, heat_capacity_model == 2,
+    // Only models 2 and 10 read node values.
+    return Evaluate(values, heat_capacity_variables,
+                    heat_capacity_model == 2 || heat_capacity_model == 10,
                     &CFluidProperties::SpecificHeatCapacityModel);
 }
 
@@ -51,7 +43,9 @@ double CFluidProperties::SpecificHeatCapacityModel(ValueSource source, int loade
                 CurveValue(heat_capacity_curve, 0, heat_capacity_curve_temperature, valid);
             break;
         case 10:
-            RefuseMixture(who());
+            specific_heat_capacity = MixtureOfElement(7, source, loaded, heat_capacity_variables,
+                                                      "SpecificHeatCapacity", "heat capacity");
+            break;
         default:
             break;
     }
@@ -60,8 +54,8 @@ double CFluidProperties::SpecificHeatCapacityModel(ValueSource source, int loade
 
 double CFluidProperties::HeatConductivity(double* values)
 {
-    // Only model 2 reads node values here; model 3 refuses.
-    return Evaluate(values, heat_conductivity_variables, heat_conductivity_model == 2,
+    const int model = heat_conductivity_model;
+    return Evaluate(values, heat_conductivity_variables, model == 2 || model == 3 || model == 10,
                     &CFluidProperties::HeatConductivityModel);
 }
 
@@ -82,15 +76,45 @@ double CFluidProperties::HeatConductivityModel(ValueSource source, int loaded)
                                                        primary_variable[2]);
             break;
         case 3:
-            ExitWithError(who() +
-                          " needs the real-gas equations of state, which this build of pmx "
-                          "does not compute yet");
+        {
+            // The correlation of the fluid's equation of state, at the
+            // density of the node values (always); isothermal runs take the
+            // reference temperature.
+            if (source == ValueSource::NodeValues)
+                RequireLoadedVariables(who, heat_conductivity_variables, loaded,
+                                       heat_transport_present ? 2 : 1);
+            const double T = source == ValueSource::Given || heat_transport_present
+                                 ? primary_variable[1]
+                                 : reference_temperature;
+            const double rho = Density();
+            heat_conductivity = HeatConductivityByFluidType(rho, T, fluid_id);
+            break;
+        }
         case 10:
-            RefuseMixture(who());
+            heat_conductivity = MixtureOfElement(6, source, loaded, heat_conductivity_variables,
+                                                 "HeatConductivity", "heat conductivity");
+            break;
         default:
             break;
     }
     return heat_conductivity;
+}
+
+double CFluidProperties::MixtureOfElement(int type, ValueSource source, int loaded,
+                                          const std::vector<std::string>& names,
+                                          const char* function, const char* what)
+{
+    // Given values carry the element in the concentration slot; the node
+    // path takes the bound element and, in isothermal runs, the reference
+    // temperature.
+    if (source == ValueSource::Given)
+        return ComponentMixtureProperty(type, static_cast<long>(primary_variable[2]),
+                                        primary_variable[0], primary_variable[1]);
+    auto who = [&] { return Who(function, what, 10); };
+    RequireLoadedVariables(who, names, loaded, heat_transport_present ? 2 : 1);
+    return ComponentMixtureProperty(
+        type, BoundElementIndex(function), primary_variable[0],
+        heat_transport_present ? primary_variable[1] : reference_temperature);
 }
 
 double CFluidProperties::LiquidHeatConductivity(double p, double T, double) const

@@ -6,6 +6,7 @@
 #include "control/base/curves.h"
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
+#include "materials/real_gas_eos.h"
 #include "processes/process.h"
 
 namespace
@@ -80,13 +81,22 @@ double CFluidProperties::ViscosityModel(ValueSource source, int loaded)
             need(2);
             return BrineViscosity(x[0], x[1], x[2]);
         case 9:
-            ExitWithError(who() +
-                          " needs the real-gas equations of state, which this build of pmx "
-                          "does not compute yet");
+        {
+            need(1 + heat);
+            // The correlation of the fluid's equation of state at its own
+            // density; isothermal runs take the reference temperature.
+            const double p = x[0];
+            const double T = heat_transport_present ? x[1] : reference_temperature;
+            double rho_values[3] = {p, T, MixtureElementSlot("Viscosity")};
+            const double rho = Density(rho_values);
+            return ViscosityByFluidType(rho, T, p, fluid_id);
+        }
         case 10:
-            ExitWithError(who() +
-                          " needs the component mixture rules, which this build of pmx "
-                          "does not compute yet");
+            // The mixture viscosity at the element of the concentration slot
+            // (the bound element on the node path).
+            need(1 + heat);
+            return ComponentMixtureProperty(
+                8, given ? static_cast<long>(x[2]) : BoundElementIndex("Viscosity"), x[0], T_or_T0);
         case 18:
             return given ? PhaseTransitionValue(static_cast<long>(x[0]), static_cast<long>(x[1]),
                                                 phase, 1)

@@ -35,4 +35,10 @@ void CNQProcessDeformation::RunExcavation()
 {
     ExitNotBuilt("process::CNQProcessDeformation::RunExcavation", "simulate excavations");
 }
+
+double CNQProcessDeformation::RunLoadSteps(int)
+{
+    ExitNotBuilt("process::CNQProcessDeformation::RunLoadSteps",
+                 "run the load steps of " + TypeName());
+}
 }  // namespace process

@@ -55,6 +55,9 @@ public:
     void Setup();
     // The initial excavation, run by the driver at the end of its set-up.
     void RunExcavation();
+    // One deformation step (its load steps and Newton iterations) in the
+    // overall coupling iteration given; answers the step error.
+    virtual double RunLoadSteps(int coupling_iteration);
 
     // Element object of the displacement equations, owned.
     FiniteElementVecPtr fem_vec;

@@ -20,20 +20,16 @@
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
-#include "mesh/moving_mesh.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/deformation_process.h"
+#include "processes/moving_mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // Seconds per unit of a time control's unit text; the text only has to hold
 // the unit's name.
 double TimeUnitFactor(const std::string& unit, double otherwise)
@@ -260,6 +256,7 @@ void CNQProcess::BindNumerics()
 // shares the system of the first non-deformation process that has one when
 // the model has a single mesh and that system holds its equations; else it
 // makes its own system of one block of corner nodes per primary variable.
+// The local column process always makes its own.
 void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
 {
     const long P = static_cast<long>(primary_names.size());
@@ -285,7 +282,7 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
         if (!candidate && !process_list.empty())
             candidate = process_list.back().get();
         const long needed = corner_nodes * P;
-        if (candidate && candidate->equation_system && all_meshes.size() == 1 &&
+        if (!local_column && candidate && candidate->equation_system && all_meshes.size() == 1 &&
             candidate->equation_system->dimension >= needed)
             equation_system = candidate->equation_system;
         else
@@ -335,8 +332,10 @@ void CNQProcess::AllocateElementMatrices()
 
 void CNQProcess::CreateElementValueObjects()
 {
+    std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
     for (const auto& element : mesh->element_list)
-        gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(this, *element));
+        records.push_back(std::make_unique<ElementGPVelocity>(this, *element));
 }
 
 void CNQProcess::CreateFiniteElementObject()
@@ -400,6 +399,8 @@ void DeleteAllProcesses()
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
+    // The fluid momentum object refers to the processes and the first mesh.
+    DestroyFluidMomentum();
     process_list.clear();
     // The stress records and the state of the deformation steps.
     all_element_deformation_values.clear();

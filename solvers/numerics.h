@@ -89,6 +89,17 @@ public:
 // The numerics blocks in file order.
 extern std::vector<std::unique_ptr<CNumericalSettings>> numerics_list;
 
+// "$OVERALL_COUPLING" of the numerics file: the iteration limit and the
+// tolerance of the run's coupling loop (1 and 1e-4 when the file gives
+// none); read by NUMRead, taken by the simulation driver.
+struct OverallCoupling
+{
+    int max_iterations = 1;
+    double tolerance = 1e-4;
+    bool given = false;
+};
+extern OverallCoupling overall_coupling;
+
 // Reads base path + ".num" into numerics_list; false when the file cannot
 // be opened (nothing is written then).
 bool NUMRead(const std::string& base_path);

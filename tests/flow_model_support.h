@@ -28,16 +28,8 @@ public:
     // name: the fixture folder; empty for a model made of the files alone.
     explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
     {
-        if (!name.empty())
-        {
-            const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
-            for (const auto& entry : std::filesystem::directory_iterator(from))
-                if (entry.path().extension() != ".md")
-                    std::filesystem::copy_file(entry.path(),
-                                               dir_ / entry.path().filename().string());
-        }
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
+        CopyModel(name.empty() ? std::string() : std::string(PMX_TEST_DATA) + "/flow_steps/" + name,
+                  dir_, files);
     }
     const std::string& Path() const { return dir_.path(); }
     ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ public:
 private:
     std::string path_;
 };
+
+// Copies the fixture model folder (without its README files; nothing for an
+// empty name) into the folder, then writes the files given (name and text),
+// replacing copies.
+inline void CopyModel(const std::string& from, const TempDir& dir,
+                      const std::map<std::string, std::string>& files)
+{
+    if (!from.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.path().extension() != ".md")
+                std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    for (const auto& [file, text] : files)
+        dir.Write(file, text);
+}
 
 inline std::string ReadFile(const std::string& path)
 {

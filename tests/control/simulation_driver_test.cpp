@@ -13,6 +13,7 @@
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
 #include "materials/medium_properties.h"
+#include "solvers/numerics.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
 #include "processes/process.h"
@@ -211,6 +212,8 @@ protected:
     {
         model_base_name.clear();
         DeleteAllProcesses();
+        DeleteAllNumerics();
+        overall_coupling = OverallCoupling();
     }
 
     CNQProcess& AddProcess(ProcessTypeId type)
@@ -246,6 +249,9 @@ TEST_F(DriverSetUp, TimeBoundsAndCoupling)
     AddTimeControl(5, 10, 3);
     AddTimeControl(2, 20, 7);
     dir_.Write("m.num", "#NUMERICS\n$OVERALL_COUPLING\n; limit and tolerance\n5 0.001\n#STOP\n");
+    testing::internal::CaptureStdout();
+    NUMRead(dir_ / "m");  // the numerics file gives the overall coupling
+    testing::internal::GetCapturedStdout();
     auto driver = Build();
     EXPECT_TRUE(driver->set_up_complete);
     EXPECT_EQ(driver->start_time, 2.0);
@@ -270,6 +276,9 @@ TEST_F(DriverSetUp, Defaults)
     AddTimeControl(0, 1, 0).adaptive_kind = 1;
     // "$OVERALL_COUPLING" after "#STOP" is never read.
     dir_.Write("m.num", "#STOP\n$OVERALL_COUPLING\n5 0.001\n");
+    testing::internal::CaptureStdout();
+    NUMRead(dir_ / "m");
+    testing::internal::GetCapturedStdout();
     auto driver = Build();
     EXPECT_EQ(driver->max_time_steps, 1000000);
     EXPECT_EQ(driver->max_coupling_iterations, 1);

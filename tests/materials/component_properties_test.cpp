@@ -1,6 +1,7 @@
 // The component file, the binding of components to mass-transport
 // processes, and diffusion, decay and sorption.
 #include <cmath>
+#include <memory>
 
 #include "materials_test_support.h"
 #include "mesh_support.h"
@@ -282,5 +283,51 @@ TEST_F(ComponentModels, DecayAndDiffusion)
     PMX_EXPECT_FATAL(component.DiffusionCoefficient(0, transport),
                      "Unknown diffusion model!\nError in CompProperties::DiffusionCoefficient: "
                      "diffusion model 3 of component C has no formula");
+}
+
+TEST_F(ComponentModels, MixturesOfTheFluidsComponents)
+{
+    // Two components registered with a fluid, at element means 0.25 and
+    // 0.75 (theta 1: the old level).
+    CNQProcess& second = AddProcess(MASS_TRANSPORT, {"D"}, {}, 6);
+    second.mesh = transport->mesh;
+    second.own_numerics = std::make_unique<CNumericalSettings>("MASS_TRANSPORT");
+    second.numerics = second.own_numerics.get();
+    SetAllNodes(*transport, "C", 0.25, 9.0);
+    SetAllNodes(second, "D", 0.75, 9.0);
+    CompProperties d;
+    d.name = "D";
+    const double M[2] = {44.0, 16.0}, Tc[2] = {304.1, 190.6}, pc[2] = {7.38e6, 4.6e6},
+                 w[2] = {0.225, 0.011}, cp[2] = {850.0, 2200.0};
+    CompProperties* c[2] = {&component, &d};
+    for (int i = 0; i < 2; ++i)
+    {
+        c[i]->molar_mass.Set(M[i]);
+        c[i]->critical_temperature.Set(Tc[i]);
+        c[i]->critical_pressure.Set(pc[i]);
+        c[i]->acentric_factor.Set(w[i]);
+        c[i]->heat_capacity.Set(cp[i]);
+    }
+    CFluidProperties& f = Fluid("$FLUID_TYPE\nGAS\n");
+    f.components = {&component, &d};
+    const double x[2] = {0.25, 0.75};
+    EXPECT_DOUBLE_EQ(f.ComponentMixtureProperty(5, 0, 5e6, 320.0), 0.25 * 44.0 + 0.75 * 16.0);
+    EXPECT_DOUBLE_EQ(f.ComponentMixtureProperty(4, 0, 5e6, 320.0), 0.25 * 0.225 + 0.75 * 0.011);
+    EXPECT_DOUBLE_EQ(f.ComponentMixtureProperty(7, 0, 5e6, 320.0), 0.25 * 850.0 + 0.75 * 2200.0);
+    EXPECT_DOUBLE_EQ(f.ComponentMixtureProperty(1, 0, 5e6, 320.0),
+                     646.861098 * (0.25 * 304.1 / 7.38e6 + 0.75 * 190.6 / 4.6e6));
+    // a_mix = (sum_i x_i sqrt(a_i))^2 for the geometric mixing rule
+    double root = 0.0;
+    for (int i = 0; i < 2; ++i)
+    {
+        const double kappa = 0.37464 + 1.54226 * w[i] - 0.2699 * w[i] * w[i];
+        const double s = 1.0 + kappa * (1.0 - std::sqrt(320.0 / Tc[i]));
+        root += x[i] * std::sqrt(31608733.096457243 * Tc[i] * Tc[i] * s * s / pc[i]);
+    }
+    EXPECT_NEAR(f.ComponentMixtureProperty(0, 0, 5e6, 320.0), root * root, 1e-12 * root * root);
+    // A constant the file does not give ends the run.
+    PMX_EXPECT_FATAL(f.ComponentMixtureProperty(2, 0, 5e6, 320.0),
+                     "the mixture of fluid GAS needs $CRITICAL_VOLUME of component C, which the "
+                     "component file does not give");
 }
 }  // namespace

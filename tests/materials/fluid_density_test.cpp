@@ -194,21 +194,10 @@ TEST_F(FluidDensity, NodeModelThatReadsAVariableNoProcessHoldsEndsTheRun)
     EXPECT_DOUBLE_EQ(f.Density(values), 1000.0);
 }
 
-TEST_F(FluidDensity, RealGasModelsRefuseToRun)
+TEST_F(FluidDensity, ModelWithoutFormulaEndsTheRun)
 {
-    for (int model : {11, 12, 13, 14, 15})
-    {
-        MFPClear();
-        CFluidProperties& f = Fluid("$FLUID_TYPE\nGAS\n$DENSITY\n" + std::to_string(model) + "\n");
-        double values[3] = {1e6, 300.0, 0.0};
-        PMX_EXPECT_FATAL(f.Density(values), "Error in CFluidProperties::Density: density model " +
-                                                std::to_string(model) + " of fluid GAS");
-    }
-    CFluidProperties& f = *fluid_properties[0];
+    CFluidProperties& f = Fluid("$FLUID_TYPE\nGAS\n$DENSITY\n1 1.2\n");
     double values[3] = {1e6, 300.0, 0.0};
-    PMX_EXPECT_FATAL(f.Density(values),
-                     "needs the real-gas equations of state, which this build "
-                     "of pmx does not compute yet");
     // A model number set by hand that no model has.
     f.density_model = 9;
     PMX_EXPECT_FATAL(f.Density(values),

@@ -173,15 +173,33 @@ TEST_F(FluidFile, VariableListsOfTheModels)
         {"$DENSITY\n8 0\n", false, {"PRESSURE1", "TEMPERATURE1"}, {}, {}, {}, {}},
         {"$DENSITY\n10 300 PRESSURE2\n", true, {"PRESSURE2", "TEMPERATURE1"}, {}, {}, {}, {}},
         {"$DENSITY\n10 300 PRESSURE2\n", false, {"PRESSURE2"}, {}, {}, {}, {}},
-        {"$DENSITY\n12\n", true, {"PRESSURE1", "TEMPERATURE1"}, {}, {}, {}, {}},
-        {"$DENSITY\n11 P T2\n", true, {"P", "T2"}, {}, {}, {}, {}},
+        {"$FLUID_NAME\nCO2\n$DENSITY\n12\n", true, {"PRESSURE1", "TEMPERATURE1"}, {}, {}, {}, {}},
+        {"$FLUID_NAME\nCO2\n$DENSITY\n11 P T2\n", true, {"P", "T2"}, {}, {}, {}, {}},
+        // Peng-Robinson and the mixtures: the pressure, and the temperature
+        // with heat transport.
+        {"$DENSITY\n15\n$SUPER_COMPRESSIBILITY\n0 7.3e6 304 0.2 44\n",
+         true,
+         {"PRESSURE1", "TEMPERATURE1"},
+         {},
+         {},
+         {},
+         {}},
+        {"$VISCOSITY\n10\n", false, {}, {"PRESSURE1"}, {}, {}, {}},
+        {"$SPECIFIC_HEAT_CAPACITY\n10\n", true, {}, {}, {"PRESSURE1", "TEMPERATURE1"}, {}, {}},
+        {"$HEAT_CONDUCTIVITY\n10\n", false, {}, {}, {}, {"PRESSURE1"}, {}},
         {"$VISCOSITY\n3\n", false, {}, {"TEMPERATURE1"}, {}, {}, {}},
         {"$VISCOSITY\n4\n", false, {}, {"PRESSURE1"}, {}, {}, {}},
         {"$VISCOSITY\n5\n", true, {}, {"PRESSURE1", "TEMPERATURE1"}, {}, {}, {}},
         {"$VISCOSITY\n6\n", false, {}, {"CONCENTRATION1"}, {}, {}, {}},
         {"$VISCOSITY\n7 35\n", false, {}, {"PRESSURE1", "TEMPERATURE1"}, {}, {}, {}},
-        {"$VISCOSITY\n9 PRESSURE2\n", true, {}, {"PRESSURE2", "TEMPERATURE1"}, {}, {}, {}},
-        {"$VISCOSITY\n9\n", false, {}, {"PRESSURE1"}, {}, {}, {}},
+        {"$FLUID_NAME\nCO2\n$VISCOSITY\n9 PRESSURE2\n",
+         true,
+         {},
+         {"PRESSURE2", "TEMPERATURE1"},
+         {},
+         {},
+         {}},
+        {"$FLUID_NAME\nCO2\n$VISCOSITY\n9\n", false, {}, {"PRESSURE1"}, {}, {}, {}},
         {"$SPECIFIC_HEAT_CAPACITY\n2 0\n", false, {}, {}, {"PRESSURE1", "TEMPERATURE1"}, {}, {}},
         {"$SPECIFIC_HEAT_CAPACITY\n3 270 273 2\n",
          false,
@@ -191,7 +209,13 @@ TEST_F(FluidFile, VariableListsOfTheModels)
          {},
          {"TEMPERATURE1"}},
         {"$HEAT_CONDUCTIVITY\n2 0\n", false, {}, {}, {}, {"PRESSURE1", "TEMPERATURE1"}, {}},
-        {"$HEAT_CONDUCTIVITY\n3 PRESSURE2\n", false, {}, {}, {}, {"PRESSURE2", "TEMPERATURE1"}, {}},
+        {"$FLUID_NAME\nCO2\n$HEAT_CONDUCTIVITY\n3 PRESSURE2\n",
+         false,
+         {},
+         {},
+         {},
+         {"PRESSURE2", "TEMPERATURE1"},
+         {}},
         // A repeated keyword replaces the list of the earlier model.
         {"$DENSITY\n2 1000 1e5 1e-9\n$DENSITY\n4 1000 293 -2e-4\n",
          false,
@@ -234,9 +258,10 @@ TEST_F(FluidFile, MissingValueLineAndMalformedNumbersKeepDefaults)
     EXPECT_DOUBLE_EQ(f.viscosity, 0.001);
     EXPECT_DOUBLE_EQ(f.heat_conductivity, 0.5);
     const std::string file = dir_ / "m.mfp";
-    EXPECT_NE(err.find("Warning: " + file + ":2: $DENSITY: no value line"), std::string::npos)
+    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":2: $DENSITY: no value line"),
+              std::string::npos)
         << err;
-    EXPECT_NE(err.find("Warning: " + file + ":4: $VISCOSITY: \"abc\" is not a number"),
+    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":4: $VISCOSITY: \"abc\" is not a number"),
               std::string::npos)
         << err;
 
@@ -276,8 +301,7 @@ TEST_F(FluidFile, InputErrorsEndTheRun)
     for (const Case& c : cases)
     {
         dir_.Write("m.mfp", std::string("#FLUID_PROPERTIES\n") + c.block);
-        PMX_EXPECT_FATAL(MFPRead(dir_ / "m"),
-                         "Error in CFluidProperties::Read: " + file + c.message);
+        PMX_EXPECT_FATAL(MFPRead(dir_ / "m"), "Error in MFPRead: " + file + c.message);
     }
 }
 }  // namespace

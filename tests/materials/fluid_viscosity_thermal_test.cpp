@@ -118,15 +118,7 @@ TEST_F(FluidViscosityThermal, ViscosityCorrelations)
 TEST_F(FluidViscosityThermal, ViscosityRefusals)
 {
     ConstantFields();
-    CFluidProperties& f = Fluid("$FLUID_TYPE\nGAS\n$VISCOSITY\n9\n");
-    PMX_EXPECT_FATAL(
-        Given(&CFluidProperties::Viscosity, f, 1e6, 300, 0),
-        "Error in CFluidProperties::Viscosity: viscosity model 9 of fluid GAS needs the "
-        "real-gas equations of state");
-    f.viscosity_model = 10;
-    PMX_EXPECT_FATAL(Given(&CFluidProperties::Viscosity, f, 1e6, 300, 0),
-                     "needs the component mixture rules");
-    f.viscosity_model = 4;
+    CFluidProperties& f = Fluid("$FLUID_TYPE\nGAS\n$VISCOSITY\n4\n");
     PMX_EXPECT_FATAL(Given(&CFluidProperties::Viscosity, f, 0.0, 300, 0),
                      "viscosity model 4 of fluid GAS needs a positive pressure");
     f.viscosity_model = 12;
@@ -157,8 +149,6 @@ TEST_F(FluidViscosityThermal, HeatCapacityIF97AgainstTheVerificationValues)
     EXPECT_DOUBLE_EQ(f.SpecificHeatCapacity(), LiquidHeatCapacityIF97(2e5, 300, 0));
     f.heat_capacity_model = 0;
     EXPECT_DOUBLE_EQ(f.SpecificHeatCapacity(), 1.0);
-    f.heat_capacity_model = 10;
-    PMX_EXPECT_FATAL(f.SpecificHeatCapacity(), "needs the component mixture rules");
 }
 
 TEST_F(FluidViscosityThermal, HeatConductivity)
@@ -173,8 +163,6 @@ TEST_F(FluidViscosityThermal, HeatConductivity)
     // Model 1 returns the last result of model 2.
     f.heat_conductivity_model = 1;
     EXPECT_DOUBLE_EQ(f.HeatConductivity(), lambda);
-    f.heat_conductivity_model = 3;
-    PMX_EXPECT_FATAL(f.HeatConductivity(), "needs the real-gas equations of state");
 }
 
 TEST_F(FluidViscosityThermal, VapourDensity)
