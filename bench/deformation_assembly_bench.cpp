@@ -95,13 +95,7 @@ process::CNQProcessDeformation& DeformationModel()
     p.BindNumerics();
     p.time_control = TIMFindByProcessType(p.TypeName());
     CFEMesh& m = *p.mesh;
-    p.node_value_names.clear();
-    for (const std::string& name : p.primary_names)
-        p.node_value_names.insert(p.node_value_names.end(), {name, name});
-    p.node_value_names.insert(p.node_value_names.end(), p.secondary_names.begin(),
-                              p.secondary_names.end());
-    p.node_value_count = static_cast<int>(p.node_value_names.size());
-    p.node_values.assign(m.node_list.size() * p.node_value_names.size(), 0.0);
+    p.CreateValueTables();
     p.CreateEquationSystem(m.total_node_count, m.corner_node_count);
     for (const auto& element : m.element_list)
         all_element_deformation_values.push_back(

@@ -26,7 +26,7 @@ int Column(const CNQProcess& p, const char* name)
 }  // namespace
 
 CFiniteElementVec::CFiniteElementVec(CNQProcess* p, int code, int order)
-    : CElement(code, order), process(p)
+    : CEvaluationElement(p, code, order)
 {
     if (!p || !p->mesh || !p->numerics)
         ExitWithError(std::string("Error in ") + kWho +
@@ -183,12 +183,6 @@ FiniteElementVecPtr MakeFiniteElementVec(CNQProcess* process, int coordinate_cod
     deleter.destroy = [](CFiniteElementVec* object) { delete object; };
     return FiniteElementVecPtr(new CFiniteElementVec(process, coordinate_code, interpolation_order),
                                deleter);
-}
-
-double CFiniteElementVec::TimeWeight(const CNQProcess* p) const
-{
-    const CNQProcess* owner = p ? p : process;
-    return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
 }
 
 void CFiniteElementVec::SelectElementMaterials()

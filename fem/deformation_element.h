@@ -29,8 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "fem/element.h"
-#include "materials/evaluation_point.h"
+#include "fem/evaluation_element.h"
 #include "processes/deformation_process.h"
 #include "solvers/dense_matrix.h"
 
@@ -42,7 +41,7 @@ class ElementMatrixStore;
 
 namespace FiniteElement
 {
-class CFiniteElementVec : public CElement, public MaterialEvaluationPoint
+class CFiniteElementVec : public CEvaluationElement
 {
 public:
     // The quadratic hexahedron's 20 nodes and 60 displacement entries.
@@ -55,24 +54,6 @@ public:
     // negated for an axisymmetric mesh; the interpolation order is 2.
     CFiniteElementVec(CNQProcess* process, int coordinate_code, int interpolation_order = 2);
     ~CFiniteElementVec() override;
-
-    // --- Material evaluation point ---
-    long ElementIndex() const override { return element_index; }
-    double InterpolateProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::InterpolateProcessVariable(column, p);
-    }
-    double ElementMeanOfProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::ElementMeanOfProcessVariable(column, p);
-    }
-    double TimeWeight(const CNQProcess* p) const override;
-    int GaussPointNumber() const override { return gauss_point; }
-    int GaussPointCount() const override { return gauss_point_count; }
-    void GaussPointCoordinates(double& x, double& y, double& z) const override
-    {
-        GaussPointRealCoordinates(x, y, z);
-    }
 
     // --- The object (deformation_element.cpp) ---
     // solid, fluid and medium of the current element; the solid's
@@ -129,7 +110,7 @@ public:
     void ExtrapolateStressStrain();
 
     // --- Configuration ---
-    CNQProcess* process = nullptr;       // the deformation process (not owned)
+    // process (CEvaluationElement): the deformation process.
     CNQProcess* flow_process = nullptr;  // the coupled flow process, or null
     CNQProcess* heat_process = nullptr;  // the first HEAT_TRANSPORT process, or null
     bool element_excavated = false;

@@ -33,6 +33,7 @@
 
 #include "fem/assembly_kinds.h"
 #include "fem/element.h"
+#include "fem/evaluation_element.h"
 #include "materials/evaluation_point.h"
 #include "processes/process.h"
 #include "solvers/dense_matrix.h"
@@ -46,7 +47,7 @@ class ElementMatrixStore;
 
 namespace FiniteElement
 {
-class CFiniteElementStd : public CElement, public MaterialEvaluationPoint
+class CFiniteElementStd : public CEvaluationElement
 {
 public:
     // Node buffers hold the 20 nodes of the largest element; the element
@@ -60,28 +61,10 @@ public:
     CFiniteElementStd(CNQProcess* process, int coordinate_code, int interpolation_order = 1);
     ~CFiniteElementStd() override;
 
-    // --- Material evaluation point ---
-    long ElementIndex() const override { return element_index; }
-    double InterpolateProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::InterpolateProcessVariable(column, p);
-    }
-    double ElementMeanOfProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::ElementMeanOfProcessVariable(column, p);
-    }
-    // time_theta of the numerics of that process (of the own process for
-    // null).
-    double TimeWeight(const CNQProcess* p) const override;
+    // --- Material evaluation point (beyond CEvaluationElement) ---
     ElementBinding Binding() const override;
     double InterpolateBuffer(ElementNodeBuffer buffer) override;
     double GaussPointTemperature() const override { return gp_temperature; }
-    int GaussPointNumber() const override { return gauss_point; }
-    int GaussPointCount() const override { return gauss_point_count; }
-    void GaussPointCoordinates(double& x, double& y, double& z) const override
-    {
-        GaussPointRealCoordinates(x, y, z);
-    }
     double GaussPointPressure() const override { return gp_pressure; }
     void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
@@ -370,7 +353,6 @@ public:
     CMediumProperties* second_medium = nullptr;
     // The transported component of a MASS_TRANSPORT process (not owned).
     CompProperties* component = nullptr;
-    CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
     // Work matrices of the assembly.

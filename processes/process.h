@@ -136,6 +136,9 @@ public:
     // --- Creation and destruction (process_create.cpp) ---
     void Create();
     void AllocateElementMatrices();
+    // The node and element value tables, all 0: both levels of each primary
+    // variable (of each element value name), then the secondary values.
+    void CreateValueTables();
     void CreateElementValueObjects();
     void CreateBoundaryConditionGroups();
     void CreateSourceTermGroups();

@@ -144,13 +144,7 @@ protected:
         p.time_control = TIMFindByProcessType(p.TypeName());
         CFEMesh& mesh = *p.mesh;
         mesh.quadratic_mode = true;
-        p.node_value_names.clear();
-        for (const std::string& name : p.primary_names)
-            p.node_value_names.insert(p.node_value_names.end(), {name, name});
-        p.node_value_names.insert(p.node_value_names.end(), p.secondary_names.begin(),
-                                  p.secondary_names.end());
-        p.node_value_count = static_cast<int>(p.node_value_names.size());
-        p.node_values.assign(mesh.node_list.size() * p.node_value_names.size(), 0.0);
+        process_test::MakeNodeValueTable(p);
         p.CreateEquationSystem(mesh.total_node_count, mesh.corner_node_count);
         if (p.memory_type != 0) p.AllocateElementMatrices();
         for (const auto& element : mesh.element_list)

@@ -139,7 +139,10 @@ TEST_F(StressDependentModels, PermeabilityStressModel3)
         m.PermeabilityFunctionStress(factors, 300.0);
         EXPECT_NEAR(factors[0], 1.0, 1e-12);
         EXPECT_NEAR(factors[1], 1.0, 1e-12);
-        if (dimension == 3) EXPECT_NEAR(factors[2], 1.0, 1e-12);
+        if (dimension == 3)
+        {
+            EXPECT_NEAR(factors[2], 1.0, 1e-12);
+        }
         // A negative liquid pressure is no effective-stress pressure.
         point.pressure = -p;
         r.current_stress->At(0, 3) = 12e6;
