@@ -74,10 +74,12 @@ process::CNQProcessDeformation& DeformationModel()
     auto write = [&base](const char* extension, const std::string& text)
     { std::ofstream(base + extension) << text; };
     write(".pcs", "#PROCESS\n$PCS_TYPE\nDEFORMATION\n#STOP\n");
-    write(".msp", "#SOLID_PROPERTIES\n$DENSITY\n1 2000\n$ELASTICITY\nPOISSION 0.25\n"
-                  "YOUNGS_MODULUS\n1 3e4\n#STOP\n");
-    write(".num", "#NUMERICS\n$PCS_TYPE\nDEFORMATION\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 4\n"
-                  "$ELE_GAUSS_POINTS\n3\n#STOP\n");
+    write(".msp",
+          "#SOLID_PROPERTIES\n$DENSITY\n1 2000\n$ELASTICITY\nPOISSION 0.25\n"
+          "YOUNGS_MODULUS\n1 3e4\n#STOP\n");
+    write(".num",
+          "#NUMERICS\n$PCS_TYPE\nDEFORMATION\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 4\n"
+          "$ELE_GAUSS_POINTS\n3\n#STOP\n");
     PCSRead(base);
     MSPRead(base);
     NUMRead(base);
@@ -211,7 +213,8 @@ void BM_ElasticHexAssembly(benchmark::State& state)
     Pass(p, untimed, assemble);
 
     long allocations = 0, add_allocations = 0, update_allocations = 0, stress_allocations = 0;
-    double assembly = 0.0, forming = 0.0, adding = 0.0, update = 0.0, node_stress = 0.0, eigen = 0.0;
+    double assembly = 0.0, forming = 0.0, adding = 0.0, update = 0.0, node_stress = 0.0,
+           eigen = 0.0;
     Eigen::Matrix<double, 60, 60> K;
     std::array<long, 60> rows;
     for (auto _ : state)

@@ -45,10 +45,9 @@ enum BSource : int
 //   axisymmetric  (dN/dx, 0), (N/r, 0), (0, dN/dy), (dN/dy, dN/dx)
 const std::array<std::array<CFiniteElementVec::BEntry, 3>, 3>& CFiniteElementVec::BLayout() const
 {
-    static const std::array<std::array<BEntry, 3>, 3> kSolid = {
-        {{{{0, kDx}, {3, kDy}, {4, kDz}}},
-         {{{1, kDy}, {3, kDx}, {5, kDz}}},
-         {{{2, kDz}, {4, kDx}, {5, kDy}}}}};
+    static const std::array<std::array<BEntry, 3>, 3> kSolid = {{{{{0, kDx}, {3, kDy}, {4, kDz}}},
+                                                                 {{{1, kDy}, {3, kDx}, {5, kDz}}},
+                                                                 {{{2, kDz}, {4, kDx}, {5, kDy}}}}};
     static const std::array<std::array<BEntry, 3>, 3> kPlane = {
         {{{{0, kDx}, {3, kDy}, {0, kNone}}},
          {{{1, kDy}, {3, kDx}, {0, kNone}}},
@@ -223,7 +222,8 @@ void CFiniteElementVec::AddGaussPointStiffness(double w, const Math_Group::Matri
         for (int k = 0; k < d; ++k)
             for (int i = 0; i < n; ++i)
             {
-                const double g = e * (node_b_matrices[k][i] + (k == 0 ? node_b_matrices[kHoop][i] : 0.0));
+                const double g =
+                    e * (node_b_matrices[k][i] + (k == 0 ? node_b_matrices[kHoop][i] : 0.0));
                 double* row = C + static_cast<long>(i + k * n) * corners;
                 for (int j = 0; j < corners; ++j) row[j] += g * shape_linear[j];
             }
@@ -272,7 +272,8 @@ void CFiniteElementVec::LocalAssembly(int update)
     if (swelling)
     {
         const int column = SwellingRateColumn();
-        swelling_strain = flow_process->FetchElementValue(element_index, column) / element_dimension;
+        swelling_strain =
+            flow_process->FetchElementValue(element_index, column) / element_dimension;
     }
     // Temperatures and their change over the step.
     if (heat_transport_present)
@@ -361,8 +362,8 @@ void CFiniteElementVec::LocalAssembly(int update)
                 }
                 break;
             case 2:
-                if (S.MatCalcStressKX(g, record, elasticity, tangent, stress_vector.data(), update) >
-                    0)
+                if (S.MatCalcStressKX(g, record, elasticity, tangent, stress_vector.data(),
+                                      update) > 0)
                     q = 1.0;
                 break;
             case 3:
@@ -371,7 +372,8 @@ void CFiniteElementVec::LocalAssembly(int update)
                 {
                     // the old pressure and its change at the point
                     S.youngs_modulus_data->At(7, 0) = InterpolateNodalValues(pressure_work.data());
-                    S.youngs_modulus_data->At(8, 0) = InterpolateNodalValues(nodal_pressures.data());
+                    S.youngs_modulus_data->At(8, 0) =
+                        InterpolateNodalValues(nodal_pressures.data());
                     S.CamClayStressIntegrationSwelling(g, record, stress_vector.data(), tangent,
                                                        update);
                 }
@@ -400,7 +402,8 @@ void CFiniteElementVec::LocalAssembly(int update)
             {
                 for (int i = 0; i < ns; ++i) work_stress[i] = current.At(i, g);
                 if (S.creep_model == 1000)
-                    S.Lubby2CreepStrainIncrement(record, work_stress.data(), extra_strain.data(), T);
+                    S.Lubby2CreepStrainIncrement(record, work_stress.data(), extra_strain.data(),
+                                                 T);
                 else
                     S.CreepStrainIncrement(ns, work_stress.data(), extra_strain.data(), T);
             }
@@ -462,15 +465,16 @@ void CFiniteElementVec::AssembleElement(int update)
     SetElementMatrixStorage();
     SelectElementMaterials();
     ElementStressRecord* record =
-        element_index >= 0 && element_index < static_cast<long>(all_element_deformation_values.size())
+        element_index >= 0 &&
+                element_index < static_cast<long>(all_element_deformation_values.size())
             ? all_element_deformation_values[static_cast<std::size_t>(element_index)].get()
             : nullptr;
     if (!record || record->GaussPoints() != gauss_point_count ||
         record->StressComponents() != stress_component_count)
-        ExitWithError(std::string("Error in ") + kWho + "::AssembleElement: element " +
-                      std::to_string(element_index) + " of " + P.TypeName() +
-                      (record ? " has a stress record of another Gauss rule"
-                              : " has no stress record"));
+        ExitWithError(
+            std::string("Error in ") + kWho + "::AssembleElement: element " +
+            std::to_string(element_index) + " of " + P.TypeName() +
+            (record ? " has a stress record of another Gauss rule" : " has no stress record"));
     stress_record = record;
 
     // 2. The system's right-hand side; the element matrices zeroed.
@@ -495,7 +499,8 @@ void CFiniteElementVec::AssembleElement(int update)
         equation_numbers[i] = e;
     }
     for (int i = 0; i < corner_node_count; ++i)
-        node_element_counts[i] = static_cast<int>(mesh_element->nodes[i]->connected_elements.size());
+        node_element_counts[i] =
+            static_cast<int>(mesh_element->nodes[i]->connected_elements.size());
 
     // 4. Displacement increments: the old-level column of the step, or for
     // a dynamic process dt v + dt^2 / 2 (b da + a_n).
@@ -514,8 +519,7 @@ void CFiniteElementVec::AssembleElement(int update)
             nodal_accelerations->At(i + k * n) = du;
             const double v = P.FetchNodeValue(node, velocity_indices[k]);
             const double a_n = (*start)[equation_offsets[k] + node];
-            displacement_increments[k * n + i] =
-                dt * v + 0.5 * dt * dt * (newmark_beta * du + a_n);
+            displacement_increments[k * n + i] = dt * v + 0.5 * dt * dt * (newmark_beta * du + a_n);
         }
 
     // 5. Saturations (and gas pressures) of the unsaturated and two-phase
@@ -563,8 +567,8 @@ void CFiniteElementVec::AssembleElement(int update)
     // 7. The Gauss points.
     if (strong_discontinuity && stress_record->localized)
         ExitNotBuilt(std::string(kWho) + "::LocalAssemblyDiscontinuity",
-                     "compute the localized element " + std::to_string(element_index) +
-                         " of " + P.TypeName());
+                     "compute the localized element " + std::to_string(element_index) + " of " +
+                         P.TypeName());
     LocalAssembly(update);
     if (update) return;
 
@@ -605,7 +609,8 @@ bool CFiniteElementVec::AssembleWithExcavation()
             bool all_excavated = true;
             for (long e : mesh_element->nodes[j]->connected_elements)
             {
-                const Mesh_Group::CElem& neighbour = *mesh.element_list[static_cast<std::size_t>(e)];
+                const Mesh_Group::CElem& neighbour =
+                    *mesh.element_list[static_cast<std::size_t>(e)];
                 if (!neighbour.mark) continue;
                 const CSolidProperties* s = SolidOfGroup(neighbour.material_group);
                 int valid = 0;
@@ -649,8 +654,8 @@ void CFiniteElementVec::AssembleGlobalRHS()
 
     // The pressure coupling: on the right-hand side unless a monolithic
     // process keeps it in the matrix (a dynamic one has it on both).
-    const bool monolithic = P.type_code == TYPE_CODE_DEFORMATION_FLOW ||
-                            P.type_code == TYPE_CODE_DEFORMATION_H2;
+    const bool monolithic =
+        P.type_code == TYPE_CODE_DEFORMATION_FLOW || P.type_code == TYPE_CODE_DEFORMATION_H2;
     const bool coupled = coupling_kind >= 0 && coupling_matrix &&
                          (dynamic || !(monolithic && deformation_coupling_mode <= 100));
     if (coupled)
@@ -744,7 +749,8 @@ void CFiniteElementVec::AssembleGlobalMatrix()
     const int nd = n * d;
     const double dt = time_step_size;
     for (int k = 0; k < d; ++k)
-        for (int i = 0; i < n; ++i) entry_rows_[i + k * n] = equation_numbers[i] + equation_offsets[k];
+        for (int i = 0; i < n; ++i)
+            entry_rows_[i + k * n] = equation_numbers[i] + equation_offsets[k];
 
     // Static: K. Dynamic: (b dt^2 / 2) K + M on every component, the
     // derivative of the residual by the acceleration increments.
@@ -772,7 +778,8 @@ void CFiniteElementVec::AssembleGlobalMatrix()
         const double f = solid->biot_constant * gamma;
         const double* C = coupling_matrix->Data();
         for (int i = 0; i < nd * corners; ++i) coupling_buffer_[i] = f * C[i];
-        for (int j = 0; j < corners; ++j) pressure_rows_[j] = equation_numbers[j] + equation_offsets[d];
+        for (int j = 0; j < corners; ++j)
+            pressure_rows_[j] = equation_numbers[j] + equation_offsets[d];
         CurrentMatrixIncBlock(entry_rows_.data(), nd, pressure_rows_.data(), corners,
                               coupling_buffer_.data(), corners);
     }

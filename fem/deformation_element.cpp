@@ -111,8 +111,7 @@ CFiniteElementVec::CFiniteElementVec(CNQProcess* p, int code, int order)
         else if (flow_code == TYPE_CODE_RICHARDS_FLOW ||
                  flow_code == TYPE_CODE_RICHARDS_TWO_CONTINUA)
             coupling_kind = 1;
-        else if (flow_code == TYPE_CODE_DEFORMATION_H2 ||
-                 flow_code == TYPE_CODE_MULTI_PHASE_FLOW)
+        else if (flow_code == TYPE_CODE_DEFORMATION_H2 || flow_code == TYPE_CODE_MULTI_PHASE_FLOW)
             coupling_kind = 2;
         break;
     }
@@ -212,10 +211,10 @@ void CFiniteElementVec::SelectElementMaterials()
 ElementMatrixStore& CFiniteElementVec::StoreOfElement() const
 {
     const auto& stores = process->element_matrices;
-    ElementMatrixStore* store = element_index >= 0 &&
-                                        element_index < static_cast<long>(stores.size())
-                                    ? stores[static_cast<std::size_t>(element_index)].get()
-                                    : nullptr;
+    ElementMatrixStore* store =
+        element_index >= 0 && element_index < static_cast<long>(stores.size())
+            ? stores[static_cast<std::size_t>(element_index)].get()
+            : nullptr;
     if (!store || !store->stiffness || !store->rhs ||
         (flow_or_transport_present && !store->pressure_coupling))
         ExitWithError(std::string("Error in ") + kWho + "::SetElementMatrixStorage: element " +
@@ -234,10 +233,11 @@ void CFiniteElementVec::SetElementMatrixStorage()
         rhs = store.rhs.get();
         coupling_matrix = flow_or_transport_present ? store.pressure_coupling.get() : nullptr;
         if (stiffness->Rows() != nd || rhs->Rows() < nd)
-            ExitWithError(std::string("Error in ") + kWho + "::SetElementMatrixStorage: the "
+            ExitWithError(std::string("Error in ") + kWho +
+                          "::SetElementMatrixStorage: the "
                           "stored matrices of element " +
-                          std::to_string(element_index) + " do not fit its " +
-                          std::to_string(nd) + " displacement entries");
+                          std::to_string(element_index) + " do not fit its " + std::to_string(nd) +
+                          " displacement entries");
     }
     else
     {
@@ -275,8 +275,8 @@ int CFiniteElementVec::SwellingRateColumn()
     if (swelling_rate_column_ != -2) return swelling_rate_column_;
     swelling_rate_column_ = flow_process ? flow_process->FindElementValueIndex("n_sw_rate") : -1;
     if (swelling_rate_column_ < 0)
-        ExitWithError(std::string("Error in ") + kWho + "::LocalAssembly: medium " +
-                      medium->name + " of element " + std::to_string(element_index) +
+        ExitWithError(std::string("Error in ") + kWho + "::LocalAssembly: medium " + medium->name +
+                      " of element " + std::to_string(element_index) +
                       " swells (porosity model 4), but " +
                       (flow_process ? flow_process->TypeName() + " has no element value n_sw_rate"
                                     : std::string("no flow process gives its swelling rate")));

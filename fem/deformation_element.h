@@ -127,7 +127,7 @@ public:
     int plastic_strain_index = -1;  // STRAIN_PLS
     std::array<int, 6> stress_indices{-1, -1, -1, -1, -1, -1};
     std::array<int, 6> strain_indices{-1, -1, -1, -1, -1, -1};
-    bool dynamic = false;  // the process type holds "DYNAMIC"
+    bool dynamic = false;                             // the process type holds "DYNAMIC"
     std::array<int, 3> velocity_indices{-1, -1, -1};  // VELOCITY_DM_X.. (dynamic)
     // b = 2 beta and gamma of the Newmark scheme; 1.0 when not dynamic.
     double newmark_beta = 1.0;
@@ -148,10 +148,10 @@ public:
     Math_Group::Matrix elasticity;  // ns x ns
     Math_Group::Matrix tangent;     // ns x ns
     // The element matrices: the own ones or those of the process's store.
-    Math_Group::Matrix* stiffness = nullptr;        // nd x nd
-    Math_Group::Matrix* coupling_matrix = nullptr;  // nd x corners (flow present)
-    Math_Group::Matrix* rhs = nullptr;              // nd x 1
-    std::unique_ptr<Math_Group::SymMatrix> mass_matrix;  // dynamic
+    Math_Group::Matrix* stiffness = nullptr;                  // nd x nd
+    Math_Group::Matrix* coupling_matrix = nullptr;            // nd x corners (flow present)
+    Math_Group::Matrix* rhs = nullptr;                        // nd x 1
+    std::unique_ptr<Math_Group::SymMatrix> mass_matrix;       // dynamic
     std::unique_ptr<Math_Group::Matrix> nodal_accelerations;  // dynamic, nd x 1
     double* global_rhs = nullptr;
     std::array<double, 6> stress_vector{};

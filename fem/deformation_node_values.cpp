@@ -34,8 +34,8 @@ void CFiniteElementVec::StoreGaussPointValues(int g, int r, int s, int t)
 {
     const MshElemType type = mesh_element->type;
     if (type == MshElemType::LINE) return;
-    const int slot = type == MshElemType::QUAD || type == MshElemType::HEX ? GetLocalIndex(r, s, t)
-                                                                           : g;
+    const int slot =
+        type == MshElemType::QUAD || type == MshElemType::HEX ? GetLocalIndex(r, s, t) : g;
     if (slot < 0 || slot >= kMaxNodes) return;
     for (int k = 0; k < stress_component_count; ++k) gauss_values[k][slot] = strain_increment[k];
 }
@@ -96,33 +96,35 @@ void CFiniteElementVec::ExtrapolateStrainIncrements()
     for (int j = 0; j < corner_node_count; ++j)
     {
         const long node = node_indices[j];
-        const double count = node_element_counts[j] > 0 ? node_element_counts[j]
-                                                         : ElementsAtNode(*mesh_element, j);
+        const double count =
+            node_element_counts[j] > 0 ? node_element_counts[j] : ElementsAtNode(*mesh_element, j);
         for (int k = 0; k < ns; ++k)
-            process->StoreNodeValue(node, strain_indices[k],
-                                    process->FetchNodeValue(node, strain_indices[k]) +
-                                        nodes[k][j] / count);
+            process->StoreNodeValue(
+                node, strain_indices[k],
+                process->FetchNodeValue(node, strain_indices[k]) + nodes[k][j] / count);
     }
 }
 
 void CFiniteElementVec::ExtrapolateStressStrain()
 {
     if (!mesh_element)
-        ExitWithError("Error in FiniteElement::CFiniteElementVec::ExtrapolateStressStrain: no "
-                      "element is current");
+        ExitWithError(
+            "Error in FiniteElement::CFiniteElementVec::ExtrapolateStressStrain: no "
+            "element is current");
     if (mesh_element->type == MshElemType::LINE) return;
     for (int j = 0; j < corner_node_count; ++j)
         node_element_counts[j] = ElementsAtNode(*mesh_element, j);
     ElementStressRecord* record =
-        element_index >= 0 && element_index < static_cast<long>(all_element_deformation_values.size())
+        element_index >= 0 &&
+                element_index < static_cast<long>(all_element_deformation_values.size())
             ? all_element_deformation_values[static_cast<std::size_t>(element_index)].get()
             : nullptr;
     if (!record || record->GaussPoints() != gauss_point_count)
-        ExitWithError("Error in FiniteElement::CFiniteElementVec::ExtrapolateStressStrain: "
-                      "element " +
-                      std::to_string(element_index) + " of " + process->TypeName() +
-                      (record ? " has a stress record of another Gauss rule"
-                              : " has no stress record"));
+        ExitWithError(
+            "Error in FiniteElement::CFiniteElementVec::ExtrapolateStressStrain: "
+            "element " +
+            std::to_string(element_index) + " of " + process->TypeName() +
+            (record ? " has a stress record of another Gauss rule" : " has no stress record"));
     stress_record = record;
     const int ns = stress_component_count;
     const bool plastic = record->plastic_strain != nullptr;
@@ -142,14 +144,14 @@ void CFiniteElementVec::ExtrapolateStressStrain()
         const long node = node_indices[j];
         const double count = node_element_counts[j];
         for (int k = 0; k < ns; ++k)
-            process->StoreNodeValue(node, stress_indices[k],
-                                    process->FetchNodeValue(node, stress_indices[k]) +
-                                        nodes[k][j] / count);
+            process->StoreNodeValue(
+                node, stress_indices[k],
+                process->FetchNodeValue(node, stress_indices[k]) + nodes[k][j] / count);
         // STRAIN_PLS = |STRAIN_PLS + value / count|
         if (plastic)
-            process->StoreNodeValue(
-                node, plastic_strain_index,
-                std::fabs(process->FetchNodeValue(node, plastic_strain_index) + nodes[ns][j] / count));
+            process->StoreNodeValue(node, plastic_strain_index,
+                                    std::fabs(process->FetchNodeValue(node, plastic_strain_index) +
+                                              nodes[ns][j] / count));
     }
 }
 }  // namespace FiniteElement

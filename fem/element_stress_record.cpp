@@ -35,8 +35,7 @@ std::unique_ptr<Math_Group::Matrix> Zeros(int rows, int cols)
 
 }  // namespace
 
-ElementStressRecord::ElementStressRecord(const Mesh_Group::CElem& element, int b,
-                                         bool second_level)
+ElementStressRecord::ElementStressRecord(const Mesh_Group::CElem& element, int b, bool second_level)
 {
     const CSolidProperties* solid = SolidOfGroup(element.material_group);
     if (!solid)
@@ -118,7 +117,9 @@ bool ElementStressRecord::ReadBinary(std::istream& is)
     for (Math_Group::Matrix* m : WrittenMatrices())
         if (m && !m->ReadBinary(is)) return false;
     if (!band_angles.empty() && !Math_Group::ReadBinaryDouble(is, band_angles[0])) return false;
-    if (!Math_Group::ReadBinaryDouble(is, jump) || !Math_Group::ReadBinaryDouble(is, yield_traction)) return false;
+    if (!Math_Group::ReadBinaryDouble(is, jump) ||
+        !Math_Group::ReadBinaryDouble(is, yield_traction))
+        return false;
     char flag = 0;
     if (!is.read(&flag, 1)) return false;
     localized = flag != 0;

@@ -75,8 +75,8 @@ public:
     // ns x 1 in its place.
     std::unique_ptr<Math_Group::Matrix> model_history;
     std::unique_ptr<Math_Group::Matrix> hardening_history;  // 7 x G, model 2
-    double jump = 0.0;            // displacement jump across the band
-    double yield_traction = 0.0;  // of the band, 0 until first computed
+    double jump = 0.0;                                      // displacement jump across the band
+    double yield_traction = 0.0;                            // of the band, 0 until first computed
     bool localized = false;
     // The two points where the band crosses the element's edges, one per
     // column (set by the band tracing); null until then.

@@ -2,9 +2,9 @@
 // build does not have yet: the multiphase, PS_GLOBAL and PTC_FLOW blocks, the
 // exchange between two continua, the overland Newton form, the vapour,
 // evaporation and pressure work terms and the strain coupling coefficients
-// of the multiphase equations. Each ends the run with a message naming what is missing; the
-// terms that apply only under a condition test it first and return without
-// it.
+// of the multiphase equations. Each ends the run with a message naming what
+// is missing; the terms that apply only under a condition test it first and
+// return without it.
 #include <string>
 
 #include "control/base/messages.h"

@@ -108,7 +108,8 @@ void CFiniteElementStd::AssembleStrainCoupling()
         // The displacement terms D_i(k) by mode: the step's displacement
         // change, the own increment, or the new velocity v_n + dt (a_n +
         // gamma da).
-        const std::vector<double>* start = mode == 2 ? &DynamicStartValues("AssembleStrainCoupling") : nullptr;
+        const std::vector<double>* start =
+            mode == 2 ? &DynamicStartValues("AssembleStrainCoupling") : nullptr;
         double terms[3 * kNodeBuffer];
         for (int i = 0; i < d; ++i)
             for (int k = 0; k < m; ++k)
@@ -144,7 +145,8 @@ void CFiniteElementStd::AssembleStrainCoupling()
         double values[kNodeBuffer * 3 * kNodeBuffer];
         for (int j = 0; j < n; ++j) rows[j] = o + equation_numbers[j];
         for (int i = 0; i < d; ++i)
-            for (int k = 0; k < m; ++k) columns[k + i * m] = equation_offsets[i] + equation_numbers[k];
+            for (int k = 0; k < m; ++k)
+                columns[k + i * m] = equation_offsets[i] + equation_numbers[k];
         for (int j = 0; j < n; ++j)
             for (int col = 0; col < m * d; ++col) values[j * m * d + col] = c * Cd[j * cols + col];
         CurrentMatrixIncBlock(rows, n, columns, m * d, values, m * d);

@@ -168,10 +168,8 @@ double CMediumProperties::InterlayerSwellingPorosity(double solid_density, long 
     return n;
 }
 
-const Math_Group::Matrix& CMediumProperties::GaussPointStresses(const MaterialEvaluationPoint* point,
-                                                                long element,
-                                                                const std::string& model,
-                                                                int& g) const
+const Math_Group::Matrix& CMediumProperties::GaussPointStresses(
+    const MaterialEvaluationPoint* point, long element, const std::string& model, int& g) const
 {
     auto fail = [&](const std::string& text)
     {

@@ -32,9 +32,9 @@ void CSolidProperties::ComputeLameConstants()
     // E by model; the data must be the modulus's, not the swelling
     // parameters that share the member.
     double E = 0.0;
-    const Math_Group::Matrix* data =
-        youngs_modulus_data_source == YoungsModulusData::youngs_modulus ? youngs_modulus_data.get()
-                                                                        : nullptr;
+    const Math_Group::Matrix* data = youngs_modulus_data_source == YoungsModulusData::youngs_modulus
+                                         ? youngs_modulus_data.get()
+                                         : nullptr;
     if (youngs_modulus_model == 0 && data && data->Cols() >= 2)
         E = InterpolateTwoColumnTable(data, 0.0);
     else if (youngs_modulus_model == 1)
@@ -49,9 +49,9 @@ void CSolidProperties::ComputeLameConstants()
 
 void CSolidProperties::ComputeLameConstantsFromVariable(double x)
 {
-    const Math_Group::Matrix* data =
-        youngs_modulus_data_source == YoungsModulusData::youngs_modulus ? youngs_modulus_data.get()
-                                                                        : nullptr;
+    const Math_Group::Matrix* data = youngs_modulus_data_source == YoungsModulusData::youngs_modulus
+                                         ? youngs_modulus_data.get()
+                                         : nullptr;
     // E = E0 / (1 + a x^b)
     const double E = Entry(data, 0) / (1.0 + Entry(data, 1) * std::pow(x, Entry(data, 2)));
     youngs_modulus = E;
@@ -192,9 +192,9 @@ void CSolidProperties::TransverseIsotropicElasticityMatrix(int dimension)
     {
         double n[3], R[9], T6[6][6];
         if (!IsotropyPlaneNormal(*youngs_modulus_data, dimension, n))
-            ExitWithError("Error in CSolidProperties::TransverseIsotropicElasticityMatrix: " +
-                          BlockName() +
-                          ": the orientation of YOUNGS_MODULUS model 10 is the zero vector");
+            ExitWithError(
+                "Error in CSolidProperties::TransverseIsotropicElasticityMatrix: " + BlockName() +
+                ": the orientation of YOUNGS_MODULUS model 10 is the zero vector");
         MaterialRotation(*youngs_modulus_data, dimension, n, R);
         StrainTransformation(R, T6);
         rotation_transform = std::make_unique<Math_Group::Matrix>(size, size);
@@ -278,16 +278,15 @@ std::string CSolidProperties::BlockName() const
 void CSolidProperties::CheckForDeformation(int dimension)
 {
     if (checked_for_deformation) return;
-    auto fail = [this](const std::string& text)
-    {
+    auto fail = [this](const std::string& text) {
         ExitWithError("Error in CSolidProperties::CheckForDeformation: " + BlockName() + ": " +
                       text);
     };
     auto check_poisson = [&](double low, double high, const char* what)
     {
         if (!(poisson_ratio > low && poisson_ratio < high))
-            fail(std::string(what) + " " + DoubleText(poisson_ratio) + " ($ELASTICITY) lies outside (" +
-                 DoubleText(low) + ", " + DoubleText(high) + ")");
+            fail(std::string(what) + " " + DoubleText(poisson_ratio) +
+                 " ($ELASTICITY) lies outside (" + DoubleText(low) + ", " + DoubleText(high) + ")");
     };
     const Math_Group::Matrix* data = youngs_modulus_data.get();
     if (plasticity_model == 3)
@@ -295,28 +294,32 @@ void CSolidProperties::CheckForDeformation(int dimension)
         // Cam-clay takes its moduli from the stress; with swelling pressure
         // type 3 it reads the nine swelling parameters.
         if (swelling_pressure_type == 3 &&
-            (youngs_modulus_data_source != YoungsModulusData::swelling || !data || data->Rows() < 9))
-            fail("CAM-CLAY with $SWELLING_PRESSURE_TYPE 3 needs its nine swelling parameters, "
-                 "but YOUNGS_MODULUS replaced them");
+            (youngs_modulus_data_source != YoungsModulusData::swelling || !data ||
+             data->Rows() < 9))
+            fail(
+                "CAM-CLAY with $SWELLING_PRESSURE_TYPE 3 needs its nine swelling parameters, "
+                "but YOUNGS_MODULUS replaced them");
         check_poisson(-1.0, 0.5, "Poisson's ratio");
         checked_for_deformation = true;
         return;
     }
     const int m = youngs_modulus_model;
     if (youngs_modulus_data_source == YoungsModulusData::swelling)
-        fail("YOUNGS_MODULUS data are needed, but the block holds the swelling parameters of "
-             "$SWELLING_PRESSURE_TYPE " +
-             std::to_string(swelling_pressure_type) + " in their place");
+        fail(
+            "YOUNGS_MODULUS data are needed, but the block holds the swelling parameters of "
+            "$SWELLING_PRESSURE_TYPE " +
+            std::to_string(swelling_pressure_type) + " in their place");
     const bool transverse = m >= 10 && m <= 13;
     if (!(m == 0 || m == 1 || m == 2 || transverse) || !data)
-        fail("the deformation needs YOUNGS_MODULUS of model 0, 1, 2 or 10 to 13 with its data "
-             "(model " +
-             std::to_string(m) + ")");
+        fail(
+            "the deformation needs YOUNGS_MODULUS of model 0, 1, 2 or 10 to 13 with its data "
+            "(model " +
+            std::to_string(m) + ")");
     const int rows_needed = m == 2 ? 3 : (transverse ? 7 : 1);
     if (data->Rows() < rows_needed || (m == 0 && data->Cols() < 2))
         fail("YOUNGS_MODULUS model " + std::to_string(m) + " needs " +
-             (m == 0 ? std::string("a table of at least one row") :
-                       std::to_string(rows_needed) + " values"));
+             (m == 0 ? std::string("a table of at least one row")
+                     : std::to_string(rows_needed) + " values"));
     if (!transverse)
     {
         check_poisson(-1.0, 0.5, "Poisson's ratio");

@@ -68,8 +68,11 @@ TEST_F(DeformationCoupling, PressureCouplingIsTheTransposedStrainCoupling)
         {"triangle", {{0, 0, 0}, {2, 0.3, 0}, {0.4, 1.6, 0}}, "0 tri 0 1 2", 2, ""},
         {"axisymmetric", kQuad, "0 quad 0 1 2 3", 2, "$AXISYMMETRY\n"},
         {"hexahedron", hex, "0 hex 0 1 2 3 4 5 6 7", 3, ""},
-        {"tetrahedron", {{0, 0, 0}, {1.2, 0.1, 0}, {0.2, 1.1, 0.1}, {0.1, 0.2, 0.9}},
-         "0 tet 0 1 2 3", 3, ""}};
+        {"tetrahedron",
+         {{0, 0, 0}, {1.2, 0.1, 0}, {0.2, 1.1, 0.1}, {0.1, 0.2, 0.9}},
+         "0 tet 0 1 2 3",
+         3,
+         ""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -167,8 +170,7 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
         Reset();
         AddMeshWith(kQuad, {"0 quad 0 1 2 3"}, "");
         ReadSolids(ElasticSolid(kE, kNu, "$BIOT_CONSTANT\n0.8\n"));
-        ReadMaterials(assembly_test::kWater,
-                      assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.2\n"),
+        ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.2\n"),
                       newton ? assembly_test::Numerics("DEFORMATION",
                                                        "$NON_LINEAR_SOLVER\nNEWTON 1e-6 10 0\n")
                              : "");
@@ -178,7 +180,8 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
         const long N = p.mesh->total_node_count;
         // Pressures and own displacement increments.
         const int P1 = p.GetNodeValueIndex("PRESSURE1");
-        for (long i = 0; i < p.mesh->corner_node_count; ++i) p.StoreNodeValue(i, P1 + 1, 1e3 * (i + 1));
+        for (long i = 0; i < p.mesh->corner_node_count; ++i)
+            p.StoreNodeValue(i, P1 + 1, 1e3 * (i + 1));
         const int ux = p.GetNodeValueIndex("DISPLACEMENT_X1");
         for (long i = 0; i < N; ++i) p.StoreNodeValue(i, ux, 1e-4 * p.mesh->node_list[i]->x);
 
@@ -195,14 +198,16 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
             const long row = 2 * N + flow.equation_numbers[j];
             for (int i = 0; i < 2; ++i)
                 for (int k = 0; k < m; ++k)
-                    EXPECT_NEAR(Entry(p, row, i * N + flow.equation_numbers[k]), C.At(j, k + i * m) / 0.5,
-                                1e-15);
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(Entry(p, row, 2 * N + flow.equation_numbers[k]), 0.0);
+                    EXPECT_NEAR(Entry(p, row, i * N + flow.equation_numbers[k]),
+                                C.At(j, k + i * m) / 0.5, 1e-15);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(Entry(p, row, 2 * N + flow.equation_numbers[k]), 0.0);
             // Newton: -c C du, du = 1e-4 x in x
             double expected = 0.0;
             if (newton)
                 for (int k = 0; k < m; ++k)
-                    expected -= C.At(j, k) / 0.5 * 1e-4 * p.mesh->node_list[flow.node_indices[k]]->x;
+                    expected -=
+                        C.At(j, k) / 0.5 * 1e-4 * p.mesh->node_list[flow.node_indices[k]]->x;
             EXPECT_NEAR(flow.rhs->At(j), expected, 1e-15);
         }
 
@@ -210,7 +215,8 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
         // its right-hand side (+|b| C p) only in the Newton form.
         ZeroLinearSolver(p.equation_system);
         for (double& x : p.node_values) x = 0.0;
-        for (long i = 0; i < p.mesh->corner_node_count; ++i) p.StoreNodeValue(i, P1 + 1, 1e3 * (i + 1));
+        for (long i = 0; i < p.mesh->corner_node_count; ++i)
+            p.StoreNodeValue(i, P1 + 1, 1e3 * (i + 1));
         CFiniteElementVec& vec = LoadVec(p);
         vec.AssembleElement(0);
         const Math_Group::Matrix& Cu = *vec.coupling_matrix;
@@ -220,7 +226,8 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
             double expected = 0.0;
             for (int j = 0; j < 4; ++j)
             {
-                EXPECT_NEAR(Entry(p, row, 2 * N + vec.equation_numbers[j]), -0.8 * Cu.At(r, j), 1e-15);
+                EXPECT_NEAR(Entry(p, row, 2 * N + vec.equation_numbers[j]), -0.8 * Cu.At(r, j),
+                            1e-15);
                 if (newton) expected += 0.8 * Cu.At(r, j) * 1e3 * (vec.node_indices[j] + 1);
             }
             EXPECT_NEAR(p.equation_system->b[row], expected, 1e-10 * 1e3);
@@ -239,8 +246,8 @@ TEST_F(DeformationCoupling, PoroelasticStorage)
         double beta_p;
         double B;
     };
-    const Case cases[] = {{1.0, 0.0, 0.0}, {0.8, 0.0, 0.12 / K}, {1.0, 1e-9, 0.2e-9},
-                          {0.8, 2e-9, 0.12 / K + 0.4e-9}};
+    const Case cases[] = {
+        {1.0, 0.0, 0.0}, {0.8, 0.0, 0.12 / K}, {1.0, 1e-9, 0.2e-9}, {0.8, 2e-9, 0.12 / K + 0.4e-9}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.biot);
@@ -335,8 +342,7 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
     ReadMaterials(assembly_test::kWater,
                   assembly_test::Medium(2, 1e-5, "$POROSITY\n1 0.2\n$STORAGE\n1 1e-4\n"),
                   assembly_test::Numerics("DEFORMATION", "$DYNAMIC_DAMPING\n0.6 0.55 0.65\n"));
-    process::CNQProcessDeformation& p =
-        CreateModel({{DEFORMATION_DYNAMIC, "LIQUID_FLOW\n"}});
+    process::CNQProcessDeformation& p = CreateModel({{DEFORMATION_DYNAMIC, "LIQUID_FLOW\n"}});
     ASSERT_EQ(p.type_code, TYPE_CODE_DEFORMATION_FLOW);
     ASSERT_TRUE(p.fem_vec->dynamic);
     ASSERT_EQ(p.fem_vec->coupling_kind, 0);
@@ -347,7 +353,8 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
     int seed = 1;
     auto next = [&seed]() { return (seed = (seed * 7919 + 13) % 1009) / 1009.0 - 0.5; };
     for (double& s : p.stored_solution) s = next();
-    const int ax = p.GetNodeValueIndex("ACCELERATION_X1"), ay = p.GetNodeValueIndex("ACCELERATION_Y1");
+    const int ax = p.GetNodeValueIndex("ACCELERATION_X1"),
+              ay = p.GetNodeValueIndex("ACCELERATION_Y1");
     const int q = p.GetNodeValueIndex("PRESSURE_RATE1");
     const int vx = p.GetNodeValueIndex("VELOCITY_DM_X"), vy = p.GetNodeValueIndex("VELOCITY_DM_Y");
     const int P1 = p.GetNodeValueIndex("PRESSURE1");
@@ -385,7 +392,8 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
         for (long j = 0; j < size; ++j) J[i * size + j] = Entry(p, i, j);
     std::vector<double> row_scale(size, 0.0);
     for (long i = 0; i < size; ++i)
-        for (long j = 0; j < size; ++j) row_scale[i] = std::fmax(row_scale[i], std::fabs(J[i * size + j]));
+        for (long j = 0; j < size; ++j)
+            row_scale[i] = std::fmax(row_scale[i], std::fabs(J[i * size + j]));
     for (long j = 0; j < size; ++j)
     {
         const auto [node, column] = unknowns[j];
@@ -404,8 +412,8 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
         }
     }
     // The blocks all take part.
-    EXPECT_GT(std::fabs(J[0 * size + 2 * N]), 0.0);      // displacement by pressure rate
-    EXPECT_GT(std::fabs(J[(2 * N) * size + 0]), 0.0);    // flow by acceleration
+    EXPECT_GT(std::fabs(J[0 * size + 2 * N]), 0.0);    // displacement by pressure rate
+    EXPECT_GT(std::fabs(J[(2 * N) * size + 0]), 0.0);  // flow by acceleration
     EXPECT_GT(std::fabs(J[(2 * N) * size + 2 * N]), 0.0);
 }
 

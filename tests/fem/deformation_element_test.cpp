@@ -97,8 +97,7 @@ std::vector<ElementCase> SolidCases()
     return {{"hexahedron", Images(mesh_test::UnitCube()), "0 hex 0 1 2 3 4 5 6 7", DetA()},
             {"tetrahedron", Images({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), "0 tet 0 1 2 3",
              DetA() / 6.0},
-            {"prism",
-             Images({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}),
+            {"prism", Images({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}),
              "0 pris 0 1 2 3 4 5", DetA() / 2.0}};
 }
 
@@ -119,7 +118,8 @@ protected:
                                          const std::array<double, 6>& sigma, double relative)
     {
         double scale = 0.0;
-        for (int k = 0; k < r.StressComponents(); ++k) scale = std::fmax(scale, std::fabs(sigma[k]));
+        for (int k = 0; k < r.StressComponents(); ++k)
+            scale = std::fmax(scale, std::fabs(sigma[k]));
         for (int g = 0; g < r.GaussPoints(); ++g)
             for (int k = 0; k < r.StressComponents(); ++k)
                 EXPECT_NEAR(r.current_stress->At(k, g), sigma[k], relative * scale)
@@ -191,7 +191,8 @@ TEST_F(DeformationElement, ConstructionByModel)
 
     Reset();
     ReadSolids(ElasticSolid(kE, kNu));
-    ReadMaterials("", "", assembly_test::Numerics("DEFORMATION", "$DYNAMIC_DAMPING\n0.6 0.5 0.7\n"));
+    ReadMaterials("", "",
+                  assembly_test::Numerics("DEFORMATION", "$DYNAMIC_DAMPING\n0.6 0.5 0.7\n"));
     AddQuadMesh();
     process::CNQProcessDeformation& damped = CreateModel({{DEFORMATION_DYNAMIC, ""}});
     EXPECT_EQ(damped.fem_vec->newmark_beta, 0.5);
@@ -214,10 +215,11 @@ TEST_F(DeformationElement, RefusedConstruction)
     process_list[1]->Create();
     testing::internal::GetCapturedStdout();
     auto& d = dynamic_cast<process::CNQProcessDeformation&>(*process_list[0]);
-    PMX_EXPECT_FATAL(CreateDeformation(d),
-                     "Error in FiniteElement::CFiniteElementVec: the dynamic DEFORMATION_DYNAMIC is "
-                     "coupled to the separate LIQUID_FLOW process; a dynamic coupling runs as one "
-                     "process ($PCS_TYPE DEFORMATION_DYNAMIC LIQUID_FLOW)");
+    PMX_EXPECT_FATAL(
+        CreateDeformation(d),
+        "Error in FiniteElement::CFiniteElementVec: the dynamic DEFORMATION_DYNAMIC is "
+        "coupled to the separate LIQUID_FLOW process; a dynamic coupling runs as one "
+        "process ($PCS_TYPE DEFORMATION_DYNAMIC LIQUID_FLOW)");
 
     Reset();
     ReadSolids(ElasticSolid(kE, kNu));
@@ -246,10 +248,11 @@ TEST_F(DeformationElement, UniformStrainOnEveryType)
     const Load plane_loads[] = {{"uniaxial", {1e-3, 0, 0, 0, 0, 0, 0, 0, 0}},
                                 {"oedometric", {0, 0, 0, 0, -1e-3, 0, 0, 0, 0}},
                                 {"shear", {0, 2e-3, 0, 0, 0, 0, 0, 0, 0}}};
-    const Load solid_loads[] = {{"uniaxial", {1e-3, 0, 0, 0, 0, 0, 0, 0, 0}},
-                                {"oedometric", {0, 0, 0, 0, 0, 0, 0, 0, -1e-3}},
-                                {"shear", {0, 0, 0, 0, 0, 2e-3, 0, 0, 0}},
-                                {"general", {1e-3, -2e-4, 3e-4, 5e-4, 7e-4, -1e-4, 2e-4, 6e-4, -9e-4}}};
+    const Load solid_loads[] = {
+        {"uniaxial", {1e-3, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"oedometric", {0, 0, 0, 0, 0, 0, 0, 0, -1e-3}},
+        {"shear", {0, 0, 0, 0, 0, 2e-3, 0, 0, 0}},
+        {"general", {1e-3, -2e-4, 3e-4, 5e-4, 7e-4, -1e-4, 2e-4, 6e-4, -9e-4}}};
     auto run = [&](const ElementCase& c, const Load& load, int d)
     {
         SCOPED_TRACE(c.name + " " + load.name);
@@ -311,8 +314,9 @@ TEST_F(DeformationElement, StressOfOtherElasticSolids)
 
     // Model 12 in the plane.
     process::CNQProcessDeformation& t =
-        Model(quad, "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.3\nYOUNGS_MODULUS\n12 2e4 1e4 0.25 "
-                    "3e3\n");
+        Model(quad,
+              "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.3\nYOUNGS_MODULUS\n12 2e4 1e4 0.25 "
+              "3e3\n");
     SetIncrements(t, field, 2);
     AssembleAll(t, 1);
     const Math_Group::Matrix& Dt = *solid_properties[0]->anisotropic_elasticity;
@@ -323,16 +327,16 @@ TEST_F(DeformationElement, StressOfOtherElasticSolids)
 
     // Model 2: E = E0 / (1 + a e_eq^b) with e_eq of the strain node values.
     Reset();
-    process::CNQProcessDeformation& v = Model(
-        quad, "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.25\nYOUNGS_MODULUS\n2 3e4 100 1\n");
+    process::CNQProcessDeformation& v =
+        Model(quad, "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.25\nYOUNGS_MODULUS\n2 3e4 100 1\n");
     const double e0[4] = {2e-3, -1e-3, 0.0, 3e-3};
     const char* names[4] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ", "STRAIN_XY"};
     for (long node = 0; node < v.mesh->corner_node_count; ++node)
         for (int k = 0; k < 4; ++k) v.StoreNodeValue(node, v.GetNodeValueIndex(names[k]), e0[k]);
     SetIncrements(v, field, 2);
     AssembleAll(v, 1);
-    const double e_eq = std::sqrt(2.0 / 3.0 *
-                                  (e0[0] * e0[0] + e0[1] * e0[1] + e0[2] * e0[2] + 0.5 * e0[3] * e0[3]));
+    const double e_eq = std::sqrt(
+        2.0 / 3.0 * (e0[0] * e0[0] + e0[1] * e0[1] + e0[2] * e0[2] + 0.5 * e0[3] * e0[3]));
     ExpectStressAtEveryPoint(*all_element_deformation_values[0],
                              Times(IsotropicD(3e4 / (1.0 + 100.0 * e_eq), 0.25), e, 4), 1e-12);
 
@@ -354,8 +358,8 @@ TEST_F(DeformationElement, StressOfOtherElasticSolids)
     AssembleAll(h, 1);
     std::array<double, 6> thermal = e;
     for (int i = 0; i < 3; ++i) thermal[i] -= 1e-5 * 20.0;
-    ExpectStressAtEveryPoint(*all_element_deformation_values[0], Times(IsotropicD(kE, kNu), thermal, 4),
-                             1e-12);
+    ExpectStressAtEveryPoint(*all_element_deformation_values[0],
+                             Times(IsotropicD(kE, kNu), thermal, 4), 1e-12);
 }
 
 // The assembly pass with zero increments and equal current and last
@@ -374,7 +378,8 @@ TEST_F(DeformationElement, AssembledElement)
         std::vector<Point> nodes = c.nodes;
         if (axisymmetric)
             for (Point& x : nodes) x[0] += 0.5;
-        process::CNQProcessDeformation& p = Model({c.name, nodes, c.element, 0.0}, solid, axisymmetric);
+        process::CNQProcessDeformation& p =
+            Model({c.name, nodes, c.element, 0.0}, solid, axisymmetric);
         ElementStressRecord& r = *all_element_deformation_values[0];
         for (int g = 0; g < r.GaussPoints(); ++g)
             for (int k = 0; k < r.StressComponents(); ++k)
@@ -439,8 +444,10 @@ TEST_F(DeformationElement, AssembledElement)
         // fewer strain states than it has deformation modes.)
         if (c.name == "prism") return;
         std::vector<int> fixed = {0, n};
-        if (d == 3) fixed = {0, n, 2 * n, 1 + n, 1 + 2 * n, 2 + 2 * n};
-        else fixed.push_back(1 + n);
+        if (d == 3)
+            fixed = {0, n, 2 * n, 1 + n, 1 + 2 * n, 2 + 2 * n};
+        else
+            fixed.push_back(1 + n);
         std::vector<int> free;
         for (int i = 0; i < nd; ++i)
             if (std::find(fixed.begin(), fixed.end(), i) == fixed.end()) free.push_back(i);
@@ -524,8 +531,7 @@ TEST_F(DeformationElement, PatchTests)
         {
             for (int k = 0; k < 3; ++k)
                 for (int j = 0; j < 3; ++j)
-                    for (int i = 0; i < 3; ++i)
-                        nodes.push_back({double(i), double(j), double(k)});
+                    for (int i = 0; i < 3; ++i) nodes.push_back({double(i), double(j), double(k)});
             nodes[13] = {1.1, 0.9, 1.15};  // the inner node
             nodes[4] = {1.1, 0.95, 0};     // face centres, in their faces
             nodes[22] = {0.9, 1.1, 2};
@@ -600,8 +606,9 @@ TEST_F(DeformationElement, PatchTests)
                                  eqs.x[node->equation_index + k * N]);
         AssembleAll(p, 1);
         std::array<double, 6> e = field.Strain();
-        if (d == 2) e = axisymmetric ? std::array<double, 6>{1e-3, 1e-3, -6e-4, 0, 0, 0}
-                                     : std::array<double, 6>{e[0], e[1], 0, e[3], 0, 0};
+        if (d == 2)
+            e = axisymmetric ? std::array<double, 6>{1e-3, 1e-3, -6e-4, 0, 0, 0}
+                             : std::array<double, 6>{e[0], e[1], 0, e[3], 0, 0};
         const std::array<double, 6> sigma = Times(IsotropicD(kE, kNu), e, d == 3 ? 6 : 4);
         for (const auto& record : all_element_deformation_values)
             ExpectStressAtEveryPoint(*record, sigma, 1e-9);
@@ -761,6 +768,7 @@ TEST_F(DeformationElement, InelasticModelsRefuse)
     AddTimeControl("DEFORMATION");
     ConfigureAndCreate(0);
     auto& q = dynamic_cast<process::CNQProcessDeformation&>(*process_list[0]);
-    PMX_EXPECT_FATAL(CreateDeformation(q), "element 0 has material group 1, for which the solid file");
+    PMX_EXPECT_FATAL(CreateDeformation(q),
+                     "element 0 has material group 1, for which the solid file");
 }
 }  // namespace

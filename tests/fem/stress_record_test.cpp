@@ -26,7 +26,8 @@ protected:
 
 const std::vector<Point> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<Point> kTetra = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-const std::vector<Point> kPrism = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+const std::vector<Point> kPrism = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                   {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
 const std::vector<Point> kPyramid = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}};
 
 // Gauss points: 3 triangle, 5 tetrahedron, 6 prism, b^e otherwise; 4 stress
@@ -42,11 +43,14 @@ TEST_F(StressRecord, ShapesByTypeAndModel)
         int ns;
     };
     const std::vector<Case> cases = {
-        {kSquare, "0 quad 0 1 2 3", 3, 9, 4},     {kSquare, "0 quad 0 1 2 3", 2, 4, 4},
-        {kSquare, "0 tri 0 1 2", 3, 3, 4},        {{{0, 0, 0}, {1, 0, 0}}, "0 line 0 1", 3, 3, 4},
+        {kSquare, "0 quad 0 1 2 3", 3, 9, 4},
+        {kSquare, "0 quad 0 1 2 3", 2, 4, 4},
+        {kSquare, "0 tri 0 1 2", 3, 3, 4},
+        {{{0, 0, 0}, {1, 0, 0}}, "0 line 0 1", 3, 3, 4},
         {mesh_test::UnitCube(), "0 hex 0 1 2 3 4 5 6 7", 3, 27, 6},
         {mesh_test::UnitCube(), "0 hex 0 1 2 3 4 5 6 7", 2, 8, 6},
-        {kTetra, "0 tet 0 1 2 3", 3, 5, 6},       {kPrism, "0 pris 0 1 2 3 4 5", 2, 6, 6},
+        {kTetra, "0 tet 0 1 2 3", 3, 5, 6},
+        {kPrism, "0 pris 0 1 2 3 4 5", 2, 6, 6},
         {kPyramid, "0 pyra 0 1 2 3 4", 2, 8, 6},
     };
     const std::string elastic = deformation_test::ElasticSolid(1e4, 0.3);
@@ -94,8 +98,7 @@ TEST_F(StressRecord, ShapesByTypeAndModel)
             EXPECT_EQ(r.hardening_history->Rows(), 7);
             EXPECT_EQ(r.hardening_history->Cols(), 8);
         }
-        EXPECT_EQ(static_cast<bool>(r.camclay_history_1),
-                  std::string(m.plasticity) == "CAM-CLAY");
+        EXPECT_EQ(static_cast<bool>(r.camclay_history_1), std::string(m.plasticity) == "CAM-CLAY");
         // LUBBY2's internal values take the place of the model-2 history.
         ASSERT_TRUE(r.model_history);
         EXPECT_EQ(r.model_history->Rows(), 6);
@@ -119,15 +122,15 @@ TEST_F(StressRecord, BinaryForm)
     EXPECT_EQ(q.BinarySize(), 593);
 
     Reset();
-    const Mesh_Group::CElem& hex =
-        ElementOf(mesh_test::UnitCube(), "0 hex 0 1 2 3 4 5 6 7",
-                  deformation_test::ElasticSolid(1e4, 0.3, "$PLASTICITY\nDRUCKER-PRAGER\n1\n2\n30\n10\n0\n"));
+    const Mesh_Group::CElem& hex = ElementOf(
+        mesh_test::UnitCube(), "0 hex 0 1 2 3 4 5 6 7",
+        deformation_test::ElasticSolid(1e4, 0.3, "$PLASTICITY\nDRUCKER-PRAGER\n1\n2\n30\n10\n0\n"));
     ElementStressRecord written(hex, 2, true);
     // Distinct values everywhere, the band included.
     double v = 0.1;
-    for (Math_Group::Matrix* m : {written.last_stress.get(), written.stress_level_1.get(),
-                                  written.stress_level_2.get(), written.plastic_strain.get(),
-                                  written.yield_stress.get()})
+    for (Math_Group::Matrix* m :
+         {written.last_stress.get(), written.stress_level_1.get(), written.stress_level_2.get(),
+          written.plastic_strain.get(), written.yield_stress.get()})
         for (int i = 0; i < m->Rows(); ++i)
             for (int j = 0; j < m->Cols(); ++j) m->At(i, j) = (v *= -1.37);
     std::ostringstream hex_bytes;

@@ -44,7 +44,8 @@ void ExpectSameMatrix(const Rows& a, const Rows& b, double relative, const std::
         for (double x : row) scale = std::fmax(scale, std::fabs(x));
     for (std::size_t i = 0; i < a.size(); ++i)
         for (std::size_t j = 0; j < a[i].size(); ++j)
-            EXPECT_NEAR(a[i][j], b[i][j], relative * scale) << what << " (" << i << ", " << j << ")";
+            EXPECT_NEAR(a[i][j], b[i][j], relative * scale)
+                << what << " (" << i << ", " << j << ")";
 }
 
 bool PositiveDefinite(Rows a)
@@ -80,8 +81,9 @@ TEST_F(Elasticity, YoungsModulusModelsAndConstants)
         const char* youngs;
         double E;
     };
-    const Case cases[] = {{"1 1", 1.0},       {"0 2\n-10 2\n10 0", 1.0}, {"2 6 2 2", 0.0},
-                          {"10 1 1 0.2 1 0 0 1", 0.0}, {"13 1 1 0.2 1", 0.0}, {"7 1", 0.0}};
+    const Case cases[] = {{"1 1", 1.0},          {"0 2\n-10 2\n10 0", 1.0},
+                          {"2 6 2 2", 0.0},      {"10 1 1 0.2 1 0 0 1", 0.0},
+                          {"13 1 1 0.2 1", 0.0}, {"7 1", 0.0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.youngs);
@@ -143,8 +145,7 @@ TEST_F(Elasticity, TransverselyIsotropicModels)
         {
             SCOPED_TRACE(std::to_string(model) + " in " + std::to_string(d) + "-D");
             MSPClear();
-            CSolidProperties& s =
-                Elastic(nu1, std::to_string(model) + " 2e4 1e4 0.25 3e3 0 0 0");
+            CSolidProperties& s = Elastic(nu1, std::to_string(model) + " 2e4 1e4 0.25 3e3 0 0 0");
             s.TransverseIsotropicElasticityMatrix(d);
             ASSERT_TRUE(s.anisotropic_elasticity);
             const Math_Group::Matrix& D = *s.anisotropic_elasticity;
@@ -237,8 +238,10 @@ TEST_F(Elasticity, BindingCheck)
     AddProcess(RICHARDS_FLOW, {"PRESSURE1"});
     const std::string camclay = "$PLASTICITY\nCAM-CLAY\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
     const std::string swelling = "$SWELLING_PRESSURE_TYPE\n3 1 2 3 4 5 6\n";
-    const char* models[] = {"0 1\n0 1e4", "1 1e4", "2 1e4 1 2", "10 2e4 1e4 0.25 3e3 0 2 1",
-                            "11 2e4 1e4 0.25 3e3", "12 2e4 1e4 0.25 3e3", "13 2e4 1e4 0.25 3e3"};
+    const char* models[] = {"0 1\n0 1e4",          "1 1e4",
+                            "2 1e4 1 2",           "10 2e4 1e4 0.25 3e3 0 2 1",
+                            "11 2e4 1e4 0.25 3e3", "12 2e4 1e4 0.25 3e3",
+                            "13 2e4 1e4 0.25 3e3"};
     std::vector<std::string> binding;
     for (const char* m : models)
         binding.push_back("$ELASTICITY\nPOISSION 0.3\nYOUNGS_MODULUS\n" + std::string(m) + "\n");
@@ -266,7 +269,8 @@ TEST_F(Elasticity, BindingCheck)
          "the deformation needs YOUNGS_MODULUS of model 0, 1, 2 or 10 to 13 with its data "
          "(model -1)"},
         {"YOUNGS_MODULUS\n5 1e4\n", 3, "(model 5)"},
-        {swelling, 2, "YOUNGS_MODULUS data are needed, but the block holds the swelling parameters"},
+        {swelling, 2,
+         "YOUNGS_MODULUS data are needed, but the block holds the swelling parameters"},
         {swelling + camclay + "YOUNGS_MODULUS\n1 1e4\n", 2,
          "CAM-CLAY with $SWELLING_PRESSURE_TYPE 3 needs its nine swelling parameters"},
         {"$ELASTICITY\nPOISSION 0.5\nYOUNGS_MODULUS\n1 1e4\n", 2,
@@ -290,9 +294,10 @@ TEST_F(Elasticity, BindingCheck)
         ReadSolids("#SOLID_PROPERTIES\n$NAME\nfirst\n#SOLID_PROPERTIES\n" + f.block + "#STOP\n");
         ASSERT_EQ(solid_properties.size(), 2u);
         CSolidProperties& s = *solid_properties[1];
-        const std::string where = "Error in CSolidProperties::CheckForDeformation: "
-                                  "#SOLID_PROPERTIES block at line 4 of " +
-                                  (dir_ / "m") + ".msp (material group 1): ";
+        const std::string where =
+            "Error in CSolidProperties::CheckForDeformation: "
+            "#SOLID_PROPERTIES block at line 4 of " +
+            (dir_ / "m") + ".msp (material group 1): ";
         PMX_EXPECT_FATAL(s.CheckForDeformation(f.d), where);
         PMX_EXPECT_FATAL(s.CheckForDeformation(f.d), f.message);
     }
@@ -328,7 +333,8 @@ TEST(StressTensor, Operations)
     const double p3[6] = {1.5, -0.5, -1.0, 0.7, 0.0, 0.0};
     const double q2[4] = {0.2, 0.9, -0.4, -0.3};
     const double q3[6] = {0.2, 0.9, -0.4, -0.3, 0.0, 0.0};
-    EXPECT_DOUBLE_EQ(TensorTripleContraction(p2, q2, p2, 2), TensorTripleContraction(p3, q3, p3, 3));
+    EXPECT_DOUBLE_EQ(TensorTripleContraction(p2, q2, p2, 2),
+                     TensorTripleContraction(p3, q3, p3, 3));
     EXPECT_DOUBLE_EQ(TensorDoubleContraction(p2, q2, 2), TensorDoubleContraction(p3, q3, 3));
     EXPECT_EQ(KroneckerDelta(2, 2), 1.0);
     EXPECT_EQ(KroneckerDelta(2, 3), 0.0);
