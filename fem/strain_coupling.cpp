@@ -50,6 +50,11 @@ void CFiniteElementStd::CalcStrainCouplingMatrix()
     const int n = corner_node_count;
     const int m = all_node_count;
     const int d = coordinate_dimension;
+    if (!strain_coupling)
+        ExitWithError("Error in CFiniteElementStd::CalcStrainCouplingMatrix: " +
+                      process->TypeName() +
+                      " keeps stored element matrices without a strain coupling matrix "
+                      "($MEMORY_TYPE with heat or mass transport)");
     Math_Group::Matrix& C = *strain_coupling;
     C.Fill(0.0);
     double* c = C.Data();
