@@ -27,6 +27,16 @@
 //   peak_rss_MB           peak resident memory of the program (run this
 //                         benchmark alone with --benchmark_filter to see it
 //                         for this model only)
+//
+// Measured (Release, one core of a loaded 15-core machine, three runs):
+// 3.4k to 3.5k elements per second (285 to 296 us per element), of which
+// 57 to 69 % is spent adding the 3600 increments into storage model 4; the
+// forming alone 89 to 126 us per element against 136 to 168 us of the
+// Eigen kernel (ratio 0.57 to 0.93); update pass 0.05 to 0.07 and
+// node-stress pass 0.011 of the assembly pass; no allocation in any loop;
+// peak 12.2 GB, almost all of it the sparse-line pool of storage model 4
+// while the first pass grows the pattern (33 initial entries per column,
+// growth by 6, a grown line moved to the end of the pool).
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
