@@ -26,17 +26,20 @@
 //   allocations_*         operator new calls per element in each timed loop
 //   peak_rss_MB           peak resident memory of the program (run this
 //                         benchmark alone with --benchmark_filter to see it
-//                         for this model only)
+//                         for this model only); peak_before_assembly_MB the
+//                         same before the first assembly (mesh, tables,
+//                         records, the empty system)
 //
-// Measured (Release, one core of a loaded 15-core machine, three runs):
-// 3.4k to 3.5k elements per second (285 to 296 us per element), of which
+// Measured (Release, one core of a loaded 15-core machine, four runs):
+// 3.4k to 4.2k elements per second (240 to 296 us per element), of which
 // 57 to 69 % is spent adding the 3600 increments into storage model 4; the
-// forming alone 89 to 126 us per element against 136 to 168 us of the
+// forming alone 81 to 126 us per element against 132 to 168 us of the
 // Eigen kernel (ratio 0.57 to 0.93); update pass 0.05 to 0.07 and
 // node-stress pass 0.011 of the assembly pass; no allocation in any loop;
-// peak 12.2 GB, almost all of it the sparse-line pool of storage model 4
-// while the first pass grows the pattern (33 initial entries per column,
-// growth by 6, a grown line moved to the end of the pool).
+// peak 12.2 GB against 0.63 GB before the first assembly: the rest is the
+// sparse-line pool of storage model 4 while the first pass grows the
+// pattern (33 initial entries per column, growth by 6, a grown line moved
+// to the end of the pool).
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -218,6 +221,7 @@ void BM_ElasticHexAssembly(benchmark::State& state)
     time_step_size = 1.0;
     auto assemble = [](FiniteElement::CFiniteElementVec& fem) { fem.AssembleElement(0); };
     // The first pass grows the sparse pattern.
+    const double model_MB = PeakResidentMegabytes();
     long untimed = 0;
     ZeroLinearSolver(&eqs);
     Pass(p, untimed, assemble);
@@ -295,6 +299,7 @@ void BM_ElasticHexAssembly(benchmark::State& state)
     state.counters["allocations_update"] = static_cast<double>(update_allocations) / n;
     state.counters["allocations_node_stress"] = static_cast<double>(stress_allocations) / n;
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["peak_before_assembly_MB"] = model_MB;
 }
 BENCHMARK(BM_ElasticHexAssembly)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
