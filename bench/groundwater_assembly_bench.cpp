@@ -13,23 +13,15 @@
 // program (mesh, process tables, velocity records, system).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
-#include "hex_mesh_file.h"
-#include "materials/fluid_properties.h"
-#include "materials/medium_group.h"
-#include "materials/medium_properties.h"
+#include "groundwater_model.h"
 #include "memory_use.h"
-#include "mesh/mesh_file.h"
-#include "mesh/mesh_list.h"
 #include "processes/process.h"
-#include "processes/process_file.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
@@ -38,49 +30,11 @@ namespace
 {
 constexpr int kSide = 100;
 
-// The groundwater flow process of the model, made once as the driver's
-// set-up makes it.
+// The groundwater flow process of the model, made once.
 CNQProcess& GroundwaterModel()
 {
-    static CNQProcess* process = nullptr;
-    if (process) return *process;
-    const std::string base = bench_mesh::WriteStructuredHexMesh(kSide, 0.2);
-    auto write = [&base](const char* extension, const char* text)
-    { std::ofstream(base + extension) << text; };
-    write(".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#STOP\n");
-    write(".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
-    write(".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\n"
-                  "ISOTROPIC 1e-5\n#STOP\n");
-    write(".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
-                  "#STOP\n");
-    PCSRead(base);
-    MFPRead(base);
-    MMPRead(base);
-    NUMRead(base);
-    std::unique_ptr<CFEMesh> mesh = FEMRead(base);
-    mesh->ConstructGrid();
-    all_meshes.push_back(std::move(mesh));
-    for (const char* extension : {".msh", ".pcs", ".mfp", ".mmp", ".num"})
-        std::filesystem::remove(base + extension);
-    SetSparseCapacities(problem_dimension_index);
-    time_controls.push_back(std::make_unique<CTimeDiscretization>());
-    time_controls.back()->pcs_type_name = "GROUNDWATER_FLOW";
-    process = process_list.front().get();
-    process->Config();
-    process->Create();
-    MMPAssignProcess(process);
-    process->ConfigureFiniteElementObject();
+    static CNQProcess* process = &bench_model::MakeHexGroundwaterModel(kSide);
     return *process;
-}
-
-void AssembleElements(CNQProcess& p)
-{
-    FiniteElement::CFiniteElementStd& fem = *p.fem;
-    for (const auto& element : p.mesh->element_list)
-    {
-        fem.LoadElementGeometry(*element);
-        fem.AssembleElement();
-    }
 }
 
 void BM_AssembleSteadyGroundwaterFlowHex(benchmark::State& state)
@@ -91,18 +45,8 @@ void BM_AssembleSteadyGroundwaterFlowHex(benchmark::State& state)
     time_step_number = 1;
     // The first pass grows the sparse rows to the pattern.
     ZeroLinearSolver(p.equation_system);
-    AssembleElements(p);
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        ZeroLinearSolver(p.equation_system);
-        state.ResumeTiming();
-        const long before = AllocationCount();
-        AssembleElements(p);
-        allocations += AllocationCount() - before;
-        benchmark::ClobberMemory();
-    }
+    bench_model::AssembleElements(p);
+    const long allocations = bench_model::TimeAssemblies(state, p);
     // An inner row of the conductance matrix sums to zero.
     const long inner = (kSide / 2) * (kSide + 1) * (kSide + 1) + (kSide / 2) * (kSide + 1) + kSide / 2;
     double row_sum = 0.0;

@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "conditions/condition_input.h"
-#include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "geometry/geo_objects.h"
 
@@ -11,48 +10,31 @@ std::vector<std::unique_ptr<CBoundaryCondition>> boundary_conditions;
 
 namespace
 {
-// Reading state of one #BOUNDARY_CONDITION block.
-struct BlockReader
-{
-    ConditionInput input;
-    CBoundaryCondition& bc;
-    const GEOLIB::GEOObjects& geo;
-    const std::string& geo_name;
-};
+using BcBlock = ConditionBlock<CBoundaryCondition>;
 
-void ReadPcsType(BlockReader& r) { r.input.ReadProcessType(r.bc); }
-void ReadPrimaryVariable(BlockReader& r) { r.input.ReadPrimaryVariable(r.bc, "BC"); }
-
-void ReadCompName(BlockReader& r)
+void ReadCompName(BcBlock& r, BlockScan& scan)
 {
     std::string word;
-    if (r.input.ReadWord("$COMP_NAME", word) && r.bc.GetPcsType() == MASS_TRANSPORT)
-        SetConditionComponent(r.bc, word, "BC");
+    if (ReadConditionWord(scan, word) && r.condition.GetPcsType() == MASS_TRANSPORT)
+        SetConditionComponent(r.condition, word, r.kind);
 }
 
-void ReadGeoType(BlockReader& r)
+void ReadGeoType(BcBlock& r, BlockScan& scan)
 {
-    std::string data;
-    if (!r.input.DataLine("$GEO_TYPE", data))
-        return;
-    LineValues values(data, &r.input.file, "$GEO_TYPE");
     std::string type;
     std::string name;
-    values.ReadAll(type, name);
-    CBoundaryCondition& bc = r.bc;
+    if (!ReadConditionGeometry(scan, type, name)) return;
+    CBoundaryCondition& bc = r.condition;
     bool known = false;
     // Only the exact word: "POINTS" is no point condition.
     if (type == "POINT")
     {
         known = true;
         bc.geo_name = name;
-        GEOLIB::Point* point = FindNamedPoint(r.geo, r.geo_name, name);
-        if (!point)
-        {
-            std::cerr << "ERROR in CBoundaryCondition::Read() - Point name \"" << name
-                      << "\" from geometry \"" << r.geo_name << "\" not found!" << std::endl;
-            ExitFatal();
-        }
+        GEOLIB::Point* point =
+            RequireFound(FindNamedPoint(r.geo, r.geo_name, name),
+                         "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
+                             "\" from geometry \"" + r.geo_name + "\" not found!");
         bc.geo_type_name = "POINT";
         bc.SetGeomType(GEO_POINT);
         bc.SetGeomObject(point);
@@ -65,14 +47,9 @@ void ReadGeoType(BlockReader& r)
         // Without polylines in the geometry the condition has no object.
         if (r.geo.findPolylineVec(r.geo_name))
         {
-            GEOLIB::Polyline* polyline = FindNamedPolyline(r.geo, r.geo_name, name);
-            if (!polyline)
-            {
-                std::cerr << "Warning CBoundaryCondition::Read: polyline name \"" << name
-                          << "\" not found!" << std::endl;
-                ExitFatal();
-            }
-            bc.SetGeomObject(polyline);
+            bc.SetGeomObject(RequireFound(
+                FindNamedPolyline(r.geo, r.geo_name, name),
+                "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
         }
         bc.SetGeomType(GEO_POLYLINE);
     }
@@ -90,33 +67,34 @@ void ReadGeoType(BlockReader& r)
         bc.SetGeomType(GEO_VOLUME);
     }
     if (!known)
-        r.input.Warn("$GEO_TYPE: \"" + type +
-                     "\" is no geometry of a boundary condition (POINT, POLYLINE, SURFACE, "
-                     "VOLUME); the condition gets no geometry from this line");
+        scan.Warn("\"" + type +
+                  "\" is no geometry of a boundary condition (POINT, POLYLINE, SURFACE, "
+                  "VOLUME); the condition gets no geometry from this line");
 }
 
 // The point lines of a LINEAR distribution: "point value [function]".
-void ReadLinearPoints(BlockReader& r, long count)
+void ReadLinearPoints(BcBlock& r, BlockScan& scan, long count)
 {
-    CBoundaryCondition& bc = r.bc;
+    CBoundaryCondition& bc = r.condition;
     for (long j = 0; j < count; ++j)
     {
         std::string line;
-        if (!NextDataLine(r.input.file, line))
+        if (!scan.DataLine(line))
         {
-            r.input.Warn("$DIS_TYPE LINEAR: " + std::to_string(count) + " point lines announced, " +
-                         std::to_string(j) + " found");
+            scan.file.Warn("$DIS_TYPE LINEAR", std::to_string(count) + " point lines announced, " +
+                                                   std::to_string(j) + " found");
             return;
         }
-        LineValues values(line, &r.input.file, "$DIS_TYPE LINEAR");
+        LineValues values(line, &scan.file, "$DIS_TYPE LINEAR");
         int id = 0;
         double value = 0.0;
         std::string function;
         if (values.ReadAll(id, value) < 2)
         {
             if (!values.Failed())
-                r.input.Warn("$DIS_TYPE LINEAR: a point line needs a point number and a value; "
-                             "the line is passed over");
+                scan.file.Warn("$DIS_TYPE LINEAR",
+                               "a point line needs a point number and a value; the line is "
+                               "passed over");
             continue;
         }
         bc.linear_point_ids.push_back(id);
@@ -131,14 +109,13 @@ void ReadLinearPoints(BlockReader& r, long count)
     }
 }
 
-void ReadDisType(BlockReader& r)
+void ReadDisType(BcBlock& r, BlockScan& scan)
 {
-    CBoundaryCondition& bc = r.bc;
+    CBoundaryCondition& bc = r.condition;
     bc.periodic = false;
     std::string data;
-    if (!r.input.DataLine("$DIS_TYPE", data))
-        return;
-    LineValues values(data, &r.input.file, "$DIS_TYPE");
+    if (!ConditionDataLine(scan, data)) return;
+    LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
     bool known = false;
@@ -156,8 +133,9 @@ void ReadDisType(BlockReader& r)
         known = true;
         bc.SetDisType(CONSTANT);
         if (!values.Read(bc.geo_node_value) && !values.Failed())
-            r.input.Warn("$DIS_TYPE CONSTANT: the value is missing; " +
-                         std::to_string(bc.geo_node_value) + " is used");
+            scan.file.Warn(
+                "$DIS_TYPE CONSTANT",
+                "the value is missing; " + std::to_string(bc.geo_node_value) + " is used");
     }
     if (Holds(word, "LINEAR"))
     {
@@ -167,149 +145,121 @@ void ReadDisType(BlockReader& r)
         if (!values.Read(count))
         {
             if (!values.Failed())
-                r.input.Warn("$DIS_TYPE LINEAR: the number of point lines is missing");
+                scan.file.Warn("$DIS_TYPE LINEAR", "the number of point lines is missing");
             return;
         }
         if (count < 0)
-            r.input.Fail("$DIS_TYPE LINEAR: the number of point lines is " + std::to_string(count));
-        ReadLinearPoints(r, count);
+            scan.file.Fail("$DIS_TYPE LINEAR",
+                           "the number of point lines is " + std::to_string(count));
+        ReadLinearPoints(r, scan, count);
     }
     if (!known)
-        r.input.Warn("$DIS_TYPE: \"" + word +
-                     "\" is no distribution of a boundary condition (DIRECT, CONSTANT, LINEAR)");
+        scan.Warn("\"" + word +
+                  "\" is no distribution of a boundary condition (DIRECT, CONSTANT, LINEAR)");
 }
 
-void ReadTimType(BlockReader& r)
+void ReadTimType(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!r.input.DataLine("$TIM_TYPE", data))
-        return;
-    LineValues values(data, &r.input.file, "$TIM_TYPE");
+    if (!ConditionDataLine(scan, data)) return;
+    LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
-    if (!Holds(word, "CURVE"))
-        return;
+    if (!Holds(word, "CURVE")) return;
     // A curve scales the values in time: a LINEAR distribution keeps its
     // profile along the polyline, anything else becomes CONSTANT.
-    if (r.bc.GetDisType() != LINEAR)
-        r.bc.SetDisType(CONSTANT);
-    if (!values.Read(r.bc.CurveIndex) && !values.Failed())
-        r.input.Warn("$TIM_TYPE CURVE: the curve number is missing");
+    if (r.condition.GetDisType() != LINEAR) r.condition.SetDisType(CONSTANT);
+    if (!values.Read(r.condition.CurveIndex) && !values.Failed())
+        scan.file.Warn("$TIM_TYPE CURVE", "the curve number is missing");
 }
 
-void ReadFctType(BlockReader& r) { r.input.ReadWord("$FCT_TYPE", r.bc.fct_name); }
-
-void ReadMshType(BlockReader& r)
+void ReadFctType(BcBlock& r, BlockScan& scan)
 {
-    r.bc.msh_type_name = "NODE";
+    ReadConditionWord(scan, r.condition.fct_name);
+}
+
+void ReadMshType(BcBlock& r, BlockScan& scan)
+{
+    r.condition.msh_type_name = "NODE";
     std::string data;
-    if (!NextDataLine(r.input.file, data))
-        r.input.Fail("$MSH_TYPE: a condition on a mesh node needs \"NODE\" and the node number");
-    LineValues values(data, &r.input.file, "$MSH_TYPE");
+    if (!scan.DataLine(data))
+        scan.Fail("a condition on a mesh node needs \"NODE\" and the node number");
+    LineValues values = scan.Values(data);
     std::string word;
     long node = -1;
     values.ReadAll(word, node);
     if (!Holds(word, "NODE") || node < 0)
-        r.input.Fail("$MSH_TYPE: a condition on a mesh node needs \"NODE\" and the node number");
-    r.bc.msh_node_number = node;
+        scan.Fail("a condition on a mesh node needs \"NODE\" and the node number");
+    r.condition.msh_node_number = node;
 }
 
 // Three lines: the distribution with its value, then two lines that are
 // read and not used.
-void ReadDisTypeCondition(BlockReader& r)
+void ReadDisTypeCondition(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!r.input.DataLine("$DIS_TYPE_CONDITION", data))
-        return;
-    LineValues values(data, &r.input.file, "$DIS_TYPE_CONDITION");
+    if (!ConditionDataLine(scan, data)) return;
+    LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
     if (Holds(word, "CONSTANT"))
     {
-        r.bc.SetDisType(CONSTANT);
-        if (!values.Read(r.bc.geo_node_value) && !values.Failed())
-            r.input.Warn("$DIS_TYPE_CONDITION CONSTANT: the value is missing");
+        r.condition.SetDisType(CONSTANT);
+        if (!values.Read(r.condition.geo_node_value) && !values.Failed())
+            scan.file.Warn("$DIS_TYPE_CONDITION CONSTANT", "the value is missing");
     }
     for (int i = 0; i < 2; ++i)
-        if (!NextDataLine(r.input.file, data))
+        if (!scan.DataLine(data))
         {
-            r.input.Warn("$DIS_TYPE_CONDITION: three data lines expected");
+            scan.Warn("three data lines expected");
             return;
         }
 }
 
-void ReadEpsilon(BlockReader& r)
+void ReadEpsilon(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (r.input.DataLine("$EPSILON", data))
-        LineValues(data, &r.input.file, "$EPSILON").Read(r.bc.epsilon);
+    if (ConditionDataLine(scan, data)) scan.Values(data).Read(r.condition.epsilon);
 }
 
-struct Keyword
-{
-    const char* name;
-    void (*read)(BlockReader&);
-    const char* unless = nullptr;  // a line holding this does not match
-    bool last = false;             // a matching line is tested no further
+// Each line is tested against every keyword, in this order, up to
+// $TIM_TYPE.
+const KeywordTable<BcBlock> kBoundaryConditionTable{
+    {
+        {"$PCS_TYPE", ReadConditionProcessTypeRule},
+        {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule},
+        {"$COMP_NAME", ReadCompName},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType, Match::Anywhere, "$DIS_TYPE_CONDITION"},
+        {"$TIM_TYPE", ReadTimType, Match::Anywhere, nullptr, kLastRule},
+        {"$FCT_TYPE", ReadFctType},
+        {"$MSH_TYPE", ReadMshType},
+        {"$DIS_TYPE_CONDITION", ReadDisTypeCondition},
+        {"$EPSILON", ReadEpsilon},
+    },
+    BlockEnd::DataMark,
+    KeywordText::Stripped,
+    KeywordTests::EveryMatch,
 };
-
-// Each line is tested against every keyword, in this order.
-const Keyword keywords[] = {
-    {"$PCS_TYPE", ReadPcsType},
-    {"$PRIMARY_VARIABLE", ReadPrimaryVariable},
-    {"$COMP_NAME", ReadCompName},
-    {"$GEO_TYPE", ReadGeoType},
-    {"$DIS_TYPE", ReadDisType, "$DIS_TYPE_CONDITION"},
-    {"$TIM_TYPE", ReadTimType, nullptr, true},
-    {"$FCT_TYPE", ReadFctType},
-    {"$MSH_TYPE", ReadMshType},
-    {"$DIS_TYPE_CONDITION", ReadDisTypeCondition},
-    {"$EPSILON", ReadEpsilon},
+// The condition file and what is said while it is read.
+const ConditionFileLayout kFileLayout{
+    ".bc",         "BCRead", "#BOUNDARY_CONDITION", "! Error in BCRead: No boundary conditions !",
+    "BCRead ... ", nullptr,
 };
-
-bool Matches(const Keyword& keyword, const std::string& line)
-{
-    return Holds(line, keyword.name) && !(keyword.unless && Holds(line, keyword.unless));
-}
 }  // namespace
 
-KeywordFile::Position CBoundaryCondition::Read(KeywordFile& file,
-                                               const GEOLIB::GEOObjects& geo_objects,
-                                               const std::string& geo_name_of_file)
+KeywordFile::Position CBoundaryCondition::Read(KeywordFile& file, const GEOLIB::GEOObjects& geo,
+                                               const std::string& geo_name)
 {
-    BlockReader r{{file, "BCRead"}, *this, geo_objects, geo_name_of_file};
-    return ReadConditionLines(file,
-                              [&r](const std::string& line)
-                              {
-                                  for (const Keyword& keyword : keywords)
-                                  {
-                                      if (!Matches(keyword, line))
-                                          continue;
-                                      keyword.read(r);
-                                      if (keyword.last)
-                                          break;
-                                  }
-                              });
+    return ScanConditionBlock(*this, file, kBoundaryConditionTable, geo, geo_name, "BC");
 }
 
 bool BCRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_objects,
             const std::string& geo_name)
 {
-    KeywordFile file(base_path + ".bc");
-    if (!file.IsOpen())
-    {
-        std::cout << "! Error in BCRead: No boundary conditions !" << std::endl;
+    if (!ReadConditionFile(base_path, kFileLayout, boundary_conditions, geo_objects, geo_name))
         return false;
-    }
-    std::cout << "BCRead ... " << std::flush;
-    ReadConditionBlocks(file, "#BOUNDARY_CONDITION",
-                        [&]
-                        {
-                            boundary_conditions.push_back(std::make_unique<CBoundaryCondition>());
-                            return boundary_conditions.back()->Read(file, geo_objects, geo_name);
-                        });
-    std::cout << "done, read " << boundary_conditions.size() << " boundary conditions"
-              << std::endl;
+    std::cout << "done, read " << boundary_conditions.size() << " boundary conditions" << std::endl;
     return true;
 }
 

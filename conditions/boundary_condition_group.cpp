@@ -12,12 +12,8 @@
 #include "conditions/polyline_node_distances.h"
 #include "conditions/surface_point_values.h"
 #include "control/base/messages.h"
-#include "fem/shape_functions.h"
 #include "geometry/geo_polyline.h"
 #include "geometry/gli_store.h"
-#include "geometry/linear_interpolation.h"
-#include "geometry/point_distances.h"
-#include "geometry/vector_arithmetic.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 

@@ -5,77 +5,65 @@
 #include "control/base/messages.h"
 #include "processes/process.h"
 
-void ConditionInput::Fail(const std::string& text) const
+bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword)
 {
-    ExitWithError(std::string("Error in ") + reader + ": " + file.Path() + ":" +
-                  std::to_string(file.LineNumber()) + ": " + text);
-}
-
-bool ConditionInput::DataLine(const std::string& keyword, std::string& data) const
-{
-    if (NextDataLine(file, data))
-        return true;
-    Warn(keyword + ": the data line is missing; the keyword is passed over");
+    if (scan.DataLine(data)) return true;
+    scan.file.Warn(keyword ? keyword : scan.keyword,
+                   "the data line is missing; the keyword is passed over");
     return false;
 }
 
-bool ConditionInput::ReadWord(const char* keyword, std::string& word) const
+bool ReadConditionWord(BlockScan& scan, std::string& word)
 {
     std::string data;
-    if (!DataLine(keyword, data))
-        return false;
-    return LineValues(data, &file, keyword).Read(word);
+    if (!ConditionDataLine(scan, data)) return false;
+    return scan.Values(data).Read(word);
 }
 
-void ConditionInput::ReadProcessType(ProcessInfo& condition) const
+void ReadConditionProcessType(ProcessInfo& condition, BlockScan& scan)
 {
     std::string word;
-    if (ReadWord("$PCS_TYPE", word))
-        condition.SetPcsType(convertProcessType(word));
+    if (ReadConditionWord(scan, word)) condition.SetPcsType(convertProcessType(word));
 }
 
-void ConditionInput::ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind,
-                                         std::string* component) const
+void ReadConditionPrimaryVariable(ProcessInfo& condition, BlockScan& scan, const char* file_kind,
+                                  std::string* component)
 {
     std::string word;
-    if (!ReadWord("$PRIMARY_VARIABLE", word))
-        return;
+    if (!ReadConditionWord(scan, word)) return;
     const ProcessTypeId type = condition.GetPcsType();
     if (type == MASS_TRANSPORT)
     {
         SetConditionComponent(condition, word, file_kind);
-        if (component)
-            *component = word;
+        if (component) *component = word;
         return;
     }
     condition.SetPcs(FindProcessByType(type));
-    condition.SetPrimaryVar(ConditionPrimaryVariable(*this, "$PRIMARY_VARIABLE", word, type));
+    condition.SetPrimaryVar(ConditionPrimaryVariable(scan, word, type));
 }
 
-void ReadConditionBlocks(KeywordFile& file, const char* block_keyword,
-                         const std::function<KeywordFile::Position()>& read_block)
+bool ReadConditionComponent(ProcessInfo& condition, BlockScan& scan, const char* file_kind,
+                            std::string* component)
 {
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (Holds(line, "#STOP"))
-            break;
-        if (Holds(line, block_keyword))
-            file.Seek(read_block());
-    }
+    std::string word;
+    if (!ReadConditionWord(scan, word)) return false;
+    SetConditionComponent(condition, word, file_kind);
+    if (component) *component = word;
+    return true;
 }
 
-KeywordFile::Position ReadConditionLines(KeywordFile& file,
-                                         const std::function<void(const std::string&)>& handle)
+bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name)
 {
-    for (;;)
-    {
-        const KeywordFile::Position before = file.Tell();
-        const std::string line = ReadCommentedLine(file);
-        if (line.empty() || HasKeywordMark(line))
-            return before;
-        handle(line);
-    }
+    std::string data;
+    if (!ConditionDataLine(scan, data)) return false;
+    scan.Values(data).ReadAll(type, name);
+    return true;
+}
+
+void ExitNotFound(const std::string& message)
+{
+    std::cerr << message << std::endl;
+    ExitFatal();
 }
 
 GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
@@ -102,8 +90,7 @@ bool FindComponentProcess(const std::string& name, CNQProcess*& process)
             index = i;
             ++matches;
         }
-    if (matches != 1)
-        return false;
+    if (matches != 1) return false;
     process = nullptr;
     int k = 0;
     for (const std::unique_ptr<CNQProcess>& p : process_list)
@@ -115,8 +102,7 @@ bool FindComponentProcess(const std::string& name, CNQProcess*& process)
     return true;
 }
 
-void SetConditionComponent(ProcessInfo& condition, const std::string& name,
-                           const char* file_kind)
+void SetConditionComponent(ProcessInfo& condition, const std::string& name, const char* file_kind)
 {
     CNQProcess* process = nullptr;
     if (!FindComponentProcess(name, process))
@@ -129,17 +115,18 @@ void SetConditionComponent(ProcessInfo& condition, const std::string& name,
     condition.SetPrimaryVar(CONCENTRATION1);
 }
 
-PrimaryVariableId ConditionPrimaryVariable(const ConditionInput& input, const std::string& keyword,
-                                           const std::string& word, ProcessTypeId type)
+PrimaryVariableId ConditionPrimaryVariable(const BlockScan& scan, const std::string& word,
+                                           ProcessTypeId type)
 {
     if (!IsPrimaryVariableName(word))
     {
         CNQProcess* process = nullptr;
         if (FindComponentProcess(word, process) || type == INVALID_PROCESS)
-            std::cout << "Error in " << input.reader << ": " << input.file.Path() << ":"
-                      << input.file.LineNumber() << ": " << keyword << " \"" << word
-                      << "\" is no primary variable; a component name needs $PCS_TYPE "
-                         "MASS_TRANSPORT before it"
+            std::cout << InputMessage("Error", scan.file.Reader(), scan.file.Path(),
+                                      scan.file.LineNumber(), "",
+                                      std::string(scan.keyword) + " \"" + word +
+                                          "\" is no primary variable; a component name needs "
+                                          "$PCS_TYPE MASS_TRANSPORT before it")
                       << std::endl;
     }
     return convertPrimaryVariable(word);  // ends the run on a word outside the table

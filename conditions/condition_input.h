@@ -1,10 +1,12 @@
-// Reading pieces shared by the readers of the condition files (.bc, .ic):
-// messages that name the file and the line, the data line of a keyword, and
-// the process and primary variable that a condition names.
+// Reading pieces shared by the readers of the condition files (.bc, .ic,
+// .st): the data line of a keyword, the process, primary variable and
+// component that a condition names, and the named geometry it stands on.
 #pragma once
 
-#include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "control/base/keyword_file.h"
 #include "control/base/names.h"
@@ -12,44 +14,115 @@
 
 class CNQProcess;
 
-// One condition file being read by the reader of that name ("BCRead").
-struct ConditionInput
+// The data line that follows a keyword line. False, with a warning naming the
+// keyword (the scan's own when none is given), when the next line with data
+// is another keyword line or the file ends.
+bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword = nullptr);
+// The first word of the keyword's data line; false without one.
+bool ReadConditionWord(BlockScan& scan, std::string& word);
+
+// "$PCS_TYPE": the condition's process type (a word outside the table ends
+// the run).
+void ReadConditionProcessType(ProcessInfo& condition, BlockScan& scan);
+// "$PRIMARY_VARIABLE": for MASS_TRANSPORT a component (see
+// SetConditionComponent); otherwise the first process of the type and the
+// primary variable (see ConditionPrimaryVariable). file_kind: "BC", "IC",
+// "ST". component, when given, receives the component's name.
+void ReadConditionPrimaryVariable(ProcessInfo& condition, BlockScan& scan, const char* file_kind,
+                                  std::string* component = nullptr);
+// "$COMP_NAME": the component of that name (see SetConditionComponent); false
+// without a word. component, when given, receives the name.
+bool ReadConditionComponent(ProcessInfo& condition, BlockScan& scan, const char* file_kind,
+                            std::string* component = nullptr);
+
+// Reading state of one condition block: the condition and the geometry its
+// names are looked up in.
+template <typename Condition>
+struct ConditionBlock
 {
-    KeywordFile& file;
-    const char* reader;
-
-    // "Error in <reader>: <file>:<line>: <text>", exit code 1.
-    [[noreturn]] void Fail(const std::string& text) const;
-    // "Warning: <file>:<line>: <text>" on standard error.
-    void Warn(const std::string& text) const { file.Warn(text); }
-    // The data line that follows a keyword line. False, with a warning, when
-    // the next line with data is another keyword line or the file ends.
-    bool DataLine(const std::string& keyword, std::string& data) const;
-    // The first word of the keyword's data line; false without one.
-    bool ReadWord(const char* keyword, std::string& word) const;
-
-    // "$PCS_TYPE": the condition's process type (a word outside the table
-    // ends the run).
-    void ReadProcessType(ProcessInfo& condition) const;
-    // "$PRIMARY_VARIABLE": for MASS_TRANSPORT a component (see
-    // SetConditionComponent); otherwise the first process of the type and the
-    // primary variable (see ConditionPrimaryVariable). file_kind: "BC", "IC",
-    // "ST". component, when given, receives the component's name.
-    void ReadPrimaryVariable(ProcessInfo& condition, const char* file_kind,
-                             std::string* component = nullptr) const;
+    Condition& condition;
+    const GEOLIB::GEOObjects& geo;
+    const std::string& geo_name;
+    const char* kind;  // "BC", "IC" or "ST", for messages
 };
 
-// The file loop of a condition file: each line holding block_keyword begins
-// a block, which read_block reads and whose end position it returns; the
-// loop goes on from there, so that the line that ended the block is looked
-// at again. A line holding "#STOP" ends the file.
-void ReadConditionBlocks(KeywordFile& file, const char* block_keyword,
-                         const std::function<KeywordFile::Position()>& read_block);
-// The lines of one block, comments and blank lines left out, each handed to
-// handle, up to a line holding '#' or the end of the file; returns the
-// position before that line.
-KeywordFile::Position ReadConditionLines(KeywordFile& file,
-                                         const std::function<void(const std::string&)>& handle);
+// The read functions of "$PCS_TYPE" and "$PRIMARY_VARIABLE", which every
+// condition file has.
+template <typename Condition>
+void ReadConditionProcessTypeRule(ConditionBlock<Condition>& r, BlockScan& scan)
+{
+    ReadConditionProcessType(r.condition, scan);
+}
+template <typename Condition>
+void ReadConditionPrimaryVariableRule(ConditionBlock<Condition>& r, BlockScan& scan)
+{
+    ReadConditionPrimaryVariable(r.condition, scan, r.kind);
+}
+
+// The block scan of a condition: its lines read by the table's rules.
+template <typename Condition>
+KeywordFile::Position ScanConditionBlock(Condition& condition, KeywordFile& file,
+                                         const KeywordTable<ConditionBlock<Condition>>& table,
+                                         const GEOLIB::GEOObjects& geo, const std::string& geo_name,
+                                         const char* kind)
+{
+    ConditionBlock<Condition> block{condition, geo, geo_name, kind};
+    return ScanBlock(block, file, table);
+}
+
+// What tells the condition files apart.
+struct ConditionFileLayout
+{
+    const char* extension;      // ".bc"
+    const char* reader;         // "BCRead"
+    const char* block_mark;     // "#BOUNDARY_CONDITION"
+    const char* missing;        // printed when the file does not open
+    const char* reading;        // printed when it opens
+    const char* empty_message;  // a block holding no line is dropped after it (null: kept)
+};
+
+// Reads a condition file: every block is read into a new condition by its
+// Read (file, geometry, geometry name) and appended to the list. False when
+// the file does not open.
+template <typename Condition>
+bool ReadConditionFile(const std::string& base_path, const ConditionFileLayout& layout,
+                       std::vector<std::unique_ptr<Condition>>& list, const GEOLIB::GEOObjects& geo,
+                       const std::string& geo_name)
+{
+    KeywordFile file(base_path + layout.extension, layout.reader);
+    if (!file.IsOpen())
+    {
+        std::cout << layout.missing << std::endl;
+        return false;
+    }
+    std::cout << layout.reading << std::flush;
+    ReadBlocks(file, {layout.block_mark},
+               [&]
+               {
+                   auto condition = std::make_unique<Condition>();
+                   const KeywordFile::Position start = file.Tell();
+                   const KeywordFile::Position end = condition->Read(file, geo, geo_name);
+                   if (layout.empty_message && end.offset == start.offset)
+                       std::cerr << layout.empty_message << std::endl;
+                   else
+                       list.push_back(std::move(condition));
+                   return end;
+               });
+    return true;
+}
+
+// "$GEO_TYPE": the geometry type and the object name of its data line;
+// false without a data line.
+bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name);
+// The object a lookup found; when it found none the run ends after the
+// message on standard error.
+[[noreturn]] void ExitNotFound(const std::string& message);
+template <typename Object>
+Object* RequireFound(Object* object, const std::string& message)
+{
+    if (!object) ExitNotFound(message);
+    return object;
+}
 
 // The named point or polyline of the geometry stored under geo_name; null
 // when there is none (a missing point vector is reported by the container).
@@ -57,12 +130,6 @@ GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& 
                               const std::string& name);
 GEOLIB::Polyline* FindNamedPolyline(const GEOLIB::GEOObjects& geo, const std::string& geo_name,
                                     const std::string& name);
-
-// Whether the text holds the part.
-inline bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The transport process of the component of that name: false when the name
 // is not exactly one component's. Component k is transported by the k-th
@@ -73,12 +140,11 @@ bool FindComponentProcess(const std::string& name, CNQProcess*& process);
 // and CONCENTRATION1. A name that is not exactly one component's ends the
 // run after "Error: In reading <file_kind> file, the input component names
 // are not found in MCP file!!!" (file_kind "BC" or "IC").
-void SetConditionComponent(ProcessInfo& condition, const std::string& name,
-                           const char* file_kind);
+void SetConditionComponent(ProcessInfo& condition, const std::string& name, const char* file_kind);
 
 // The primary variable of a condition whose process type is not
 // MASS_TRANSPORT. A word that is no primary variable ends the run; when it is
 // a component name, or no process type has been given yet, a line first says
 // that $PCS_TYPE MASS_TRANSPORT must come before a component name.
-PrimaryVariableId ConditionPrimaryVariable(const ConditionInput& input, const std::string& keyword,
-                                           const std::string& word, ProcessTypeId type);
+PrimaryVariableId ConditionPrimaryVariable(const BlockScan& scan, const std::string& word,
+                                           ProcessTypeId type);

@@ -21,153 +21,140 @@ CSourceTerm::~CSourceTerm()
 
 namespace
 {
-// Reading state of one #SOURCE_TERM block.
-struct BlockReader
-{
-    ConditionInput input;
-    CSourceTerm& st;
-    const GEOLIB::GEOObjects& geo;
-    const std::string& geo_name;
-};
+using StBlock = ConditionBlock<CSourceTerm>;
 
-void ReadPcsType(BlockReader& r) { r.input.ReadProcessType(r.st); }
-
-void ReadPrimaryVariable(BlockReader& r)
+void ReadPrimaryVariable(StBlock& r, BlockScan& scan)
 {
-    r.input.ReadPrimaryVariable(r.st, "ST", &r.st.comp_name);
+    ReadConditionPrimaryVariable(r.condition, scan, r.kind, &r.condition.comp_name);
 }
 
 // A component name whatever the process type.
-void ReadCompName(BlockReader& r)
+void ReadCompName(StBlock& r, BlockScan& scan)
 {
-    std::string word;
-    if (!r.input.ReadWord("$COMP_NAME", word))
-        return;
-    SetConditionComponent(r.st, word, "ST");
-    r.st.comp_name = word;
+    ReadConditionComponent(r.condition, scan, r.kind, &r.condition.comp_name);
 }
 
-void ReadGeoType(BlockReader& r)
+void ReadGeoType(StBlock& r, BlockScan& scan)
 {
-    readGeoTypeAndObject(r.st, r.input.file, r.st.geo_name, r.geo, r.geo_name);
-    if (r.st.GetPrimaryVar() != EXCAVATION)
-        return;
+    readGeoTypeAndObject(r.condition, scan.file, r.condition.geo_name, r.geo, r.geo_name);
+    if (r.condition.GetPrimaryVar() != EXCAVATION) return;
     // An excavation names the excavated part on one more line.
     std::string data;
-    if (!r.input.DataLine("$GEO_TYPE (EXCAVATION)", data))
-        return;
+    if (!ConditionDataLine(scan, data, "$GEO_TYPE (EXCAVATION)")) return;
     std::string word;
-    LineValues(data, &r.input.file, "$GEO_TYPE").ReadAll(word, r.st.excavation_index);
+    scan.Values(data).ReadAll(word, r.condition.excavation_index);
 }
 
-void ReadDisType(BlockReader& r) { r.st.ReadDistributionType(r.input.file); }
+void ReadDisType(StBlock& r, BlockScan& scan)
+{
+    r.condition.ReadDistributionType(scan);
+}
 
 // The distribution, then the coupled process, its variable, and the
 // coupling coefficient with the storage height.
-void ReadDisTypeCondition(BlockReader& r)
+void ReadDisTypeCondition(StBlock& r, BlockScan& scan)
 {
-    CSourceTerm& st = r.st;
+    CSourceTerm& st = r.condition;
     st.conditional = true;
-    st.ReadDistributionType(r.input.file);
-    const char* keyword = "$DIS_TYPE_CONDITION";
+    st.ReadDistributionType(scan);
+    scan.keyword = "$DIS_TYPE_CONDITION";
     std::string data;
     std::string word;
-    if (!r.input.DataLine(keyword, data))
-        return;
-    LineValues(data, &r.input.file, keyword).ReadAll(word, st.pcs_type_name_cond);
-    if (!r.input.DataLine(keyword, data))
-        return;
-    LineValues(data, &r.input.file, keyword).Read(st.pcs_pv_name_cond);
-    if (!r.input.DataLine(keyword, data))
-        return;
-    LineValues(data, &r.input.file, keyword).ReadAll(st.coupling_coefficient, st.storage_height);
+    if (!ConditionDataLine(scan, data)) return;
+    scan.Values(data).ReadAll(word, st.pcs_type_name_cond);
+    if (!ConditionDataLine(scan, data)) return;
+    scan.Values(data).Read(st.pcs_pv_name_cond);
+    if (!ConditionDataLine(scan, data)) return;
+    scan.Values(data).ReadAll(st.coupling_coefficient, st.storage_height);
 }
 
-void ReadNodeAveraging(BlockReader& r) { r.st.node_averaging = true; }
-void ReadNeglectSurfaceWaterPressure(BlockReader& r) { r.st.neglect_surface_water_pressure = true; }
+void ReadNodeAveraging(StBlock& r, BlockScan&)
+{
+    r.condition.node_averaging = true;
+}
+void ReadNeglectSurfaceWaterPressure(StBlock& r, BlockScan&)
+{
+    r.condition.neglect_surface_water_pressure = true;
+}
 
-void ReadChannel(BlockReader& r)
+void ReadChannel(StBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!r.input.DataLine("$CHANNEL", data))
-        return;
-    LineValues(data, &r.input.file, "$CHANNEL").Read(r.st.channel_width);
-    r.st.channel = true;
+    if (!ConditionDataLine(scan, data)) return;
+    scan.Values(data).Read(r.condition.channel_width);
+    r.condition.channel = true;
 }
 
 // "word [n]": n is read only when the word holds mark.
-void ReadWordAndNumber(BlockReader& r, const char* keyword, const char* mark, std::string& word,
-                       int& number)
+void ReadWordAndNumber(BlockScan& scan, const char* mark, std::string& word, int& number)
 {
     std::string data;
-    if (!r.input.DataLine(keyword, data))
-        return;
-    LineValues values(data, &r.input.file, keyword);
-    if (values.Read(word) && Holds(word, mark))
-        values.Read(number);
+    if (!ConditionDataLine(scan, data)) return;
+    LineValues values = scan.Values(data);
+    if (values.Read(word) && Holds(word, mark)) values.Read(number);
 }
 
-void ReadTimType(BlockReader& r)
+void ReadTimType(StBlock& r, BlockScan& scan)
 {
-    ReadWordAndNumber(r, "$TIM_TYPE", "CURVE", r.st.tim_type_name, r.st.CurveIndex);
+    ReadWordAndNumber(scan, "CURVE", r.condition.tim_type_name, r.condition.CurveIndex);
 }
 
-void ReadFctType(BlockReader& r)
+void ReadFctType(StBlock& r, BlockScan& scan)
 {
-    ReadWordAndNumber(r, "$FCT_TYPE", "METHOD", r.st.fct_name, r.st.fct_method);
+    ReadWordAndNumber(scan, "METHOD", r.condition.fct_name, r.condition.fct_method);
 }
 
-void ReadMshType(BlockReader& r)
+void ReadMshType(StBlock& r, BlockScan& scan)
 {
-    r.st.msh_type_name = "NODE";
+    r.condition.msh_type_name = "NODE";
     std::string word;
-    ReadWordAndNumber(r, "$MSH_TYPE", "NODE", word, r.st.msh_node_number);
+    ReadWordAndNumber(scan, "NODE", word, r.condition.msh_node_number);
 }
 
-struct Keyword
-{
-    const char* name;
-    void (*read)(BlockReader&);
-    const char* also = nullptr;  // the line must hold this too
-};
-
-// A blank-free line is handled by the first keyword it holds.
-const Keyword keywords[] = {
-    {"$PCS_TYPE", ReadPcsType},
-    {"$PRIMARY_VARIABLE", ReadPrimaryVariable},
-    {"$COMP_NAME", ReadCompName},
-    {"$GEO_TYPE", ReadGeoType},
-    {"$DIS_TYPE", ReadDisTypeCondition, "CONDITION"},
-    {"$DIS_TYPE", ReadDisType},
-    {"$NODE_AVERAGING", ReadNodeAveraging},
-    {"$NEGLECT_SURFACE_WATER_PRESSURE", ReadNeglectSurfaceWaterPressure},
-    {"$CHANNEL", ReadChannel},
-    {"$TIM_TYPE", ReadTimType},
-    {"$FCT_TYPE", ReadFctType},
-    {"$MSH_TYPE", ReadMshType},
+// A line without its blanks is handled by the first keyword it holds;
+// "$DIS_TYPE" on a line that also holds "CONDITION" is the conditional
+// distribution.
+const KeywordTable<StBlock> kSourceTermTable{
+    {
+        {"$PCS_TYPE", ReadConditionProcessTypeRule},
+        {"$PRIMARY_VARIABLE", ReadPrimaryVariable},
+        {"$COMP_NAME", ReadCompName},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType, Match::Anywhere, "CONDITION"},
+        {"$DIS_TYPE", ReadDisTypeCondition},
+        {"$NODE_AVERAGING", ReadNodeAveraging},
+        {"$NEGLECT_SURFACE_WATER_PRESSURE", ReadNeglectSurfaceWaterPressure},
+        {"$CHANNEL", ReadChannel},
+        {"$TIM_TYPE", ReadTimType},
+        {"$FCT_TYPE", ReadFctType},
+        {"$MSH_TYPE", ReadMshType},
+    },
+    BlockEnd::DataMark,
+    KeywordText::BlankFree,
 };
 
 // The point lines of a LINEAR or LINEAR_NEUMANN distribution: "point value".
-void ReadLinearPoints(const ConditionInput& input, CSourceTerm& st, long count)
+void ReadLinearPoints(BlockScan& scan, CSourceTerm& st, long count)
 {
     for (long j = 0; j < count; ++j)
     {
         std::string line;
-        if (!NextDataLine(input.file, line))
+        if (!scan.DataLine(line))
         {
-            input.Warn("$DIS_TYPE " + DistributionTypeName(st.GetDisType()) + ": " +
-                       std::to_string(count) + " point lines announced, " + std::to_string(j) +
-                       " found");
+            scan.file.Warn(
+                "$DIS_TYPE " + DistributionTypeName(st.GetDisType()),
+                std::to_string(count) + " point lines announced, " + std::to_string(j) + " found");
             return;
         }
-        LineValues values(line, &input.file, "$DIS_TYPE");
+        LineValues values(line, &scan.file, "$DIS_TYPE");
         int id = 0;
         double value = 0.0;
         if (values.ReadAll(id, value) < 2)
         {
             if (!values.Failed())
-                input.Warn("$DIS_TYPE: a point line needs a point number and a value; the line "
-                           "is passed over");
+                scan.file.Warn("$DIS_TYPE",
+                               "a point line needs a point number and a value; the "
+                               "line is passed over");
             continue;
         }
         st.linear_point_ids.push_back(id);
@@ -177,18 +164,19 @@ void ReadLinearPoints(const ConditionInput& input, CSourceTerm& st, long count)
 
 // The numbers of the line that follows a depth or infiltration distribution.
 template <typename... T>
-void ReadFollowingNumbers(const ConditionInput& input, const char* what, T&... targets)
+void ReadFollowingNumbers(BlockScan& scan, const char* what, T&... targets)
 {
+    const std::string keyword = std::string("$DIS_TYPE ") + what;
     std::string data;
-    if (!NextDataLine(input.file, data))
+    if (!scan.DataLine(data))
     {
-        input.Warn(std::string("$DIS_TYPE ") + what + ": the line of its parameters is missing");
+        scan.file.Warn(keyword, "the line of its parameters is missing");
         return;
     }
-    LineValues values(data, &input.file, "$DIS_TYPE");
+    LineValues values(data, &scan.file, "$DIS_TYPE");
     if (values.ReadAll(targets...) < static_cast<int>(sizeof...(T)) && !values.Failed())
-        input.Warn(std::string("$DIS_TYPE ") + what + ": " + std::to_string(sizeof...(T)) +
-                   " numbers expected on the line after it");
+        scan.file.Warn(keyword,
+                       std::to_string(sizeof...(T)) + " numbers expected on the line after it");
 }
 
 // The list file of a PRECIPITATION term: six header lines "word number",
@@ -196,75 +184,60 @@ void ReadFollowingNumbers(const ConditionInput& input, const char* what, T&... t
 void ReadPrecipitationFile(CSourceTerm& st)
 {
     const std::string& path = st.direct_file_name;
-    KeywordFile file(path);
-    if (!file.IsOpen())
-        ExitWithError("Could not find file " + path);
-    const ConditionInput input{file, "STRead"};
+    KeywordFile file(path, "STRead");
+    if (!file.IsOpen()) ExitWithError("Could not find file " + path);
     std::string line;
     for (double& entry : st.precipitation_header)
     {
         do
         {
             if (!file.GetLine(line))
-                input.Fail("the header needs six lines (ncols, nrows, xllcorner, yllcorner, "
-                           "cellsize, NODATA_value)");
+                file.Fail("",
+                          "the header needs six lines (ncols, nrows, xllcorner, yllcorner, "
+                          "cellsize, NODATA_value)");
             line = StripComment(line);
         } while (line.empty());
         std::string word;
         LineValues values(line, &file, "PRECIPITATION header");
         if (values.ReadAll(word, entry) < 2 && !values.Failed())
-            input.Fail("a header line needs a name and a number");
+            file.Fail("", "a header line needs a name and a number");
     }
     while (file.GetLine(line))
     {
-        if (Holds(line, "#STOP"))
-            break;
+        if (Holds(line, "#STOP")) break;
         line = StripComment(line);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         LineValues values(line, &file, "PRECIPITATION");
         double time = 0.0;
         std::string name;
         if (values.ReadAll(time, name) < 2)
-            input.Fail("a line of the time list needs a time and a file name");
+            file.Fail("", "a line of the time list needs a time and a file name");
         if (!st.direct_times.empty() && !(time > st.direct_times.back()))
-            input.Fail("the times must ascend; " + std::to_string(time) + " follows " +
-                       std::to_string(st.direct_times.back()));
+            file.Fail("", "the times must ascend; " + std::to_string(time) + " follows " +
+                              std::to_string(st.direct_times.back()));
         st.direct_times.push_back(time);
         st.direct_files.push_back(name);
     }
 }
+// The condition file and what is said while it is read.
+const ConditionFileLayout kFileLayout{
+    ".st",          "STRead",
+    "#SOURCE_TERM", "! Warning in STRead: No source terms !",
+    "STRead ... ",  "WARNING: in STRead: could not read source term",
+};
 }  // namespace
 
-KeywordFile::Position CSourceTerm::ReadBlock(KeywordFile& file,
-                                             const GEOLIB::GEOObjects& geo_objects,
-                                             const std::string& geo_name_of_file)
+KeywordFile::Position CSourceTerm::Read(KeywordFile& file, const GEOLIB::GEOObjects& geo,
+                                        const std::string& geo_name)
 {
-    node_averaging = false;
-    neglect_surface_water_pressure = false;
-    channel = false;
-    BlockReader r{{file, "STRead"}, *this, geo_objects, geo_name_of_file};
-    return ReadConditionLines(file,
-                              [&r](std::string line)
-                              {
-                                  RemoveBlanks(line);
-                                  for (const Keyword& keyword : keywords)
-                                      if (Holds(line, keyword.name) &&
-                                          (!keyword.also || Holds(line, keyword.also)))
-                                      {
-                                          keyword.read(r);
-                                          return;
-                                      }
-                              });
+    return ScanConditionBlock(*this, file, kSourceTermTable, geo, geo_name, "ST");
 }
 
-void CSourceTerm::ReadDistributionType(KeywordFile& file)
+void CSourceTerm::ReadDistributionType(BlockScan& scan)
 {
-    const ConditionInput input{file, "STRead"};
     std::string data;
-    if (!input.DataLine("$DIS_TYPE", data))
-        return;
-    LineValues values(data, &file, "$DIS_TYPE");
+    if (!ConditionDataLine(scan, data, "$DIS_TYPE")) return;
+    LineValues values(data, &scan.file, "$DIS_TYPE");
     std::string word;
     values.Read(word);
     SetDisType(convertDisType(word));  // ends the run on a name outside the table
@@ -279,99 +252,77 @@ void CSourceTerm::ReadDistributionType(KeywordFile& file)
     auto read_value = [&]
     {
         if (!values.Read(geo_node_value) && !values.Failed())
-            input.Warn(keyword + ": the value is missing; " + std::to_string(geo_node_value) +
-                       " is used");
+            scan.file.Warn(keyword,
+                           "the value is missing; " + std::to_string(geo_node_value) + " is used");
     };
-    if (type == CONSTANT || type == CONSTANT_NEUMANN || type == CONSTANT_GEO)
-        read_value();
+    if (type == CONSTANT || type == CONSTANT_NEUMANN || type == CONSTANT_GEO) read_value();
     if (type == ANALYTICAL)
     {
         long history = 0;
-        const int read = values.ReadAll(analytical_material_group, analytical_diffusion,
-                                        analytical_porosity, analytical_tortuosity,
-                                        analytical_sorption_a, analytical_sorption_b, history,
-                                        analytical_update_interval, analytical_factor);
+        const int read =
+            values.ReadAll(analytical_material_group, analytical_diffusion, analytical_porosity,
+                           analytical_tortuosity, analytical_sorption_a, analytical_sorption_b,
+                           history, analytical_update_interval, analytical_factor);
         if (read < 9 && !values.Failed())
-            input.Warn(keyword + ": nine values expected (material group, diffusion, porosity, "
-                                 "tortuosity, two sorption values, history length, update "
-                                 "interval, factor), " +
-                       std::to_string(read) + " found");
+            scan.file.Warn(keyword,
+                           "nine values expected (material group, diffusion, porosity, "
+                           "tortuosity, two sorption values, history length, update "
+                           "interval, factor), " +
+                               std::to_string(read) + " found");
         if (history < 0)
-            input.Fail(keyword + ": the history length is " + std::to_string(history));
+            scan.file.Fail(keyword, "the history length is " + std::to_string(history));
         analytical_history_length = static_cast<unsigned>(history);
         // The values are recomputed every this many steps.
         if (analytical_update_interval < 1)
-            input.Fail(keyword + ": the update interval is " +
-                       std::to_string(analytical_update_interval) + "; it must be at least 1");
+            scan.file.Fail(keyword, "the update interval is " +
+                                        std::to_string(analytical_update_interval) +
+                                        "; it must be at least 1");
         analytical = true;
         analytical_variable_names.push_back(PrimaryVariableName(GetPrimaryVar()));
-        if (GetGeomType() == GEO_POLYLINE)
-            analytical_polyline_names.push_back(geo_name);
+        if (GetGeomType() == GEO_POLYLINE) analytical_polyline_names.push_back(geo_name);
     }
     if (type == LINEAR || type == LINEAR_NEUMANN)
     {
         long count = 0;
         if (!values.Read(count))
         {
-            if (!values.Failed())
-                input.Warn(keyword + ": the number of point lines is missing");
+            if (!values.Failed()) scan.file.Warn(keyword, "the number of point lines is missing");
             return;
         }
         if (count < 0)
-            input.Fail(keyword + ": the number of point lines is " + std::to_string(count));
-        ReadLinearPoints(input, *this, count);
+            scan.file.Fail(keyword, "the number of point lines is " + std::to_string(count));
+        ReadLinearPoints(scan, *this, count);
     }
     if (type == CRITICALDEPTH)
     {
         read_value();
-        ReadFollowingNumbers(input, "CRITICALDEPTH", storage_height);
+        ReadFollowingNumbers(scan, "CRITICALDEPTH", storage_height);
     }
     if (type == NORMALDEPTH)
     {
         read_value();
-        ReadFollowingNumbers(input, "NORMALDEPTH", normal_depth_slope, storage_height);
+        ReadFollowingNumbers(scan, "NORMALDEPTH", normal_depth_slope, storage_height);
     }
     if (type == GREEN_AMPT)
     {
         read_value();
-        ReadFollowingNumbers(input, "GREEN_AMPT", green_ampt_suction, green_ampt_conductivity,
+        ReadFollowingNumbers(scan, "GREEN_AMPT", green_ampt_suction, green_ampt_conductivity,
                              green_ampt_max_rate, green_ampt_moisture_deficit);
     }
     if (Holds(word, "DIRECT") || Holds(word, "PRECIPITATION"))
     {
         std::string name;
-        if (!values.Read(name))
-            input.Fail(keyword + ": the name of the value file is missing");
+        if (!values.Read(name)) scan.file.Fail(keyword, "the name of the value file is missing");
         direct_file_name = model_directory + name;
-        if (Holds(word, "PRECIPITATION"))
-            ReadPrecipitationFile(*this);
+        if (Holds(word, "PRECIPITATION")) ReadPrecipitationFile(*this);
     }
 }
 
 bool STRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_objects,
             const std::string& geo_name)
 {
-    KeywordFile file(base_path + ".st");
-    if (!file.IsOpen())
-    {
-        std::cout << "! Warning in STRead: No source terms !" << std::endl;
+    if (!ReadConditionFile(base_path, kFileLayout, source_terms, geo_objects, geo_name))
         return false;
-    }
-    std::cout << "STRead ... " << std::flush;
-    ReadConditionBlocks(file, "#SOURCE_TERM",
-                        [&]
-                        {
-                            const KeywordFile::Position start = file.Tell();
-                            auto term = std::make_unique<CSourceTerm>();
-                            const KeywordFile::Position end =
-                                term->ReadBlock(file, geo_objects, geo_name);
-                            if (end.offset == start.offset)
-                                std::cerr << "WARNING: in STRead: could not read source term"
-                                          << std::endl;
-                            else
-                                source_terms.push_back(std::move(term));
-                            return end;
-                        });
     // The analytical terms keep their histories side by side: every term
     // learns their number and the longest history.
     int count = 0;

@@ -44,10 +44,10 @@ public:
     // of the line that ended the block (a line holding '#', or the end of
     // the file), which the file loop reads again. A block without lines
     // returns the position it started at.
-    KeywordFile::Position ReadBlock(KeywordFile& file, const GEOLIB::GEOObjects& geo_objects,
-                                    const std::string& geo_name_of_file);
+    KeywordFile::Position Read(KeywordFile& file, const GEOLIB::GEOObjects& geo_objects,
+                               const std::string& geo_name_of_file);
     // The distribution line and the lines that belong to it.
-    void ReadDistributionType(KeywordFile& file);
+    void ReadDistributionType(BlockScan& scan);
     const std::string& GeometryName() const { return geo_name; }
 
     // --- Placement (source_term_placement.cpp) ---

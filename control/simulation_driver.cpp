@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <iostream>
 
+#include "chemistry/kinetic_blobs.h"
+#include "chemistry/kinetic_config.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/model_input.h"
-#include "control/program_entry.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
+#include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
@@ -21,7 +23,6 @@
 #include "solvers/storage_models.h"
 
 CSimulationDriver* simulation_driver = nullptr;
-bool deactivated_subdomains_present = false;
 
 CSimulationDriver::CSimulationDriver(const std::string* base_path)
     : geo_objects(std::make_unique<GEOLIB::GEOObjects>())
@@ -44,9 +45,6 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     SetSparseCapacities();
     for (const auto& process : process_list)
         process->SetDriver(this);
-    deactivated_subdomains_present =
-        std::any_of(process_list.begin(), process_list.end(),
-                    [](const auto& process) { return process->deactivated_subdomain_count > 0; });
     MMPSetDistributedProperties();
     if (!MSHCheckMediumCount(medium_properties.size()))
         return false;
@@ -61,12 +59,20 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc), domain decomposition (.ddc) or kinetic
-    // reaction (.krc) can exist here: the model input refuses those files.
+    // No chemistry coupling (.pqc) or domain decomposition (.ddc) can exist
+    // here: the model input refuses those files.
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
+    // The kinetic reactions bound to the components, their processes and
+    // the mesh nodes.
+    if (!mass_transport_processes.empty())
+    {
+        KRConfig(*geo_objects, base_name);
+        ConfigureKinBlobs(*geo_objects, base_name);
+        CheckKinBlobs();
+    }
     OUTValidate();
-    ReadOverallCoupling();
+    TakeOverallCoupling();
     TakeTimeBounds();
 
     for (const auto& process : process_list)
@@ -79,29 +85,13 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     return true;
 }
 
-// "$OVERALL_COUPLING" in the numerics file, followed by a data line with the
-// iteration limit and the tolerance; a missing file or keyword keeps 1 and
-// 1e-4.
-void CSimulationDriver::ReadOverallCoupling()
+// The overall coupling settings that the numerics file gave (1 iteration
+// and 1e-4 when it gave none).
+void CSimulationDriver::TakeOverallCoupling()
 {
-    coupling_tolerance = 1e-4;
+    coupling_tolerance = overall_coupling.tolerance;
     coupling_iteration = 0;
-    max_coupling_iterations = 1;
-    KeywordFile file(model_base_name + ".num");
-    if (!file.IsOpen())
-        return;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#STOP") != std::string::npos)
-            return;
-        if (line.find("$OVERALL_COUPLING") != std::string::npos)
-        {
-            LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
-                .ReadAll(max_coupling_iterations, coupling_tolerance);
-            return;
-        }
-    }
+    max_coupling_iterations = overall_coupling.max_iterations;
 }
 
 // The run spans all time controls; its step limit is the longest list of
@@ -137,6 +127,9 @@ CSimulationDriver::~CSimulationDriver()
 {
     EnterRunPhase(RunPhase::Teardown);
     geo_objects.reset();
+    // The local column process refers to its mesh.
+    local_richards_process.reset();
+    local_richards_mesh.reset();
     step_table.fill(nullptr);
     slot_due.fill(false);
     adaptive_buffer.clear();
@@ -149,6 +142,7 @@ void CSimulationDriver::CreateProcesses()
 {
     std::cout << "---------------------------------------------" << std::endl
               << "Create PCS processes" << std::endl;
+    TIMSwitchOnErrorControl();
     for (std::size_t i = 0; i < process_list.size(); ++i)
     {
         process_list[i]->list_position = static_cast<int>(i);

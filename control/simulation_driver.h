@@ -2,7 +2,7 @@
 //
 // Its constructor reads the model, checks the media, configures and creates
 // every process, builds the step table that gives each process type a slot
-// and a step function, reads the overall coupling settings and derives the
+// and a step function, takes the overall coupling settings of the numerics file and derives the
 // time bounds of the run; its destructor tears everything down.
 //
 // Step table: fourteen slots in the order in which the coupling loop steps
@@ -22,6 +22,7 @@ namespace GEOLIB
 {
 class GEOObjects;
 }
+class CFEMesh;
 class CNQProcess;
 class CSimulationDriver;
 
@@ -90,6 +91,14 @@ public:
     // Element velocities of every active process whose type begins with A,
     // G, L, O or R.
     void UpdateElementVelocities();
+    // The regional Richards scheme (regional_richards.cpp): the process of a
+    // mesh of vertical columns solved column by column with one local
+    // RICHARDS_FLOW process on a mesh of one column, which the first call
+    // makes; the results go back into the regional process.
+    void CreateLocalRichardsProcesses(CNQProcess& regional);
+    // Every process of the slot (all components for slot 11, the two-phase
+    // pair for slot 3) has kept its step.
+    bool SlotAccepted(int slot) const;
 
     // Consecutive rejections of one step that end the run.
     static constexpr int kMaxRejectionsInRow = 1000;
@@ -137,18 +146,19 @@ public:
     // The constructor ran to its end; after an early stop (too few media, no
     // process) no time step may run.
     bool set_up_complete = false;
+    // The local column process and its mesh of the regional Richards scheme,
+    // owned here and used by that scheme alone (they are not in
+    // process_list and all_meshes); null until its first step.
+    std::unique_ptr<CNQProcess> local_richards_process;
+    std::unique_ptr<CFEMesh> local_richards_mesh;
 
 private:
     // The rest of the construction once the processes exist; false when it
     // stops early.
     bool SetUp(const std::string* base_path);
-    void ReadOverallCoupling();
+    void TakeOverallCoupling();
     void TakeTimeBounds();
 };
 
 // The driver while it exists; null before and after.
 extern CSimulationDriver* simulation_driver;
-
-// Some process switches material groups off ($DEACTIVATED_SUBDOMAIN); the
-// processes then rebuild the element activity before each step.
-extern bool deactivated_subdomains_present;

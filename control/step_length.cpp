@@ -8,21 +8,18 @@
 #include "control/base/names.h"
 #include "control/base/step_state.h"
 #include "control/time_control.h"
+#include "fem/element_gp_velocity.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_list.h"
 #include "processes/process.h"
+#include "solvers/numerics.h"
 
 namespace
 {
 constexpr double eps = CTimeDiscretization::epsilon;
 constexpr double m = CTimeDiscretization::smallest_normal;
-
-// A rule whose inputs (meshes, material properties, numerics, velocities)
-// this build does not have refuses to guess a step length.
-[[noreturn]] void RuleNotAvailable(const std::string& rule, const std::string& control,
-                                   const std::string& needs)
-{
-    ExitWithError("Error in CTimeDiscretization::" + rule + ": this build of pmx cannot compute the " +
-                  control + " step length yet (it needs " + needs + ")");
-}
 }  // namespace
 
 double CTimeDiscretization::NextStepLength(double x)
@@ -79,6 +76,49 @@ double CTimeDiscretization::NextStepLength(double x)
             break;
         }
     return dt;
+}
+
+void CTimeDiscretization::BeginStepEstimate()
+{
+    if (estimate_step_index == step_index)
+        return;
+    if (estimate_step_index >= 0)
+    {
+        previous_step_rejected = estimate_rejects;
+        if (!estimate_rejects && kept_error >= 0.0)
+        {
+            previous_error = kept_error;
+            previous_step_length = kept_length;
+        }
+    }
+    estimate_step_index = step_index;
+    estimate_count = 0;
+    estimate_rejects = false;
+    kept_error = -1.0;
+}
+
+void CTimeDiscretization::ProposeNextStep(double h, bool rejects)
+{
+    if (estimate_count == 0)
+    {
+        if (!rejects && step_index == 1)
+            step_lengths.push_back(time_step_length);
+        step_length = h;
+        step_lengths.push_back(h);
+    }
+    else if (h < step_length)
+    {
+        step_length = h;
+        step_lengths.back() = h;
+    }
+    ++estimate_count;
+    estimate_rejects = estimate_rejects || rejects;
+}
+
+void CTimeDiscretization::KeepAcceptedError(double error, double length)
+{
+    kept_error = std::max(kept_error, error);
+    kept_length = length;
 }
 
 double CTimeDiscretization::StepIfDue(double t, double dt)
@@ -229,25 +269,227 @@ double CTimeDiscretization::SelfAdaptiveStep()
     return dt;
 }
 
+namespace
+{
+// The mean of a node-value column over the corner nodes of an element: the
+// value at its centre for the linear shape functions.
+double CornerMean(const CNQProcess& process, const Mesh_Group::CElem& element, int column)
+{
+    const int n = std::min(element.corner_node_count, static_cast<int>(element.node_indices.size()));
+    if (n <= 0)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += process.FetchNodeValue(element.node_indices[static_cast<std::size_t>(i)], column);
+    return sum / n;
+}
+
+const CFEMesh& MeshOf(const CNQProcess& process, const char* rule)
+{
+    if (!process.mesh)
+        ExitWithError(std::string("Error in CTimeDiscretization::") + rule + ": " +
+                      process.TypeName() + " has no mesh");
+    return *process.mesh;
+}
+
+const CNumericalSettings& NumericsOf(const CNQProcess& process, const char* rule)
+{
+    if (!process.numerics)
+        ExitWithError(std::string("Error in CTimeDiscretization::") + rule + ": " +
+                      process.TypeName() + " has no numerics");
+    return *process.numerics;
+}
+}  // namespace
+
 double CTimeDiscretization::FirstTimeStepEstimate()
 {
-    RuleNotAvailable("FirstTimeStepEstimate", "first " + control_name,
-                     "fluid and medium properties and the meshes of the processes");
+    double& dt = time_step_length;
+    // The last process decides.
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        dt = min_step;
+        switch (process->GetPcsType())
+        {
+        case GROUNDWATER_FLOW:
+        case MASS_TRANSPORT:
+            break;
+        case RICHARDS_FLOW:
+        {
+            CFluidProperties* liquid = MFPGetByFluidType("LIQUID");
+            if (!liquid)
+                ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: the first step "
+                              "of RICHARDS_FLOW needs a fluid of type LIQUID");
+            dt = RichardsFirstStep(*process, liquid->Density());
+            break;
+        }
+        default:
+            std::cout << "CTimeDiscretization::FirstTimeStepEstimate default case" << std::endl;
+            break;
+        }
+    }
+    return dt;
+}
+
+double CTimeDiscretization::RichardsFirstStep(CNQProcess& process, double density)
+{
+    const char* rule = "FirstTimeStepEstimate";
+    double& dt = time_step_length;
+    if (medium_properties.empty() || fluid_properties.empty())
+        ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: the first step of " +
+                      process.TypeName() + " needs a medium and a fluid");
+    const int c = process.NodeValueColumn("SATURATION1", "CTimeDiscretization::FirstTimeStepEstimate");
+    const double theta = NumericsOf(process, rule).time_theta;
+    const double viscosity = fluid_properties.front()->Viscosity();
+    // dt = min over the elements of 0.5 V^2 |dS/dpc| (mu phi / k) / f; an
+    // inactive element keeps the medium of the element before it.
+    dt = 1e10;
+    CMediumProperties* medium = medium_properties.back().get();
+    for (const auto& element : MeshOf(process, rule).element_list)
+    {
+        if (element->mark)
+        {
+            const int group = element->material_group;
+            if (group < 0 || group >= static_cast<int>(medium_properties.size()))
+                ExitWithError("Error in CTimeDiscretization::FirstTimeStepEstimate: element " +
+                              std::to_string(element->index) + " of " + process.TypeName() +
+                              " has material group " + std::to_string(group) +
+                              ", for which there is no medium");
+            medium = medium_properties[static_cast<std::size_t>(group)].get();
+            medium->process = &process;
+        }
+        const double S = CornerMean(process, *element, c);
+        const double A = 0.5 * element->volume * element->volume *
+                         medium->SaturationCapillaryPressureDerivative(S, density, theta);
+        const double r = A * (viscosity * medium->porosity / medium->permeability_tensor[0]) /
+                         process.time_unit_factor;
+        dt = std::min(dt, r);
+    }
+    if (dt < eps)
+    {
+        std::cout << "Warning : Time Control Step Wrong, dt = 0.0 " << std::endl;
+        dt = 1e-6;
+    }
+    std::cout << "Neumann Time Step: " << dt << std::endl;
+    neumann_limit = 1e10;
+    dt = std::min(dt, max_step);
+    return dt;
 }
 
 double CTimeDiscretization::ErrorControlInitialStep()
 {
-    RuleNotAvailable("ErrorControlInitialStep", "first ERROR_CONTROL_ADAPTIVE",
-                     "the numerics settings and the meshes of the processes");
+    const char* rule = "ErrorControlInitialStep";
+    double& dt = time_step_length;
+    // One largest pressure over all processes, from 1e-10.
+    double e = 1e-10;
+    const CNumericalSettings* first = numerics_list.empty() ? nullptr : numerics_list.front().get();
+    if (!first && !process_list.empty())
+        first = process_list.front()->numerics;
+    if (!first)
+        ExitWithError("Error in CTimeDiscretization::ErrorControlInitialStep: no numerics for the "
+                      "tolerance of the first ERROR_CONTROL_ADAPTIVE step");
+    const double tol0 = first->nonlinear_tolerance;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        switch (process->GetPcsType())
+        {
+        case GROUNDWATER_FLOW:
+        case MASS_TRANSPORT:
+            dt = min_step;
+            break;
+        case RICHARDS_FLOW:
+        {
+            const int c =
+                process->NodeValueColumn("PRESSURE1", "CTimeDiscretization::ErrorControlInitialStep") + 1;
+            for (const auto& element : MeshOf(*process, rule).element_list)
+                e = std::max(std::abs(CornerMean(*process, *element, c)), e);
+            // dt = min(1e10, sqrt(tol0 / e) 5 / f)
+            dt = std::min(1e10, std::sqrt(tol0 / e) * 5.0 / process->time_unit_factor);
+            if (dt < eps)
+            {
+                std::cout << "Warning : Time Control Step Wrong, dt = 0.0 " << std::endl;
+                dt = 1e-8;
+            }
+            std::cout << "Error Control Time Step: " << dt << std::endl;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return dt;
 }
 
 double CTimeDiscretization::ErrorControlAdaptiveStep()
 {
-    RuleNotAvailable("ErrorControlAdaptiveStep", "ERROR_CONTROL_ADAPTIVE",
-                     "the numerics settings of the processes");
+    double& dt = time_step_length;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        if (process->GetPcsType() != RICHARDS_FLOW)
+        {
+            std::cout << "Fatal error: No valid PCS type" << std::endl;
+            continue;
+        }
+        // x = 0.8 sqrt(tol / last error); at least 0.5 when the step is
+        // repeated, at most 5 otherwise. Without a last error: 5.
+        const double tol = NumericsOf(*process, "ErrorControlAdaptiveStep").nonlinear_tolerance;
+        const double x =
+            last_nonlinear_error > 0.0 ? 0.8 * std::sqrt(tol / last_nonlinear_error) : 5.0;
+        dt *= repeat_step ? std::max(x, 0.5) : std::min(x, 5.0);
+        std::cout << "Error_Self_Adaptive Time Step: " << dt << std::endl;
+    }
+    return dt;
 }
 
 double CTimeDiscretization::CourantStep()
 {
-    RuleNotAvailable("CourantStep", "COURANT", "the meshes and the element velocities of the processes");
+    double& dt = time_step_length;
+    const CFEMesh* mesh = MSHFindByProcessName(pcs_type_name);
+    if (!mesh)
+        ExitWithError("Error in CTimeDiscretization::CourantStep: the COURANT control of " +
+                      pcs_type_name + " finds no mesh");
+    if (mesh->element_list.size() > gp_velocity_store.size())
+        ExitWithError("Error in CTimeDiscretization::CourantStep: the COURANT control of " +
+                      pcs_type_name + " has a mesh of " + std::to_string(mesh->element_list.size()) +
+                      " elements but only " + std::to_string(gp_velocity_store.size()) +
+                      " Gauss-point velocity records");
+    // c = min over the elements of L factor / |v|, L the element's extent
+    // along the flow; an element at rest sets no limit.
+    bool limited = false;
+    double c = courant_step;
+    for (std::size_t k = 0; k < mesh->element_list.size(); ++k)
+    {
+        const Mesh_Group::CElem& element = *mesh->element_list[k];
+        double v[3] = {0.0, 0.0, 0.0};
+        gp_velocity_store[k]->AverageVelocity(v);
+        const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (speed == 0.0)
+            continue;
+        // The largest squared coordinate differences over the node pairs.
+        double extent[3] = {0.0, 0.0, 0.0};
+        const std::size_t nodes = element.nodes.size();
+        for (std::size_t i = 0; i < nodes; ++i)
+            for (std::size_t j = i + 1; j < nodes; ++j)
+            {
+                const Mesh_Group::CNode& a = *element.nodes[i];
+                const Mesh_Group::CNode& b = *element.nodes[j];
+                const double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+                for (int x = 0; x < 3; ++x)
+                    extent[x] = std::max(extent[x], d[x] * d[x]);
+            }
+        double L = 0.0;
+        for (int x = 0; x < 3; ++x)
+            L += std::sqrt(extent[x]) * std::abs(v[x]) / speed;
+        const double ck = L * courant_factor / speed;
+        if (!limited || ck < c)
+            c = ck;
+        limited = true;
+    }
+    dt = c;
+    if (dt < eps)
+    {
+        std::cout << "Fatal error: Courant time step is less than machine tolerance, setting dt = 1.e-6"
+                  << std::endl;
+        dt = 1e-6;
+    }
+    return dt;
 }

@@ -17,21 +17,13 @@ int time_splits = -1;
 namespace
 {
 // Reading state of one #TIME_STEPPING block.
-struct BlockReader
+struct TimBlock
 {
-    KeywordFile& file;
     CTimeDiscretization& control;
-    // The process of the block's $PCS_TYPE, once that has been read.
+    // Whether the block's $PCS_TYPE has been read.
     bool pcs_type_given = false;
-    CNQProcess* process = nullptr;
     // Line of the SELF_ADAPTIVE name, for the check of its table.
     long self_adaptive_line = 0;
-
-    void Warn(const std::string& text) const { file.Warn(text); }
-    [[noreturn]] void Fail(long line, const std::string& text) const
-    {
-        ExitWithError("Error in TIMRead: " + file.Path() + ":" + std::to_string(line) + ": " + text);
-    }
 };
 
 // The next word of the file, on whatever line it stands, passing over
@@ -58,52 +50,51 @@ bool NextValueWord(KeywordFile& file, std::string& word)
 }
 
 // The data line of a sub-keyword that takes one; reports a missing one.
-bool ValueLine(BlockReader& r, const char* keyword, std::string& data)
+bool ValueLine(BlockScan& scan, std::string& data)
 {
-    if (NextDataLine(r.file, data))
+    if (scan.DataLine(data))
         return true;
-    r.Warn(std::string(keyword) + ": no value given; the default is kept");
+    scan.Warn("no value given; the default is kept");
     return false;
 }
 
 template <typename T>
-void ReadSingleValue(BlockReader& r, const char* keyword, T& target)
+void ReadSingleValue(BlockScan& scan, T& target)
 {
     std::string data;
-    if (ValueLine(r, keyword, data))
-        LineValues(data, &r.file, keyword).Read(target);
+    if (ValueLine(scan, data))
+        scan.Values(data).Read(target);
 }
 
-void ReadPcsType(BlockReader& r)
+void ReadPcsType(TimBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!ValueLine(r, "$PCS_TYPE", data))
+    if (!ValueLine(scan, data))
         return;
-    LineValues(data, &r.file, "$PCS_TYPE").Read(r.control.pcs_type_name);
-    // The lookup also ends the run on a word that is no process type.
-    r.process = FindProcessByTypeName(r.control.pcs_type_name);
+    scan.Values(data).Read(r.control.pcs_type_name);
+    convertProcessType(r.control.pcs_type_name);  // ends the run on a word that is no process type
     r.pcs_type_given = true;
 }
 
-void ReadTimeStart(BlockReader& r) { ReadSingleValue(r, "$TIME_START", r.control.start_time); }
-void ReadTimeEnd(BlockReader& r) { ReadSingleValue(r, "$TIME_END", r.control.end_time); }
-void ReadTimeSplits(BlockReader& r) { ReadSingleValue(r, "$TIME_SPLITS", time_splits); }
+void ReadTimeStart(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.start_time); }
+void ReadTimeEnd(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.end_time); }
+void ReadTimeSplits(TimBlock&, BlockScan& scan) { ReadSingleValue(scan, time_splits); }
 
-void ReadTimeUnit(BlockReader& r)
+void ReadTimeUnit(TimBlock& r, BlockScan& scan)
 {
     std::string word;
-    if (NextValueWord(r.file, word))
+    if (NextValueWord(scan.file, word))
         r.control.time_unit = word;
     else
-        r.Warn("$TIME_UNIT: no value given; the default is kept");
+        scan.Warn("no value given; the default is kept");
 }
 
 // Lines "count length": the length is listed count times.
-void ReadTimeSteps(BlockReader& r)
+void ReadTimeSteps(TimBlock& r, BlockScan& scan)
 {
     std::vector<double>& lengths = r.control.step_lengths;
     std::string data;
-    while (NextDataLine(r.file, data))
+    while (scan.DataLine(data))
     {
         LineValues values(data);
         std::string count_word, length_word;
@@ -112,35 +103,34 @@ void ReadTimeSteps(BlockReader& r)
         double length = 0.0;
         if (!ParseLong(count_word, count))
         {
-            r.Warn("$TIME_STEPS: \"" + count_word + "\" is not a step count; the line lists no steps");
+            scan.Warn("\"" + count_word + "\" is not a step count; the line lists no steps");
             continue;
         }
         if (length_word.empty())
         {
-            r.Warn("$TIME_STEPS: no step length after the count; the line lists no steps");
+            scan.Warn("no step length after the count; the line lists no steps");
             continue;
         }
         if (!ParseDouble(length_word, length))
         {
-            r.Warn("$TIME_STEPS: \"" + length_word +
-                   "\" is not a step length; the line lists no steps");
+            scan.Warn("\"" + length_word + "\" is not a step length; the line lists no steps");
             continue;
         }
         if (count <= 0)
             continue;
         if (static_cast<unsigned long>(count) >
             CTimeDiscretization::max_listed_steps - lengths.size())
-            r.Fail(r.file.LineNumber(), "$TIME_STEPS lists more than " +
-                                            std::to_string(CTimeDiscretization::max_listed_steps) +
-                                            " step lengths");
+            scan.file.Fail("", "$TIME_STEPS lists more than " +
+                                   std::to_string(CTimeDiscretization::max_listed_steps) +
+                                   " step lengths");
         lengths.insert(lengths.end(), static_cast<std::size_t>(count), length);
     }
 }
 
-void ReadCriticalTimes(BlockReader& r)
+void ReadCriticalTimes(TimBlock& r, BlockScan& scan)
 {
     std::string data;
-    while (NextDataLine(r.file, data))
+    while (scan.DataLine(data))
     {
         std::string word;
         LineValues(data).Read(word);
@@ -148,29 +138,33 @@ void ReadCriticalTimes(BlockReader& r)
         if (ParseDouble(word, time))
             r.control.critical_times.push_back(time);
         else
-            r.Warn("$CRITICAL_TIME: \"" + word + "\" is not a time; the line is ignored");
+            scan.Warn("\"" + word + "\" is not a time; the line is ignored");
     }
 }
 
 // The parameter line that follows a control name.
-bool ControlParameterLine(BlockReader& r, const std::string& name, std::string& data)
+bool ControlParameterLine(BlockScan& scan, std::string& data)
 {
-    if (NextDataLine(r.file, data))
+    if (scan.DataLine(data))
         return true;
-    r.Warn("$TIME_CONTROL: " + name + " needs a line of parameters after its name; defaults are kept");
+    scan.file.Warn("$TIME_CONTROL",
+                   std::string(scan.keyword) + " needs a line of parameters after its name; defaults are kept");
     return false;
 }
 
 // kind, relative tolerance, absolute tolerance, initial step; a kind of 10 to
 // 99 stands for kind / 10 followed by the ratio bounds and the largest step.
-void ReadPiAutoStepSize(BlockReader& r)
+void ReadPiAutoStepSize(TimBlock& r, BlockScan& scan)
 {
     CTimeDiscretization& c = r.control;
     std::string data;
-    if (!ControlParameterLine(r, "PI_AUTO_STEP_SIZE", data))
+    if (!ControlParameterLine(scan, data))
         return;
-    LineValues values(data, &r.file, "PI_AUTO_STEP_SIZE");
+    LineValues values = scan.Values(data);
     values.ReadAll(c.adaptive_kind, c.relative_tolerance, c.absolute_tolerance, c.step_length);
+    // The step error is measured in units of m e_rel + e_abs.
+    if (c.relative_tolerance == 0.0 && c.absolute_tolerance == 0.0)
+        scan.file.Fail("PI_AUTO_STEP_SIZE", "the relative and the absolute tolerance are both 0");
     int quotient = c.adaptive_kind / 10;
     if (quotient >= 1 && quotient <= 9)
     {
@@ -181,68 +175,63 @@ void ReadPiAutoStepSize(BlockReader& r)
         c.max_step = 0.0;
 }
 
-void ReadCourant(BlockReader& r)
+void ReadCourant(TimBlock& r, BlockScan& scan)
 {
     CTimeDiscretization& c = r.control;
     std::string data;
-    if (ControlParameterLine(r, "COURANT", data))
-        LineValues(data, &r.file, "COURANT").ReadAll(c.courant_factor, c.courant_step,
-                                                     c.courant_update_steps);
+    if (ControlParameterLine(scan, data))
+        scan.Values(data).ReadAll(c.courant_factor, c.courant_step, c.courant_update_steps);
 }
 
-void ReadStepSizeRestriction(BlockReader& r)
+void ReadStepSizeRestriction(TimBlock& r, BlockScan& scan)
 {
     CTimeDiscretization& c = r.control;
     std::string data;
-    if (ControlParameterLine(r, "STEP_SIZE_RESTRICTION", data))
-        LineValues(data, &r.file, "STEP_SIZE_RESTRICTION").ReadAll(c.min_step_ratio, c.max_step_ratio);
+    if (ControlParameterLine(scan, data))
+        scan.Values(data).ReadAll(c.min_step_ratio, c.max_step_ratio);
 }
 
-void ReadNeumann(BlockReader&) {}
+void ReadNeumann(TimBlock&, BlockScan&) {}
 
-// Switches on the adaptive error control of the block's process: the process
-// of its $PCS_TYPE when that came first, else the first groundwater flow.
-void ReadErrorControlAdaptive(BlockReader& r)
+// The adaptive error control is for the block's process: the process of its
+// $PCS_TYPE when that came first, else the first groundwater flow. It is
+// switched on when the processes are configured.
+void ReadErrorControlAdaptive(TimBlock& r, BlockScan& scan)
 {
-    CNQProcess* process = r.pcs_type_given ? r.process : FindProcessByTypeName("GROUNDWATER_FLOW");
-    if (process)
-    {
-        process->adaptive_error_control = true;
-        return;
-    }
-    std::string type = r.pcs_type_given ? r.control.pcs_type_name : std::string("GROUNDWATER_FLOW");
-    r.Warn("$TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no " + type +
-           " process; the adaptive error control is not switched on");
+    CTimeDiscretization& c = r.control;
+    c.error_control_process_type = r.pcs_type_given ? c.pcs_type_name : "GROUNDWATER_FLOW";
+    c.error_control_file = scan.file.Path();
+    c.error_control_line = scan.file.LineNumber();
 }
 
 // "MAX_TIME_STEP" or "MIN_TIME_STEP" and its value: the word after the name
 // on the same line, else the next word of the file.
-void ReadStepBound(BlockReader& r, const std::string& data, const std::string& name, double& target)
+void ReadStepBound(BlockScan& scan, const std::string& data, const std::string& name, double& target)
 {
     std::string word;
     LineValues(data.substr(data.find(name) + name.size())).Read(word);
-    if (word.empty() && !NextValueWord(r.file, word))
+    if (word.empty() && !NextValueWord(scan.file, word))
     {
-        r.Warn("SELF_ADAPTIVE: " + name + " has no value; the default is kept");
+        scan.Warn(name + " has no value; the default is kept");
         return;
     }
-    LineValues(word, &r.file, "SELF_ADAPTIVE " + name).Read(target);
+    LineValues(word, &scan.file, "SELF_ADAPTIVE " + name).Read(target);
 }
 
 // Lines "threshold multiplier", and the bounds of the step length.
-void ReadSelfAdaptive(BlockReader& r)
+void ReadSelfAdaptive(TimBlock& r, BlockScan& scan)
 {
     CTimeDiscretization& c = r.control;
-    r.self_adaptive_line = r.file.LineNumber();
+    r.self_adaptive_line = scan.file.LineNumber();
     std::string data;
-    while (NextDataLine(r.file, data))
+    while (scan.DataLine(data))
     {
         if (data.find("MAX_TIME_STEP") != std::string::npos)
-            ReadStepBound(r, data, "MAX_TIME_STEP", c.max_step);
+            ReadStepBound(scan, data, "MAX_TIME_STEP", c.max_step);
         else if (data.find("MIN_TIME_STEP") != std::string::npos)
-            ReadStepBound(r, data, "MIN_TIME_STEP", c.min_step);
+            ReadStepBound(scan, data, "MIN_TIME_STEP", c.min_step);
         else if (data.find('M') != std::string::npos)
-            r.Warn("SELF_ADAPTIVE: \"" + data + "\" is not understood; the line is ignored");
+            scan.Warn("\"" + data + "\" is not understood; the line is ignored");
         else
         {
             LineValues values(data);
@@ -253,8 +242,8 @@ void ReadSelfAdaptive(BlockReader& r)
             if (!ParseLong(threshold_word, threshold) || threshold < -2147483647L ||
                 threshold > 2147483647L || !ParseDouble(multiplier_word, multiplier))
             {
-                r.Warn("SELF_ADAPTIVE: \"" + data +
-                       "\" is not an iteration threshold and a step multiplier; the line is ignored");
+                scan.Warn("\"" + data +
+                          "\" is not an iteration threshold and a step multiplier; the line is ignored");
                 continue;
             }
             c.adaptive_iterations.push_back(static_cast<int>(threshold));
@@ -263,56 +252,54 @@ void ReadSelfAdaptive(BlockReader& r)
     }
 }
 
-struct ControlReader
-{
-    const char* name;
-    void (*read)(BlockReader&);
-};
-
-const ControlReader control_readers[] = {
-    {"PI_AUTO_STEP_SIZE", ReadPiAutoStepSize},
-    {"COURANT", ReadCourant},
-    {"STEP_SIZE_RESTRICTION", ReadStepSizeRestriction},
-    {"NEUMANN", ReadNeumann},
-    {"ERROR_CONTROL_ADAPTIVE", ReadErrorControlAdaptive},
-    {"SELF_ADAPTIVE", ReadSelfAdaptive},
+// The step-length controls, each the first word of its line.
+const KeywordRule<TimBlock> kControlRules[] = {
+    {"PI_AUTO_STEP_SIZE", ReadPiAutoStepSize, Match::WholeLine},
+    {"COURANT", ReadCourant, Match::WholeLine},
+    {"STEP_SIZE_RESTRICTION", ReadStepSizeRestriction, Match::WholeLine},
+    {"NEUMANN", ReadNeumann, Match::WholeLine},
+    {"ERROR_CONTROL_ADAPTIVE", ReadErrorControlAdaptive, Match::WholeLine},
+    {"SELF_ADAPTIVE", ReadSelfAdaptive, Match::WholeLine},
 };
 
 // Control lines: a line whose first word is a control name selects that
 // control and is followed by its parameters.
-void ReadTimeControl(BlockReader& r)
+void ReadTimeControl(TimBlock& r, BlockScan& scan)
 {
     std::string data;
-    while (NextDataLine(r.file, data))
+    while (scan.DataLine(data))
     {
         std::string name;
         LineValues(data).Read(name);
-        const ControlReader* reader = nullptr;
-        for (const ControlReader& entry : control_readers)
-            if (name == entry.name)
-                reader = &entry;
-        if (!reader)
+        const KeywordRule<TimBlock>* control = nullptr;
+        for (const KeywordRule<TimBlock>& rule : kControlRules)
+            if (MatchesKeyword(name, rule.keyword, rule.match))
+                control = &rule;
+        if (!control)
         {
-            r.Warn("$TIME_CONTROL: \"" + name + "\" is no step-length control; the line is ignored");
+            scan.Warn("\"" + name + "\" is no step-length control; the line is ignored");
             continue;
         }
         r.control.control_name = name;
-        reader->read(r);
+        scan.keyword = control->keyword;
+        control->read(r, scan);
+        scan.keyword = "$TIME_CONTROL";
     }
 }
 
-struct SubkeywordReader
-{
-    const char* keyword;
-    void (*read)(BlockReader&);
-};
-
 // Tested in this order; the first keyword that the line holds is read.
-const SubkeywordReader subkeyword_readers[] = {
-    {"$PCS_TYPE", ReadPcsType},         {"$TIME_START", ReadTimeStart},
-    {"$TIME_END", ReadTimeEnd},         {"$TIME_UNIT", ReadTimeUnit},
-    {"$TIME_STEPS", ReadTimeSteps},     {"$TIME_SPLITS", ReadTimeSplits},
-    {"$CRITICAL_TIME", ReadCriticalTimes}, {"$TIME_CONTROL", ReadTimeControl},
+const KeywordTable<TimBlock> kTimeSteppingTable{
+    {
+        {"$PCS_TYPE", ReadPcsType},
+        {"$TIME_START", ReadTimeStart},
+        {"$TIME_END", ReadTimeEnd},
+        {"$TIME_UNIT", ReadTimeUnit},
+        {"$TIME_STEPS", ReadTimeSteps},
+        {"$TIME_SPLITS", ReadTimeSplits},
+        {"$CRITICAL_TIME", ReadCriticalTimes},
+        {"$TIME_CONTROL", ReadTimeControl},
+    },
+    BlockEnd::Mark,
 };
 
 std::string SelfAdaptiveTableProblem(const CTimeDiscretization& control, int pcs_type)
@@ -342,20 +329,13 @@ std::size_t CTimeDiscretization::SelfAdaptiveRowsNeeded(int pcs_type)
 
 KeywordFile::Position CTimeDiscretization::Read(KeywordFile& file)
 {
-    BlockReader reader{file, *this};
-    const KeywordFile::Position position = ScanSubkeywords(file, [&reader](const std::string& line) {
-        for (const SubkeywordReader& entry : subkeyword_readers)
-            if (line.find(entry.keyword) != std::string::npos)
-            {
-                entry.read(reader);
-                break;
-            }
-    });
+    TimBlock block{*this};
+    const KeywordFile::Position position = ScanBlock(block, file, kTimeSteppingTable);
     if (control_name == "SELF_ADAPTIVE" && !pcs_type_name.empty())
     {
         std::string problem = SelfAdaptiveTableProblem(*this, convertProcessType(pcs_type_name));
         if (!problem.empty())
-            reader.Fail(reader.self_adaptive_line, problem);
+            file.FailAt(block.self_adaptive_line, "", problem);
     }
     return position;
 }
@@ -425,24 +405,37 @@ void CTimeDiscretization::CollectCriticalTimesFromOutputs()
 
 bool TIMRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".tim");
+    KeywordFile file(base_path + ".tim", "TIMRead");
     if (!file.IsOpen())
         return false;
     std::cout << "TIMRead" << std::endl;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#STOP") != std::string::npos)
-            break;
-        if (line.find("#TIME_STEPPING") == std::string::npos)
-            continue;
-        auto control = std::make_unique<CTimeDiscretization>();
-        KeywordFile::Position position = control->Read(file);
-        control->due_base_time = control->start_time;
-        time_controls.push_back(std::move(control));
-        file.Seek(position);
-    }
+    ReadBlocks(file, {"#TIME_STEPPING"},
+               [&file]
+               {
+                   auto control = std::make_unique<CTimeDiscretization>();
+                   const KeywordFile::Position position = control->Read(file);
+                   control->due_base_time = control->start_time;
+                   time_controls.push_back(std::move(control));
+                   return position;
+               });
     return true;
+}
+
+void TIMSwitchOnErrorControl()
+{
+    for (const std::unique_ptr<CTimeDiscretization>& control : time_controls)
+    {
+        const std::string& type = control->error_control_process_type;
+        if (type.empty())
+            continue;
+        if (CNQProcess* process = FindProcessByTypeName(type))
+            process->adaptive_error_control = true;
+        else
+            WarnInput("TIMRead", control->error_control_file, control->error_control_line,
+                      "$TIME_CONTROL",
+                      "ERROR_CONTROL_ADAPTIVE: there is no " + type +
+                          " process; the adaptive error control is not switched on");
+    }
 }
 
 CTimeDiscretization* TIMFindByProcessType(const std::string& pcs_type)

@@ -22,6 +22,8 @@
 
 #include "control/base/keyword_file.h"
 
+class CNQProcess;
+
 class CTimeDiscretization
 {
 public:
@@ -64,6 +66,24 @@ public:
     double ErrorControlInitialStep();
     double ErrorControlAdaptiveStep();
     double CourantStep();
+    // The first-step estimate of one RICHARDS_FLOW process with the liquid's
+    // density.
+    double RichardsFirstStep(CNQProcess& process, double density);
+
+    // The PI step-size control gathers the estimates of one step: every
+    // process that the control serves (the components of a mass transport,
+    // the two processes of a two-phase pair) estimates its error after its
+    // step. The first estimate of a step (a new step_index) closes the step
+    // before: whether it was rejected, and for kind 2 its error and length.
+    void BeginStepEstimate();
+    // One process's next step h: the first estimate of a step sets
+    // step_length and appends it to step_lengths (after the current step
+    // length in step 1 when it accepts); a later one lowers both to the
+    // smaller h. A rejection by any process rejects the step.
+    void ProposeNextStep(double h, bool rejects);
+    // Kind 2: the error and length of an accepted step, for the estimate of
+    // the next step (the largest error of the step's processes is kept).
+    void KeepAcceptedError(double error, double length);
 
     // Rows of iteration thresholds and multipliers that the SELF_ADAPTIVE
     // rule reads for a control of the process type: 2 for groundwater flow
@@ -87,6 +107,16 @@ public:
     // Previous step length and error of the PI control.
     double previous_step_length = 0.0;
     double previous_error = 0.0;
+    // The step before the current one was rejected by the PI control.
+    bool previous_step_rejected = false;
+    // The step whose estimates are gathered (-1 before the first), the
+    // number of estimates so far, whether one rejected it, and the error and
+    // length kept for kind 2 (kept_error < 0: none).
+    int estimate_step_index = -1;
+    int estimate_count = 0;
+    bool estimate_rejects = false;
+    double kept_error = -1.0;
+    double kept_length = 0.0;
     // Kind of the PI step-size control; 1 or more switches it on.
     int adaptive_kind = -1;
     // Times that steps must end on.
@@ -108,6 +138,12 @@ public:
     std::string time_type_name = "CONSTANT";
     // Step-length control ($TIME_CONTROL).
     std::string control_name;
+    // ERROR_CONTROL_ADAPTIVE: the process type whose adaptive error control
+    // it switches on (see TIMSwitchOnErrorControl), and the file and line
+    // that asked for it; empty when no block asks.
+    std::string error_control_process_type;
+    std::string error_control_file;
+    long error_control_line = 0;
     std::string time_unit = "SECOND";
     // Largest and smallest step length.
     double max_step = 1e10;
@@ -138,6 +174,11 @@ extern int time_splits;
 // Reads base_path + ".tim"; false (and nothing printed) when it cannot be
 // opened.
 bool TIMRead(const std::string& base_path);
+// Switches on the adaptive error control of the process each time control's
+// ERROR_CONTROL_ADAPTIVE is for; a control whose process does not exist is
+// warned about (file and line of its request). Runs once the processes are
+// read and before they are configured.
+void TIMSwitchOnErrorControl();
 // The first control of the process type named; null when there is none.
 CTimeDiscretization* TIMFindByProcessType(const std::string& pcs_type);
 void TIMClear();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "chemistry/kinetic_reactions.h"
 #include "control/base/messages.h"
 #include "control/simulation_driver.h"
 #include "control/base/step_state.h"
@@ -11,6 +12,7 @@
 #include "mesh/mesh.h"
 #include "output/output_dispatch.h"
 #include "processes/process.h"
+#include "processes/two_phase_values.h"
 #include "solvers/numerics.h"
 
 namespace
@@ -26,6 +28,25 @@ CTimeDiscretization& ControlOf(const CNQProcess& process)
         ExitWithError("Error in CSimulationDriver::RunTimeLoop: " + process.TypeName() +
                       " has no time control");
     return *process.time_control;
+}
+
+// The processes that the step function of a slot solves: every component
+// of the mass-transport slot, both processes of a two-phase pair, else the
+// slot's own process.
+template <typename Visit>
+void ForEachSlotProcess(const CSimulationDriver& driver, int slot, Visit visit)
+{
+    CNQProcess* process = driver.slot_process[static_cast<std::size_t>(slot)];
+    const std::vector<CNQProcess*>* members = nullptr;
+    if (slot == 11)
+        members = &driver.mass_transport_processes;
+    else if (slot == 3 && process && process->GetPcsType() == TWO_PHASE_FLOW)
+        members = &driver.two_phase_processes;
+    if (members && !members->empty())
+        for (CNQProcess* member : *members)
+            visit(*member);
+    else if (process)
+        visit(*process);
 }
 
 const CNumericalSettings& NumericsOf(const CNQProcess& process)
@@ -158,7 +179,7 @@ bool CSimulationDriver::RunCouplingIterations()
                 slot_due[s] = true;
                 slot_step_length[s] = length;
                 ++due_count;
-                process->step_accepted = true;
+                ForEachSlotProcess(*this, s, [](CNQProcess& p) { p.step_accepted = true; });
                 ++control.step_index;
             }
         }
@@ -185,7 +206,7 @@ bool CSimulationDriver::RunCouplingIterations()
             CNQProcess* p = slot_process[s];
             const int q = coupled_slot[s];
             double error = RunSlot(s);
-            if (!p->step_accepted)
+            if (!SlotAccepted(s))
             {
                 accepted = false;
                 break;
@@ -199,7 +220,7 @@ bool CSimulationDriver::RunCouplingIterations()
                 {
                     const double partner_error = RunSlot(q);
                     last_error = partner_error;
-                    if (!r->step_accepted)
+                    if (!SlotAccepted(q))
                     {
                         accepted = false;
                         break;
@@ -207,7 +228,7 @@ bool CSimulationDriver::RunCouplingIterations()
                     if (std::abs(partner_error - error) < partner.coupling_tolerance)
                         break;
                     error = RunSlot(s);
-                    if (!p->step_accepted)
+                    if (!SlotAccepted(s))
                     {
                         accepted = false;
                         break;
@@ -235,21 +256,29 @@ bool CSimulationDriver::RunCouplingIterations()
     }
 }
 
+bool CSimulationDriver::SlotAccepted(int slot) const
+{
+    bool accepted = true;
+    ForEachSlotProcess(*this, slot, [&](const CNQProcess& p) { accepted = accepted && p.step_accepted; });
+    return accepted;
+}
+
 void CSimulationDriver::UpdateAfterAcceptedStep()
 {
     // Stresses of the deformation process.
     if (slot_process[12] && ProcessTypeIsDeformation(slot_process[12]->GetPcsType()))
         ExitNotBuilt("CSimulationDriver::UpdateAfterAcceptedStep",
                      "update the stresses of " + slot_process[12]->TypeName());
-    // The NAPL saturation needs kinetic reactions, which this build does
-    // not read (the kinetic reaction file is refused).
+    // The NAPL saturation follows the dissolved NAPL mass.
+    if (!mass_transport_processes.empty() && slot_process[3] && HasNAPLDissolution())
+        CalcNewNAPLSat(*slot_process[3]);
 
     // Per process: the switched-off groups, the written primary values,
     // permeability, porosity and node velocities, and the new values
     // becoming the old ones.
     for (const auto& process : process_list)
     {
-        if (deactivated_subdomains_present)
+        if (DeactivatedSubdomainsPresent())
             process->ApplyDeactivatedSubdomains();
         process->WritePrimaryValues();
         process->ComputeNodePermeabilityPorosity();

@@ -18,11 +18,12 @@ namespace FiniteElement
 {
 ElementGPVelocity& CFiniteElementStd::VelocityRecord(long e, const char* caller) const
 {
-    if (e < 0 || e >= static_cast<long>(gp_velocity_store.size()) || !gp_velocity_store[e])
+    ElementGPVelocity* record = process->FindVelocityRecord(e);
+    if (!record)
         ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
                       std::to_string(e) + " of " + process->TypeName() +
                       " has no Gauss-point velocity record");
-    return *gp_velocity_store[e];
+    return *record;
 }
 
 ElementGPVelocity& CFiniteElementStd::GatherVelocityNodeValues()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/base/messages.h"
+#include "coupling/outside_simulators.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/gauss_quadrature.h"
 #include "fem/scalar_element.h"
@@ -186,12 +187,24 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
     }
 }
 
-std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string&, int,
+std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string& line,
+                                                              int phase_index,
                                                               const std::string& phase_name)
 {
-    ExitNotBuilt("CFiniteElementStd::InterpolateGPVelocitiesEclipse",
-                 "take the " + phase_name + " velocities of " + process->TypeName() +
-                     " from ECLIPSE (there is no coupling to outside simulators)");
+    const char* who = "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: ";
+    if (phase_name != "WATER" && phase_name != "GAS" && phase_name != "OIL")
+        UnknownPhase();
+    if (phase_name != "WATER" && !IsTwoPhaseVelocityCode(process->type_code))
+        ExitWithError(std::string(who) + process->TypeName() +
+                      " keeps no Gauss-point velocities of a second phase (" + phase_name + ")");
+    if (!process->eclipse_coupling)
+        ExitWithError(std::string(who) + process->TypeName() + " has no ECLIPSE coupling");
+    // The element's node velocities of the phase from the face flows.
+    double values[3][kNodeBuffer] = {};
+    process->eclipse_coupling->CalcNodeVelocitiesFromFaces(element_index, values[0], values[1],
+                                                           values[2], phase_index);
+    return InterpolateGPVelocitiesFromNodes(line, phase_index, phase_name, values[0], values[1],
+                                            values[2]);
 }
 
 std::string CFiniteElementStd::ReplaceGaussVelocities(const std::string& line,

@@ -18,7 +18,7 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         line >> name;
     };
 
-    if (ContainsKeyword(word, "POINT"))
+    if (Holds(word, "POINT"))
     {
         next_name();
         const GEOLIB::NamedPointVector* points = geo.findPointVec(geo_name);
@@ -32,7 +32,7 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         info.SetGeomType(GEO_POINT);
         info.SetGeomObject(point);
     }
-    if (ContainsKeyword(word, "POLYLINE"))
+    if (Holds(word, "POLYLINE"))
     {
         info.SetGeomType(GEO_POLYLINE);
         next_name();
@@ -46,17 +46,17 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         }
         info.SetGeomObject(polyline);
     }
-    if (ContainsKeyword(word, "SURFACE"))
+    if (Holds(word, "SURFACE"))
     {
         info.SetGeomType(GEO_SURFACE);
         next_name();
     }
-    if (ContainsKeyword(word, "VOLUME"))
+    if (Holds(word, "VOLUME"))
     {
         info.SetGeomType(GEO_VOLUME);
         next_name();
     }
-    if (ContainsKeyword(word, "DOMAIN"))
+    if (Holds(word, "DOMAIN"))
     {
         info.SetGeomType(GEO_DOMAIN);
         next_name();

@@ -57,7 +57,7 @@ namespace
 void ReportNoValue(const KeywordFile& file, const std::string& text, const char* keyword,
                    const char* kind)
 {
-    file.Warn(std::string(keyword) + ": \"" + text + "\" is not " + kind +
+    file.Warn(keyword, "\"" + text + "\" is not " + kind +
               "; the value keeps its default");
 }
 }  // namespace

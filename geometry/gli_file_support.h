@@ -15,11 +15,6 @@ bool ParseCDouble(const std::string& text, double& value);
 // A file named inside a geometry file: a relative name is taken relative to
 // the directory of the geometry file. Both '/' and '\' separate folders.
 std::string ResolveGeometryFileName(const std::string& gli_path, const std::string& name);
-// Text holds the keyword anywhere.
-inline bool ContainsKeyword(const std::string& text, const char* keyword)
-{
-    return text.find(keyword) != std::string::npos;
-}
 
 // The next line of the file ("" at its end), and the same with every blank
 // removed.

@@ -15,31 +15,53 @@ CGLSegment* CGLSegment::FindEqual() const
 
 CGLPolyline::CGLPolyline() : id(++polyline_counter) {}
 
+namespace
+{
+void ReadId(CGLPolyline& p, BlockScan& scan)
+{
+    ReadGliInteger(scan.file, NextGliLineWithoutBlanks(scan.file), "$ID", p.id);
+}
+void ReadName(CGLPolyline& p, BlockScan& scan) { p.name = NextGliLineWithoutBlanks(scan.file); }
+void ReadType(CGLPolyline& p, BlockScan& scan)
+{
+    ReadGliInteger(scan.file, NextGliLine(scan.file), "$TYPE", p.type);
+}
+void ReadEpsilon(CGLPolyline& p, BlockScan& scan)
+{
+    ReadGliDouble(scan.file, NextGliLineWithoutBlanks(scan.file), "$EPSILON", p.epsilon);
+}
+void ReadMaterialGroup(CGLPolyline& p, BlockScan& scan)
+{
+    ReadGliInteger(scan.file, NextGliLine(scan.file), "$MAT_GROUP", p.material_group);
+}
+// The point list ends the block.
+void ReadPoints(CGLPolyline& p, BlockScan& scan) { scan.EndBlock(p.ReadPointList(scan.file)); }
+void ReadPointVectorFile(CGLPolyline& p, BlockScan& scan)
+{
+    p.ReadPointVector(
+        ResolveGeometryFileName(scan.file.Path(), NextGliLineWithoutBlanks(scan.file)));
+    p.data_type = 1;
+}
+
+// Raw lines, tested in this order; the first keyword a line holds is read.
+const KeywordTable<CGLPolyline> kPolylineTable{
+    {
+        {"$ID", ReadId},
+        {"$NAME", ReadName},
+        {"$TYPE", ReadType},
+        {"$EPSILON", ReadEpsilon},
+        {"$MAT_GROUP", ReadMaterialGroup},
+        {"$POINTS", ReadPoints},
+        {"$POINT_VECTOR", ReadPointVectorFile},
+    },
+    BlockEnd::Mark,
+    KeywordText::Raw,
+};
+}  // namespace
+
 KeywordFile::Position CGLPolyline::ReadSection(KeywordFile& file)
 {
-    std::string line;
-    for (;;)
-    {
-        const KeywordFile::Position at = file.Tell();
-        if (!file.GetLine(line) || ContainsKeyword(line, "#")) return at;
-        if (ContainsKeyword(line, "$ID"))
-            ReadGliInteger(file, NextGliLineWithoutBlanks(file), "$ID", id);
-        else if (ContainsKeyword(line, "$NAME"))
-            name = NextGliLineWithoutBlanks(file);
-        else if (ContainsKeyword(line, "$TYPE"))
-            ReadGliInteger(file, NextGliLine(file), "$TYPE", type);
-        else if (ContainsKeyword(line, "$EPSILON"))
-            ReadGliDouble(file, NextGliLineWithoutBlanks(file), "$EPSILON", epsilon);
-        else if (ContainsKeyword(line, "$MAT_GROUP"))
-            ReadGliInteger(file, NextGliLine(file), "$MAT_GROUP", material_group);
-        else if (ContainsKeyword(line, "$POINTS"))
-            return ReadPointList(file);
-        else if (ContainsKeyword(line, "$POINT_VECTOR"))
-        {
-            ReadPointVector(ResolveGeometryFileName(file.Path(), NextGliLineWithoutBlanks(file)));
-            data_type = 1;
-        }
-    }
+    return ScanBlock(*this, file, kPolylineTable);
 }
 
 // One point id a line, up to a line holding '#' or '$'; the block ends
@@ -51,10 +73,10 @@ KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
     {
         const KeywordFile::Position at = file.Tell();
         if (!file.GetLine(line)) break;
-        if (ContainsKeyword(line, "#") || ContainsKeyword(line, "$"))
+        if (Holds(line, "#") || Holds(line, "$"))
         {
             data_type = 0;
-            if (!ContainsKeyword(line, "$POINT_VECTOR")) return at;
+            if (!Holds(line, "$POINT_VECTOR")) return at;
             ReadPointVector(ResolveGeometryFileName(file.Path(), NextGliLineWithoutBlanks(file)));
             data_type = 1;
             return file.Tell();
@@ -65,7 +87,7 @@ KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
         long point_id = 0;
         if (!ParseLong(word, point_id))
         {
-            file.Warn("$POINTS: \"" + word + "\" is no point id; the line is skipped");
+            file.Warn("$POINTS", "\"" + word + "\" is no point id; the line is skipped");
             continue;
         }
         CGLVertex* point = GEOVertexById(point_id);

@@ -64,7 +64,7 @@ public:
     // Points of gli_points (data type 0) or of own_points (data type 1).
     std::vector<CGLVertex*> point_vector;
     std::vector<std::unique_ptr<CGLVertex>> own_points;
-
-private:
+    // The point ids after "$POINTS", one a line, up to a line holding '#' or
+    // '$' (a "$POINT_VECTOR" line is read too); returns where the block ends.
     KeywordFile::Position ReadPointList(KeywordFile& file);
 };

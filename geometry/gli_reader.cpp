@@ -29,9 +29,7 @@ struct GliContext
 // Fatal: a point id of the file that names no point of its point section.
 [[noreturn]] void UnknownPointId(const KeywordFile& file, const std::string& what)
 {
-    std::cerr << "Error in GEOLIB::readGLIFile: " << file.Path() << ":" << file.LineNumber() << ": "
-              << what << std::endl;
-    ExitFatal();
+    file.Fail("", what);
 }
 
 // An unsigned decimal id: digits only.
@@ -60,7 +58,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
     std::string line;
     while (file.GetLine(line))
     {
-        if (ContainsKeyword(line, "#")) return line;
+        if (Holds(line, "#")) return line;
         std::istringstream in(line);
         std::string id_text, x_text, y_text, z_text;
         long id = 0;
@@ -71,7 +69,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
         {
             const std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] != ';')
-                file.Warn("the line is no point \"id x y z\" and is skipped");
+                file.Warn("", "the line is no point \"id x y z\" and is skipped");
             continue;
         }
         if (points.empty()) zero_based = id == 0;
@@ -91,7 +89,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
                 names[name] = static_cast<std::size_t>(id);
             }
         }
-        if (ContainsKeyword(line, "$ID"))
+        if (Holds(line, "$ID"))
             std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
                          "names"
                       << points.size() - 1 << std::endl;
@@ -114,7 +112,7 @@ void readPolylinePointFile(const std::string& file_name, PointVector& points, Po
         for (int k = 0; k < 3; ++k)
             if (!ParseDouble(word[k], xyz[k]))
             {
-                file.Warn("\"" + word[k] + "\" is no coordinate; the point file ends here");
+                file.Warn("", "\"" + word[k] + "\" is no coordinate; the point file ends here");
                 return;
             }
         points.push_back(std::make_unique<Point>(xyz[0], xyz[1], xyz[2]));
@@ -140,7 +138,7 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
             if (!file.NextWord(word)) return;  // incomplete record
             if (!ParseDouble(word, c[k]))
             {
-                file.Warn("\"" + word + "\" is no coordinate; the TIN file ends here");
+                file.Warn("", "\"" + word + "\" is no coordinate; the TIN file ends here");
                 return;
             }
         }
@@ -151,23 +149,187 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
     }
 }
 
-// The keywords that polyline and surface blocks test first: "$ID" (its
-// value is skipped), "$NAME" and "$TYPE" (an integer in C notation). False
-// when the word holds none of them.
-bool ReadIdNameOrType(KeywordFile& file, const std::string& word, std::string& name, long& type)
+// What a "#POLYLINE" block's words are read into.
+struct PolylineBlock
+{
+    GliContext& gli;
+    Polyline& polyline;
+    bool zero_based;
+    const std::vector<std::size_t>& id_map;
+    std::string name;
+    long type = 2;
+};
+
+// What a "#SURFACE" block's words are read into: a TIN surface or the
+// polyline that bounds it.
+struct SurfaceBlock
+{
+    GliContext& gli;
+    const PolylineVec::Objects& polylines;
+    const NameIdMap& polyline_names;
+    std::string name;
+    long type = -1;
+    std::unique_ptr<Surface> tin;
+    const Polyline* boundary = nullptr;
+};
+
+// The keywords both blocks know: "$ID" and the others whose value is
+// passed over, "$NAME", "$TYPE" (an integer in C notation).
+template <typename Block>
+void SkipValue(Block&, BlockScan& scan)
 {
     std::string value;
-    if (ContainsKeyword(word, "$ID"))
-        file.NextWord(value);
-    else if (ContainsKeyword(word, "$NAME"))
-        file.NextWord(name);
-    else if (ContainsKeyword(word, "$TYPE"))
+    scan.file.NextWord(value);
+}
+
+template <typename Block>
+void ReadNameWord(Block& block, BlockScan& scan)
+{
+    scan.file.NextWord(block.name);
+}
+
+template <typename Block>
+void ReadTypeWord(Block& block, BlockScan& scan)
+{
+    std::string value;
+    if (scan.file.NextWord(value)) ReadGliInteger(scan.file, value, "$TYPE", block.type);
+}
+
+// The words of a list, each handed to take, up to a word holding '#' (the
+// block ends before it), a word holding '$' (returned, its start in
+// scan.line_start) or the end of the file. Empty when the block ended.
+template <typename Take>
+std::string ReadWordList(BlockScan& scan, Take take)
+{
+    KeywordFile& file = scan.file;
+    std::string word;
+    for (;;)
     {
-        if (file.NextWord(value)) ReadGliInteger(file, value, "$TYPE", type);
+        const KeywordFile::Position before = file.Tell();
+        if (!file.NextWord(word))
+        {
+            scan.EndBlock(file.Tell());
+            return std::string();
+        }
+        if (Holds(word, "#"))
+        {
+            scan.EndBlock(before);
+            return std::string();
+        }
+        if (Holds(word, "$"))
+        {
+            scan.line_start = before;
+            return word;
+        }
+        take(word);
     }
-    else
-        return false;
-    return true;
+}
+
+// Point ids; the word after the list counts only as "$POINT_VECTOR", any
+// other keyword there is lost.
+void ReadPointIds(PolylineBlock& b, BlockScan& scan)
+{
+    if (b.type == 100)
+    {
+        std::cerr << "*** polyline is an arc *** reading not implemented" << std::endl;
+        return;
+    }
+    const std::string next = ReadWordList(
+        scan,
+        [&](const std::string& word)
+        {
+            std::size_t id = 0, index = 0;
+            if (!parseNumber(word, id))
+                UnknownPointId(scan.file, "\"" + word + "\" in the $POINTS list of polyline \"" +
+                                              b.name + "\" is no point id");
+            if (!TranslateId(id, b.zero_based, b.id_map, index))
+                UnknownPointId(scan.file, "point id " + word + " of polyline \"" + b.name +
+                                              "\" names no point of the point section");
+            const std::size_t n = b.polyline.pointCount();
+            if (n == 0 || b.polyline.pointIdAt(n - 1) != index) b.polyline.appendPoint(index);
+        });
+    if (Holds(next, "$POINT_VECTOR")) scan.TestAgain(next, 0, scan.line_start);
+}
+
+void ReadPointVectorWord(PolylineBlock& b, BlockScan& scan)
+{
+    std::string value;
+    if (scan.file.NextWord(value))
+        readPolylinePointFile(ResolveGeometryFileName(b.gli.prefix_file, value), b.gli.points,
+                              b.polyline);
+}
+
+// Words, each tested in this order; the first keyword a word holds is read,
+// a word holding '#' ends the block.
+const KeywordTable<PolylineBlock> kPolylineWords{
+    {
+        {"$ID", SkipValue<PolylineBlock>},
+        {"$NAME", ReadNameWord<PolylineBlock>},
+        {"$TYPE", ReadTypeWord<PolylineBlock>},
+        {"$EPSILON", SkipValue<PolylineBlock>},
+        {"$MAT_GROUP", SkipValue<PolylineBlock>},
+        {"$POINTS", ReadPointIds},
+        {"$POINT_VECTOR", ReadPointVectorWord},
+    },
+    BlockEnd::Mark,
+    KeywordText::Words,
+};
+
+void ReadTinWord(SurfaceBlock& b, BlockScan& scan)
+{
+    std::string value;
+    if (!scan.file.NextWord(value)) return;
+    b.tin = std::make_unique<Surface>(b.gli.points);
+    readTINFile(ResolveGeometryFileName(b.gli.prefix_file, value), *b.tin, b.gli.points);
+}
+
+// Polyline names (the keyword after the list is lost); the last name found
+// bounds the surface.
+void ReadBoundaryPolylines(SurfaceBlock& b, BlockScan& scan)
+{
+    ReadWordList(scan,
+                 [&b](const std::string& word)
+                 {
+                     auto it = b.polyline_names.find(word);
+                     if (it == b.polyline_names.end() || it->second >= b.polylines.size())
+                     {
+                         std::cerr << "polyline for surface not found!" << std::endl;
+                         b.boundary = nullptr;
+                         return;
+                     }
+                     b.boundary = b.polylines[it->second].get();
+                     if (b.type == 3)
+                         std::cerr << "surface type 3: flat surface with any normal direction - - "
+                                      "reading not implemented"
+                                   << std::endl;
+                     if (b.type == 2)
+                         std::cerr << "vertical surface - reading not implemented" << std::endl;
+                 });
+}
+
+// Words, as for a polyline.
+const KeywordTable<SurfaceBlock> kSurfaceWords{
+    {
+        {"$ID", SkipValue<SurfaceBlock>},
+        {"$NAME", ReadNameWord<SurfaceBlock>},
+        {"$TYPE", ReadTypeWord<SurfaceBlock>},
+        {"$EPSILON", SkipValue<SurfaceBlock>},
+        {"$TIN", ReadTinWord},
+        {"$MAT_GROUP", SkipValue<SurfaceBlock>},
+        {"$POLYLINES", ReadBoundaryPolylines},
+    },
+    BlockEnd::Mark,
+    KeywordText::Words,
+};
+
+// The word at which a block scan ended (it holds '#'), empty at the end of
+// the file.
+std::string WordAt(KeywordFile& file, const KeywordFile::Position& end)
+{
+    file.Seek(end);
+    std::string word;
+    file.NextWord(word);
+    return word;
 }
 
 // Reads one "#POLYLINE" block (its keyword word already read); returns the
@@ -176,63 +338,15 @@ std::string readPolylineBlock(GliContext& gli, PolylineVec::Objects& polylines,
                               NameIdMap& polyline_names, bool zero_based,
                               const std::vector<std::size_t>& id_map)
 {
-    KeywordFile& file = gli.file;
     auto polyline = std::make_unique<Polyline>(gli.points);
-    long type = 2;
-    std::string name;
-    std::string word, value;
-    bool have = file.NextWord(word);
-    while (have)
+    PolylineBlock block{gli, *polyline, zero_based, id_map, std::string(), 2};
+    const std::string word = WordAt(gli.file, ScanBlock(block, gli.file, kPolylineWords));
+    if (block.type != 100)
     {
-        if (ReadIdNameOrType(file, word, name, type))
-        {
-            have = file.NextWord(word);
-            continue;
-        }
-        if (ContainsKeyword(word, "$EPSILON") || ContainsKeyword(word, "$MAT_GROUP"))
-            file.NextWord(value);
-        else if (ContainsKeyword(word, "$POINTS"))
-        {
-            if (type == 100)
-            {
-                std::cerr << "*** polyline is an arc *** reading not implemented" << std::endl;
-                have = file.NextWord(word);
-                continue;
-            }
-            while ((have = file.NextWord(word)) && !ContainsKeyword(word, "#") &&
-                   !ContainsKeyword(word, "$"))
-            {
-                std::size_t id = 0, index = 0;
-                if (!parseNumber(word, id))
-                    UnknownPointId(file, "\"" + word + "\" in the $POINTS list of polyline \"" +
-                                             name + "\" is no point id");
-                if (!TranslateId(id, zero_based, id_map, index))
-                    UnknownPointId(file, "point id " + word + " of polyline \"" + name +
-                                             "\" names no point of the point section");
-                const std::size_t n = polyline->pointCount();
-                if (n == 0 || polyline->pointIdAt(n - 1) != index) polyline->appendPoint(index);
-            }
-            // The word after the list counts only as "$POINT_VECTOR" or as
-            // the end of the block; any other keyword there is lost.
-            if (!have) break;
-            if (ContainsKeyword(word, "$POINT_VECTOR") || ContainsKeyword(word, "#")) continue;
-        }
-        else if (ContainsKeyword(word, "$POINT_VECTOR"))
-        {
-            if (file.NextWord(value))
-                readPolylinePointFile(ResolveGeometryFileName(gli.prefix_file, value), gli.points,
-                                      *polyline);
-        }
-        else if (ContainsKeyword(word, "#"))
-            break;
-        have = file.NextWord(word);
-    }
-    if (type != 100)
-    {
-        polyline_names.emplace(name, polylines.size());
+        polyline_names.emplace(block.name, polylines.size());
         polylines.push_back(std::move(polyline));
     }
-    return have ? word : std::string();
+    return word;
 }
 
 std::string readPolylines(GliContext& gli, PolylineVec::Objects& polylines,
@@ -240,7 +354,7 @@ std::string readPolylines(GliContext& gli, PolylineVec::Objects& polylines,
                           const std::vector<std::size_t>& id_map)
 {
     std::string word = "#POLYLINE";
-    while (ContainsKeyword(word, "#POLYLINE") && !gli.file.AtEnd())
+    while (Holds(word, "#POLYLINE") && !gli.file.AtEnd())
         word = readPolylineBlock(gli, polylines, polyline_names, zero_based, id_map);
     return word;
 }
@@ -253,65 +367,15 @@ std::string readSurfaceBlock(GliContext& gli, std::list<std::unique_ptr<Polygon>
                              const PolylineVec::Objects& polylines, const NameIdMap& polyline_names,
                              std::string& name)
 {
-    KeywordFile& file = gli.file;
-    std::unique_ptr<Surface> tin;
-    const Polyline* boundary = nullptr;
-    long type = -1;
-    name.clear();
-    std::string word, value;
-    bool have = file.NextWord(word);
-    while (have)
-    {
-        if (ReadIdNameOrType(file, word, name, type))
-        {
-            have = file.NextWord(word);
-            continue;
-        }
-        if (ContainsKeyword(word, "$EPSILON"))
-            file.NextWord(value);
-        else if (ContainsKeyword(word, "$TIN"))
-        {
-            if (file.NextWord(value))
-            {
-                tin = std::make_unique<Surface>(gli.points);
-                readTINFile(ResolveGeometryFileName(gli.prefix_file, value), *tin, gli.points);
-            }
-        }
-        else if (ContainsKeyword(word, "$MAT_GROUP"))
-            file.NextWord(value);
-        else if (ContainsKeyword(word, "$POLYLINES"))
-        {
-            while ((have = file.NextWord(word)) && !ContainsKeyword(word, "#") &&
-                   !ContainsKeyword(word, "$"))
-            {
-                auto it = polyline_names.find(word);
-                if (it == polyline_names.end() || it->second >= polylines.size())
-                {
-                    std::cerr << "polyline for surface not found!" << std::endl;
-                    boundary = nullptr;
-                    continue;
-                }
-                boundary = polylines[it->second].get();
-                if (type == 3)
-                    std::cerr << "surface type 3: flat surface with any normal direction - - "
-                                 "reading not implemented"
-                              << std::endl;
-                if (type == 2)
-                    std::cerr << "vertical surface - reading not implemented" << std::endl;
-            }
-            // The word after the list only ends the block or is lost.
-            if (!have || ContainsKeyword(word, "#")) break;
-        }
-        else if (ContainsKeyword(word, "#"))
-            break;
-        have = file.NextWord(word);
-    }
+    SurfaceBlock block{gli, polylines, polyline_names, std::string(), -1, nullptr, nullptr};
+    const std::string word = WordAt(gli.file, ScanBlock(block, gli.file, kSurfaceWords));
+    name = block.name;
     if (!name.empty()) surface_names.emplace(name, surfaces.size());
-    if (tin)
-        surfaces.push_back(std::move(tin));
-    else if (boundary && boundary->isLoop())
-        polygons.push_back(std::make_unique<Polygon>(*boundary, true));
-    return have ? word : std::string();
+    if (block.tin)
+        surfaces.push_back(std::move(block.tin));
+    else if (block.boundary && block.boundary->isLoop())
+        polygons.push_back(std::make_unique<Polygon>(*block.boundary, true));
+    return word;
 }
 
 std::string readSurfaces(GliContext& gli, SurfaceVec::Objects& surfaces, NameIdMap& surface_names,
@@ -325,7 +389,7 @@ std::string readSurfaces(GliContext& gli, SurfaceVec::Objects& surfaces, NameIdM
     std::list<std::unique_ptr<Polygon>> polygons;
     std::string word = "#SURFACE";
     std::string name;
-    while (ContainsKeyword(word, "#SURFACE") && !gli.file.AtEnd())
+    while (Holds(word, "#SURFACE") && !gli.file.AtEnd())
     {
         const std::size_t polygons_before = polygons.size();
         word = readSurfaceBlock(gli, polygons, surfaces, surface_names, polylines, polyline_names,
@@ -360,12 +424,12 @@ std::string readSurfaces(GliContext& gli, SurfaceVec::Objects& surfaces, NameIdM
 void readGLIFile(const std::string& file_name, GEOObjects& geo)
 {
     std::cout << "GEOLIB::readGLIFile open stream from file " << file_name << " ... " << std::flush;
-    KeywordFile file(file_name);
+    KeywordFile file(file_name, "GEOLIB::readGLIFile");
     if (!file.IsOpen()) std::cerr << "error opening stream from " << file_name << std::endl;
     std::cout << "done" << std::endl;
 
     std::string line;
-    while (file.GetLine(line) && !ContainsKeyword(line, "#POINTS"))
+    while (file.GetLine(line) && !Holds(line, "#POINTS"))
     {
     }
 
@@ -381,7 +445,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
     // them; without points, an empty vector still owns the points that
     // point-vector and TIN files add.
     const bool more_sections =
-        ContainsKeyword(line, "#POLYLINE") || ContainsKeyword(line, "#SURFACE");
+        Holds(line, "#POLYLINE") || Holds(line, "#SURFACE");
     std::string name = file_name;
     NamedPointVector* stored = nullptr;
     if (point_count >= 1 || more_sections)
@@ -409,7 +473,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
 
     PolylineVec::Objects polylines;
     auto polyline_names = std::make_unique<NameIdMap>();
-    if (ContainsKeyword(line, "#POLYLINE"))
+    if (Holds(line, "#POLYLINE"))
     {
         std::cout << "read polylines from stream ... " << std::flush;
         line = readPolylines(gli, polylines, *polyline_names, zero_based, id_map);
@@ -420,7 +484,7 @@ void readGLIFile(const std::string& file_name, GEOObjects& geo)
 
     SurfaceVec::Objects surfaces;
     auto surface_names = std::make_unique<NameIdMap>();
-    if (ContainsKeyword(line, "#SURFACE"))
+    if (Holds(line, "#SURFACE"))
     {
         std::cout << "read surfaces from stream ... " << std::flush;
         readSurfaces(gli, surfaces, *surface_names, polylines, *polyline_names);

@@ -20,15 +20,12 @@ double gli_bbox_min_z = 1e19, gli_bbox_max_z = -1e19;
 
 namespace
 {
-// Runs read_block for every line of the file that holds the keyword; the
-// block reader returns the position of the line at which it stopped, and the
-// scan goes on from there.
+// Runs read_block for every line of the file that holds the keyword (the
+// geometry file has no end mark); the scan goes on where it returns.
 template <typename ReadBlock>
 void ScanSections(KeywordFile& file, const char* keyword, ReadBlock read_block)
 {
-    std::string line;
-    while (file.GetLine(line))
-        if (ContainsKeyword(line, keyword)) file.Seek(read_block(file));
+    ReadBlocks(file, {keyword, nullptr, nullptr}, [&] { return read_block(file); });
 }
 
 template <typename T>
@@ -56,11 +53,11 @@ void GEOReadGliFile(const std::string& base_name)
 
 void GEOReadAllVertices(const std::string& base_name)
 {
-    KeywordFile file(base_name + ".gli");
+    KeywordFile file(base_name + ".gli", "GEOReadGliFile");
     if (!file.IsOpen()) return;
     std::string line;
     while (file.GetLine(line))
-        if (ContainsKeyword(line, "#POINTS"))
+        if (Holds(line, "#POINTS"))
         {
             ReadGliPointSection(file);
             return;  // only the first section counts
@@ -69,7 +66,7 @@ void GEOReadAllVertices(const std::string& base_name)
 
 void GEOReadPolylines(const std::string& base_name)
 {
-    KeywordFile file(base_name + ".gli");
+    KeywordFile file(base_name + ".gli", "GEOReadGliFile");
     if (!file.IsOpen())
     {
         std::cerr << "stream error GEOReadPolylines " << std::endl;
@@ -87,7 +84,7 @@ void GEOReadPolylines(const std::string& base_name)
 
 void GEOReadAllSurfaces(const std::string& base_name)
 {
-    KeywordFile file(base_name + ".gli");
+    KeywordFile file(base_name + ".gli", "GEOReadGliFile");
     if (!file.IsOpen()) return;
     ScanSections(file, "#SURFACE",
                  [](KeywordFile& f)
@@ -102,7 +99,7 @@ void GEOReadAllSurfaces(const std::string& base_name)
 
 void GEOReadAllBodies(const std::string& base_name)
 {
-    KeywordFile file(base_name + ".gli");
+    KeywordFile file(base_name + ".gli", "GEOReadGliFile");
     if (!file.IsOpen()) return;
     ScanSections(file, "#VOLUME",
                  [](KeywordFile& f)

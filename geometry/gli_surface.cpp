@@ -43,79 +43,99 @@ void ReadCylinder(KeywordFile& file, Surface& surface)
 }
 }  // namespace
 
+namespace
+{
+void ReadId(Surface& surface, BlockScan& scan)
+{
+    ReadGliInteger(scan.file, NextGliLineWithoutBlanks(scan.file), "$ID", surface.id);
+}
+void ReadName(Surface& surface, BlockScan& scan)
+{
+    surface.name = NextGliLineWithoutBlanks(scan.file);
+}
+void ReadEpsilon(Surface& surface, BlockScan& scan)
+{
+    ReadGliDouble(scan.file, NextGliLineWithoutBlanks(scan.file), "$EPSILON", surface.epsilon);
+}
+
+// The type line; the later keywords are looked for in it.
+void ReadType(Surface& surface, BlockScan& scan)
+{
+    scan.line = NextGliLineWithoutBlanks(scan.file);
+    ReadGliInteger(scan.file, scan.line, "$TYPE", surface.type);
+    if (surface.type == 100) ReadCylinder(scan.file, surface);
+}
+
+void ReadTin(Surface& surface, BlockScan& scan)
+{
+    std::string word;
+    if (!scan.file.NextWord(word)) return;
+    RemoveBlanks(word);
+    surface.tin = std::make_unique<SurfaceTIN>();
+    surface.ReadTIN(ResolveGeometryFileName(scan.file.Path(), word));
+    surface.tin->name = word.substr(0, word.find('.'));
+    surface.type = 1;
+    surface.type_name = "TIN";
+    surface.data_name = word;
+}
+
+// The material group line; the later keywords are looked for in it.
+void ReadMaterialGroup(Surface& surface, BlockScan& scan)
+{
+    scan.line = NextGliLine(scan.file);
+    ReadGliInteger(scan.file, scan.line, "$MAT_GROUP", surface.material_group);
+}
+
+// One name a line; '#' ends the block, '$' the list (that line is the next
+// keyword line).
+void ReadPolylines(Surface& surface, BlockScan& scan)
+{
+    std::string line;
+    for (;;)
+    {
+        const KeywordFile::Position at = scan.file.Tell();
+        if (!scan.file.GetLine(line) || Holds(line, "#"))
+        {
+            scan.EndBlock(at);
+            return;
+        }
+        if (Holds(line, "$"))
+        {
+            scan.TestAgain(line, 0, at);
+            return;
+        }
+        RemoveBlanks(line);
+        if (line.empty()) continue;
+        if (CGLPolyline* polyline = GEOPolylineByName(line))
+            surface.polylines.push_back(polyline);
+        else
+            std::cout << "Warning in Surface::Read, polyline not found: " << line << std::endl;
+    }
+}
+
+// Raw lines. A line holding "$ID", "$NAME" or "$EPSILON" is read by the
+// first of them; any other is tested for each of the later keywords in turn,
+// "$TYPE" and "$MAT_GROUP" putting the value line they read in its place.
+const KeywordTable<Surface> kSurfaceTable{
+    {
+        {"$ID", ReadId, Match::Anywhere, nullptr, kLastRule},
+        {"$NAME", ReadName, Match::Anywhere, nullptr, kLastRule},
+        {"$EPSILON", ReadEpsilon, Match::Anywhere, nullptr, kLastRule},
+        {"$TYPE", ReadType},
+        {"$TIN", ReadTin},
+        {"$MAT_GROUP", ReadMaterialGroup},
+        {"$POLYLINES", ReadPolylines},
+    },
+    BlockEnd::Mark,
+    KeywordText::Raw,
+    KeywordTests::EveryMatch,
+};
+}  // namespace
+
 KeywordFile::Position Surface::Read(KeywordFile& file)
 {
     type_name = "POLYLINE";
-    std::string line;
-    KeywordFile::Position at = file.Tell();
-    bool have = file.GetLine(line);
-    while (have)
-    {
-        if (ContainsKeyword(line, "#")) return at;
-        if (ContainsKeyword(line, "$ID"))
-            ReadGliInteger(file, NextGliLineWithoutBlanks(file), "$ID", id);
-        else if (ContainsKeyword(line, "$NAME"))
-            name = NextGliLineWithoutBlanks(file);
-        else if (ContainsKeyword(line, "$EPSILON"))
-            ReadGliDouble(file, NextGliLineWithoutBlanks(file), "$EPSILON", epsilon);
-        else
-        {
-            // These tests run one after the other on the last line read.
-            if (ContainsKeyword(line, "$TYPE"))
-            {
-                line = NextGliLineWithoutBlanks(file);
-                ReadGliInteger(file, line, "$TYPE", type);
-                if (type == 100) ReadCylinder(file, *this);
-            }
-            if (ContainsKeyword(line, "$TIN"))
-            {
-                std::string word;
-                if (file.NextWord(word))
-                {
-                    RemoveBlanks(word);
-                    tin = std::make_unique<SurfaceTIN>();
-                    ReadTIN(ResolveGeometryFileName(file.Path(), word));
-                    tin->name = word.substr(0, word.find('.'));
-                    type = 1;
-                    type_name = "TIN";
-                    data_name = word;
-                }
-            }
-            if (ContainsKeyword(line, "$MAT_GROUP"))
-            {
-                line = NextGliLine(file);
-                ReadGliInteger(file, line, "$MAT_GROUP", material_group);
-            }
-            if (ContainsKeyword(line, "$POLYLINES"))
-            {
-                // One name a line; '#' ends the block, '$' the list (that
-                // line is the next keyword line).
-                bool next_keyword = false;
-                for (;;)
-                {
-                    at = file.Tell();
-                    if (!file.GetLine(line)) return at;
-                    if (ContainsKeyword(line, "#")) return at;
-                    if (ContainsKeyword(line, "$"))
-                    {
-                        next_keyword = true;
-                        break;
-                    }
-                    RemoveBlanks(line);
-                    if (line.empty()) continue;
-                    if (CGLPolyline* polyline = GEOPolylineByName(line))
-                        polylines.push_back(polyline);
-                    else
-                        std::cout << "Warning in Surface::Read, polyline not found: " << line
-                                  << std::endl;
-                }
-                if (next_keyword) continue;
-            }
-        }
-        at = file.Tell();
-        have = file.GetLine(line);
-    }
-    return at;
+    return ScanBlock(*this, file, kSurfaceTable);
 }
 
 void Surface::ReadTIN(const std::string& file_name)
@@ -132,7 +152,7 @@ void Surface::ReadTIN(const std::string& file_name)
                                         t.x[2], t.y[2], t.z[2]);
         if (read < 10)
         {
-            if (!values.Failed()) file.Warn("$TIN: a triangle needs an id and nine coordinates");
+            if (!values.Failed()) file.Warn("$TIN", "a triangle needs an id and nine coordinates");
             continue;
         }
         tin->triangles.push_back(t);

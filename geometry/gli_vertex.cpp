@@ -34,14 +34,14 @@ void ReadGliPointSection(KeywordFile& file)
     std::string line;
     while (file.GetLine(line))
     {
-        if (ContainsKeyword(line, "#")) return;
+        if (Holds(line, "#")) return;
         std::istringstream words(line);
         std::string first;
         if (!(words >> first)) continue;  // blank line
         long id = 0;
         if (!ParseLong(first, id))
         {
-            file.Warn("the point section ends at a line that is no point \"id x y z\"");
+            file.Warn("", "the point section ends at a line that is no point \"id x y z\"");
             return;
         }
         auto point = std::make_unique<CGLVertex>();
@@ -54,7 +54,7 @@ void ReadGliPointSection(KeywordFile& file)
         {
             const std::string rest = line.substr(md + 3);
             if (!ParseCDouble(rest, point->mesh_density))
-                file.Warn("$MD: no number; the mesh density stays 100");
+                file.Warn("$MD", "no number; the mesh density stays 100");
         }
         // "$ID" name: the word that follows the keyword.
         const std::size_t id_at = line.find("$ID");

@@ -17,14 +17,11 @@ std::map<std::string, int> component_indices;
 
 namespace
 {
-constexpr const char* kReader = "Error in CompProperties::Read";
-
-void ReadFluidPhase(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadFluidPhase(CompProperties& c, BlockScan& scan)
 {
-    LineValues(ReadValueLine(file, kw), &file, kw).Read(c.fluid_phase);
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(c.fluid_phase);
     if (c.fluid_phase < 0 || c.fluid_phase >= static_cast<int>(fluid_properties.size()))
-        MaterialInputError(kReader, file, kw,
-                           "Error! Corresponding fluid phase not found!!! Terminate program... "
+        scan.Fail("Error! Corresponding fluid phase not found!!! Terminate program... "
                            "(phase " +
                                std::to_string(c.fluid_phase) + " of component " + c.name +
                                "; the fluid file gives " +
@@ -33,18 +30,18 @@ void ReadFluidPhase(CompProperties& c, KeywordFile& file, const char* kw)
 }
 
 template <GivenValue CompProperties::*Member>
-void ReadGiven(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadGiven(CompProperties& c, BlockScan& scan)
 {
     double value = 0.0;
-    if (LineValues(ReadValueLine(file, kw), &file, kw).Read(value)) (c.*Member).Set(value);
+    if (LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(value)) (c.*Member).Set(value);
 }
 
 // A value that must be positive: 1.0 after the message.
 template <GivenValue CompProperties::*Member>
-void ReadPositive(CompProperties& c, KeywordFile& file, const char* kw, const char* message)
+void ReadPositive(CompProperties& c, BlockScan& scan, const char* message)
 {
     double value = 0.0;
-    if (!LineValues(ReadValueLine(file, kw), &file, kw).Read(value)) return;
+    if (!LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(value)) return;
     if (value <= 0.0)
     {
         MsgLine(message);
@@ -53,37 +50,35 @@ void ReadPositive(CompProperties& c, KeywordFile& file, const char* kw, const ch
     (c.*Member).Set(value);
 }
 
-void ReadMolarDensity(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadMolarDensity(CompProperties& c, BlockScan& scan)
 {
     ReadPositive<&CompProperties::molar_density>(
-        c, file, kw, "Error in MOLAR_DENSITY - setting molar_density to 1.0!");
+        c, scan, "Error in MOLAR_DENSITY - setting molar_density to 1.0!");
 }
 
-void ReadMolarWeight(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadMolarWeight(CompProperties& c, BlockScan& scan)
 {
     ReadPositive<&CompProperties::molar_weight>(
-        c, file, kw, "Error in MOLAR_WEIGHT - setting molar_weight to 1.0!");
+        c, scan, "Error in MOLAR_WEIGHT - setting molar_weight to 1.0!");
 }
 
-void ReadSolubility(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadSolubility(CompProperties& c, BlockScan& scan)
 {
     ReadPositive<&CompProperties::max_solubility>(
-        c, file, kw, ": Error in MAXIMUM_AQUEOUS_SOLUBILITY - setting max_solubility to 1.0!");
+        c, scan, ": Error in MAXIMUM_AQUEOUS_SOLUBILITY - setting max_solubility to 1.0!");
 }
 
 // The count of a model's values; a negative count ends the run with the
 // family's message, a count beyond the family's array is refused.
-int CheckedCount(int count, int capacity, const char* stop, const KeywordFile& file,
-                 const char* kw, int model)
+int CheckedCount(int count, int capacity, const char* stop, const BlockScan& scan, int model)
 {
     if (count < 0)
     {
         MsgLine(stop);
-        MaterialInputError(kReader, file, kw, "model " + std::to_string(model) + " is unknown");
+        scan.Fail("model " + std::to_string(model) + " is unknown");
     }
     if (count > capacity)
-        MaterialInputError(kReader, file, kw,
-                           "model " + std::to_string(model) + " names " + std::to_string(count) +
+        scan.Fail("model " + std::to_string(model) + " names " + std::to_string(count) +
                                " values; at most " + std::to_string(capacity) + " are kept");
     return count;
 }
@@ -92,7 +87,7 @@ int CheckedCount(int count, int capacity, const char* stop, const KeywordFile& f
 // count (a model without a count ends the run with the family's message).
 // True when the values follow on the line (a positive model).
 bool ReadModelHead(LineValues& v, int& model, int& curve, int& count, int (*counter)(int),
-                   int capacity, const char* stop, const KeywordFile& file, const char* kw)
+                   int capacity, const char* stop, const BlockScan& scan)
 {
     v.Read(model);
     if (model == 0)
@@ -100,18 +95,18 @@ bool ReadModelHead(LineValues& v, int& model, int& curve, int& count, int (*coun
         v.Read(curve);
         return false;
     }
-    count = CheckedCount(counter(model), capacity, stop, file, kw, model);
+    count = CheckedCount(counter(model), capacity, stop, scan, model);
     return model > 0;
 }
 
-void ReadDiffusion(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadDiffusion(CompProperties& c, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     const bool values = ReadModelHead(v, c.diffusion_model, c.diffusion_curve,
                                       c.diffusion_value_count,
                                       &CompProperties::DiffusionParameterCount,
                                       CompProperties::kDiffusionValues,
-                                      " Unknown Diffusion model - program stops !", file, kw);
+                                      " Unknown Diffusion model - program stops !", scan);
     if (values)
         for (int i = 0; i < c.diffusion_value_count; ++i)
         {
@@ -129,38 +124,38 @@ void ReadDiffusion(CompProperties& c, KeywordFile& file, const char* kw)
     if (c.diffusion_model < 0) MsgLine("Error: Diffusion model must be larger than or 0");
 }
 
-void ReadDecay(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadDecay(CompProperties& c, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     if (ReadModelHead(v, c.decay_model, c.decay_curve, c.decay_value_count,
                       &CompProperties::DecayParameterCount, CompProperties::kDecayValues,
-                      " Unknown Aqueous Decay model - program stops !", file, kw))
+                      " Unknown Aqueous Decay model - program stops !", scan))
         for (int i = 0; i < c.decay_value_count; ++i) v.Read(c.decay_values[i]);
 }
 
-void ReadIsotherm(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadIsotherm(CompProperties& c, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     if (ReadModelHead(v, c.isotherm_model, c.isotherm_curve, c.isotherm_value_count,
                       &CompProperties::IsothermParameterCount, CompProperties::kIsothermValues,
-                      " Unknown Isotherm model - program stops !", file, kw))
+                      " Unknown Isotherm model - program stops !", scan))
         for (int i = 0; i < c.isotherm_value_count; ++i) v.Read(c.isotherm_values[i]);
     if (c.isotherm_model < 0) MsgLine("Error: Isotherm model must be larger than or 0");
 }
 
-void ReadBubbleVelocity(CompProperties& c, KeywordFile& file, const char* kw)
+void ReadBubbleVelocity(CompProperties& c, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(c.bubble_velocity_model);
     if (c.bubble_velocity_model == 1)
         v.ReadAll(c.bubble_velocity[0], c.bubble_velocity[1], c.bubble_velocity[2]);
 }
 
 // Tested in this order, every keyword a line holds.
-const MaterialKeyword<CompProperties> kComponentKeywords[] = {
-    {"$NAME", ReadMember<CompProperties, &CompProperties::name>},
-    {"$MOBILE", ReadMember<CompProperties, &CompProperties::mobile>},
-    {"$TRANSPORT_PHASE", ReadMember<CompProperties, &CompProperties::transport_phase>},
+const KeywordTable<CompProperties> kComponentTable{{
+    {"$NAME", ReadMaterialMember<CompProperties, &CompProperties::name>},
+    {"$MOBILE", ReadMaterialMember<CompProperties, &CompProperties::mobile>},
+    {"$TRANSPORT_PHASE", ReadMaterialMember<CompProperties, &CompProperties::transport_phase>},
     {"$FLUID_PHASE", ReadFluidPhase},
     {"$MOL_MASS", ReadGiven<&CompProperties::molar_mass>},
     {"$CRITICAL_PRESSURE", ReadGiven<&CompProperties::critical_pressure>},
@@ -177,7 +172,7 @@ const MaterialKeyword<CompProperties> kComponentKeywords[] = {
     {"$MOLAR_DENSITY", ReadMolarDensity},
     {"$MOLAR_WEIGHT", ReadMolarWeight},
     {"$MAXIMUM_AQUEOUS_SOLUBILITY", ReadSolubility},
-};
+}, BlockEnd::DataMark, KeywordText::Stripped, KeywordTests::EveryMatch};
 }  // namespace
 
 CompProperties::CompProperties() : ProcessInfo(MASS_TRANSPORT, CONCENTRATION1, nullptr) {}
@@ -221,26 +216,26 @@ int CompProperties::IsothermParameterCount(int model)
 
 KeywordFile::Position CompProperties::Read(KeywordFile& file)
 {
-    return ReadMaterialBlock(*this, file, kComponentKeywords, KeywordTests::EveryMatch);
+    return ScanBlock(*this, file, kComponentTable);
 }
 
 bool CPRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".mcp");
+    KeywordFile file(base_path + ".mcp", "CPRead");
     if (!file.IsOpen()) return false;
     CPClear();
     std::cout << "CPRead" << std::endl;
-    ReadMaterialBlocks(file, "#COMPONENT_PROPERTIES",
-                       [&]
-                       {
-                           auto c = std::make_unique<CompProperties>();
-                           c->file_base_path = base_path;
-                           KeywordFile::Position end = c->Read(file);
-                           c->index = static_cast<int>(component_properties.size());
-                           component_indices[c->name] = c->index;
-                           component_properties[c->index] = std::move(c);
-                           return end;
-                       });
+    ReadBlocks(file, {"#COMPONENT_PROPERTIES"},
+               [&]
+               {
+                   auto c = std::make_unique<CompProperties>();
+                   c->file_base_path = base_path;
+                   const KeywordFile::Position end = c->Read(file);
+                   c->index = static_cast<int>(component_properties.size());
+                   component_indices[c->name] = c->index;
+                   component_properties[c->index] = std::move(c);
+                   return end;
+               });
     // Component i goes with the i-th MASS_TRANSPORT process, unless
     // particles carry the components.
     std::vector<CNQProcess*> transports;

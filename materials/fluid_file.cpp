@@ -9,26 +9,18 @@
 
 namespace
 {
-[[noreturn]] void FluidInputError(const KeywordFile& file, const char* keyword,
-                                  const std::string& text)
-{
-    MaterialInputError("Error in CFluidProperties::Read", file, keyword, text);
-}
-
 // Words A B C of density models 10 to 14: a leading number is the reference
 // temperature; then the pressure and temperature variable names, "PRESSURE1"
 // and "TEMPERATURE1" by default. The temperature is a node variable only in
 // runs with heat transport.
-void ReadFunctionDensityWords(CFluidProperties& f, LineValues& v, const KeywordFile& file,
-                              const char* keyword)
+void ReadFunctionDensityWords(CFluidProperties& f, LineValues& v, const BlockScan& scan)
 {
     std::string a, b, c;
     v.ReadAll(a, b, c);
     if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
     {
         if (!ParseDouble(a, f.reference_temperature))
-            file.Warn(std::string(keyword) + ": \"" + a +
-                      "\" is not a number; the reference temperature keeps its default");
+            scan.Warn("\"" + a + "\" is not a number; the reference temperature keeps its default");
         a = b;
         b = c;
     }
@@ -61,9 +53,9 @@ void AppendTemperatureWithHeat(std::vector<std::string>& names)
     if (heat_transport_present) names.push_back("TEMPERATURE1");
 }
 
-void ReadDensity(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadDensity(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(f.density_model);
     std::vector<std::string>& names = f.density_variables;
     names.clear();
@@ -111,7 +103,7 @@ void ReadDensity(CFluidProperties& f, KeywordFile& file, const char* keyword)
         case 12:
         case 13:
         case 14:
-            ReadFunctionDensityWords(f, v, file, keyword);
+            ReadFunctionDensityWords(f, v, scan);
             break;
         case 15:  // Peng-Robinson: the temperature is T0 without heat transport
             names = {"PRESSURE1"};
@@ -120,14 +112,13 @@ void ReadDensity(CFluidProperties& f, KeywordFile& file, const char* keyword)
         case 18:
             break;
         default:
-            FluidInputError(file, keyword,
-                            "no valid density model " + std::to_string(f.density_model));
+            scan.Fail("no valid density model " + std::to_string(f.density_model));
     }
 }
 
-void ReadViscosity(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadViscosity(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(f.viscosity_model);
     std::vector<std::string>& names = f.viscosity_variables;
     names.clear();
@@ -174,14 +165,13 @@ void ReadViscosity(CFluidProperties& f, KeywordFile& file, const char* keyword)
         case 18:
             break;
         default:
-            FluidInputError(file, keyword,
-                            "no valid viscosity model " + std::to_string(f.viscosity_model));
+            scan.Fail("no valid viscosity model " + std::to_string(f.viscosity_model));
     }
 }
 
-void ReadHeatCapacity(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadHeatCapacity(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(f.heat_capacity_model);
     f.heat_capacity_variables.clear();
     f.enthalpy_variables.clear();
@@ -220,9 +210,9 @@ void ReadHeatCapacity(CFluidProperties& f, KeywordFile& file, const char* keywor
     }
 }
 
-void ReadHeatConductivity(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadHeatConductivity(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(f.heat_conductivity_model);
     f.heat_conductivity_variables.clear();
     std::string a, b;
@@ -251,28 +241,28 @@ void ReadHeatConductivity(CFluidProperties& f, KeywordFile& file, const char* ke
     }
 }
 
-void ReadCompressibility(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadCompressibility(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.ReadAll(f.compressibility_pressure_model, f.compressibility_pressure_step,
               f.compressibility_temperature_model, f.compressibility_temperature_step);
     // The central difference of model 3 divides by its step.
     if ((f.compressibility_pressure_model == 3 && f.compressibility_pressure_step <= 0) ||
         (f.compressibility_temperature_model == 3 && f.compressibility_temperature_step <= 0))
-        FluidInputError(file, keyword, "the finite-difference step of model 3 must be positive");
+        scan.Fail("the finite-difference step of model 3 must be positive");
 }
 
-void ReadTemperature(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadTemperature(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     double t = f.reference_temperature;
     // One or two numbers: the last one read is the reference temperature.
     while (v.Read(t)) f.reference_temperature = t;
 }
 
-void ReadPhaseDiffusion(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadPhaseDiffusion(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(f.diffusion_model);
     std::string word;
     if (f.diffusion_model == 0)
@@ -281,35 +271,35 @@ void ReadPhaseDiffusion(CFluidProperties& f, KeywordFile& file, const char* keyw
         v.Read(f.diffusion_coefficient);
 }
 
-void ReadFluidName(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadFluidName(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues(ReadValueLine(file, keyword), &file, keyword).Read(f.fluid_name);
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(f.fluid_name);
     f.LoadEOSCoefficients(f.fluid_name);
 }
 
-void ReadNonGravity(CFluidProperties& f, KeywordFile&, const char*)
+void ReadNonGravity(CFluidProperties& f, BlockScan&)
 {
     f.gravity_on = false;
 }
 
-void ReadGravity(CFluidProperties&, KeywordFile& file, const char* keyword)
+void ReadGravity(CFluidProperties&, BlockScan& scan)
 {
-    LineValues(ReadValueLine(file, keyword), &file, keyword).Read(gravity_constant);
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(gravity_constant);
 }
 
-void ReadSuperCompressibility(CFluidProperties& f, KeywordFile& file, const char* keyword)
+void ReadSuperCompressibility(CFluidProperties& f, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, keyword), &file, keyword);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     for (double& value : f.super_compressibility)
         if (!v.Read(value)) break;
 }
 
 // Tested in this order; the first keyword the line holds is taken.
-const MaterialKeyword<CFluidProperties> kFluidKeywords[] = {
-    {"$FLUID_TYPE", ReadMember<CFluidProperties, &CFluidProperties::fluid_type>},
+const KeywordTable<CFluidProperties> kFluidTable{{
+    {"$FLUID_TYPE", ReadMaterialMember<CFluidProperties, &CFluidProperties::fluid_type>},
     {"$FLUID_NAME", ReadFluidName},
     {"$COMPRESSIBILITY", ReadCompressibility},
-    {"$DAT_TYPE", ReadMember<CFluidProperties, &CFluidProperties::fluid_type>},
+    {"$DAT_TYPE", ReadMaterialMember<CFluidProperties, &CFluidProperties::fluid_type>},
     {"$NON_GRAVITY", ReadNonGravity},
     {"$DENSITY", ReadDensity},
     {"$TEMPERATURE", ReadTemperature},
@@ -319,41 +309,36 @@ const MaterialKeyword<CFluidProperties> kFluidKeywords[] = {
     {"$PHASE_DIFFUSION", ReadPhaseDiffusion},
     {"$GRAVITY", ReadGravity},
     {"$SUPER_COMPRESSIBILITY", ReadSuperCompressibility},
-};
+}};
 }  // namespace
 
 KeywordFile::Position CFluidProperties::Read(KeywordFile& file)
 {
-    return ReadMaterialBlock(*this, file, kFluidKeywords);
+    return ScanBlock(*this, file, kFluidTable);
 }
 
 bool MFPRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".mfp");
+    KeywordFile file(base_path + ".mfp", "MFPRead");
     if (!file.IsOpen()) return false;
     std::cout << "MFPRead" << std::endl;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (HoldsKeyword(line, "#STOP"))
+    const bool stopped = ReadBlocks(
+        file, {"#FLUID_PROPERTIES"},
+        [&]
         {
-            MFPCheckEquationOfStateData();
-            return true;
-        }
-        if (!HoldsKeyword(line, "#FLUID_PROPERTIES")) continue;
-        if (fluid_properties.size() >= static_cast<std::size_t>(kMaxFluidPhases))
-            MaterialInputError("Error in MFPRead", file, "#FLUID_PROPERTIES",
-                               "more than " + std::to_string(kMaxFluidPhases) +
-                                   " fluid phases; a model holds at most " +
-                                   std::to_string(kMaxFluidPhases));
-        auto fluid = std::make_unique<CFluidProperties>();
-        fluid->file_base_path = base_path;
-        KeywordFile::Position end = fluid->Read(file);
-        fluid->phase = static_cast<int>(fluid_properties.size());
-        fluid_properties.push_back(std::move(fluid));
-        file.Seek(end);
-    }
-    if (fluid_properties.empty()) ExitWithError("Error in MFPRead: no MFP data in " + file.Path());
+            if (fluid_properties.size() >= static_cast<std::size_t>(kMaxFluidPhases))
+                file.Fail("#FLUID_PROPERTIES", "more than " + std::to_string(kMaxFluidPhases) +
+                                                   " fluid phases; a model holds at most " +
+                                                   std::to_string(kMaxFluidPhases));
+            auto fluid = std::make_unique<CFluidProperties>();
+            fluid->file_base_path = base_path;
+            const KeywordFile::Position end = fluid->Read(file);
+            fluid->phase = static_cast<int>(fluid_properties.size());
+            fluid_properties.push_back(std::move(fluid));
+            return end;
+        });
+    if (!stopped && fluid_properties.empty())
+        ExitWithError("Error in MFPRead: no MFP data in " + file.Path());
     MFPCheckEquationOfStateData();
     return true;
 }

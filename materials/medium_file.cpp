@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "materials/medium_properties.h"
 #include "materials/model_input.h"
 
@@ -25,10 +24,7 @@ std::string BasePathOf(const KeywordFile& file)
 
 struct ValueLine
 {
-    ValueLine(KeywordFile& file, const char* keyword)
-        : values(ReadValueLine(file, keyword), &file, keyword)
-    {
-    }
+    explicit ValueLine(BlockScan& scan) : values(ReadValueLine(scan), &scan.file, scan.keyword) {}
     LineValues values;
 };
 
@@ -45,13 +41,12 @@ void ReadArray(LineValues& v, std::array<double, N>& target, std::size_t n)
 // message and false is returned.
 template <std::size_t N, std::size_t M>
 bool ReadCountedModel(LineValues& v, int& model, std::array<double, N>& values,
-                      const int (&counts)[M], const KeywordFile& file, const char* kw,
-                      const char* message)
+                      const int (&counts)[M], BlockScan& scan, const char* message)
 {
     v.Read(model);
     if (model < 0 || static_cast<std::size_t>(model) >= M)
     {
-        ReportMaterialInput(file, kw, message);
+        ReportMaterialInput(scan, message);
         return false;
     }
     ReadArray(v, values, static_cast<std::size_t>(counts[model]));
@@ -60,8 +55,9 @@ bool ReadCountedModel(LineValues& v, int& model, std::array<double, N>& values,
 
 // Lines of a geometry type and name, up to the next keyword line (left to
 // the keyword loop) or the end of the file.
-void ReadGeoType(CMediumProperties& m, KeywordFile& file, const char*)
+void ReadGeoType(CMediumProperties& m, BlockScan& scan)
 {
+    KeywordFile& file = scan.file;
     for (;;)
     {
         KeywordFile::Position position = file.Tell();
@@ -84,25 +80,25 @@ void ReadGeoType(CMediumProperties& m, KeywordFile& file, const char*)
     }
 }
 
-void ReadGeometryArea(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadGeometryArea(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     std::string word;
     if (!line.values.Read(word)) return;
     if (word == "FILE")
     {
         std::string name;
-        if (line.values.Read(name)) m.geo_area_file = ModelRelativePath(BasePathOf(file), name);
+        if (line.values.Read(name))
+            m.geo_area_file = ModelRelativePath(BasePathOf(scan.file), name);
         return;
     }
     if (!ParseDouble(word, m.geo_area))
-        file.Warn(std::string(kw) + ": \"" + word +
-                  "\" is not a number; the value keeps its default");
+        scan.Warn("\"" + word + "\" is not a number; the value keeps its default");
 }
 
-void ReadPorosity(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPorosity(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.porosity_model);
     m.porosity_variable_names.clear();
@@ -133,9 +129,7 @@ void ReadPorosity(CMediumProperties& m, KeywordFile& file, const char* kw)
             m.porosity_variable_names = {"SATURATION1", "TEMPERATURE1"};
             // The Debye length divides by the ion concentration.
             if (!(m.porosity_model_values[3] > 0.0))
-                MaterialInputError(
-                    "Error in MMPRead", file, kw,
-                    "porosity model 4 needs a positive ion concentration (fifth value)");
+                scan.Fail("porosity model 4 needs a positive ion concentration (fifth value)");
             break;
         case 6:
             v.Read(m.porosity);
@@ -151,45 +145,41 @@ void ReadPorosity(CMediumProperties& m, KeywordFile& file, const char* kw)
             constexpr int kMaxPhases =
                 static_cast<int>(std::tuple_size<decltype(m.porosity_model_values)>::value) - 1;
             if (n < 0 || n > kMaxPhases)
-                MaterialInputError("Error in MMPRead", file, kw,
-                                   "porosity model 10 takes 0 to " + std::to_string(kMaxPhases) +
-                                       " solid phases, not " + std::to_string(n));
+                scan.Fail("porosity model 10 takes 0 to " + std::to_string(kMaxPhases) +
+                          " solid phases, not " + std::to_string(n));
             ReadArray(v, m.porosity_model_values, static_cast<std::size_t>(n) + 1);
             break;
         }
         default:
-            ReportMaterialInput(file, kw, "Error in MMPRead: no valid porosity model", true);
+            ReportMaterialInput(scan, "Error in MMPRead: no valid porosity model", true);
             break;
     }
 }
 
-void ReadVolumeModel(int& model, double& value, KeywordFile& file, const char* kw,
-                     const char* message)
+void ReadVolumeModel(int& model, double& value, BlockScan& scan, const char* message)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     line.values.ReadAll(model, value);
-    if (model != 1 && model != 2) ReportMaterialInput(file, kw, message);
+    if (model != 1 && model != 2) ReportMaterialInput(scan, message);
 }
 
-void ReadVolMat(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadVolMat(CMediumProperties& m, BlockScan& scan)
 {
-    ReadVolumeModel(m.vol_mat_model, m.vol_mat, file, kw,
-                    "Error in MMPRead: no valid vol_mat_model");
+    ReadVolumeModel(m.vol_mat_model, m.vol_mat, scan, "Error in MMPRead: no valid vol_mat_model");
 }
 
-void ReadVolBio(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadVolBio(CMediumProperties& m, BlockScan& scan)
 {
-    ReadVolumeModel(m.vol_bio_model, m.vol_bio, file, kw,
-                    "Error in MMPRead: no valid vol_bio_model");
+    ReadVolumeModel(m.vol_bio_model, m.vol_bio, scan, "Error in MMPRead: no valid vol_bio_model");
 }
 
 // "ORTHOTROPIC" and "ANISOTROPIC" values: the count depends on the
 // dimension (none for a dimension other than 2 or 3).
 void ReadTensorValues(CMediumProperties& m, LineValues& v, std::array<double, 9>& tensor,
-                      bool anisotropic, const KeywordFile& file, const char* kw)
+                      bool anisotropic, BlockScan& scan)
 {
     if (m.geo_dimension == 0)
-        ReportMaterialInput(file, kw, "Error in CMediumProperties::Read: no geometric dimension");
+        ReportMaterialInput(scan, "Error in CMediumProperties::Read: no geometric dimension");
     std::size_t n = 0;
     if (m.geo_dimension == 2)
         n = anisotropic ? 4 : 2;
@@ -200,9 +190,9 @@ void ReadTensorValues(CMediumProperties& m, LineValues& v, std::array<double, 9>
 
 // "$TORTUOSITY" and "$PERMEABILITY_TENSOR": the first character of the
 // word selects the form; the values follow on the same line.
-void ReadTensorWord(CMediumProperties& m, KeywordFile& file, const char* kw, bool tortuosity)
+void ReadTensorWord(CMediumProperties& m, BlockScan& scan, bool tortuosity)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     std::string& word =
         tortuosity ? m.tortuosity_tensor_type_name : m.permeability_tensor_type_name;
@@ -231,7 +221,7 @@ void ReadTensorWord(CMediumProperties& m, KeywordFile& file, const char* kw, boo
         case 'A':  // ANISOTROPIC; the permeability keeps its model
             type = form == 'O' ? 1 : 2;
             if (tortuosity) model = 1;
-            ReadTensorValues(m, v, tensor, form == 'A', file, kw);
+            ReadTensorValues(m, v, tensor, form == 'A', scan);
             return;
         case 'F':  // FILE
             model = 2;
@@ -240,19 +230,18 @@ void ReadTensorWord(CMediumProperties& m, KeywordFile& file, const char* kw, boo
         default:
             break;
     }
-    ReportMaterialInput(file, kw,
-                        tortuosity ? "Error in MMPRead: no valid tortuosity tensor type"
-                                   : "Error in MMPRead: no valid permeability tensor type");
+    ReportMaterialInput(scan, tortuosity ? "Error in MMPRead: no valid tortuosity tensor type"
+                                         : "Error in MMPRead: no valid permeability tensor type");
 }
 
-void ReadTortuosity(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadTortuosity(CMediumProperties& m, BlockScan& scan)
 {
-    ReadTensorWord(m, file, kw, true);
+    ReadTensorWord(m, scan, true);
 }
 
-void ReadFlowLinearity(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadFlowLinearity(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.flowlinearity_model);
     switch (m.flowlinearity_model)
@@ -267,17 +256,17 @@ void ReadFlowLinearity(CMediumProperties& m, KeywordFile& file, const char* kw)
             m.flow_variable_names.push_back("PRESSURE1");
             break;
         default:
-            ReportMaterialInput(file, kw, "Error in MMPRead: no valid flow linearity model");
+            ReportMaterialInput(scan, "Error in MMPRead: no valid flow linearity model");
     }
 }
 
-void ReadStorage(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadStorage(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     // Values per model, and whether the model reads the pressure.
     static constexpr int kCounts[] = {1, 1, 4, 3, 4, 4, 9, 3};
     static constexpr bool kPressure[] = {true, false, false, false, true, true, true, false};
-    if (!ReadCountedModel(line.values, m.storage_model, m.storage_model_values, kCounts, file, kw,
+    if (!ReadCountedModel(line.values, m.storage_model, m.storage_model_values, kCounts, scan,
                           "Error in MMPRead: no valid storativity model"))
         return;
     if (kPressure[m.storage_model]) m.flow_variable_names.push_back("PRESSURE1");
@@ -290,9 +279,9 @@ void ReadStorage(CMediumProperties& m, KeywordFile& file, const char* kw)
     }
 }
 
-void ReadConductivityModel(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadConductivityModel(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.conductivity_model);
     switch (m.conductivity_model)
@@ -305,38 +294,38 @@ void ReadConductivityModel(CMediumProperties& m, KeywordFile& file, const char* 
             v.Read(m.conductivity);
             break;
         default:
-            ReportMaterialInput(file, kw, "Error in MMPRead: no valid conductivity model");
+            ReportMaterialInput(scan, "Error in MMPRead: no valid conductivity model");
     }
 }
 
-void ReadUnconfined(CMediumProperties& m, KeywordFile&, const char*)
+void ReadUnconfined(CMediumProperties& m, BlockScan&)
 {
     m.unconfined_flag = 1;
 }
 
-void ReadPermeabilityTensor(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityTensor(CMediumProperties& m, BlockScan& scan)
 {
-    ReadTensorWord(m, file, kw, false);
+    ReadTensorWord(m, scan, false);
 }
 
 // "$PERMEABILITY_FUNCTION_DEFORMATION" and "_VELOCITY".
-void ReadPermeabilityFunction(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityFunction(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.permeability_model);
     if (m.permeability_model == 1)
         v.Read(m.permeability_model_value);
     else if (m.permeability_model != 0)
-        ReportMaterialInput(file, kw, "Error in MMPRead: no valid permeability model");
+        ReportMaterialInput(scan, "Error in MMPRead: no valid permeability model");
 }
 
-void ReadPermeabilityPressure(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityPressure(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     static constexpr int kCounts[] = {0, 1, 4, 4, 3, 3, 4, 9, 2, 5};
     if (!ReadCountedModel(line.values, m.permeability_pressure_model,
-                          m.permeability_pressure_values, kCounts, file, kw,
+                          m.permeability_pressure_values, kCounts, scan,
                           "Error in MMPRead: no valid permeability model"))
         return;
     if (m.permeability_pressure_model == 0) return;
@@ -345,12 +334,12 @@ void ReadPermeabilityPressure(CMediumProperties& m, KeywordFile& file, const cha
 }
 
 // One line per fluid phase of the fluid file.
-void ReadPermeabilitySaturation(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilitySaturation(CMediumProperties& m, BlockScan& scan)
 {
     const std::size_t phases = fluid_properties.size();
     for (std::size_t i = 0; i < phases && i < static_cast<std::size_t>(kMaxFluidPhases); ++i)
     {
-        ValueLine line(file, kw);
+        ValueLine line(scan);
         LineValues& v = line.values;
         v.Read(m.relative_permeability_model[i]);
         switch (m.relative_permeability_model[i])
@@ -384,7 +373,7 @@ void ReadPermeabilitySaturation(CMediumProperties& m, KeywordFile& file, const c
                           m.saturation_exponent[i], m.minimum_relative_permeability);
                 break;
             default:
-                ReportMaterialInput(file, kw,
+                ReportMaterialInput(scan,
                                     "Error in MMPRead: no valid permeability saturation model");
         }
     }
@@ -393,18 +382,17 @@ void ReadPermeabilitySaturation(CMediumProperties& m, KeywordFile& file, const c
 // Splits an expression "c + cx*x + cy*y + cz*z" into its terms at '+' (not
 // at the sign of an exponent) and stores the constant and the coefficients
 // of x, y and z from the entry `first` on.
-void ReadStressDirectionLine(CMediumProperties& m, KeywordFile& file, const char* kw, int first,
-                             int& direction)
+void ReadStressDirectionLine(CMediumProperties& m, BlockScan& scan, int first, int& direction)
 {
-    std::string line = ReadValueLine(file, kw);
-    LineValues v(line, &file, kw);
+    std::string line = ReadValueLine(scan);
+    LineValues v(line, &scan.file, scan.keyword);
     std::string word;
     if (!v.Read(word)) return;
-    if (HoldsKeyword(word, "_XX"))
+    if (Holds(word, "_XX"))
         direction = 0;
-    else if (HoldsKeyword(word, "_YY"))
+    else if (Holds(word, "_YY"))
         direction = 1;
-    else if (HoldsKeyword(word, "_ZZ"))
+    else if (Holds(word, "_ZZ"))
         direction = 2;
     std::string expression = v.Rest();
     std::vector<std::string> terms(1);
@@ -423,7 +411,7 @@ void ReadStressDirectionLine(CMediumProperties& m, KeywordFile& file, const char
     const std::size_t base = static_cast<std::size_t>(first + 4 * direction);
     double constant = 0.0;
     if (!terms[0].empty() && !ParseDouble(terms[0], constant))
-        file.Warn(std::string(kw) + ": \"" + terms[0] + "\" is not a number");
+        scan.Warn("\"" + terms[0] + "\" is not a number");
     C[base] = constant;
     for (std::size_t t = 1; t < terms.size(); ++t)
     {
@@ -433,8 +421,7 @@ void ReadStressDirectionLine(CMediumProperties& m, KeywordFile& file, const char
         if (star == std::string::npos || star + 1 >= term.size() ||
             !ParseDouble(term.substr(0, star), coefficient))
         {
-            file.Warn(std::string(kw) + ": the term \"" + term +
-                      "\" is not of the form number*letter");
+            scan.Warn("the term \"" + term + "\" is not of the form number*letter");
             continue;
         }
         const char letter = term[star + 1];
@@ -447,9 +434,9 @@ void ReadStressDirectionLine(CMediumProperties& m, KeywordFile& file, const char
     }
 }
 
-void ReadPermeabilityStress(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityStress(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.stress_permeability_model);
     switch (m.stress_permeability_model)
@@ -474,39 +461,38 @@ void ReadPermeabilityStress(CMediumProperties& m, KeywordFile& file, const char*
                 for (int k = 0; k < 6; ++k)
                     if (!v.Read(C[k])) break;
             int direction = 0;
-            for (int i = 0; i < 3; ++i)
-                ReadStressDirectionLine(m, file, kw, model3 ? 9 : 6, direction);
+            for (int i = 0; i < 3; ++i) ReadStressDirectionLine(m, scan, model3 ? 9 : 6, direction);
             if (model3)
             {
                 m.SetupStressModel3Coefficients();
                 for (double c : C)
                     if (!std::isfinite(c))
-                        MaterialInputError("Error in MMPRead", file, kw,
-                                           "the values of stress model 3 give no finite "
-                                           "coefficients (the second value must not be 0)");
+                        scan.Fail(
+                            "the values of stress model 3 give no finite "
+                            "coefficients (the second value must not be 0)");
             }
             break;
         }
         default:
-            ReportMaterialInput(file, kw, "Error in MMPRead: no valid permeability model");
+            ReportMaterialInput(scan, "Error in MMPRead: no valid permeability model");
     }
 }
 
-void ReadPermeabilityPorosity(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityPorosity(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     static constexpr int kCounts[] = {0, 1, 2, 1, 1, 2, 3, 4};
     if (!ReadCountedModel(line.values, m.permeability_porosity_model,
-                          m.permeability_porosity_values, kCounts, file, kw,
+                          m.permeability_porosity_values, kCounts, scan,
                           "Error in MMPRead: no valid permeability model"))
         return;
     const int model = m.permeability_porosity_model;
     if (model == 1)
     {
         // Model 1 has a second data line, which is passed over.
-        KeywordFile::Position position = file.Tell();
-        std::string next = ReadCommentedLine(file);
-        if (HasKeywordMark(next) || HasSubkeywordMark(next)) file.Seek(position);
+        KeywordFile::Position position = scan.file.Tell();
+        std::string next = ReadCommentedLine(scan.file);
+        if (HasKeywordMark(next) || HasSubkeywordMark(next)) scan.file.Seek(position);
     }
     if (model >= 3)
     {
@@ -518,14 +504,13 @@ void ReadPermeabilityPorosity(CMediumProperties& m, KeywordFile& file, const cha
     // The porosity laws divide by q0 and 1 - q0.
     if (model >= 5 &&
         !(m.permeability_porosity_values[0] > 0.0 && m.permeability_porosity_values[0] < 1.0))
-        MaterialInputError(
-            "Error in MMPRead", file, kw,
-            "permeability model " + std::to_string(model) + " needs a first value between 0 and 1");
+        scan.Fail("permeability model " + std::to_string(model) +
+                  " needs a first value between 0 and 1");
 }
 
-void ReadCapillaryPressure(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadCapillaryPressure(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.capillary_pressure_model);
     switch (m.capillary_pressure_model)
@@ -542,19 +527,19 @@ void ReadCapillaryPressure(CMediumProperties& m, KeywordFile& file, const char* 
             ReadArray(v, m.capillary_model16_values, 2);
             break;
         default:
-            ReportMaterialInput(file, kw, "Error in MMPRead: no valid capillary model");
+            ReportMaterialInput(scan, "Error in MMPRead: no valid capillary model");
     }
 }
 
-void ReadMassDispersion(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadMassDispersion(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.mass_dispersion_model);
     if (m.mass_dispersion_model == 0) return;
     if (m.mass_dispersion_model != 1)
     {
-        ReportMaterialInput(file, kw,
+        ReportMaterialInput(scan,
                             "Error in CMediumProperties::Read: no valid mass dispersion model");
         return;
     }
@@ -563,82 +548,86 @@ void ReadMassDispersion(CMediumProperties& m, KeywordFile& file, const char* kw)
         std::cout << "      Limiting Grid Peclet Numbers to " << m.grid_peclet_limit << std::endl;
 }
 
-void ReadHeatDispersion(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadHeatDispersion(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     LineValues& v = line.values;
     v.Read(m.heat_dispersion_model);
     if (m.heat_dispersion_model == 1)
         v.ReadAll(m.heat_dispersion_longitudinal, m.heat_dispersion_transverse);
     else if (m.heat_dispersion_model != 0)
-        ReportMaterialInput(file, kw,
+        ReportMaterialInput(scan,
                             "Error in CMediumProperties::Read: no valid heat dispersion model");
 }
 
-void ReadEvaporation(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadEvaporation(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine(file, kw).values.ReadAll(m.evaporation_model, m.evaporation_values[0],
-                                       m.evaporation_values[1]);
+    ValueLine(scan).values.ReadAll(m.evaporation_model, m.evaporation_values[0],
+                                   m.evaporation_values[1]);
 }
 
-void ReadSurfaceFriction(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadSurfaceFriction(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     ReadArray(line.values, m.surface_friction, 3);
 }
 
-void ReadRill(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadRill(CMediumProperties& m, BlockScan& scan)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     ReadArray(line.values, m.rill, 2);
 }
 
-void ReadChannel(CMediumProperties& m, KeywordFile&, const char*)
+void ReadChannel(CMediumProperties& m, BlockScan&)
 {
     m.channel = true;
 }
 
 // The file of an element-wise distribution: resolved against the model
 // directory; it must exist (its values are read once the mesh is there).
-std::string DistributionFile(KeywordFile& file, const char* kw, const char* message)
+std::string DistributionFile(BlockScan& scan, const char* message)
 {
-    ValueLine line(file, kw);
+    ValueLine line(scan);
     std::string name;
     line.values.Read(name);
-    std::string path = ModelRelativePath(BasePathOf(file), name);
+    std::string path = ModelRelativePath(BasePathOf(scan.file), name);
     std::ifstream probe(path);
     if (name.empty() || !probe.is_open())
-        MaterialInputError(message, file, kw, "cannot open \"" + path + "\"");
+    {
+        std::cout << message << std::endl;
+        scan.Fail("cannot open \"" + path + "\"");
+    }
     return path;
 }
 
-void ReadPermeabilityDistribution(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPermeabilityDistribution(CMediumProperties& m, BlockScan& scan)
 {
     m.permeability_file =
-        DistributionFile(file, kw, "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file");
+        DistributionFile(scan, "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file");
     m.permeability_model = 2;
 }
 
-void ReadPorosityDistribution(CMediumProperties& m, KeywordFile& file, const char* kw)
+void ReadPorosityDistribution(CMediumProperties& m, BlockScan& scan)
 {
     m.porosity_file =
-        DistributionFile(file, kw, "Fatal error in MMPRead: no POROSITY_DISTRIBUTION file");
+        DistributionFile(scan, "Fatal error in MMPRead: no POROSITY_DISTRIBUTION file");
     m.porosity_model = 11;
 }
 
 // Tested in this order; the first keyword the line holds is taken.
-const MaterialKeyword<CMediumProperties> kMediumKeywords[] = {
-    {"$PCS_TYPE", ReadMember<CMediumProperties, &CMediumProperties::pcs_type_name>},
-    {"$NAME", ReadMember<CMediumProperties, &CMediumProperties::name>},
+const KeywordTable<CMediumProperties> kMediumTable{{
+    {"$PCS_TYPE", ReadMaterialMember<CMediumProperties, &CMediumProperties::pcs_type_name>},
+    {"$NAME", ReadMaterialMember<CMediumProperties, &CMediumProperties::name>},
     {"$GEO_TYPE", ReadGeoType},
-    {"$GEOMETRY_DIMENSION", ReadMember<CMediumProperties, &CMediumProperties::geo_dimension>},
+    {"$GEOMETRY_DIMENSION",
+     ReadMaterialMember<CMediumProperties, &CMediumProperties::geo_dimension>},
     {"$GEOMETRY_AREA", ReadGeometryArea},
-    {"$POROSITY", ReadPorosity, "_DISTRIBUTION"},
+    {"$POROSITY", ReadPorosity, Match::Anywhere, "_DISTRIBUTION"},
     {"$VOL_MAT", ReadVolMat},
     {"$VOL_BIO", ReadVolBio},
     {"$TORTUOSITY", ReadTortuosity},
     {"$FLOWLINEARITY", ReadFlowLinearity},
-    {"$ORGANIC_CARBON", ReadMember<CMediumProperties, &CMediumProperties::organic_carbon>},
+    {"$ORGANIC_CARBON", ReadMaterialMember<CMediumProperties, &CMediumProperties::organic_carbon>},
     {"$STORAGE", ReadStorage},
     {"$CONDUCTIVITY_MODEL", ReadConductivityModel},
     {"$UNCONFINED", ReadUnconfined},
@@ -651,50 +640,46 @@ const MaterialKeyword<CMediumProperties> kMediumKeywords[] = {
     {"$PERMEABILITY_FUNCTION_POROSITY", ReadPermeabilityPorosity},
     {"$CAPILLARY_PRESSURE", ReadCapillaryPressure},
     {"$TRANSFER_COEFFICIENT",
-     ReadMember<CMediumProperties, &CMediumProperties::transfer_coefficient>},
-    {"$SPECIFIC_STORAGE", ReadMember<CMediumProperties, &CMediumProperties::specific_storage>},
+     ReadMaterialMember<CMediumProperties, &CMediumProperties::transfer_coefficient>},
+    {"$SPECIFIC_STORAGE",
+     ReadMaterialMember<CMediumProperties, &CMediumProperties::specific_storage>},
     {"$MASS_DISPERSION", ReadMassDispersion},
     {"$HEAT_DISPERSION", ReadHeatDispersion},
-    {"$DIFFUSION", ReadMember<CMediumProperties, &CMediumProperties::diffusion_model>},
+    {"$DIFFUSION", ReadMaterialMember<CMediumProperties, &CMediumProperties::diffusion_model>},
     {"$EVAPORATION", ReadEvaporation},
     {"$SURFACE_FRICTION", ReadSurfaceFriction},
-    {"$WIDTH", ReadMember<CMediumProperties, &CMediumProperties::width>},
+    {"$WIDTH", ReadMaterialMember<CMediumProperties, &CMediumProperties::width>},
     {"$RILL", ReadRill},
     {"$CHANNEL", ReadChannel},
     {"$PERMEABILITY_DISTRIBUTION", ReadPermeabilityDistribution},
     {"$POROSITY_DISTRIBUTION", ReadPorosityDistribution},
-};
+}};
 }  // namespace
 
 KeywordFile::Position CMediumProperties::Read(KeywordFile& file)
 {
-    return ReadMaterialBlock(*this, file, kMediumKeywords);
+    return ScanBlock(*this, file, kMediumTable);
 }
 
 bool MMPRead(const std::string& base_path)
 {
     std::cout << "MMPRead ... " << std::flush;
-    KeywordFile file(base_path + ".mmp");
+    KeywordFile file(base_path + ".mmp", "MMPRead");
     if (!file.IsOpen())
     {
         std::cout << "! Error in MMPRead: No material data !" << std::endl;
         return false;
     }
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (HoldsKeyword(line, "#STOP"))
-        {
-            std::cout << "done, read " << medium_properties.size() << " medium properties"
-                      << std::endl;
-            break;
-        }
-        if (!HoldsKeyword(line, "#MEDIUM_PROPERTIES")) continue;
-        auto medium = std::make_unique<CMediumProperties>();
-        KeywordFile::Position end = medium->Read(file);
-        medium->number = static_cast<int>(medium_properties.size());
-        medium_properties.push_back(std::move(medium));
-        file.Seek(end);
-    }
+    const bool stopped = ReadBlocks(file, {"#MEDIUM_PROPERTIES"},
+                                    [&file]
+                                    {
+                                        auto medium = std::make_unique<CMediumProperties>();
+                                        const KeywordFile::Position end = medium->Read(file);
+                                        medium->number = static_cast<int>(medium_properties.size());
+                                        medium_properties.push_back(std::move(medium));
+                                        return end;
+                                    });
+    if (stopped)
+        std::cout << "done, read " << medium_properties.size() << " medium properties" << std::endl;
     return true;
 }

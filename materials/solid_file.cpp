@@ -17,8 +17,6 @@ std::vector<std::unique_ptr<CSolidProperties>> solid_properties;
 
 namespace
 {
-constexpr const char* kReader = "Error in CSolidProperties::Read";
-
 std::unique_ptr<Math_Group::Matrix> Column(int rows)
 {
     return std::make_unique<Math_Group::Matrix>(rows, 1);
@@ -34,11 +32,11 @@ std::unique_ptr<Math_Group::Matrix> ValuesColumn(LineValues& v, int rows)
 }
 
 // A count on the value line, then that many rows (x, y).
-std::unique_ptr<Math_Group::Matrix> TableOf(LineValues& v, KeywordFile& file, const char* kw)
+std::unique_ptr<Math_Group::Matrix> TableOf(LineValues& v, const BlockScan& scan)
 {
     long n = 0;
     v.Read(n);
-    const std::vector<std::array<double, 2>> rows = ReadTwoColumnTable(kReader, file, kw, n);
+    const std::vector<std::array<double, 2>> rows = ReadTwoColumnTable(scan, n);
     auto m = std::make_unique<Math_Group::Matrix>(static_cast<int>(rows.size()), 2);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -48,14 +46,14 @@ std::unique_ptr<Math_Group::Matrix> TableOf(LineValues& v, KeywordFile& file, co
     return m;
 }
 
-void ReadName(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadName(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues(ReadValueLine(file, kw), &file, kw).Read(s.name);
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(s.name);
 }
 
-void ReadSwellingPressureType(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadSwellingPressureType(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.swelling_pressure_type);
     const int t = s.swelling_pressure_type;
     if (t == 1 || t == 2) v.Read(s.swelling_pressure);
@@ -65,36 +63,37 @@ void ReadSwellingPressureType(CSolidProperties& s, KeywordFile& file, const char
                       "H2 coupled proccess.\nQuit the simulation now!");
     // The swelling parameters share the Young's modulus data.
     s.youngs_modulus_data = Column(9);
+    s.youngs_modulus_data_source = YoungsModulusData::swelling;
     for (int i = 0; i < (t == 3 ? 6 : 3); ++i)
         if (!v.Read(s.youngs_modulus_data->At(i))) break;
 }
 
-void ReadDensity(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadDensity(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.density_model);
-    if (s.density_model == 0) s.density_data = TableOf(v, file, kw);
+    if (s.density_model == 0) s.density_data = TableOf(v, scan);
     if (s.density_model == 1) s.density_data = ValuesColumn(v, 1);
 }
 
 // A word, which names the value, then the value.
 template <double CSolidProperties::*Member>
-void ReadNamedValue(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadNamedValue(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     std::string word;
     v.Read(word);
     v.Read(s.*Member);
 }
 
-void ReadCapacity(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadCapacity(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.capacity_model);
     switch (s.capacity_model)
     {
         case 0:
-            s.capacity_data = TableOf(v, file, kw);
+            s.capacity_data = TableOf(v, scan);
             break;
         case 1:
             s.capacity_data = ValuesColumn(v, 1);
@@ -108,15 +107,15 @@ void ReadCapacity(CSolidProperties& s, KeywordFile& file, const char* kw)
     }
 }
 
-void ReadConductivity(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadConductivity(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.conductivity_model);
     std::vector<std::string>& names = s.conductivity_variable_names;
     switch (s.conductivity_model)
     {
         case 0:
-            s.conductivity_data = TableOf(v, file, kw);
+            s.conductivity_data = TableOf(v, scan);
             names.push_back("TEMPERATURE1");
             break;
         case 1:
@@ -133,16 +132,16 @@ void ReadConductivity(CSolidProperties& s, KeywordFile& file, const char* kw)
             names.push_back("SATURATION1");
             break;
         case 4:
-            s.conductivity_data = TableOf(v, file, kw);
+            s.conductivity_data = TableOf(v, scan);
             break;
         default:
             break;
     }
 }
 
-void ReadConductivityTensor(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadConductivityTensor(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.conductivity_tensor_type_name);
     s.conductivity_tensor_dimension = 0;
     const std::string& word = s.conductivity_tensor_type_name;
@@ -155,16 +154,14 @@ void ReadConductivityTensor(CSolidProperties& s, KeywordFile& file, const char* 
         return;
     }
     if (form != 'A' && form != 'O')
-        MaterialInputError(kReader, file, kw,
-                           "Error in CSolidProperties::Read: no valid thermal conductivity "
+        scan.Fail("Error in CSolidProperties::Read: no valid thermal conductivity "
                            "tensor type (\"" +
                                word + "\")");
     s.conductivity_tensor_type = form == 'A' ? 2 : 1;
     v.Read(s.conductivity_tensor_dimension);
     const int d = s.conductivity_tensor_dimension;
     if (d == 0 || d < 1 || d > 3)
-        MaterialInputError(kReader, file, kw,
-                           "Error in CSolidProperties::Read: no tensor dimension (" +
+        scan.Fail("Error in CSolidProperties::Read: no tensor dimension (" +
                                std::to_string(d) + ")");
     // Anisotropic: d x d entries row by row; orthotropic: the d diagonal
     // entries.
@@ -173,23 +170,25 @@ void ReadConductivityTensor(CSolidProperties& s, KeywordFile& file, const char* 
         if (!v.Read(s.conductivity_tensor[i])) break;
 }
 
-void ReadYoungsModulus(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadYoungsModulus(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     v.Read(s.youngs_modulus_model);
     const int m = s.youngs_modulus_model;
-    if (m == 0) s.youngs_modulus_data = TableOf(v, file, kw);
+    if (m == 0) s.youngs_modulus_data = TableOf(v, scan);
     if (m == 1) s.youngs_modulus_data = ValuesColumn(v, 1);
     // E0, a, b
     if (m == 2) s.youngs_modulus_data = ValuesColumn(v, 3);
     // in-plane and cross-plane moduli, cross-plane Poisson's ratio and shear
     // modulus, three orientation values
     if (m >= 10 && m <= 13) s.youngs_modulus_data = ValuesColumn(v, 7);
+    if (m == 0 || m == 1 || m == 2 || (m >= 10 && m <= 13))
+        s.youngs_modulus_data_source = YoungsModulusData::youngs_modulus;
 }
 
-void ReadStressUnit(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadStressUnit(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues v(ReadValueLine(file, kw), &file, kw);
+    LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
     std::string word;
     v.Read(word);
     if (word == "MegaPascal")
@@ -198,115 +197,121 @@ void ReadStressUnit(CSolidProperties& s, KeywordFile& file, const char* kw)
         s.stress_unit_gravity = 0.00981;
 }
 
-void ReadStressTolerance(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadStressTolerance(CSolidProperties& s, BlockScan& scan)
 {
-    LineValues(ReadValueLine(file, kw), &file, kw)
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword)
         .ReadAll(s.stress_tolerance_1, s.stress_tolerance_2);
 }
 
-void ReadPlasticity(CSolidProperties& s, KeywordFile& file, const char* kw)
+void ReadPlasticity(CSolidProperties& s, BlockScan& scan)
 {
     std::string word;
-    LineValues(ReadValueLine(file, kw), &file, kw).Read(word);
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(word);
     int rows = 0;
-    if (HoldsKeyword(word, "DRUCKER-PRAGER"))
+    if (Holds(word, "DRUCKER-PRAGER"))
     {
-        s.plasticity_model = HoldsKeyword(word, "NORETURNMAPPING") ? 10 : 1;
+        s.plasticity_model = Holds(word, "NORETURNMAPPING") ? 10 : 1;
         rows = 5;
     }
-    else if (HoldsKeyword(word, "SINGLE_YIELD_SURFACE"))
+    else if (Holds(word, "SINGLE_YIELD_SURFACE"))
     {
         s.plasticity_model = 2;
         rows = 23;
     }
-    else if (HoldsKeyword(word, "CAM-CLAY"))
+    else if (Holds(word, "CAM-CLAY"))
     {
         s.plasticity_model = 3;
         rows = 10;
     }
     else
-        MaterialInputError(kReader, file, kw,
-                           "unknown plasticity model \"" + word +
+        scan.Fail("unknown plasticity model \"" + word +
                                "\" (DRUCKER-PRAGER, SINGLE_YIELD_SURFACE or CAM-CLAY)");
     // One parameter per line, the first value of the line.
     s.plasticity_data = Column(rows);
     for (int i = 0; i < rows; ++i)
     {
-        LineValues v(ReadListLine(kReader, file, kw, i, rows), &file, kw);
+        LineValues v = scan.Values(ReadListLine(scan, i, rows));
         if (!v.Read(s.plasticity_data->At(i)))
-            MaterialInputError(kReader, file, kw,
-                               "parameter " + std::to_string(i + 1) + " of " +
+            scan.Fail("parameter " + std::to_string(i + 1) + " of " +
                                    std::to_string(rows) + " is not a number");
     }
 }
 
 // The creep models named on the keyword line, each with its own value line.
-void ReadCreepModels(CSolidProperties& s, KeywordFile& file, const std::string& line)
+void ReadCreepModels(CSolidProperties& s, BlockScan& scan)
 {
-    const char* kw = "$CREEP";
+    const std::string line = scan.line;
     auto values = [&](int rows, int cols)
     {
-        LineValues v(ReadValueLine(file, kw), &file, kw);
+        LineValues v(ReadValueLine(scan), &scan.file, scan.keyword);
         s.creep_data = std::make_unique<Math_Group::Matrix>(rows, cols);
         for (int i = 0; i < rows; ++i)
             if (!v.Read(s.creep_data->At(i, 0))) break;
     };
-    if (HoldsKeyword(line, "NORTON"))
+    if (Holds(line, "NORTON"))
     {
         s.creep_model = 1;
         values(2, 1);
     }
-    if (HoldsKeyword(line, "PEXA"))
+    if (Holds(line, "PEXA"))
     {
         s.creep_model = 2;
         values(3, 1);
     }
-    if (HoldsKeyword(line, "LUBBY2"))
+    if (Holds(line, "LUBBY2"))
     {
         s.creep_model = 1000;
         values(7, 2);
     }
 }
 
-// Tested in this order, every keyword a line holds.
-const MaterialKeyword<CSolidProperties> kSolidKeywords[] = {
-    {"$NAME", ReadName, nullptr, KeywordMatch::Anywhere, true},
-    {"$SWELLING_PRESSURE_TYPE", ReadSwellingPressureType},
-    {"$DENSITY", ReadDensity},
-    {"$THERMAL", ReadNamedValue<&CSolidProperties::thermal_expansion>},
-    {"CAPACITY", ReadCapacity},
-    {"CONDUCTIVITY", ReadConductivity, nullptr, KeywordMatch::WholeLine},
-    {"CONDUCTIVITY_TENSOR", ReadConductivityTensor},
-    {"$ELASTICITY", ReadNamedValue<&CSolidProperties::poisson_ratio>},
-    {"$EXCAVATION", ReadMember<CSolidProperties, &CSolidProperties::excavation_curve>},
-    {"YOUNGS_MODULUS", ReadYoungsModulus},
-    {"$CREEP", nullptr, nullptr, KeywordMatch::Anywhere, false, ReadCreepModels},
-    {"$BIOT_CONSTANT", ReadMember<CSolidProperties, &CSolidProperties::biot_constant>},
-    {"$STRESS_INTEGRATION_TOLERANCE", ReadStressTolerance},
-    {"$STRESS_UNIT", ReadStressUnit},
-    {"$PLASTICITY", ReadPlasticity},
+// Lines without their comment, blanks and surrounding ':', each tested for
+// every keyword in this order ("$NAME" alone ends the tests of its line).
+const KeywordTable<CSolidProperties> kSolidTable{
+    {
+        {"$NAME", ReadName, Match::Anywhere, nullptr, kLastRule},
+        {"$SWELLING_PRESSURE_TYPE", ReadSwellingPressureType},
+        {"$DENSITY", ReadDensity},
+        {"$THERMAL", ReadNamedValue<&CSolidProperties::thermal_expansion>},
+        {"CAPACITY", ReadCapacity},
+        {"CONDUCTIVITY", ReadConductivity, Match::WholeLine},
+        {"CONDUCTIVITY_TENSOR", ReadConductivityTensor},
+        {"$ELASTICITY", ReadNamedValue<&CSolidProperties::poisson_ratio>},
+        {"$EXCAVATION", ReadMaterialMember<CSolidProperties, &CSolidProperties::excavation_curve>},
+        {"YOUNGS_MODULUS", ReadYoungsModulus},
+        {"$CREEP", ReadCreepModels},
+        {"$BIOT_CONSTANT", ReadMaterialMember<CSolidProperties, &CSolidProperties::biot_constant>},
+        {"$STRESS_INTEGRATION_TOLERANCE", ReadStressTolerance},
+        {"$STRESS_UNIT", ReadStressUnit},
+        {"$PLASTICITY", ReadPlasticity},
+    },
+    BlockEnd::DataMark,
+    KeywordText::Stripped,
+    KeywordTests::EveryMatch,
+    ':',
 };
 }  // namespace
 
 KeywordFile::Position CSolidProperties::Read(KeywordFile& file)
 {
-    return ReadMaterialBlock(*this, file, kSolidKeywords, KeywordTests::EveryMatch, ':');
+    return ScanBlock(*this, file, kSolidTable);
 }
 
 bool MSPRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".msp");
+    KeywordFile file(base_path + ".msp", "MSPRead");
     if (!file.IsOpen()) return false;
     std::cout << "MSPRead" << std::endl;
-    ReadMaterialBlocks(file, "#SOLID_PROPERTIES",
-                       [&]
-                       {
-                           auto solid = std::make_unique<CSolidProperties>();
-                           solid->file_base_name = base_path;
-                           KeywordFile::Position end = solid->Read(file);
-                           solid_properties.push_back(std::move(solid));
-                           return end;
-                       });
+    ReadBlocks(file, {"#SOLID_PROPERTIES"},
+               [&]
+               {
+                   auto solid = std::make_unique<CSolidProperties>();
+                   solid->file_base_name = base_path;
+                   solid->block_line = file.LineNumber();
+                   const KeywordFile::Position end = solid->Read(file);
+                   solid_properties.push_back(std::move(solid));
+                   return end;
+               });
     return true;
 }
 

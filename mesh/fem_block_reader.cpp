@@ -31,107 +31,104 @@ void RequireValueLine(MeshFileReader& reader, const char* keyword, const char* w
         reader.Fail(std::string(keyword) + ": the " + what + " is missing");
 }
 
-// Returns false at "#STOP".
-using SectionReader = bool (*)(MeshFileReader&, CFEMesh&);
-
-bool Stop(MeshFileReader&, CFEMesh&)
+// What the sections of a "#FEM_MSH" block are read with and into.
+struct MeshBlock
 {
-    return false;
-}
+    MeshFileReader& reader;
+    CFEMesh& mesh;
+};
 
-bool ReadPcsType(MeshFileReader& reader, CFEMesh& mesh)
+void Stop(MeshBlock& block, BlockScan& scan) { scan.EndBlock(block.reader.File().Tell()); }
+
+void ReadPcsType(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$PCS_TYPE", "process type name");
     mesh.pcs_type_name = reader.TokenText(0);
-    return true;
 }
 
-bool ReadGeoName(MeshFileReader& reader, CFEMesh& mesh)
+void ReadGeoName(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$GEO_NAME", "geometry name");
     mesh.geo_name = reader.TokenText(0);
-    return true;
 }
 
-bool ReadGeoType(MeshFileReader& reader, CFEMesh& mesh)
+void ReadGeoType(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$GEO_TYPE", "geometry type and name");
     if (reader.TokenCount() < 2)
         reader.Fail("$GEO_TYPE: the geometry name after the type is missing");
     mesh.geo_type_name = reader.TokenText(0);
     mesh.geo_name = reader.TokenText(1);
-    return true;
 }
 
-bool ReadAxisymmetry(MeshFileReader&, CFEMesh& mesh)
+void ReadAxisymmetry(MeshBlock& block, BlockScan&)
 {
+    CFEMesh& mesh = block.mesh;
     mesh.axisymmetric = true;
-    return true;
 }
 
-bool ReadCrossSection(MeshFileReader&, CFEMesh& mesh)
+void ReadCrossSection(MeshBlock& block, BlockScan&)
 {
+    CFEMesh& mesh = block.mesh;
     mesh.cross_section = true;
-    return true;
 }
 
-bool ReadNodes(MeshFileReader& reader, CFEMesh& mesh)
+void ReadNodes(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$NODES", "node count");
     const long count = reader.Count(0, "$NODES: the node count");
     ReadNodeRecords(reader, mesh, count, "$NODES", true);
-    return true;
 }
 
-bool ReadElements(MeshFileReader& reader, CFEMesh& mesh)
+void ReadElements(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$ELEMENTS", "element count");
     const long count = reader.Count(0, "$ELEMENTS: the element count");
     ReadElementRecords(reader, mesh, count, 0, "$ELEMENTS", true);
-    return true;
 }
 
-bool ReadLayer(MeshFileReader& reader, CFEMesh& mesh)
+void ReadLayer(MeshBlock& block, BlockScan&)
 {
+    MeshFileReader& reader = block.reader;
+    CFEMesh& mesh = block.mesh;
     RequireValueLine(reader, "$LAYER", "number of layers");
     const long layers = reader.Integer(0, "$LAYER: the number of layers");
     if (layers < 0 || layers > 0x7fffffffL)
         reader.Fail("$LAYER: " + std::to_string(layers) + " is not a number of layers");
     mesh.SetNumberOfLayers(static_cast<int>(layers));
-    return true;
 }
 
-struct Keyword
-{
-    const char* text;
-    SectionReader read;
-};
-
-// In the order in which a line is tested.
-const Keyword kKeywords[] = {
-    {"#STOP", Stop},
-    {"$PCS_TYPE", ReadPcsType},
-    {"$GEO_NAME", ReadGeoName},
-    {"$GEO_TYPE", ReadGeoType},
-    {"$AXISYMMETRY", ReadAxisymmetry},
-    {"$CROSS_SECTION", ReadCrossSection},
-    {"$NODES", ReadNodes},
-    {"$ELEMENTS", ReadElements},
-    {"$LAYER", ReadLayer},
+// Raw lines (comment lines included), tested in this order; the first keyword
+// a line holds is read. "#STOP" ends the block.
+const KeywordTable<MeshBlock> kMeshTable{
+    {
+        {"#STOP", Stop},
+        {"$PCS_TYPE", ReadPcsType},
+        {"$GEO_NAME", ReadGeoName},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$AXISYMMETRY", ReadAxisymmetry},
+        {"$CROSS_SECTION", ReadCrossSection},
+        {"$NODES", ReadNodes},
+        {"$ELEMENTS", ReadElements},
+        {"$LAYER", ReadLayer},
+    },
+    BlockEnd::ByRule,
+    KeywordText::Raw,
 };
 }  // namespace
 
 void CFEMesh::ReadFEMBlock(MeshFileReader& reader)
 {
-    std::string line;
-    // Every pass consumes at least one line, so the end of the file ends it.
-    while (reader.GetLine(line))
-    {
-        for (const Keyword& keyword : kKeywords)
-        {
-            if (line.find(keyword.text) == std::string::npos) continue;
-            if (!keyword.read(reader, *this)) return;
-            break;
-        }
-    }
+    MeshBlock block{reader, *this};
+    ScanBlock(block, reader.File(), kMeshTable);
 }

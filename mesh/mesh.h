@@ -157,7 +157,7 @@ public:
     // The polyline's name in the geometry container, for messages.
     std::string PolylineName(const GEOLIB::Polyline& polyline) const;
 
-    // --- Moving meshes (moving_mesh.cpp) ---
+    // --- Moving meshes (node_services.cpp; the moving itself is processes/moving_mesh.cpp) ---
     // Every node fixed again (mobility_flag -1).
     void DefineMobileNodes();
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "control/base/messages.h"
 
 namespace
 {
@@ -92,9 +91,8 @@ long MeshFileReader::Count(std::size_t i, const char* what)
 
 void MeshFileReader::Fail(const std::string& text) const
 {
-    std::string message = "Error: " + Path() + ":" + std::to_string(LineNumber()) + ": ";
-    if (*section_)
-        message += std::string(section_) + " record " + std::to_string(record_) + " of " +
-                   std::to_string(record_total_) + ": ";
-    ExitWithError(message + text);
+    if (!*section_) file_.Fail("", text);
+    file_.Fail(std::string(section_) + " record " + std::to_string(record_) + " of " +
+                   std::to_string(record_total_),
+               text);
 }

@@ -16,6 +16,7 @@ public:
     explicit MeshFileReader(const std::string& path);
 
     bool IsOpen() const { return file_.IsOpen(); }
+    KeywordFile& File() { return file_; }
     const std::string& Path() const { return file_.Path(); }
     long LineNumber() const { return file_.LineNumber(); }
     // Back to the start of the file.

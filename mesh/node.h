@@ -123,6 +123,10 @@ public:
     // Positions in the mesh's element list of the marked elements that use
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;
+
+    // Filled only by the fluid momentum.
+    int plane_junction = 0;
+    std::vector<long> plane_elements;
 };
 static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

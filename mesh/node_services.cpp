@@ -178,3 +178,9 @@ void CFEMesh::ComputeNodePatchAreas()
         node.patch_area = area;
     }
 }
+
+void CFEMesh::DefineMobileNodes()
+{
+    for (const auto& node : node_list)
+        node->mobility_flag = -1;
+}

@@ -4,7 +4,6 @@
 #include <iomanip>
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "control/base/names.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"

@@ -16,11 +16,6 @@ bool HoldsNodeValue(const CNQProcess& process, const std::string& name)
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 NodeValueColumn Column(NodeValueColumn::Kind kind, const std::string& label, bool quoted,
                        CNQProcess* process)
 {

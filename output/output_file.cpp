@@ -19,18 +19,13 @@ namespace
 // Output times that one STEPPING entry may list.
 constexpr long kMaxSteppingTimes = 1000000;
 
-struct BlockReader
+// Reading state of one #OUTPUT block.
+struct OutputBlock
 {
-    KeywordFile& file;
     COutput& output;
     const GEOLIB::GEOObjects& geo_objects;
     const std::string& geo_name;
 };
-
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The next word of the file, on whatever line it stands; a word of the next
 // keyword or block is left to be read again.
@@ -44,10 +39,10 @@ bool NextListWord(KeywordFile& file, std::string& word)
 }
 
 // Lines of one name each, the first word of the line without its comment.
-void ReadCommentedNames(BlockReader& r, std::vector<std::string>& names)
+void ReadCommentedNames(BlockScan& scan, std::vector<std::string>& names)
 {
     std::string data;
-    while (NextDataLine(r.file, data))
+    while (scan.DataLine(data))
     {
         std::string name;
         LineValues(data).Read(name);
@@ -57,16 +52,16 @@ void ReadCommentedNames(BlockReader& r, std::vector<std::string>& names)
 
 // Lines of one name each, the first word of the line as it stands (the
 // element, medium and fluid lists know no comments).
-void ReadFirstWords(BlockReader& r, std::vector<std::string>& names)
+void ReadFirstWords(BlockScan& scan, std::vector<std::string>& names)
 {
     for (;;)
     {
-        const KeywordFile::Position before = r.file.Tell();
+        const KeywordFile::Position before = scan.file.Tell();
         std::string line;
-        if (!r.file.GetLine(line)) return;
+        if (!scan.file.GetLine(line)) return;
         if (IsKeywordLine(line))
         {
-            r.file.Seek(before);
+            scan.file.Seek(before);
             return;
         }
         std::string name;
@@ -75,57 +70,56 @@ void ReadFirstWords(BlockReader& r, std::vector<std::string>& names)
 }
 
 // Names as words, any number per line.
-void ReadPconValues(BlockReader& r)
+void ReadPconValues(OutputBlock& r, BlockScan& scan)
 {
     std::string word;
-    while (NextListWord(r.file, word)) r.output.pcon_value_names.push_back(word);
+    while (NextListWord(scan.file, word)) r.output.pcon_value_names.push_back(word);
 }
 
-void ReadGeoType(BlockReader& r)
+void ReadGeoType(OutputBlock& r, BlockScan& scan)
 {
     // A keyword line right after "$GEO_TYPE" is no geometry: the default
     // (the whole domain) is kept.
-    const KeywordFile::Position before = r.file.Tell();
+    const KeywordFile::Position before = scan.file.Tell();
     std::string data;
-    if (!NextDataLine(r.file, data)) return;
-    r.file.Seek(before);
-    readGeoTypeAndObject(r.output, r.file, r.output.geo_name, r.geo_objects, r.geo_name);
+    if (!scan.DataLine(data)) return;
+    scan.file.Seek(before);
+    readGeoTypeAndObject(r.output, scan.file, r.output.geo_name, r.geo_objects, r.geo_name);
 }
 
 // "STEPS n": the step interval; the time list ends after n.
-void ReadStepInterval(BlockReader& r)
+void ReadStepInterval(OutputBlock& r, BlockScan& scan)
 {
     r.output.tim_type_name = "STEPS";
     std::string word;
-    if (!NextListWord(r.file, word))
+    if (!NextListWord(scan.file, word))
     {
-        r.file.Warn("$TIM_TYPE: STEPS needs a step count; no step rule is set");
+        scan.Warn("STEPS needs a step count; no step rule is set");
         return;
     }
     long interval = 0;
     if (!ParseLong(word, interval) || interval < -2147483647L || interval > 2147483647L)
     {
-        r.file.Warn("$TIM_TYPE: \"" + word + "\" is not a step count; no step rule is set");
+        scan.Warn("\"" + word + "\" is not a step count; no step rule is set");
         return;
     }
     r.output.step_interval = static_cast<int>(interval);
 }
 
 // "STEPPING a b": the times a, 2a, 3a, ... up to b.
-void ReadStepping(BlockReader& r, const std::string& rest)
+void ReadStepping(OutputBlock& r, BlockScan& scan, const std::string& rest)
 {
     double a = 0.0, b = 0.0;
-    LineValues values(rest, &r.file, "$TIM_TYPE STEPPING");
+    LineValues values(rest, &scan.file, "$TIM_TYPE STEPPING");
     if (values.ReadAll(a, b) < 2)
     {
         if (!values.Failed())
-            r.file.Warn(
-                "$TIM_TYPE: STEPPING needs an interval and an end time; no times are listed");
+            scan.Warn("STEPPING needs an interval and an end time; no times are listed");
         return;
     }
     if (!(a > 0.0))
     {
-        r.file.Warn("$TIM_TYPE: STEPPING needs a positive interval; no times are listed");
+        scan.Warn("STEPPING needs a positive interval; no times are listed");
         return;
     }
     // The k-th time is a + k a; a time beyond b by rounding only is kept.
@@ -134,8 +128,8 @@ void ReadStepping(BlockReader& r, const std::string& rest)
     {
         if (k == kMaxSteppingTimes)
         {
-            r.file.Warn("$TIM_TYPE: STEPPING lists more than " + std::to_string(kMaxSteppingTimes) +
-                        " output times; the list ends at the last of them");
+            scan.Warn("STEPPING lists more than " + std::to_string(kMaxSteppingTimes) +
+                      " output times; the list ends at the last of them");
             return;
         }
         r.output.time_list.push_back(a + static_cast<double>(k) * a);
@@ -144,22 +138,22 @@ void ReadStepping(BlockReader& r, const std::string& rest)
 
 // Words one at a time: "STEPS" n, "STEPPING" a b, or an output time (the
 // rest of its line is passed over).
-void ReadTimeType(BlockReader& r)
+void ReadTimeType(OutputBlock& r, BlockScan& scan)
 {
     std::string word;
-    while (NextListWord(r.file, word))
+    while (NextListWord(scan.file, word))
     {
         if (Holds(word, "STEPS"))
         {
-            ReadStepInterval(r);
+            ReadStepInterval(r, scan);
             return;
         }
         std::string rest;
-        r.file.GetLine(rest);
+        scan.file.GetLine(rest);
         if (word.front() == ';') continue;
         if (Holds(word, "STEPPING"))
         {
-            ReadStepping(r, rest);
+            ReadStepping(r, scan, rest);
             continue;
         }
         word = word.substr(0, word.find(';'));
@@ -167,60 +161,68 @@ void ReadTimeType(BlockReader& r)
         if (ParseDouble(word, time))
             r.output.time_list.push_back(time);
         else
-            r.file.Warn("$TIM_TYPE: \"" + word + "\" is not an output time; it is ignored");
+            scan.Warn("\"" + word + "\" is not an output time; it is ignored");
     }
 }
 
 // The first word of the line after the keyword line; false when the next
 // line is a keyword line or the file ends (the default is kept).
-bool ValueWord(BlockReader& r, std::string& word)
+bool ValueWord(BlockScan& scan, std::string& word)
 {
     std::string data;
-    if (!NextDataLine(r.file, data)) return false;
+    if (!scan.DataLine(data)) return false;
     return LineValues(data).Read(word);
 }
 
-void ReadAmplifier(BlockReader& r)
-{
-    std::string data;
-    if (NextDataLine(r.file, data))
-        LineValues(data, &r.file, "$AMPLIFIER").Read(r.output.amplifier);
-}
-
-void ReadPcsType(BlockReader& r)
+void ReadPcsType(OutputBlock& r, BlockScan& scan)
 {
     std::string word;
-    if (ValueWord(r, word)) r.output.SetPcsType(convertProcessType(word));
+    if (ValueWord(scan, word)) r.output.SetPcsType(convertProcessType(word));
 }
 
-void ReadDisType(BlockReader& r)
+void ReadDisType(OutputBlock& r, BlockScan& scan)
 {
     std::string word;
-    if (ValueWord(r, word)) r.output.SetDisType(convertDisType(word));
+    if (ValueWord(scan, word)) r.output.SetDisType(convertDisType(word));
 }
 
-struct KeywordReader
+// A list of names of the request.
+template <std::vector<std::string> COutput::*List, bool commented>
+void ReadNames(OutputBlock& r, BlockScan& scan)
 {
-    const char* keyword;
-    void (*read)(BlockReader&);
-};
+    if (commented)
+        ReadCommentedNames(scan, r.output.*List);
+    else
+        ReadFirstWords(scan, r.output.*List);
+}
+
+template <std::string COutput::*Member>
+void ReadWord(OutputBlock& r, BlockScan& scan)
+{
+    ValueWord(scan, r.output.*Member);
+}
+
+void ReadAmplifier(OutputBlock& r, BlockScan& scan)
+{
+    ReadMember<COutput, &COutput::amplifier>(r.output, scan);
+}
 
 // Tested in this order; the first keyword that the line holds is read.
-const KeywordReader keyword_readers[] = {
-    {"$NOD_VALUES", [](BlockReader& r) { ReadCommentedNames(r, r.output.nod_value_names); }},
+const KeywordTable<OutputBlock> kOutputTable{{
+    {"$NOD_VALUES", ReadNames<&COutput::nod_value_names, true>},
     {"$PCON_VALUES", ReadPconValues},
-    {"$ELE_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.ele_value_names); }},
-    {"$RWPT_VALUES", [](BlockReader& r) { ReadCommentedNames(r, r.output.rwpt_value_names); }},
+    {"$ELE_VALUES", ReadNames<&COutput::ele_value_names, false>},
+    {"$RWPT_VALUES", ReadNames<&COutput::rwpt_value_names, true>},
     {"$GEO_TYPE", ReadGeoType},
     {"$TIM_TYPE", ReadTimeType},
-    {"$DAT_TYPE", [](BlockReader& r) { ValueWord(r, r.output.dat_type_name); }},
+    {"$DAT_TYPE", ReadWord<&COutput::dat_type_name>},
     {"$AMPLIFIER", ReadAmplifier},
     {"$PCS_TYPE", ReadPcsType},
     {"$DIS_TYPE", ReadDisType},
-    {"$MSH_TYPE", [](BlockReader& r) { ValueWord(r, r.output.msh_type_name); }},
-    {"$MMP_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.mmp_value_names); }},
-    {"$MFP_VALUES", [](BlockReader& r) { ReadFirstWords(r, r.output.mfp_value_names); }},
-};
+    {"$MSH_TYPE", ReadWord<&COutput::msh_type_name>},
+    {"$MMP_VALUES", ReadNames<&COutput::mmp_value_names, false>},
+    {"$MFP_VALUES", ReadNames<&COutput::mfp_value_names, false>},
+}};
 
 // "(V<version>)" with every '/' of the version replaced by '_'.
 std::string VersionSuffix()
@@ -234,43 +236,29 @@ std::string VersionSuffix()
 KeywordFile::Position COutput::Read(KeywordFile& file, const GEOLIB::GEOObjects& geo_objects,
                                     const std::string& geo_name_of_model)
 {
-    BlockReader r{file, *this, geo_objects, geo_name_of_model};
-    // Every pass reads at least the keyword line, so the end of the file
-    // ends the loop.
-    for (;;)
-    {
-        const KeywordFile::Position block = file.Tell();
-        const std::string line = ReadCommentedLine(file);
-        if (line.empty() || HasKeywordMark(line)) return block;
-        for (const KeywordReader& reader : keyword_readers)
-            if (Holds(line, reader.keyword))
-            {
-                reader.read(r);
-                break;
-            }
-    }
+    OutputBlock block{*this, geo_objects, geo_name_of_model};
+    return ScanBlock(block, file, kOutputTable);
 }
 
 bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_objects,
              const std::string& geo_name)
 {
-    KeywordFile file(base_path + ".out");
+    KeywordFile file(base_path + ".out", "OUTRead");
     if (!file.IsOpen()) return false;
     std::cout << "OUTRead" << std::endl;
+    // "#VERSION" gives every later request the version in its file names.
     bool version = false;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (Holds(line, "#STOP")) break;
-        if (Holds(line, "#VERSION")) version = true;
-        if (!Holds(line, "#OUTPUT")) continue;
-        auto request = std::make_unique<COutput>(static_cast<int>(output_requests.size()));
-        request->file_base_name = base_path;
-        // The block ends before a line it has not read, so the scan goes on.
-        const KeywordFile::Position resume = request->Read(file, geo_objects, geo_name);
-        if (version) request->file_base_name += VersionSuffix();
-        output_requests.push_back(std::move(request));
-        file.Seek(resume);
-    }
+    ReadBlocks(
+        file, {"#OUTPUT"},
+        [&]
+        {
+            auto request = std::make_unique<COutput>(static_cast<int>(output_requests.size()));
+            request->file_base_name = base_path;
+            const KeywordFile::Position resume = request->Read(file, geo_objects, geo_name);
+            if (version) request->file_base_name += VersionSuffix();
+            output_requests.push_back(std::move(request));
+            return resume;
+        },
+        [&version](const std::string& line) { version = version || Holds(line, "#VERSION"); });
     return true;
 }

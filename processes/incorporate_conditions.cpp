@@ -16,6 +16,8 @@
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/base/step_state.h"
+#include "fem/element_gp_velocity.h"
+#include "fem/scalar_element.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
@@ -96,6 +98,56 @@ bool ScaledBoundaryValue(const CNodalBoundaryValue& record, bool offset_rule, do
     return true;
 }
 
+// A SYSTEM_DEPENDENT record's stored value renewed from the mean Gauss-point
+// velocities v of its term's elements (active ones computed afresh): a line
+// element adds v_x, a quadrilateral or triangle gives half the flux
+// A (v . n) of the last of its boundary faces.
+void RenewSystemDependentValue(CNQProcess& process, CNodalSourceValue& record,
+                               const CSourceTerm& term)
+{
+    const char* who = "Error in CNQProcess::IncorporateSourceTerms: ";
+    CFEMesh& mesh = *process.mesh;
+    if (!process.fem)
+        ExitWithError(std::string(who) + process.TypeName() + " has no element object");
+    double value = 0.0;
+    for (long e : term.element_ids)
+    {
+        if (e < 0 || e >= static_cast<long>(mesh.element_list.size()))
+            ExitWithError(std::string(who) + "the SYSTEM_DEPENDENT source term names element " +
+                          std::to_string(e) + ", which the mesh of " +
+                          std::to_string(mesh.element_list.size()) + " elements does not have");
+        Mesh_Group::CElem& element = *mesh.element_list[static_cast<std::size_t>(e)];
+        if (element.mark)
+        {
+            process.fem->LoadElementGeometry(element, false);
+            process.fem->PrepareElement();
+            process.fem->CalcGPVelocities();
+        }
+        const ElementGPVelocity* velocities = process.FindVelocityRecord(e);
+        if (!velocities)
+            ExitWithError(std::string(who) + "element " + std::to_string(e) + " of " +
+                          process.TypeName() + " has no Gauss-point velocity record");
+        double v[3] = {0.0, 0.0, 0.0};
+        velocities->AverageVelocity(v);
+        if (element.type == MshElemType::LINE)
+            value += v[0];
+        else if (element.type == MshElemType::QUAD || element.type == MshElemType::TRI)
+            for (std::size_t f = 0; f < mesh.face_list.size(); ++f)
+            {
+                const Mesh_Group::CElem& face = *mesh.face_list[f];
+                if (face.parent != &element)
+                    continue;
+                if (f >= mesh.face_normal_list.size())
+                    ExitWithError(std::string(who) + "boundary face " + std::to_string(f) + " of " +
+                                  process.TypeName() + " has no normal");
+                const std::array<double, 3>& normal = mesh.face_normal_list[f];
+                value = 0.5 * face.volume *
+                        (v[0] * normal[0] + v[1] * normal[1] + v[2] * normal[2]);
+            }
+    }
+    record.node_value = value;
+}
+
 // The row of a Dirichlet record: its node's row plus the record's offset.
 long BoundaryRow(const CNQProcess& process, const CNodalBoundaryValue& record, const char* caller)
 {
@@ -126,7 +178,7 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
     const bool local_functions = mesh->geo_name.find("LOCAL") != std::string::npos;
     for (std::size_t i = 0; i < st_nodes.size(); ++i)
     {
-        const CNodalSourceValue& record = *st_nodes[i];
+        CNodalSourceValue& record = *st_nodes[i];
         const long node = record.geo_node_number;
         const long s = record.msh_node_number - record.geo_node_number;
         double value = record.node_value;
@@ -137,10 +189,9 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
         // depth-dependent and infiltration terms.
         if (term)
         {
+            // The value of this assembly is the one renewed in the last.
             if (record.distribution_type == SYSTEM_DEPENDENT)
-                ExitNotBuilt("CNQProcess::IncorporateSourceTerms",
-                             "recompute the SYSTEM_DEPENDENT source values of " + TypeName() +
-                                 " from the element velocities");
+                RenewSystemDependentValue(*this, record, *term);
             EvaluateSourceTermNodeValue(value, record, *term);
         }
         // Time factor: the curve, or 1 when the time lies outside it.

@@ -13,7 +13,7 @@
 #include "control/base/step_state.h"
 #include "control/time_control.h"
 #include "mesh/mesh.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
@@ -49,7 +49,7 @@ double CNQProcess::RunNonlinearLoop()
                           TypeName() + " needs the simulation driver");
         SaveSolutionForTimeControl(driver->adaptive_buffer);
     }
-    if (deactivated_subdomains_present)
+    if (DeactivatedSubdomainsPresent())
         ApplyDeactivatedSubdomains();
 
     nonlinear_iteration = 0;
@@ -107,26 +107,6 @@ bool CNQProcess::NewLevelIsFinite() const
     return true;
 }
 
-void CNQProcess::RejectNonFiniteStep()
-{
-    const std::string text = "Error in CNQProcess::RunNonlinearLoop: non-finite solution of " +
-                             TypeName() + " at time " + DoubleText(current_time);
-    CTimeDiscretization* control = time_control;
-    if (!control || control->adaptive_kind < 1)
-        ExitWithError(text);
-    // The PI control has no error estimate for this step: it is rejected
-    // and retried with the control's largest reduction, dt / f_max.
-    std::cout << text << std::endl;
-    double f_max = control->min_step_ratio >= kSmallestNormal ? 1.0 / control->min_step_ratio : 5.0;
-    if (f_max < 1.0)
-        f_max = 5.0;
-    const double h = time_step_size / f_max;
-    ++rejected_steps;
-    step_accepted = false;
-    control->step_length = h;
-    control->step_lengths.push_back(h);
-}
-
 double CNQProcess::SolveIteration()
 {
     std::cout << "    ->Process " << process_number << ": " << TypeName() << std::endl;
@@ -145,7 +125,7 @@ double CNQProcess::SolveIteration()
     const double r = numerics->nonlinear_relaxation;
     const double w = r >= kSmallestNormal ? 1.0 - r : 0.0;
 
-    if (deactivated_subdomains_present)
+    if (DeactivatedSubdomainsPresent())
         ApplyDeactivatedSubdomains();
     mesh->quadratic_mode = false;
     const long n = mesh->corner_node_count;

@@ -4,10 +4,11 @@
 #include <iostream>
 #include <string>
 
-#include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "conditions/source_term.h"
 #include "control/base/messages.h"
+#include "coupling/outside_simulators.h"
+#include "fem/element_gp_velocity.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -30,6 +31,42 @@ int deformation_dimension = 0;
 std::vector<std::unique_ptr<LinearSolverRecord>> equation_systems;
 
 CNQProcess::CNQProcess() : component_index(mass_transport_process_count - 1) {}
+
+bool DeactivatedSubdomainsPresent()
+{
+    return std::any_of(process_list.begin(), process_list.end(),
+                       [](const auto& process) { return process->deactivated_subdomain_count > 0; });
+}
+
+void SummariseProcessList()
+{
+    int transport_lines = 0;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+    {
+        for (ProcessTypeId type : process->type_lines)
+        {
+            if (ProcessTypeIsFlow(type) || type == PS_GLOBAL || type == MASS_TRANSPORT)
+                flow_or_transport_present = true;
+            if (ProcessTypeIsDeformation(type))
+                deformation_present = true;
+            if (type == MASS_TRANSPORT)
+            {
+                ++transport_lines;
+                mass_transport_present = true;
+            }
+            if (type == HEAT_TRANSPORT)
+                heat_transport_present = true;
+        }
+        // Deformation and flow in one process, joined from two type words
+        // or named DEFORMATION_FLOW.
+        if (process->flow_deformation_joined || process->GetPcsType() == DEFORMATION_FLOW)
+            dynamic_deformation_present = true;
+        if (ProcessTypeIsDeformation(process->GetPcsType()) &&
+            process->num_type_name == "STRONG_DISCONTINUITY")
+            strong_discontinuity = true;
+    }
+    mass_transport_process_count = transport_lines;
+}
 
 // The element object goes first: it may still refer to the process's tables.
 // Everything else the process owns is released with its members; the
@@ -124,6 +161,15 @@ int CNQProcess::GetNodeValueIndex(const std::string& name) const
         std::cout << "Error in CNQProcess::GetNodeValueIndex - " << TypeName() << ", " << name
                   << ", NIDX = " << -2 << std::endl;
     return -2;
+}
+
+ElementGPVelocity* CNQProcess::FindVelocityRecord(long e) const
+{
+    const std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
+    if (e < 0 || e >= static_cast<long>(records.size()))
+        return nullptr;
+    return records[static_cast<std::size_t>(e)].get();
 }
 
 int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const

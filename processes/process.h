@@ -34,6 +34,9 @@ class CSimulationDriver;
 class CTimeDiscretization;
 class CFEMesh;
 class CNumericalSettings;
+class DuMuxCoupling;
+class EclipseCoupling;
+class ElementGPVelocity;
 struct LinearSolverRecord;
 class CBoundaryCondition;
 class CSourceTerm;
@@ -90,6 +93,10 @@ public:
     virtual void CalculateElementMatrices();
     // Source terms, coupling values and Dirichlet conditions into the system.
     virtual void IncorporateConditions();
+    // The values that the step functions compute after a solution (the
+    // Gauss-point and element velocities, the saturations, the phase
+    // transition) are virtual as well, marked below: a stand-in can take the
+    // place of one whose element terms or material models are not there.
 
     // --- Process file (process_file.cpp) ---
     // Reads the keyword lines of one block (the "#PROCESS" line has been read)
@@ -115,6 +122,9 @@ public:
     void DefinePTCFlowVariables();
     void DefineDeformationVariables();
     void DefineDynamicDeformationVariables();
+    // DENSITY1 (and DENSITY2) for the node densities that an outside
+    // simulator writes, where the type's table lacks them.
+    void AddCoupledSimulatorDensities();
     void ConfigMassTransport();
     void SetupDeformation();
     void BindDeformationInitialConditions();
@@ -126,6 +136,9 @@ public:
     // --- Creation and destruction (process_create.cpp) ---
     void Create();
     void AllocateElementMatrices();
+    // The node and element value tables, all 0: both levels of each primary
+    // variable (of each element value name), then the secondary values.
+    void CreateValueTables();
     void CreateElementValueObjects();
     void CreateBoundaryConditionGroups();
     void CreateSourceTermGroups();
@@ -183,7 +196,7 @@ public:
     // Every active element loaded with the flag and assembled.
     void AssembleActiveElements(int flag);
     // The Gauss-point velocities of every active element (flow types).
-    void ComputeGaussPointVelocities();
+    virtual void ComputeGaussPointVelocities();
     // Replaces the node values by their integrals over the active elements;
     // nodes outside them get 0.
     void IntegrateNodalValuesOverFaces(std::vector<double>& values);
@@ -204,10 +217,18 @@ public:
     // iteration (flux_correction.cpp).
     void ApplyFluxCorrection();
 
-    // --- Step error control of PI_AUTO_STEP_SIZE (step_error_control.cpp;
-    //     refused in this build) ---
+    // --- Step error control of PI_AUTO_STEP_SIZE (step_error_control.cpp) ---
+    // The new level of the primary variables into the buffer, in the
+    // layout of the equation system, before the first iteration of a step.
     void SaveSolutionForTimeControl(std::vector<double>& buffer);
+    // After the last iteration: the step's error against the tolerances of
+    // the time control; accepts the step with the next step length or
+    // rejects it (clears step_accepted) with a shorter one.
     void EstimateTimeStepError(const std::vector<double>& buffer);
+    // A rejection with the next step h: counted, step_accepted cleared, h
+    // proposed to the time control. The 101st rejection of a process that
+    // has never accepted a step ends the run.
+    void RejectStepWithLength(double h);
 
     // Initial values of the primary variables (initial_values.cpp).
     void AssignInitialConditions();
@@ -220,16 +241,27 @@ public:
     void ComputeNodeVelocities();
     // Element velocities: the velocity at Gauss point 0 into both columns of
     // VELOCITY1_X, VELOCITY1_Y, VELOCITY1_Z.
-    void CalcELEVelocities();
-    void UpdateSaturationSecondaryVariables(bool copy);
-    void ComputeTotalSaturation(int level, bool copy);
-    void UpdatePSGlobalSecondaryVariables();
+    virtual void CalcELEVelocities();
+    virtual void UpdateSaturationSecondaryVariables(bool copy);
+    virtual void ComputeTotalSaturation(int level, bool copy);
+    virtual void UpdatePSGlobalSecondaryVariables();
     // The capillary pressure at a node from its elements: kinds 0 and 1
     // give 0; kind 2 the harmonic mean over the elements of their media's
     // capillary pressure at the saturation (0 where one gives 0, and at a
     // node without elements); any other kind ends the run.
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,
                                                                  double saturation) const;
+    // The Gauss-point velocities of the phase ("WATER", "GAS" or "OIL") of
+    // every active element from the ECLIPSE face flows (eclipse_velocities.cpp).
+    void CalGPVelocitiesfromECLIPSE(int phase_index, const std::string& phase_name);
+    // The values of the Dirichlet records into both columns of the first
+    // primary variable, at each record's shifted node number.
+    void CopySourceTermValuesToNodes();
+    // Density and viscosity of both phases from the phase-transition model,
+    // and the exchange of the dissolved gas between the phases (the CO2
+    // phase transition; refused in this build).
+    virtual void UpdateNodeDensityViscosity();
+    virtual void CO2PhaseTransition(bool flag);
     // Process data files (process_data_files.cpp, raster_files.cpp).
     void ReadPrimaryValues();
     void WritePrimaryValues();
@@ -267,9 +299,14 @@ public:
     int NodeValueColumn(const std::string& name, const char* caller) const;
     // The first element value column named so; -1 when there is none.
     int FindElementValueIndex(const std::string& name) const;
-    // Takes the process back to the values kept before a step that the
-    // SELF_ADAPTIVE step-length control repeats.
+    // Before a step that the SELF_ADAPTIVE step-length control repeats: no
+    // backup of the primary variables exists, so nothing is restored; a
+    // MASS_TRANSPORT or RICHARDS_FLOW process says so.
     void RestoreAfterRejectedStep();
+    // The Gauss-point velocity record of element e of the process's mesh:
+    // the process's own record when it keeps its own (the local column
+    // process), else the entry of gp_velocity_store; null when there is none.
+    ElementGPVelocity* FindVelocityRecord(long e) const;
 
     // The process type keyword.
     std::string TypeName() const { return ProcessTypeName(GetPcsType()); }
@@ -337,6 +374,10 @@ public:
     // 1 once mobile mesh nodes were marked for this process.
     int moving_nodes = -1;
     std::vector<std::string> type_names;  // the words of $PCS_TYPE
+    // The types of all $PCS_TYPE lines, in file order, and whether two of
+    // them named flow and deformation together (DEFORMATION_FLOW).
+    std::vector<ProcessTypeId> type_lines;
+    bool flow_deformation_joined = false;
     int list_position = 0;                // position in process_list
     int type_code = TYPE_CODE_NONE;       // a ProcessTypeCode (processes/type_code.h)
     // Component of a transport process; set to the count of transport
@@ -397,6 +438,18 @@ public:
     // The default numerics made for a process that finds no record in
     // numerics_list (they are not listed there).
     std::unique_ptr<CNumericalSettings> own_numerics;
+    // The outside simulators of a process whose $SIMULATOR names one, made
+    // by its step function on first use.
+    std::unique_ptr<EclipseCoupling> eclipse_coupling;
+    std::unique_ptr<DuMuxCoupling> dumux_coupling;
+    // The local column process of the regional Richards scheme: it makes its
+    // own equation system and keeps its own Gauss-point velocity records
+    // (own_velocity_records, one per element of its mesh) instead of
+    // sharing those of gp_velocity_store.
+    bool local_column = false;
+    // RestoreAfterRejectedStep has said that no backup exists.
+    bool restore_warning_given = false;
+    std::vector<std::unique_ptr<ElementGPVelocity>> own_velocity_records;
 
 private:
     std::size_t NodeValueCell(long node, int column, const char* caller) const;
@@ -407,21 +460,36 @@ private:
 // process::CNQProcessDeformation.
 extern std::vector<std::unique_ptr<CNQProcess>> process_list;
 
-// What the process file holds, set while it is read (or, where said, while
-// the processes are configured) and never reset; the element objects copy
-// them when they are constructed.
+// What the process file holds: a summary of the processes read so far (see
+// SummariseProcessList; where said, set while the processes are configured),
+// never reset during a run; the element objects copy them when they are
+// constructed.
 extern bool heat_transport_present;       // a HEAT_TRANSPORT process
 extern bool flow_or_transport_present;    // a flow, PS_GLOBAL or MASS_TRANSPORT process
 extern bool deformation_present;          // a deformation process
 extern bool mass_transport_present;       // a MASS_TRANSPORT process
 extern int mass_transport_process_count;  // MASS_TRANSPORT type lines read so far
-extern bool dynamic_deformation_present;  // a block whose type names hold FLOW and DEFORMATION
+// A DEFORMATION_FLOW process (one named by that word, or by type words that
+// hold FLOW and DEFORMATION): its flow element has deformation code 41.
+extern bool dynamic_deformation_present;
 extern bool strong_discontinuity;         // $NUM_TYPE STRONG_DISCONTINUITY of a deformation block
-// 0 none; 1 a deformation block was read; 11 monolithic coupling; 101 and
-// 110 Newton-type deformation numerics.
+// Set by the configuration: 0 none; 1 a deformation process; 11 monolithic
+// coupling; 101 and 110 Newton-type deformation numerics (see
+// ProcessFileCouplingMode).
 extern int deformation_coupling_mode;
 extern bool richards_two_continua;  // configuration: a RICHARDS_FLOW process with two continua
 extern int deformation_dimension;   // configuration: displacement components
+
+// Raises the presence flags and sets the transport line count above from
+// what the processes of the list were read as (their type lines, joined
+// type words and numerics type). The process file reader calls it after
+// every block.
+void SummariseProcessList();
+
+// Whether some process switches material groups off
+// ($DEACTIVATED_SUBDOMAIN); the processes then rebuild the element activity
+// before each step.
+bool DeactivatedSubdomainsPresent();
 
 // Lookups over process_list in list order; null when nothing matches.
 // A name that is no process type keyword ends the run.

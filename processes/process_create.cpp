@@ -20,20 +20,16 @@
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
-#include "mesh/moving_mesh.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/deformation_process.h"
+#include "processes/moving_mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 
 namespace
 {
-bool Holds(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // Seconds per unit of a time control's unit text; the text only has to hold
 // the unit's name.
 double TimeUnitFactor(const std::string& unit, double otherwise)
@@ -179,18 +175,7 @@ void CNQProcess::Create()
     CreateElementValueObjects();
     // The value tables, all 0.
     std::cout << "->Config NOD values" << std::endl;
-    node_value_names.clear();
-    AppendLevelColumns(node_value_names, primary_names);
-    node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
-    node_value_count = static_cast<int>(node_value_names.size());
-    node_values.assign(static_cast<std::size_t>(N) * node_value_names.size(), 0.0);
-    element_value_names.clear();
-    element_values.clear();
-    if (!element_names.empty())
-    {
-        AppendLevelColumns(element_value_names, element_names);
-        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
-    }
+    CreateValueTables();
     // Restart values or initial conditions.
     if (reload_mode >= 2 && !IsDeformationCode(type_code))
     {
@@ -229,6 +214,22 @@ void CNQProcess::Create()
             new_level_columns[i] = NodeValueColumn(primary_names[i], "CNQProcess::Create") + 1;
 }
 
+void CNQProcess::CreateValueTables()
+{
+    node_value_names.clear();
+    AppendLevelColumns(node_value_names, primary_names);
+    node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
+    node_value_count = static_cast<int>(node_value_names.size());
+    node_values.assign(mesh->node_list.size() * node_value_names.size(), 0.0);
+    element_value_names.clear();
+    element_values.clear();
+    if (!element_names.empty())
+    {
+        AppendLevelColumns(element_value_names, element_names);
+        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
+    }
+}
+
 // The first numerics record of the process type or of its first primary
 // variable; without one, default numerics of the type that only this process
 // uses.
@@ -260,6 +261,7 @@ void CNQProcess::BindNumerics()
 // shares the system of the first non-deformation process that has one when
 // the model has a single mesh and that system holds its equations; else it
 // makes its own system of one block of corner nodes per primary variable.
+// The local column process always makes its own.
 void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
 {
     const long P = static_cast<long>(primary_names.size());
@@ -285,7 +287,7 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
         if (!candidate && !process_list.empty())
             candidate = process_list.back().get();
         const long needed = corner_nodes * P;
-        if (candidate && candidate->equation_system && all_meshes.size() == 1 &&
+        if (!local_column && candidate && candidate->equation_system && all_meshes.size() == 1 &&
             candidate->equation_system->dimension >= needed)
             equation_system = candidate->equation_system;
         else
@@ -335,8 +337,10 @@ void CNQProcess::AllocateElementMatrices()
 
 void CNQProcess::CreateElementValueObjects()
 {
+    std::vector<std::unique_ptr<ElementGPVelocity>>& records =
+        local_column ? own_velocity_records : gp_velocity_store;
     for (const auto& element : mesh->element_list)
-        gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(this, *element));
+        records.push_back(std::make_unique<ElementGPVelocity>(this, *element));
 }
 
 void CNQProcess::CreateFiniteElementObject()
@@ -400,7 +404,14 @@ void DeleteAllProcesses()
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
+    // The fluid momentum object refers to the processes and the first mesh.
+    DestroyFluidMomentum();
     process_list.clear();
+    // The stress records and the state of the deformation steps.
+    all_element_deformation_values.clear();
+    deformation_stage_code = 0;
+    load_factor = 1.0;
+    body_force_active = true;
     MSHDestroyAll();
     // No domain decomposition exists in this build (DOMRead refuses one).
     initial_conditions.clear();

@@ -26,3 +26,9 @@
 // Reads base_path + ".pcs" into process_list; false (after a warning) when
 // the file cannot be opened.
 bool PCSRead(const std::string& base_path);
+
+// The deformation coupling mode that the process file sets: 1 when a
+// deformation process exists, 11 for a $CPL_TYPE MONOLITHIC of another
+// process, the later of them in list order counting; 0 without either. The
+// configuration of the first process starts from it.
+int ProcessFileCouplingMode();

@@ -41,24 +41,27 @@ const MatrixOperations unbound_operations = {
     [](int, double*, double*) { NoMatrixSelected(); },
     [](CompressedRowExport&, const double*, double*, const double*, double*)
     { NoMatrixSelected(); },
+    [](long, RowEntryVisitor, void*) { NoMatrixSelected(); },
 };
 
 // The operations bound for each storage model 1 to 6.
 const MatrixOperations model_operations[6] = {
     {M1CreateMatrix, M1DeleteMatrix, M1ResizeMatrix, M1ZeroMatrix, M1Set, M1Inc, IncNegated, M1Mul,
-     MulReciprocal, M1Get, CopyEntry, M1MatVek, M1MatTVek, M1Vorkond, ExportCSRByGet},
+     MulReciprocal, M1Get, CopyEntry, M1MatVek, M1MatTVek, M1Vorkond, ExportCSRByGet,
+     M1VisitRow},
     {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated, M2Mul,
-     MulReciprocal, M2Get, CopyEntry, M2MatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
+     MulReciprocal, M2Get, CopyEntry, M2MatVek, M2MatTVek, M2Vorkond, M2ExportCSR, M2VisitRow},
     {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc, IncNegated,
      M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek, M34Vorkond,
-     ExportCSRByGet},
+     ExportCSRByGet, M34VisitRow},
     {M34CreateMatrix, M34DeleteMatrix, M34ResizeMatrix, M34ZeroMatrix, M34Set, M34Inc, IncNegated,
      M34Mul, MulReciprocal, M34Get, CopyEntry, M34ApplyMatVek, M34ApplyMatTVek, M34Vorkond,
-     ExportCSRByGet},
+     ExportCSRByGet, M34VisitRow},
     {M5BuildMatrix, M5DeleteMatrix, M2ResizeMatrix, M5ZeroMatrix, M5SetEntry, M5Inc, IncNegated,
-     M2Mul, MulReciprocal, M5Get, CopyEntry, M5ApplyMatVek, M2MatTVek, M5Precondition, M2ExportCSR},
+     M2Mul, MulReciprocal, M5Get, CopyEntry, M5ApplyMatVek, M2MatTVek, M5Precondition, M2ExportCSR,
+     M2VisitRow},
     {M2CreateMatrix, M2DeleteMatrix, M2ResizeMatrix, M2ZeroMatrix, M2Set, M2Inc, IncNegated, M2Mul,
-     MulReciprocal, M2Get, CopyEntry, M6ApplyMatVek, M2MatTVek, M2Vorkond, M2ExportCSR},
+     MulReciprocal, M2Get, CopyEntry, M6ApplyMatVek, M2MatTVek, M2Vorkond, M2ExportCSR, M2VisitRow},
 };
 
 const char* const storage_error_texts[] = {

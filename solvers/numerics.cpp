@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "control/base/messages.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/stopping_criteria.h"
 #include "solvers/storage_models.h"
@@ -32,53 +31,40 @@ CNumericalSettings::CNumericalSettings(const std::string& type_name) : pcs_type_
     }
 }
 
+OverallCoupling overall_coupling;
+
 namespace
 {
-// Reading state of one #NUMERICS block.
-struct BlockReader
+// The keyword's value line; a keyword without one keeps its defaults.
+bool ValueLine(BlockScan& scan, std::string& data)
 {
-    BlockReader(KeywordFile& f, CNumericalSettings& s) : file(f), settings(s) {}
-
-    KeywordFile& file;
-    CNumericalSettings& settings;
-    const char* keyword = "";
-    std::string data;  // the value line of the keyword
-
-    // The keyword's value line; a keyword without one keeps its defaults.
-    bool ValueLine()
-    {
-        if (NextDataLine(file, data)) return true;
-        file.Warn(std::string(keyword) + ": no value given; the defaults are kept");
-        return false;
-    }
-    LineValues Values() const { return LineValues(data, &file, keyword); }
-    [[noreturn]] void Fail(const std::string& text) const
-    {
-        ExitWithError("Error in NUMRead: " + file.Path() + ":" + std::to_string(file.LineNumber()) +
-                      ": " + keyword + ": " + text);
-    }
-};
-
-void ReadPcsType(BlockReader& r)
-{
-    if (r.ValueLine()) r.Values().Read(r.settings.pcs_type_name);
+    if (scan.DataLine(data)) return true;
+    scan.Warn("no value given; the defaults are kept");
+    return false;
 }
 
-void ReadRenumber(BlockReader& r)
+template <auto Member>
+void ReadValue(CNumericalSettings& s, BlockScan& scan)
 {
-    if (!r.ValueLine()) return;
-    LineValues values = r.Values();
-    if (values.Read(r.settings.renumber_method) && r.settings.renumber_method == 2)
-        values.Read(r.settings.renumber_parameter);
+    std::string data;
+    if (ValueLine(scan, data)) scan.Values(data).Read(s.*Member);
+}
+
+void ReadRenumber(CNumericalSettings& s, BlockScan& scan)
+{
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    LineValues values = scan.Values(data);
+    if (values.Read(s.renumber_method) && s.renumber_method == 2) values.Read(s.renumber_parameter);
 }
 
 // name, tolerance; NEWTON and JFNK add the Newton tolerance; iterations,
 // relaxation
-void ReadNonLinearSolver(BlockReader& r)
+void ReadNonLinearSolver(CNumericalSettings& s, BlockScan& scan)
 {
-    if (!r.ValueLine()) return;
-    CNumericalSettings& s = r.settings;
-    LineValues values = r.Values();
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    LineValues values = scan.Values(data);
     values.ReadAll(s.nonlinear_method_name, s.nonlinear_tolerance);
     s.nonlinear_method = static_cast<int>(NonLinearMethod::PICARD);
     if (s.nonlinear_method_name.find("NEWTON") != std::string::npos)
@@ -96,139 +82,131 @@ void ReadNonLinearSolver(BlockReader& r)
 
 // method, criterion, tolerance, iterations, theta, preconditioner code,
 // storage model
-void ReadLinearSolver(BlockReader& r)
+void ReadLinearSolver(CNumericalSettings& s, BlockScan& scan)
 {
-    if (!r.ValueLine()) return;
-    CNumericalSettings& s = r.settings;
-    r.Values().ReadAll(s.linear_method, s.linear_stop_criterion, s.linear_tolerance,
-                       s.linear_max_iterations, s.time_theta, s.linear_precond_code,
-                       s.storage_model);
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    scan.Values(data).ReadAll(s.linear_method, s.linear_stop_criterion, s.linear_tolerance,
+                              s.linear_max_iterations, s.time_theta, s.linear_precond_code,
+                              s.storage_model);
     if (!LinearSolverRoutineOf(s.linear_method))
-        r.Fail("linear solver method " + std::to_string(s.linear_method) +
-               " does not exist (1 to 12)");
+        scan.Fail("linear solver method " + std::to_string(s.linear_method) +
+                  " does not exist (1 to 12)");
     if (!IsStopCriterion(s.linear_stop_criterion))
-        r.Fail("stopping criterion " + std::to_string(s.linear_stop_criterion) +
-               " does not exist (0 to 6)");
+        scan.Fail("stopping criterion " + std::to_string(s.linear_stop_criterion) +
+                  " does not exist (0 to 6)");
     if (s.storage_model < STORAGE_DENSE || s.storage_model > STORAGE_ELLPACK)
-        r.Fail("storage model " + std::to_string(s.storage_model) + " does not exist (1 to 6)");
+        scan.Fail("storage model " + std::to_string(s.storage_model) + " does not exist (1 to 6)");
 }
 
-void ReadGaussPoints(BlockReader& r)
+void ReadUpwinding(CNumericalSettings& s, BlockScan& scan)
 {
-    if (r.ValueLine()) r.Values().Read(r.settings.gauss_points);
+    std::string data;
+    if (ValueLine(scan, data)) scan.Values(data).ReadAll(s.upwinding_parameter, s.upwinding_method);
 }
 
-void ReadMassLumping(BlockReader& r)
+void ReadSupg(CNumericalSettings& s, BlockScan& scan)
 {
-    if (r.ValueLine()) r.Values().Read(r.settings.mass_lumping);
-}
-
-void ReadUpwinding(BlockReader& r)
-{
-    if (r.ValueLine())
-        r.Values().ReadAll(r.settings.upwinding_parameter, r.settings.upwinding_method);
-}
-
-void ReadSupg(BlockReader& r)
-{
-    if (!r.ValueLine()) return;
-    CNumericalSettings& s = r.settings;
-    r.Values().ReadAll(s.supg_method, s.ele_supg_method_length, s.supg_diffusivity_option);
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    scan.Values(data).ReadAll(s.supg_method, s.ele_supg_method_length, s.supg_diffusivity_option);
     std::cout << "->SUPG method is selected." << std::endl;
 }
 
-void ReadGravityProfile(BlockReader& r)
-{
-    if (r.ValueLine()) r.Values().Read(r.settings.gravity_profile);
-}
-
 // Up to three factors; those not given keep 0.515, 0.51, 0.51.
-void ReadDynamicDamping(BlockReader& r)
+void ReadDynamicDamping(CNumericalSettings& s, BlockScan& scan)
 {
-    std::array<double, 3>& damping = r.settings.dynamic_damping.emplace();
-    damping = {0.515, 0.51, 0.51};
-    if (r.ValueLine()) r.Values().ReadAll(damping[0], damping[1], damping[2]);
+    std::array<double, 3>& damping = s.dynamic_damping.emplace();
+    damping = CNumericalSettings::kDefaultDynamicDamping;
+    std::string data;
+    if (ValueLine(scan, data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
 }
 
-void ReadCouplingIterations(BlockReader& r)
+void ReadCouplingIterations(CNumericalSettings& s, BlockScan& scan)
 {
-    if (!r.ValueLine()) return;
-    CNumericalSettings& s = r.settings;
-    r.Values().ReadAll(s.coupling_variable, s.coupling_max_iterations, s.coupling_tolerance);
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    scan.Values(data).ReadAll(s.coupling_variable, s.coupling_max_iterations, s.coupling_tolerance);
 }
 
-void ReadFemFct(BlockReader& r)
+void ReadFemFct(CNumericalSettings& s, BlockScan& scan)
 {
-    if (!r.ValueLine()) return;
-    CNumericalSettings& s = r.settings;
-    LineValues values = r.Values();
+    std::string data;
+    if (!ValueLine(scan, data)) return;
+    LineValues values = scan.Values(data);
     long prelimiter = s.fct_prelimiter;
     if (values.Read(s.fct_method) && values.Read(prelimiter))
     {
         if (prelimiter >= 0 && prelimiter <= 4294967295L)
             s.fct_prelimiter = static_cast<unsigned int>(prelimiter);
         else
-            r.file.Warn(std::string(r.keyword) + ": prelimiter " + std::to_string(prelimiter) +
-                        " is not a non-negative integer; the value keeps its default");
+            scan.Warn("prelimiter " + std::to_string(prelimiter) +
+                      " is not a non-negative integer; the value keeps its default");
         values.Read(s.fct_alpha);
     }
     std::cout << "->FEM_FCT method is selected." << std::endl;
 }
 
-struct SubkeywordReader
+// "$OVERALL_COUPLING", inside a block or outside: the iteration limit and
+// the tolerance of the run's coupling loop from the next line that carries
+// data; the first one in the file counts. The file is left where it was, so
+// that the value line is also read as a line of the file.
+void ReadOverallCoupling(KeywordFile& file)
 {
-    const char* keyword;
-    void (*read)(BlockReader&);
-};
+    if (overall_coupling.given) return;
+    overall_coupling.given = true;
+    const KeywordFile::Position after = file.Tell();
+    LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
+        .ReadAll(overall_coupling.max_iterations, overall_coupling.tolerance);
+    file.Seek(after);
+}
 
 // Tested in this order; the first keyword that the line holds is read.
-const SubkeywordReader subkeyword_readers[] = {
-    {"$PCS_TYPE", ReadPcsType},
-    {"$RENUMBER", ReadRenumber},
-    {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
-    {"$LINEAR_SOLVER", ReadLinearSolver},
-    {"$ELE_GAUSS_POINTS", ReadGaussPoints},
-    {"$ELE_MASS_LUMPING", ReadMassLumping},
-    {"$ELE_UPWINDING", ReadUpwinding},
-    {"$ELE_SUPG", ReadSupg},
-    {"$GRAVITY_PROFILE", ReadGravityProfile},
-    {"$DYNAMIC_DAMPING", ReadDynamicDamping},
-    {"$COUPLING_ITERATIONS", ReadCouplingIterations},
-    {"$FEM_FCT", ReadFemFct},
+const KeywordTable<CNumericalSettings> kNumericsTable{
+    {
+        {"$PCS_TYPE", ReadValue<&CNumericalSettings::pcs_type_name>},
+        {"$RENUMBER", ReadRenumber},
+        {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
+        {"$LINEAR_SOLVER", ReadLinearSolver},
+        {"$ELE_GAUSS_POINTS", ReadValue<&CNumericalSettings::gauss_points>},
+        {"$ELE_MASS_LUMPING", ReadValue<&CNumericalSettings::mass_lumping>},
+        {"$ELE_UPWINDING", ReadUpwinding},
+        {"$ELE_SUPG", ReadSupg},
+        {"$GRAVITY_PROFILE", ReadValue<&CNumericalSettings::gravity_profile>},
+        {"$DYNAMIC_DAMPING", ReadDynamicDamping},
+        {"$COUPLING_ITERATIONS", ReadCouplingIterations},
+        {"$FEM_FCT", ReadFemFct},
+        {"$OVERALL_COUPLING",
+         [](CNumericalSettings&, BlockScan& scan) { ReadOverallCoupling(scan.file); }},
+    },
+    BlockEnd::Mark,
 };
 }  // namespace
 
 KeywordFile::Position CNumericalSettings::Read(KeywordFile& file)
 {
-    BlockReader reader(file, *this);
-    return ScanSubkeywords(file,
-                           [&reader](const std::string& line)
-                           {
-                               for (const SubkeywordReader& entry : subkeyword_readers)
-                                   if (line.find(entry.keyword) != std::string::npos)
-                                   {
-                                       reader.keyword = entry.keyword;
-                                       entry.read(reader);
-                                       break;
-                                   }
-                           });
+    return ScanBlock(*this, file, kNumericsTable);
 }
 
 bool NUMRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".num");
+    overall_coupling = OverallCoupling();
+    KeywordFile file(base_path + ".num", "NUMRead");
     if (!file.IsOpen()) return false;
     std::cout << "NUMRead" << std::endl;
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#STOP") != std::string::npos) break;
-        if (line.find("#NUMERICS") == std::string::npos) continue;
-        auto settings = std::make_unique<CNumericalSettings>("default");
-        const KeywordFile::Position end = settings->Read(file);
-        numerics_list.push_back(std::move(settings));
-        file.Seek(end);
-    }
+    ReadBlocks(
+        file, {"#NUMERICS"},
+        [&file]
+        {
+            auto settings = std::make_unique<CNumericalSettings>("default");
+            const KeywordFile::Position end = settings->Read(file);
+            numerics_list.push_back(std::move(settings));
+            return end;
+        },
+        [&file](const std::string& line)
+        {
+            if (line.find("$OVERALL_COUPLING") != std::string::npos) ReadOverallCoupling(file);
+        });
     return true;
 }
 

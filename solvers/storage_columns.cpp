@@ -256,6 +256,26 @@ void M34ApplyMatTVek(const double* x, double* y)
     M34Product(x, y, 1);
 }
 
+void M34VisitRow(long i, RowEntryVisitor visit, void* context)
+{
+    M34Matrix& m = CurrentM34("M34VisitRow");
+    CheckEntryIndices(i, i, m.dimension, "M34VisitRow");
+    const int32_t c = static_cast<int32_t>(i);
+    visit(context, i, m.diagonal[c]);
+    // (i, r), r < i: entry (r, i) of column i, its lower value (model 3: the
+    // mirrored upper one).
+    const int32_t lower = m.asymmetric ? SLOT_LOWER : SLOT_UPPER;
+    for (int32_t e = 0; e < m.columns.count[c]; ++e)
+        visit(context, m.columns.Index(c)[e], m.columns.Value(c)[e * m.slots + lower]);
+    // (i, j), j > i: entry (i, j) of column j.
+    for (int32_t j = c + 1; j <= m.row_extent[c] && j < m.dimension; ++j)
+    {
+        const int32_t p = M34FindInColumn(m, c, j);
+        if (p >= 0)
+            visit(context, j, m.columns.Value(j)[p * m.slots + SLOT_UPPER]);
+    }
+}
+
 namespace
 {
 // The row index of the pattern as it is now, over the columns of the

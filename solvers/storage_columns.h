@@ -70,5 +70,8 @@ void M34Mul(long i, long j, double x);
 double M34Get(long i, long j);
 void M34ApplyMatVek(const double* x, double* y);
 void M34ApplyMatTVek(const double* x, double* y);
+// Row i: the diagonal, the lower positions (i, r) from column i and the
+// upper positions (i, c) from the columns up to the row's extent.
+void M34VisitRow(long i, RowEntryVisitor visit, void* context);
 // The model-3/4 part of MXRandbed with the chosen diagonal d.
 void M34EliminateDirichlet(long row, double value, double* b, double d);

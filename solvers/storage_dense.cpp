@@ -131,6 +131,15 @@ void M1MatTVek(const double* x, double* y)
     }
 }
 
+void M1VisitRow(long i, RowEntryVisitor visit, void* context)
+{
+    M1Matrix& m = CurrentM1("M1VisitRow");
+    CheckEntryIndices(i, i, m.dimension, "M1VisitRow");
+    const int32_t n = m.dimension;
+    for (int32_t j = 0; j < n; ++j)
+        visit(context, j, m.data[At(m, static_cast<int32_t>(i), j)]);
+}
+
 void M1EliminateDirichlet(long row, double value, double* b, double d)
 {
     M1Matrix& m = CurrentM1("MXRandbed");

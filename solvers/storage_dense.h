@@ -25,5 +25,6 @@ void M1Mul(long i, long j, double x);
 double M1Get(long i, long j);
 void M1MatVek(const double* x, double* y);
 void M1MatTVek(const double* x, double* y);
+void M1VisitRow(long i, RowEntryVisitor visit, void* context);
 // The model-1 part of MXRandbed with the chosen diagonal d.
 void M1EliminateDirichlet(long row, double value, double* b, double d);

@@ -39,7 +39,10 @@ struct CompressedRowExport
     std::vector<int32_t> columns;
 };
 
-// The fifteen operations on the current matrix.
+// Called for one stored position (row, column) of a row with its value.
+using RowEntryVisitor = void (*)(void* context, long column, double value);
+
+// The sixteen operations on the current matrix.
 struct MatrixOperations
 {
     StorageMatrix* (*CurrentMatrixCreate)(long dimension, int model, int unused);
@@ -60,6 +63,13 @@ struct MatrixOperations
     // (each pair skipped when one of the two is null).
     void (*CurrentMatrixExportCSR)(CompressedRowExport& csr, const double* in1, double* out1,
                                    const double* in2, double* out2);
+    // visit(context, j, A(i, j)) for every stored position (i, j) of row i,
+    // the diagonal included, in no particular order; a position that is not
+    // stored is 0. The visitor may change the values of the row's positions
+    // (set, multiply), but not add positions. Every row of the dense model
+    // holds all its positions; model 3 answers its lower positions with the
+    // mirrored upper values.
+    void (*CurrentMatrixVisitRow)(long i, RowEntryVisitor visit, void* context);
 };
 
 extern StorageMatrix* current_matrix;
@@ -192,4 +202,11 @@ inline void CurrentMatrixExportCSR(CompressedRowExport& csr, const double* in1, 
                                    const double* in2, double* out2)
 {
     MatrixOperationTable.CurrentMatrixExportCSR(csr, in1, out1, in2, out2);
+}
+// visit(j, a) for every stored position (i, j) of row i with its value a.
+template <typename Visit>
+inline void CurrentMatrixVisitRow(long i, Visit& visit)
+{
+    MatrixOperationTable.CurrentMatrixVisitRow(
+        i, [](void* context, long j, double a) { (*static_cast<Visit*>(context))(j, a); }, &visit);
 }

@@ -304,6 +304,16 @@ double M2Get(long i, long j)
     return RowGet(i, j, "M2Get");
 }
 
+void M2VisitRow(long i, RowEntryVisitor visit, void* context)
+{
+    M2Matrix& m = CurrentM2("M2VisitRow");
+    CheckEntryIndices(i, i, m.dimension, "M2VisitRow");
+    const int32_t row = static_cast<int32_t>(i);
+    const int32_t count = m.rows.count[row];
+    for (int32_t k = 0; k < count; ++k)
+        visit(context, m.rows.Index(row)[k], m.rows.Value(row)[k]);
+}
+
 // y[i] = sum over the entries (j, a) of row i of a x[j]
 void M2MatVek(const double* x, double* y)
 {

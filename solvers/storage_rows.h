@@ -135,6 +135,7 @@ void M2Mul(long i, long j, double x);
 double M2Get(long i, long j);
 void M2MatVek(const double* x, double* y);
 void M2MatTVek(const double* x, double* y);
+void M2VisitRow(long i, RowEntryVisitor visit, void* context);
 void M2ExportCSR(CompressedRowExport& csr, const double* in1, double* out1, const double* in2,
                  double* out2);
 // The model-2 and model-6 part of MXRandbed with the chosen diagonal d.

@@ -71,55 +71,62 @@ bool ReadPoint(const std::string& line, double& x, double& y)
 }
 }  // namespace
 
+namespace
+{
+// A curve being read: its points, and the number it gets once it has any.
+struct CurveBlock
+{
+    CurveEntry curve;
+    int number = 0;
+};
+
+// Every line of a curve block is a point "x y".
+void ReadCurvePoint(CurveBlock& block, BlockScan& scan)
+{
+    double x, y;
+    if (!ReadPoint(scan.line, x, y))
+    {
+        scan.file.Warn("#CURVE", "\"" + scan.line +
+                                     "\" does not begin with two numbers x and y; the line is skipped");
+        return;
+    }
+    CurveEntry& curve = block.curve;
+    if (curve.PointCount() > 0 && x < curve.X(curve.PointCount() - 1))
+        ExitWithError("Error in CURRead: x values of curve " + std::to_string(block.number) +
+                      " decrease");
+    curve.points.push_back(x);
+    curve.points.push_back(y);
+}
+
+// A curve block has no keywords, only point lines.
+const KeywordTable<CurveBlock> kCurveTable{
+    {}, BlockEnd::DataMark, KeywordText::Stripped, KeywordTests::FirstMatch, '\0', ReadCurvePoint};
+}  // namespace
+
 void CURRead(const std::string& base_path)
 {
     curve_table.assign(1, CurveEntry{{1.0, 1.0}});
     curve_count = 1;
 
-    KeywordFile file(base_path + ".nqd");
+    KeywordFile file(base_path + ".nqd", "CURRead");
     if (!file.IsOpen())
         return;
     std::cout << "CURRead" << std::endl;
-
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#STOP") != std::string::npos)
-            break;
-        if (line.find("#CURVE") != std::string::npos)
-            file.Seek(ReadCurveBlock(file));
-    }
+    ReadBlocks(file, {"#CURVE"}, [&file] { return ReadCurveBlock(file); });
 }
 
 KeywordFile::Position ReadCurveBlock(KeywordFile& file)
 {
-    const int number = curve_count;  // the number of this curve when it has points
-    CurveEntry curve;
-    KeywordFile::Position start;
-    for (;;)
+    CurveBlock block;
+    block.number = curve_count;  // the number of this curve when it has points
+    const KeywordFile::Position end = ScanBlock(block, file, kCurveTable);
+    if (block.curve.PointCount() > 0)
     {
-        start = file.Tell();
-        std::string line = ReadCommentedLine(file);
-        if (line.empty() || HasKeywordMark(line))
-            break;
-        double x, y;
-        if (!ReadPoint(line, x, y))
-        {
-            file.Warn("#CURVE: \"" + line + "\" does not begin with two numbers x and y; the line is skipped");
-            continue;
-        }
-        if (curve.PointCount() > 0 && x < curve.X(curve.PointCount() - 1))
-            ExitWithError("Error in CURRead: x values of curve " + std::to_string(number) + " decrease");
-        curve.points.push_back(x);
-        curve.points.push_back(y);
-    }
-    if (curve.PointCount() > 0)
-    {
-        curve.points.shrink_to_fit();
-        curve_table.push_back(std::move(curve));
+        block.curve.points.shrink_to_fit();
+        curve_table.push_back(std::move(block.curve));
         curve_count = static_cast<int>(curve_table.size());
     }
-    return start;
+    return end;
 }
 
 double CurveValue(int k, int method, double x, int& valid)

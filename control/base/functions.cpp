@@ -9,12 +9,6 @@ std::vector<std::unique_ptr<CFCTFunction>> fct_functions;
 
 namespace
 {
-[[noreturn]] void ReadError(const KeywordFile& file, const std::string& text)
-{
-    ExitWithError("Error in FCTRead: " + file.Path() + ":" + std::to_string(file.LineNumber()) +
-                  ": " + text);
-}
-
 std::string Named(const CFCTFunction& function)
 {
     return "function \"" + function.type_name + "\"";
@@ -30,7 +24,7 @@ std::string ValueLine(KeywordFile& file, const char* keyword)
     if (line.empty() || HasKeywordMark(line) || HasSubkeywordMark(line))
     {
         file.Seek(start);
-        file.Warn(std::string(keyword) + " has no value line; it is ignored");
+        file.Warn("", std::string(keyword) + " has no value line; it is ignored");
         return std::string();
     }
     return line;
@@ -43,61 +37,54 @@ std::string FirstWord(KeywordFile& file, const char* keyword)
     return word;
 }
 
-// Each keyword reader returns false when the block ends with it.
-bool ReadType(CFCTFunction& f, KeywordFile& file)
-{
-    f.type_name = FirstWord(file, "$TYPE");
-    return true;
-}
+void ReadType(CFCTFunction& f, BlockScan& scan) { f.type_name = FirstWord(scan.file, "$TYPE"); }
 
-bool ReadGeoType(CFCTFunction& f, KeywordFile& file)
+void ReadGeoType(CFCTFunction& f, BlockScan& scan)
 {
-    LineValues values(ValueLine(file, "$GEO_TYPE"));
+    LineValues values(ValueLine(scan.file, "$GEO_TYPE"));
     values.Read(f.geometry_type);
     if (f.geometry_type.find("POINT") != std::string::npos)
         values.Read(f.geometry_name);
-    return true;
 }
 
-bool ReadDisType(CFCTFunction& f, KeywordFile& file)
+void ReadDisType(CFCTFunction& f, BlockScan& scan)
 {
-    f.distribution_type = FirstWord(file, "$DIS_TYPE");
-    return true;
+    f.distribution_type = FirstWord(scan.file, "$DIS_TYPE");
 }
 
-bool ReadVariables(CFCTFunction& f, KeywordFile& file)
+void ReadVariables(CFCTFunction& f, BlockScan& scan)
 {
-    LineValues values(ValueLine(file, "$VARIABLES"));
+    LineValues values(ValueLine(scan.file, "$VARIABLES"));
     std::string word, previous;
     while (values.Read(word) && word != previous)  // a repeated word ends the list
     {
         f.variable_names.push_back(word);
         previous = word;
     }
-    return true;
 }
 
-bool ReadDimension(CFCTFunction& f, KeywordFile& file)
+void ReadDimension(CFCTFunction& f, BlockScan& scan)
 {
-    std::string line = ValueLine(file, "$DIMENSION");
+    std::string line = ValueLine(scan.file, "$DIMENSION");
     int nx = 0, ny = 0;
-    LineValues(line, &file, "$DIMENSION").ReadAll(nx, ny);
+    LineValues(line, &scan.file, "$DIMENSION").ReadAll(nx, ny);
     f.dimensions.push_back(nx);
     f.dimensions.push_back(ny);
-    return true;
 }
 
 // nx * ny lines "x y z", x running fastest: the x of the first row form the x
-// axis, every change of y adds to the y axis, every z is a table value.
-bool ReadMatrix(CFCTFunction& f, KeywordFile& file)
+// axis, every change of y adds to the y axis, every z is a table value. A
+// table of the wrong size ends the block at the "$MATRIX" line.
+void ReadMatrix(CFCTFunction& f, BlockScan& scan)
 {
+    KeywordFile& file = scan.file;
     if (f.dimensions.size() < 2)
-        ReadError(file, "$MATRIX of " + Named(f) + " comes before its $DIMENSION");
+        file.Fail("", "$MATRIX of " + Named(f) + " comes before its $DIMENSION");
     const long long nx = f.dimensions[0];
     const long long ny = f.dimensions[1];
     if (nx < 1 || ny < 1)
-        ReadError(file, "$DIMENSION of " + Named(f) + " must give two positive counts, not " +
-                            std::to_string(nx) + " " + std::to_string(ny));
+        file.Fail("", "$DIMENSION of " + Named(f) + " must give two positive counts, not " +
+                          std::to_string(nx) + " " + std::to_string(ny));
 
     std::vector<double> x_axis, y_axis, table;
     for (long long k = 0; k < nx * ny; ++k)
@@ -116,7 +103,7 @@ bool ReadMatrix(CFCTFunction& f, KeywordFile& file)
         if (values.ReadAll(x, y, z) < 3)
         {
             if (!values.Failed())
-                file.Warn("$MATRIX: a line needs x, y and z; the line is skipped");
+                file.Warn("$MATRIX", "a line needs x, y and z; the line is skipped");
             continue;
         }
         if (static_cast<long long>(table.size()) < nx)
@@ -137,31 +124,36 @@ bool ReadMatrix(CFCTFunction& f, KeywordFile& file)
     {
         std::cout << "FCT function: Error! The number of data does not correspond to the specified matrix size"
                   << std::endl;
-        file.Warn("$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
+        file.Warn("", "$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
                   std::to_string(y_axis.size()) + " y values and " + std::to_string(table.size()) +
                   " table values for $DIMENSION " + std::to_string(nx) + " " + std::to_string(ny));
-        return false;
+        scan.EndBlock(scan.line_start);
+        return;
     }
     f.holds_matrix = !data_before;
-    return true;
 }
 
-// Data lines up to a line that holds '$' (passed over) or '#' (ends the block).
-bool ReadData(CFCTFunction& f, KeywordFile& file)
+// Data lines up to a line that holds '$' (passed over) or '#' (which ends
+// the block at the "$DATA" line).
+void ReadData(CFCTFunction& f, BlockScan& scan)
 {
+    KeywordFile& file = scan.file;
     const std::size_t n = f.variable_names.size();
     bool warned = false;
     for (;;)
     {
         std::string line = ReadCommentedLine(file);
         if (line.empty() || HasKeywordMark(line))
-            return false;
+        {
+            scan.EndBlock(scan.line_start);
+            return;
+        }
         if (HasSubkeywordMark(line))
-            return true;
+            return;
         if (n == 0)
         {
             if (!warned)
-                file.Warn("$DATA of " + Named(f) + " comes without $VARIABLES; its lines are ignored");
+                file.Warn("", "$DATA of " + Named(f) + " comes without $VARIABLES; its lines are ignored");
             warned = true;
             continue;
         }
@@ -177,24 +169,28 @@ bool ReadData(CFCTFunction& f, KeywordFile& file)
             continue;
         }
         if (read < n && !values.Failed())
-            file.Warn("$DATA: the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
+            file.Warn("$DATA", "the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
                       " values named by $VARIABLES; the others are 0");
         for (std::size_t i = 0; i < read; ++i)
             f.data.push_back({offset, n});
     }
 }
 
-struct FunctionKeyword
-{
-    const char* name;
-    bool (*read)(CFCTFunction&, KeywordFile&);
-};
-
-// Tested in this order, each anywhere in the line.
-const FunctionKeyword function_keywords[] = {
-    {"$TYPE", ReadType},           {"$GEO_TYPE", ReadGeoType},     {"$DIS_TYPE", ReadDisType},
-    {"$VARIABLES", ReadVariables}, {"$DIMENSION", ReadDimension}, {"$MATRIX", ReadMatrix},
-    {"$DATA", ReadData},
+// Every raw line of a block is tested for each keyword in this order, each
+// anywhere in the line.
+const KeywordTable<CFCTFunction> kFunctionTable{
+    {
+        {"$TYPE", ReadType},
+        {"$GEO_TYPE", ReadGeoType},
+        {"$DIS_TYPE", ReadDisType},
+        {"$VARIABLES", ReadVariables},
+        {"$DIMENSION", ReadDimension},
+        {"$MATRIX", ReadMatrix},
+        {"$DATA", ReadData},
+    },
+    BlockEnd::Mark,
+    KeywordText::Raw,
+    KeywordTests::EveryMatch,
 };
 
 // y at x on the straight line through entries a and b.
@@ -243,16 +239,7 @@ void Bracket(const CFCTFunction& f, std::size_t first, std::size_t count, double
 
 KeywordFile::Position CFCTFunction::Read(KeywordFile& file)
 {
-    for (;;)
-    {
-        KeywordFile::Position start = file.Tell();
-        std::string raw;
-        if (!file.GetLine(raw) || HasKeywordMark(raw))
-            return start;
-        for (const FunctionKeyword& keyword : function_keywords)
-            if (raw.find(keyword.name) != std::string::npos && !keyword.read(*this, file))
-                return start;
-    }
+    return ScanBlock(*this, file, kFunctionTable);
 }
 
 double CFCTFunction::Value(double x, bool& valid, int interpolation) const
@@ -325,21 +312,19 @@ bool CFCTFunction::HoldsMatrix() const
 
 void FCTRead(const std::string& base_path)
 {
-    KeywordFile file(base_path + ".fct");
+    KeywordFile file(base_path + ".fct", "FCTRead");
     if (!file.IsOpen())
         return;
     std::cout << "FCTRead" << std::endl;
-
-    std::string line;
-    while (file.GetLine(line))
-    {
-        if (line.find("#FUNCTION") == std::string::npos)
-            continue;
-        auto function = std::make_unique<CFCTFunction>();
-        KeywordFile::Position resume = function->Read(file);
-        fct_functions.push_back(std::move(function));
-        file.Seek(resume);
-    }
+    // The file has no end mark: "#STOP" is a line like any other.
+    ReadBlocks(file, {"#FUNCTION", nullptr, nullptr},
+               [&file]
+               {
+                   auto function = std::make_unique<CFCTFunction>();
+                   const KeywordFile::Position resume = function->Read(file);
+                   fct_functions.push_back(std::move(function));
+                   return resume;
+               });
 }
 
 CFCTFunction* FCTFindByName(const std::string& name)

@@ -13,7 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
-KeywordFile::KeywordFile(const std::string& path) : path_(path), stream_(path, std::ios::binary)
+KeywordFile::KeywordFile(const std::string& path, std::string reader)
+    : path_(path), reader_(std::move(reader)), stream_(path, std::ios::binary)
 {
     is_open_ = stream_.is_open();
 }
@@ -93,7 +94,20 @@ void KeywordFile::Seek(const Position& position)
     partial_ = position.partial;
 }
 
-void KeywordFile::Warn(const std::string& text) const { WarnInput(path_, LineNumber(), text); }
+void KeywordFile::Fail(const std::string& keyword, const std::string& text) const
+{
+    FailAt(LineNumber(), keyword, text);
+}
+
+void KeywordFile::FailAt(long line, const std::string& keyword, const std::string& text) const
+{
+    ExitWithError(InputMessage("Error", reader_, path_, line, keyword, text));
+}
+
+void KeywordFile::Warn(const std::string& keyword, const std::string& text) const
+{
+    WarnInput(reader_, path_, LineNumber(), keyword, text);
+}
 
 std::string StripComment(const std::string& line)
 {
@@ -163,30 +177,6 @@ KeywordFile::Position ReadUntilSubkeyword(KeywordFile& file, std::string& line, 
     return start;
 }
 
-KeywordFile::Position ScanSubkeywords(KeywordFile& file,
-                                      const std::function<void(const std::string&)>& handle)
-{
-    KeywordFile::Position position;
-    for (;;)
-    {
-        std::string line;
-        bool block_end = false;
-        position = ReadUntilSubkeyword(file, line, block_end);
-        if (block_end)
-            break;
-        if (!HasSubkeywordMark(line))
-        {
-            // Only a '$' inside a comment or the end of the file stops the
-            // scan at a line without a sub-keyword.
-            if (file.AtEnd())
-                break;
-            continue;
-        }
-        handle(line);
-    }
-    return position;
-}
-
 bool HasSubkeywordMark(const std::string& line) { return line.find('$') != std::string::npos; }
 
 bool HasKeywordMark(const std::string& line) { return line.find('#') != std::string::npos; }
@@ -209,6 +199,27 @@ bool NextDataLine(KeywordFile& file, std::string& data)
         data = StripComment(raw);
         if (!data.empty())
             return true;
+    }
+}
+
+bool NextCommentFreeDataLine(KeywordFile& file, std::string& data)
+{
+    for (;;)
+    {
+        const KeywordFile::Position before = file.Tell();
+        std::string raw;
+        if (!file.GetLine(raw))
+            return false;
+        std::string text = StripComment(raw);
+        if (text.empty())
+            continue;
+        if (IsKeywordLine(text))
+        {
+            file.Seek(before);
+            return false;
+        }
+        data = std::move(text);
+        return true;
     }
 }
 
@@ -293,6 +304,7 @@ LineValues::LineValues(const std::string& line, const KeywordFile* file, std::st
 {
     if (file)
     {
+        reader_ = file->Reader();
         file_ = file->Path();
         line_number_ = file->LineNumber();
     }
@@ -316,11 +328,8 @@ bool LineValues::NextToken(std::string& token)
 void LineValues::Report(const std::string& token, const char* kind)
 {
     failed_ = true;
-    std::string text = "\"" + token + "\" is not " + kind;
-    if (!keyword_.empty())
-        text = keyword_ + ": " + text;
-    text += "; the value keeps its default";
-    WarnInput(file_.empty() ? std::string("(input)") : file_, line_number_, text);
+    WarnInput(reader_, file_.empty() ? std::string("(input)") : file_, line_number_, keyword_,
+              "\"" + token + "\" is not " + kind + "; the value keeps its default");
 }
 
 bool LineValues::Read(double& target)
@@ -382,4 +391,166 @@ std::string LineValues::Rest()
 {
     AtEnd();
     return pos_ < line_.size() ? line_.substr(pos_) : std::string();
+}
+
+bool MatchesKeyword(const std::string& text, const char* keyword, Match match, const char* unless)
+{
+    if (unless && text.find(unless) != std::string::npos)
+        return false;
+    switch (match)
+    {
+    case Match::Anywhere:
+        return text.find(keyword) != std::string::npos;
+    case Match::WholeLine:
+        return text == keyword;
+    case Match::LineStart:
+        return text.rfind(keyword, 0) == 0;
+    }
+    return false;
+}
+
+BlockScan::BlockScan(KeywordFile& f, BlockEnd end, KeywordText text, char trim)
+    : file(f), end_(end), text_(text), trim_(trim)
+{
+}
+
+bool BlockScan::NextLine()
+{
+    resume_ = file.Tell();
+    if (text_ == KeywordText::Words)
+        return NextWord();
+    std::string raw;
+    for (;;)
+    {
+        const KeywordFile::Position start = file.Tell();
+        if (end_ != BlockEnd::DataMark)
+            resume_ = start;
+        if (!file.GetLine(raw))
+        {
+            ended_ = true;
+            return false;
+        }
+        if ((end_ == BlockEnd::Mark || end_ == BlockEnd::MarkOrSlashes) &&
+            (HasKeywordMark(raw) ||
+             (end_ == BlockEnd::MarkOrSlashes && raw.find("//") != std::string::npos)))
+        {
+            ended_ = true;
+            return false;
+        }
+        std::string text = StripComment(raw);
+        if (text.empty() && text_ != KeywordText::Raw)  // a blank or comment line
+            continue;
+        if (end_ == BlockEnd::DataMark && HasKeywordMark(text))
+        {
+            ended_ = true;
+            return false;
+        }
+        if (text_ == KeywordText::BlankFree)
+            RemoveBlanks(text);
+        else if (text_ == KeywordText::Raw)
+            text = raw;
+        if (trim_ != '\0')
+            text = TrimCharacter(text, trim_);
+        line = std::move(text);
+        line_start = start;
+        return true;
+    }
+}
+
+bool BlockScan::NextWord()
+{
+    std::string word;
+    if (!file.NextWord(word) || (end_ != BlockEnd::ByRule && HasKeywordMark(word)))
+    {
+        ended_ = true;
+        return false;
+    }
+    line = std::move(word);
+    line_start = resume_;
+    return true;
+}
+
+void BlockScan::EndBlock(const KeywordFile::Position& resume)
+{
+    ended_ = true;
+    resume_ = resume;
+}
+
+void BlockScan::TestAgain(const std::string& text, std::size_t first,
+                          const KeywordFile::Position& start)
+{
+    again_ = true;
+    again_first_ = first;
+    line = text;
+    if (text_ == KeywordText::BlankFree)
+        RemoveBlanks(line);
+    line_start = start;
+}
+
+bool BlockScan::TakeAgain(std::size_t& first)
+{
+    if (!again_ || ended_)
+        return false;
+    again_ = false;
+    first = again_first_;
+    return true;
+}
+
+void BlockScan::PassOver() const
+{
+    const std::string text = StripComment(line);
+    const std::size_t mark = text.find('$');
+    if (mark == std::string::npos)
+        return;
+    const std::size_t end = text.find_first_of(" \t", mark);
+    file.Warn(text.substr(mark, end == std::string::npos ? std::string::npos : end - mark),
+              "matches no keyword of the block; the line and its values are passed over");
+}
+
+namespace
+{
+// The one file loop: every line (without its comment when stripped) goes to
+// each_line; a line that block_of gives a read function for is the start of
+// a block, which that function reads.
+using BlockReader = std::function<KeywordFile::Position()>;
+bool ScanFile(KeywordFile& file, const char* stop, bool stripped,
+              const std::function<void(const std::string&)>& each_line,
+              const std::function<const BlockReader*(const std::string&)>& block_of)
+{
+    std::string raw;
+    while (file.GetLine(raw))
+    {
+        const std::string line = stripped ? StripComment(raw) : raw;
+        if (stop && line.find(stop) != std::string::npos)
+            return true;
+        if (each_line)
+            each_line(line);
+        if (const BlockReader* read = block_of(line))
+            file.Seek((*read)());
+    }
+    return false;
+}
+}  // namespace
+
+bool ReadBlocks(KeywordFile& file, const FileLayout& layout,
+                const std::function<KeywordFile::Position()>& read_block,
+                const std::function<void(const std::string&)>& each_line)
+{
+    return ScanFile(file, layout.stop, layout.stripped, each_line,
+                    [&](const std::string& line) {
+                        return MatchesKeyword(line, layout.block, Match::Anywhere, layout.unless)
+                                   ? &read_block
+                                   : nullptr;
+                    });
+}
+
+bool ReadBlocks(KeywordFile& file, const std::vector<BlockKind>& kinds, const char* stop)
+{
+    return ScanFile(file, stop, false, nullptr,
+                    [&](const std::string& line) -> const BlockReader* {
+                        for (const BlockKind& kind : kinds)
+                            if (line.find(kind.block) != std::string::npos)
+                                return &kind.read;
+                        return nullptr;
+                    });
 }

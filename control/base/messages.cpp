@@ -85,9 +85,23 @@ void ExitNotBuilt(const std::string& operation, const std::string& what)
     ExitWithError("Error in " + operation + ": this build of pmx cannot " + what + " yet");
 }
 
-void WarnInput(const std::string& file, long line, const std::string& text)
+std::string InputMessage(const std::string& kind, const std::string& reader,
+                         const std::string& file, long line, const std::string& keyword,
+                         const std::string& text)
 {
-    std::cerr << "Warning: " << file << ":" << line << ": " << text << std::endl;
+    std::string message = kind;
+    if (!reader.empty())
+        message += " in " + reader;
+    message += ": " + file + ":" + std::to_string(line) + ": ";
+    if (!keyword.empty())
+        message += keyword + ": ";
+    return message + text;
+}
+
+void WarnInput(const std::string& reader, const std::string& file, long line,
+               const std::string& keyword, const std::string& text)
+{
+    std::cerr << InputMessage("Warning", reader, file, line, keyword, text) << std::endl;
 }
 
 std::string DoubleText(double value)

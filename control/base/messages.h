@@ -39,6 +39,12 @@ std::string DoubleText(double value);
 // callers that printed their message themselves).
 [[noreturn]] void ExitFatal();
 
-// A warning about model input on standard error, naming file and line:
-// "Warning: <file>:<line>: <text>".
-void WarnInput(const std::string& file, long line, const std::string& text);
+// A message about model input, naming the reader, the file, the line and the
+// keyword: "<kind> in <reader>: <file>:<line>: <keyword>: <text>" ("<kind>:"
+// without a reader; an empty keyword is left out).
+std::string InputMessage(const std::string& kind, const std::string& reader,
+                         const std::string& file, long line, const std::string& keyword,
+                         const std::string& text);
+// That message as a warning on standard error.
+void WarnInput(const std::string& reader, const std::string& file, long line,
+               const std::string& keyword, const std::string& text);

@@ -18,24 +18,11 @@
 
 namespace
 {
+using pmx_test::ExpectInOrder;
 using pmx_test::FlowModel;
 using pmx_test::NodeColumn;
 using pmx_test::RunPmxProgram;
 using pmx_test::TempDir;
-
-// Each text appears in the output after the one before it.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t at = 0;
-    for (const std::string& part : parts)
-    {
-        const std::size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos)
-            << "\"" << part << "\" not found after position " << at << " of:\n"
-            << text;
-        at = found + part.size();
-    }
-}
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -107,26 +94,77 @@ TEST(FlowSteps, SteadyLiquidFlowSolvesOnce)
     EXPECT_NE(r.output.find("|Acccepted step times |2  |Rejected step times |0\n"), std::string::npos);
 }
 
-// What the loop cannot do yet is refused when the model asks for it:
-// time-dependent LINEAR boundary values, the PI step-size control.
-TEST(FlowSteps, LaterServicesAreRefused)
+// One step of the time loop as the banners and the verdicts show it.
+struct LoopStep
 {
-    struct Case
+    double time;
+    double length;
+    bool accepted;
+};
+
+std::vector<LoopStep> LoopSteps(const std::string& output)
+{
+    std::vector<LoopStep> steps;
+    std::size_t at = 0;
+    while ((at = output.find("|  Time: ", at)) != std::string::npos)
     {
-        std::map<std::string, std::string> files;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {{{"m.tim", TimeSteps("2 0.5", "1", "$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 1e-4 1e-10 0.5\n")}},
-         {"Time step: 1|", "Error in CNQProcess::SaveSolutionForTimeControl: this build of pmx "
-                           "cannot run the PI step-size control (PI_AUTO_STEP_SIZE) of "
-                           "LIQUID_FLOW yet\n"}},
-    };
-    for (const Case& c : cases)
+        LoopStep step{};
+        step.time = std::stod(output.substr(at + 9));
+        const std::size_t size = output.find("|  Time step size: ", at);
+        step.length = std::stod(output.substr(size + 19));
+        const std::size_t accepted = output.find("This step is accepted.", size);
+        const std::size_t rejected = output.find("This step is rejected.", size);
+        step.accepted = accepted < rejected;
+        steps.push_back(step);
+        at = size;
+    }
+    return steps;
+}
+
+// Under the PI step-size control, kinds 1 and 2, the source model rejects
+// its first steps, then reaches the end time 3: each step is at least a
+// fifth and at most six times the one before unless the time left cuts it,
+// the step after an accepted retry is no longer than the retry, and the
+// last step ends on the end time. (The banners print six digits; the
+// bounds allow for that.)
+TEST(FlowSteps, PIStepSizeControlReachesTheEndTime)
+{
+    for (const char* kind : {"1", "2"})
     {
-        const ProgramResult r = FlowModel("liquid_line", c.files).RunProgram();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
-        ExpectInOrder(r.output, c.lines);
+        SCOPED_TRACE(std::string("kind ") + kind);
+        const std::string tim = "#TIME_STEPPING\n$PCS_TYPE\nGROUNDWATER_FLOW\n$TIME_START\n0\n"
+                                "$TIME_END\n3\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n" +
+                                std::string(kind) + " 1e-2 1e-4 0.5\n#STOP\n";
+        const ProgramResult r = FlowModel("groundwater_source", {{"m.tim", tim}}).RunProgram();
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const std::vector<LoopStep> steps = LoopSteps(r.output);
+        ASSERT_GE(steps.size(), 3u);
+        EXPECT_FALSE(steps.front().accepted);
+        EXPECT_TRUE(steps.back().accepted);
+        EXPECT_EQ(steps.back().time, 3.0);
+        const double slack = 1e-5;
+        double time = 0.0;
+        for (std::size_t k = 0; k + 1 < steps.size(); ++k)
+        {
+            if (steps[k].accepted)
+                time = steps[k].time;
+            const double ratio = steps[k + 1].length / steps[k].length;
+            const bool cut = std::abs(steps[k + 1].length - (3.0 - time)) < slack;
+            EXPECT_TRUE(cut || (ratio >= 0.2 * (1 - slack) && ratio <= 6.0 * (1 + slack)))
+                << k << ": " << steps[k].length << " then " << steps[k + 1].length;
+            if (k > 0 && !steps[k - 1].accepted && steps[k].accepted)
+            {
+                EXPECT_LE(steps[k + 1].length, steps[k].length * (1 + slack)) << k;
+            }
+        }
+        FlowModel("groundwater_source", {{"m.tim", tim}}).RunDriver([](CSimulationDriver& driver) {
+            EXPECT_EQ(driver.time_now, 3.0);
+            EXPECT_GT(driver.rejected_step_count, 0);
+            // The head at the middle approaches the steady 11.
+            const std::vector<double> head = NodeColumn(*process_list.at(0), "HEAD", 1);
+            EXPECT_NEAR(head[1], 11.0, 0.05);
+            EXPECT_LT(head[1], 11.0);
+        });
     }
 }
 

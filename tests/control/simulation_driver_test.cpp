@@ -13,6 +13,7 @@
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
 #include "materials/medium_properties.h"
+#include "solvers/numerics.h"
 #include "mesh/mesh_list.h"
 #include "mesh/mesh_test_support.h"
 #include "processes/process.h"
@@ -21,24 +22,11 @@
 
 namespace
 {
+using pmx_test::ExpectInOrder;
 using pmx_test::RunPmxProgram;
 using pmx_test::TempDir;
 
 const std::string kModel = std::string(PMX_TEST_DATA) + "/liquid_heat";
-
-// Each line appears in the text after the one before it.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const std::size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" not found after position " << at
-                                            << " of:\n"
-                                            << text;
-        at = found + line.size();
-    }
-}
 
 // The fixture model copied into a temporary folder, without the files named.
 void CopyModel(const TempDir& dir, const std::vector<std::string>& leave_out = {})
@@ -211,6 +199,8 @@ protected:
     {
         model_base_name.clear();
         DeleteAllProcesses();
+        DeleteAllNumerics();
+        overall_coupling = OverallCoupling();
     }
 
     CNQProcess& AddProcess(ProcessTypeId type)
@@ -246,6 +236,9 @@ TEST_F(DriverSetUp, TimeBoundsAndCoupling)
     AddTimeControl(5, 10, 3);
     AddTimeControl(2, 20, 7);
     dir_.Write("m.num", "#NUMERICS\n$OVERALL_COUPLING\n; limit and tolerance\n5 0.001\n#STOP\n");
+    testing::internal::CaptureStdout();
+    NUMRead(dir_ / "m");  // the numerics file gives the overall coupling
+    testing::internal::GetCapturedStdout();
     auto driver = Build();
     EXPECT_TRUE(driver->set_up_complete);
     EXPECT_EQ(driver->start_time, 2.0);
@@ -270,6 +263,9 @@ TEST_F(DriverSetUp, Defaults)
     AddTimeControl(0, 1, 0).adaptive_kind = 1;
     // "$OVERALL_COUPLING" after "#STOP" is never read.
     dir_.Write("m.num", "#STOP\n$OVERALL_COUPLING\n5 0.001\n");
+    testing::internal::CaptureStdout();
+    NUMRead(dir_ / "m");
+    testing::internal::GetCapturedStdout();
     auto driver = Build();
     EXPECT_EQ(driver->max_time_steps, 1000000);
     EXPECT_EQ(driver->max_coupling_iterations, 1);

@@ -144,6 +144,18 @@ TEST_F(TimeSteppingFile, PiKindBelowTenSetsNoRatiosAndNoLargestStep)
     EXPECT_EQ(c.step_length, 0.1);
 }
 
+// The step error is measured in units of m e_rel + e_abs: both 0 would
+// divide by 0.
+TEST_F(TimeSteppingFile, PiToleranceBothZeroIsRefused)
+{
+    PMX_EXPECT_FATAL(
+        TIMRead(WriteTim("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 0 0.0 0.1\n#STOP\n")),
+        "Error in TIMRead: " + Path() +
+            ":4: PI_AUTO_STEP_SIZE: the relative and the absolute tolerance are both 0\n");
+    ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 0 1e-6 0.1\n#STOP\n");
+    EXPECT_EQ(time_controls.at(0)->absolute_tolerance, 1e-6);
+}
+
 TEST_F(TimeSteppingFile, NewControlHasTheDefaults)
 {
     CTimeDiscretization c;
@@ -217,7 +229,7 @@ TEST_F(TimeSteppingFile, SectionsCommentsUnitsSplitsAndTheEndOfTheFile)
     EXPECT_EQ(mt.control_name, "STEP_SIZE_RESTRICTION");
     EXPECT_EQ(mt.min_step_ratio, 0.1);
     EXPECT_EQ(mt.max_step_ratio, 10.0);
-    EXPECT_EQ(warnings, "Warning: " + Path() +
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
                             ":20: $CRITICAL_TIME: \"later\" is not a time; the line is ignored\n");
 }
 
@@ -231,8 +243,8 @@ TEST_F(TimeSteppingFile, SubkeywordWithoutItsValueLeavesTheNextOneIntact)
     EXPECT_EQ(c.end_time, 7.0);
     EXPECT_EQ(c.start_time, 0.0);
     EXPECT_EQ(c.time_unit, "SECOND");
-    EXPECT_EQ(warnings, "Warning: " + Path() + ":6: $TIME_START: no value given; the default is kept\n" +
-                            "Warning: " + Path() + ":7: $TIME_UNIT: no value given; the default is kept\n");
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() + ":6: $TIME_START: no value given; the default is kept\n" +
+                            "Warning in TIMRead: " + Path() + ":7: $TIME_UNIT: no value given; the default is kept\n");
 }
 
 TEST_F(TimeSteppingFile, StepLinesThatCannotBeReadAreReportedAndListNothing)
@@ -242,7 +254,7 @@ TEST_F(TimeSteppingFile, StepLinesThatCannotBeReadAreReportedAndListNothing)
     ASSERT_EQ(time_controls.size(), 1u);
     EXPECT_EQ(time_controls[0]->step_lengths, std::vector<double>{2.0});
     EXPECT_EQ(time_controls[0]->end_time, 3.0);
-    std::string at = "Warning: " + Path() + ":";
+    std::string at = "Warning in TIMRead: " + Path() + ":";
     EXPECT_EQ(warnings,
               at + "3: $TIME_STEPS: \"x\" is not a step length; the line lists no steps\n" + at +
                   "4: $TIME_STEPS: \"many\" is not a step count; the line lists no steps\n" + at +
@@ -294,7 +306,7 @@ TEST_F(TimeSteppingFile, SelfAdaptiveBoundsOnTheirOwnOrTheNextLine)
     EXPECT_EQ(c.adaptive_iterations, (std::vector<int>{5, 10}));
     EXPECT_EQ(c.adaptive_multipliers, (std::vector<double>{1.2, 0.8}));
     EXPECT_EQ(c.end_time, 3.0);
-    std::string at = "Warning: " + Path() + ":";
+    std::string at = "Warning in TIMRead: " + Path() + ":";
     EXPECT_EQ(warnings, at + "6: SELF_ADAPTIVE: \"5 x\" is not an iteration threshold and a step "
                              "multiplier; the line is ignored\n" +
                             at + "11: SELF_ADAPTIVE: \"MOVE 1\" is not understood; the line is ignored\n");
@@ -325,32 +337,38 @@ TEST_F(TimeSteppingFile, UnknownControlNameIsReportedAndIgnored)
     EXPECT_EQ(time_controls[0]->control_name, "COURANT");
     EXPECT_EQ(time_controls[0]->courant_step, 1e-6);
     EXPECT_EQ(time_controls[0]->end_time, 2.0);
-    std::string at = "Warning: " + Path() + ":";
+    std::string at = "Warning in TIMRead: " + Path() + ":";
     EXPECT_EQ(warnings,
               at + "3: $TIME_CONTROL: \"PI_AUTOSTEP\" is no step-length control; the line is ignored\n" +
                   at + "5: $TIME_CONTROL: COURANT needs a line of parameters after its name; defaults "
                        "are kept\n");
 }
 
-TEST_F(TimeSteppingFile, ErrorControlAdaptiveSwitchesOnTheBlocksProcess)
+TEST_F(TimeSteppingFile, ErrorControlAdaptiveIsForTheBlocksProcess)
 {
     CNQProcess* groundwater = AddProcess(GROUNDWATER_FLOW);
     CNQProcess* richards = AddProcess(RICHARDS_FLOW);
     // Without $PCS_TYPE: the first groundwater flow process.
     ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n#STOP\n");
+    EXPECT_FALSE(groundwater->adaptive_error_control);  // reading touches no process
+    TIMSwitchOnErrorControl();
     EXPECT_TRUE(groundwater->adaptive_error_control);
     EXPECT_FALSE(richards->adaptive_error_control);
     EXPECT_EQ(time_controls[0]->control_name, "ERROR_CONTROL_ADAPTIVE");
 
     // $PCS_TYPE first: the process of that type.
     groundwater->adaptive_error_control = false;
+    TIMClear();
     ReadTim("#TIME_STEPPING\n$PCS_TYPE\nRICHARDS_FLOW\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n#STOP\n");
+    TIMSwitchOnErrorControl();
     EXPECT_FALSE(groundwater->adaptive_error_control);
     EXPECT_TRUE(richards->adaptive_error_control);
 
     // $PCS_TYPE after the control: the groundwater flow process again.
     richards->adaptive_error_control = false;
+    TIMClear();
     ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n$PCS_TYPE\nRICHARDS_FLOW\n#STOP\n");
+    TIMSwitchOnErrorControl();
     EXPECT_TRUE(groundwater->adaptive_error_control);
     EXPECT_FALSE(richards->adaptive_error_control);
 }
@@ -360,13 +378,21 @@ TEST_F(TimeSteppingFile, ErrorControlAdaptiveWithoutAProcessIsReportedAndIgnored
     AddProcess(GROUNDWATER_FLOW);
     std::string warnings = ReadTimWarnings(
         "#TIME_STEPPING\n$PCS_TYPE\nRICHARDS_FLOW\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n#STOP\n");
+    EXPECT_EQ(warnings, "");
+    testing::internal::CaptureStderr();
+    TIMSwitchOnErrorControl();
+    warnings = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(process_list[0]->adaptive_error_control);
-    EXPECT_EQ(warnings, "Warning: " + Path() +
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
                             ":5: $TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no RICHARDS_FLOW "
                             "process; the adaptive error control is not switched on\n");
     process_list.clear();
-    warnings = ReadTimWarnings("#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n");
-    EXPECT_EQ(warnings, "Warning: " + Path() +
+    TIMClear();
+    ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n");
+    testing::internal::CaptureStderr();
+    TIMSwitchOnErrorControl();
+    warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
                             ":3: $TIME_CONTROL: ERROR_CONTROL_ADAPTIVE: there is no GROUNDWATER_FLOW "
                             "process; the adaptive error control is not switched on\n");
 }

@@ -1,6 +1,7 @@
 // The Gauss-point velocity records: extrapolation to the nodes, the centre
 // velocity, the phase access and the transfer of outside node velocities.
 #include "assembly_test_support.h"
+#include "coupling/outside_simulators.h"
 #include "fem/gauss_quadrature.h"
 
 namespace
@@ -201,8 +202,8 @@ TEST_F(GaussPointVelocity, VelocitiesFromOutsideSimulators)
                      "The program is canceled because there is a phase used which is not "
                      "considered yet!");
     PMX_EXPECT_FATAL(fem.InterpolateGPVelocitiesEclipse("E", 0, "WATER"),
-                     "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: this build of "
-                     "pmx cannot take the WATER velocities of PS_GLOBAL from ECLIPSE");
+                     "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: PS_GLOBAL has no "
+                     "ECLIPSE coupling\n");
 
     // DuMux: from the flow process's velocity columns, only for its
     // simulator.
@@ -221,5 +222,102 @@ TEST_F(GaussPointVelocity, VelocitiesFromOutsideSimulators)
     PMX_EXPECT_FATAL(fem.InterpolateGPVelocitiesDumux(columns, &p, 2),
                      "The program is canceled because there is a phase used which is not "
                      "considered yet!");
+}
+// The face-flow velocities of an ECLIPSE stand-in: the same at every node
+// of an element, (phase + 1, 10 + phase, 9).
+class EclipseVelocities : public EclipseCoupling
+{
+public:
+    std::vector<long> elements;
+    void CalcNodeVelocitiesFromFaces(long element, double* vx, double* vy, double* vz,
+                                     int phase) override
+    {
+        elements.push_back(element);
+        for (int i = 0; i < 4; ++i)
+        {
+            vx[i] = phase + 1.0;
+            vy[i] = 10.0 + phase;
+            vz[i] = 9.0;
+        }
+    }
+};
+
+// After an ECLIPSE run each active element's Gauss points take the face-flow
+// velocities of the phase: "WATER" in the first matrix, "GAS" and "OIL" in
+// the second; an inactive element keeps its own. The banner and the time
+// make one line.
+TEST_F(GaussPointVelocity, VelocitiesFromEclipseFaceFlows)
+{
+    AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+            {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(PS_GLOBAL);
+    auto coupling = std::make_unique<EclipseVelocities>();
+    EclipseVelocities& eclipse = *coupling;
+    p.eclipse_coupling = std::move(coupling);
+    for (const auto& record : gp_velocity_store)
+    {
+        record->Fill(7.0);
+        record->second_phase_velocity.Fill(7.0);
+    }
+    p.mesh->element_list[1]->mark = false;
+    const auto transfer = [&](int phase, const char* name)
+    {
+        testing::internal::CaptureStdout();
+        p.CalGPVelocitiesfromECLIPSE(phase, name);
+        return testing::internal::GetCapturedStdout();
+    };
+    const std::string out = transfer(0, "WATER");
+    EXPECT_EQ(out.find("        CalGPVelocitiesfromECLIPSE()          Time: "), 0u) << out;
+    EXPECT_EQ(out.substr(out.size() - 10), " seconds.\n");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    transfer(1, "GAS");
+    EXPECT_EQ(eclipse.elements, (std::vector<long>{0, 0}));
+    const ElementGPVelocity& active = *gp_velocity_store[0];
+    const ElementGPVelocity& inactive = *gp_velocity_store[1];
+    for (int g = 0; g < active.Cols(); ++g)
+    {
+        EXPECT_DOUBLE_EQ(active.At(0, g), 1.0);
+        EXPECT_DOUBLE_EQ(active.At(1, g), 10.0);
+        EXPECT_DOUBLE_EQ(active.second_phase_velocity.At(0, g), 2.0);
+        EXPECT_DOUBLE_EQ(active.second_phase_velocity.At(1, g), 11.0);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_EQ(inactive.At(c, g), 7.0);
+            EXPECT_EQ(inactive.second_phase_velocity.At(c, g), 7.0);
+        }
+    }
+    transfer(2, "OIL");
+    EXPECT_DOUBLE_EQ(active.second_phase_velocity.At(0, 0), 3.0);
+    EXPECT_DOUBLE_EQ(active.At(0, 0), 1.0);
+
+    // Without active elements: only the banner and the time.
+    p.mesh->element_list[0]->mark = false;
+    const std::string idle = transfer(0, "WATER");
+    EXPECT_EQ(idle.find("        CalGPVelocitiesfromECLIPSE()          Time: "), 0u) << idle;
+    EXPECT_EQ(std::count(idle.begin(), idle.end(), '\n'), 1);
+    EXPECT_EQ(eclipse.elements.size(), 3u);
+}
+
+using GaussPointVelocityDeathTest = GaussPointVelocity;
+
+TEST_F(GaussPointVelocityDeathTest, EclipsePhases)
+{
+    AddMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {"0 quad 0 1 2 3"});
+    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(LIQUID_FLOW);
+    p.eclipse_coupling = std::make_unique<EclipseVelocities>();
+    PMX_EXPECT_FATAL(p.CalGPVelocitiesfromECLIPSE(0, "AIR"),
+                     "The program is canceled because there is a phase used which is not "
+                     "considered yet!\n");
+    PMX_EXPECT_FATAL(p.CalGPVelocitiesfromECLIPSE(1, "GAS"),
+                     "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: LIQUID_FLOW keeps "
+                     "no Gauss-point velocities of a second phase (GAS)\n");
+    // The real coupling has no face flows in this build.
+    p.eclipse_coupling = std::make_unique<EclipseCoupling>();
+    PMX_EXPECT_FATAL(p.CalGPVelocitiesfromECLIPSE(0, "WATER"),
+                     "Error in EclipseCoupling::CalcNodeVelocitiesFromFaces: this build of pmx "
+                     "cannot take the node velocities of element 0 from the ECLIPSE face flows "
+                     "yet\n");
 }
 }  // namespace

@@ -308,7 +308,7 @@ TEST(GliReader, UnreadablePointLinesAreReported)
     ReadResult r;
     ReadGli(r, dir, "#POINTS\n0 0 0 0\n\n; a comment\n1 1 zero 0\n2 2 0 0\n#STOP\n");
     EXPECT_EQ(r.geo.getPointVec(r.name)->size(), 2u);
-    EXPECT_EQ(r.output.err.find("Warning: " + r.name +
+    EXPECT_EQ(r.output.err.find("Warning in GEOLIB::readGLIFile: " + r.name +
                                 ":5: the line is no point \"id x y z\" and is skipped\n"),
               0u);
 }

@@ -132,7 +132,7 @@ TEST_F(GliStore, PointSectionRules)
     // A line that is no point ends the section, with a warning.
     o = Read("#POINTS\n0 0 0 0\n; a comment\n1 1 1 1\n2 1 abc 1\n#STOP\n");
     EXPECT_EQ(gli_points.size(), 1u);
-    EXPECT_EQ(o.err, "Warning: " + (dir_ / "m.gli") +
+    EXPECT_EQ(o.err, "Warning in GEOReadGliFile: " + (dir_ / "m.gli") +
                          ":3: the point section ends at a line that is no point \"id x y z\"\n");
 }
 

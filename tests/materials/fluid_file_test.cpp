@@ -258,9 +258,10 @@ TEST_F(FluidFile, MissingValueLineAndMalformedNumbersKeepDefaults)
     EXPECT_DOUBLE_EQ(f.viscosity, 0.001);
     EXPECT_DOUBLE_EQ(f.heat_conductivity, 0.5);
     const std::string file = dir_ / "m.mfp";
-    EXPECT_NE(err.find("Warning: " + file + ":2: $DENSITY: no value line"), std::string::npos)
+    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":2: $DENSITY: no value line"),
+              std::string::npos)
         << err;
-    EXPECT_NE(err.find("Warning: " + file + ":4: $VISCOSITY: \"abc\" is not a number"),
+    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":4: $VISCOSITY: \"abc\" is not a number"),
               std::string::npos)
         << err;
 
@@ -300,8 +301,7 @@ TEST_F(FluidFile, InputErrorsEndTheRun)
     for (const Case& c : cases)
     {
         dir_.Write("m.mfp", std::string("#FLUID_PROPERTIES\n") + c.block);
-        PMX_EXPECT_FATAL(MFPRead(dir_ / "m"),
-                         "Error in CFluidProperties::Read: " + file + c.message);
+        PMX_EXPECT_FATAL(MFPRead(dir_ / "m"), "Error in MFPRead: " + file + c.message);
     }
 }
 }  // namespace

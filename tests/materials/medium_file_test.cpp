@@ -377,7 +377,7 @@ TEST_F(MediumFile, ModelErrorsArePrintedAndReadingGoesOn)
         EXPECT_EQ(out, std::string("MMPRead ... ") + c.message + "\n") << c.block;
         // The warning names file, line and keyword.
         const std::string keyword = std::string(c.block).substr(0, std::string(c.block).find('\n'));
-        EXPECT_NE(err.find("Warning: " + (dir_ / "m.mmp") + ":3: " + keyword + ": "),
+        EXPECT_NE(err.find("Warning in MMPRead: " + (dir_ / "m.mmp") + ":3: " + keyword + ": "),
                   std::string::npos)
             << err;
         ASSERT_EQ(medium_properties.size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(MediumFile, InputErrorsEndTheRun)
     };
     const Case cases[] = {
         {"$PERMEABILITY_DISTRIBUTION\nnone.dat\n",
-         "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file: " + file +
+         "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file\nError in MMPRead: " + file +
              ":3: $PERMEABILITY_DISTRIBUTION: cannot open \"" + (dir_ / "none.dat") + "\""},
         {"$POROSITY_DISTRIBUTION\nnone.dat\n",
          "Fatal error in MMPRead: no POROSITY_DISTRIBUTION file"},

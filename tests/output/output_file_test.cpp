@@ -196,7 +196,8 @@ TEST_F(OutputFile, TimeRules)
         EXPECT_EQ(o.step_interval, c.interval) << c.lines;
         EXPECT_EQ(o.tim_type_name, c.tim_type) << c.lines;
         EXPECT_EQ(o.dat_type_name, "PVD") << c.lines;
-        EXPECT_EQ(errors, c.warning.empty() ? "" : "Warning: " + (dir / "m.out") + c.warning)
+        EXPECT_EQ(errors,
+                  c.warning.empty() ? "" : "Warning in OUTRead: " + (dir / "m.out") + c.warning)
             << c.lines;
     }
 }
@@ -254,7 +255,7 @@ TEST_F(OutputFile, ErrorsInTheBlock)
     Read("#OUTPUT\n $AMPLIFIER\n  large\n $GEO_TYPE\n  SURFACE TOP\n", &errors);
     EXPECT_EQ(Request(0).amplifier, 0.0);
     EXPECT_EQ(errors,
-              "Warning: " + (dir / "m.out") +
+              "Warning in OUTRead: " + (dir / "m.out") +
                   ":3: $AMPLIFIER: \"large\" is not a number; the value keeps its default\n");
     EXPECT_EQ(Request(0).GetGeomType(), GEO_SURFACE);
     EXPECT_EQ(Request(0).geo_name, "TOP");

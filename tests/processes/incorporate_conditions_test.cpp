@@ -300,12 +300,12 @@ TEST_F(IncorporateConditionsDeathTest, Failures)
                      "Error in CNQProcess::IncorporateBoundaryConditions: this build of pmx cannot "
                      "incorporate conditions into subdomain 0 (domain decomposition) yet");
     CSourceTerm velocities;
+    velocities.element_ids = {7};
     Source(p, 1, 1.0).distribution_type = SYSTEM_DEPENDENT;
     p.st_node_terms = {&velocities};
     PMX_EXPECT_FATAL(p.IncorporateSourceTerms(-1),
-                     "Error in CNQProcess::IncorporateSourceTerms: this build of pmx cannot "
-                     "recompute the SYSTEM_DEPENDENT source values of LIQUID_FLOW from the element "
-                     "velocities yet");
+                     "Error in CNQProcess::IncorporateSourceTerms: the SYSTEM_DEPENDENT source "
+                     "term names element 7, which the mesh of 2 elements does not have\n");
     p.type_code = 4;
     PMX_EXPECT_FATAL(p.IncorporateConditions(),
                      "CalculateElementMatrices: no CalculateElementMatrices specified\n");

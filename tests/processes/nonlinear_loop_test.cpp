@@ -8,7 +8,7 @@
 #include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
 #include "control/base/step_state.h"
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 #include "process_test_support.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
@@ -334,10 +334,12 @@ TEST_F(NonlinearLoop, NonFiniteStepUnderThePIControl)
     LineProcess& p = CreateLineProcess();
     p.time_control->adaptive_kind = 1;
     time_step_size = 2.0;
-    // f_max = 1 / min_step_ratio, 5 for a ratio of 0 or one above 1.
+    // f_max = 1 / min_step_ratio, 5 for a ratio of 0 or one above 1; one
+    // step each.
     const std::pair<double, double> cases[] = {{0.2, 0.4}, {0.0, 0.4}, {4.0, 0.4}, {0.5, 1.0}};
     for (const auto& [ratio, length] : cases)
     {
+        ++p.time_control->step_index;
         p.step_accepted = true;
         p.time_control->min_step_ratio = ratio;
         testing::internal::CaptureStdout();

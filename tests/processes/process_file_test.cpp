@@ -48,7 +48,7 @@ TEST_F(ProcessFile, ThreeBlocks)
     EXPECT_TRUE(deformation_present);
     EXPECT_TRUE(dynamic_deformation_present);
     EXPECT_FALSE(mass_transport_present);
-    EXPECT_EQ(deformation_coupling_mode, 1);
+    EXPECT_EQ(ProcessFileCouplingMode(), 1);
     for (const auto& process : process_list)
         EXPECT_NE(process->model_base_path.find("/m"), std::string::npos);
 }
@@ -155,7 +155,7 @@ TEST_F(ProcessFile, Keywords)
     const CNQProcess& p = *process_list[0];
     EXPECT_EQ(p.num_type_name, "FEM_FCT");
     EXPECT_EQ(p.cpl_type_name, "MONOLITHIC");
-    EXPECT_EQ(deformation_coupling_mode, 11);
+    EXPECT_EQ(ProcessFileCouplingMode(), 11);
     EXPECT_EQ(p.app_type, 3);
     EXPECT_EQ(p.primary_variable_keyword, "HEAD");
     EXPECT_TRUE(p.write_element_matrices);
@@ -251,7 +251,7 @@ TEST_F(ProcessFile, DeformationCopy)
     EXPECT_TRUE(d.write_bc_st_nodes);
     EXPECT_EQ(d.tim_type_name, "TRANSIENT");
     EXPECT_EQ(d.cpl_type_name, "PARTITIONED");
-    EXPECT_EQ(deformation_coupling_mode, 1);  // also after MONOLITHIC
+    EXPECT_EQ(ProcessFileCouplingMode(), 1);  // also after MONOLITHIC
     EXPECT_EQ(d.process_number, 1);
 }
 

@@ -43,6 +43,14 @@ inline CNodalBoundaryValue& AddDirichlet(CNQProcess& p, long node, double value)
     return *p.bc_nodes.back();
 }
 
+// The node value table that creation makes, all 0, for a process that is
+// only configured: both levels of each primary variable, then the secondary
+// values.
+inline void MakeNodeValueTable(CNQProcess& p)
+{
+    p.CreateValueTables();
+}
+
 class ProcessTest : public testing::Test
 {
 protected:

@@ -252,10 +252,10 @@ TEST_F(NumericsFile, DynamicDampingDefaults)
     EXPECT_EQ(*numerics_list[1]->dynamic_damping, (std::array<double, 3>{0.3, 0.51, 0.51}));
     EXPECT_EQ(*numerics_list[2]->dynamic_damping, (std::array<double, 3>{0.515, 0.51, 0.51}));
     EXPECT_EQ(numerics_list[2]->gauss_points, 2);
-    EXPECT_EQ(warnings, "Warning: " + Path() +
+    EXPECT_EQ(warnings, "Warning in NUMRead: " + Path() +
                             ":3: $DYNAMIC_DAMPING: \"none\" is not a number; the value "
                             "keeps its default\n"
-                            "Warning: " +
+                            "Warning in NUMRead: " +
                             Path() +
                             ":8: $DYNAMIC_DAMPING: no value given; the defaults are kept\n");
 }
@@ -305,10 +305,10 @@ TEST_F(NumericsFile, MalformedNumberKeepsTheDefault)
     EXPECT_EQ(n.fct_method, 2);
     EXPECT_EQ(n.fct_prelimiter, 0u);
     EXPECT_EQ(n.fct_alpha, 0.5);
-    EXPECT_EQ(warnings, "Warning: " + Path() +
+    EXPECT_EQ(warnings, "Warning in NUMRead: " + Path() +
                             ":3: $LINEAR_SOLVER: \"x\" is not an integer; the value "
                             "keeps its default\n"
-                            "Warning: " +
+                            "Warning in NUMRead: " +
                             Path() +
                             ":5: $FEM_FCT: prelimiter -1 is not a non-negative integer; "
                             "the value keeps its default\n");
@@ -340,5 +340,44 @@ TEST_F(NumericsFile, UnknownLinearSolverValuesEndTheRun)
         PMX_EXPECT_FATAL(NUMRead(Base()),
                          "Error in NUMRead: " + Path() + ":5: $LINEAR_SOLVER: " + c.text + "\n");
     }
+}
+}  // namespace
+
+namespace
+{
+// "$OVERALL_COUPLING" inside a block or outside any, the first one in the
+// file counting; its value line is read like any other line of the file.
+TEST_F(NumericsFile, OverallCoupling)
+{
+    struct Case
+    {
+        const char* text;
+        int iterations;
+        double tolerance;
+        int gauss_points;
+    };
+    const Case cases[] = {
+        {"#NUMERICS\n$OVERALL_COUPLING\n; limit and tolerance\n5 0.001\n$ELE_GAUSS_POINTS\n2\n", 5,
+         0.001, 2},
+        {"$OVERALL_COUPLING\n 4 0.01\n#NUMERICS\n$ELE_GAUSS_POINTS\n2\n$OVERALL_COUPLING\n7 0.1\n",
+         4, 0.01, 2},
+        {"#NUMERICS\n$ELE_GAUSS_POINTS\n2\n#STOP\n$OVERALL_COUPLING\n5 0.001\n", 1, 1e-4, 2},
+        {"#NUMERICS\n$OVERALL_COUPLING\n$ELE_GAUSS_POINTS\n2\n", 1, 1e-4, 2},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteAllNumerics();
+        testing::internal::CaptureStderr();
+        Read(c.text);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(overall_coupling.max_iterations, c.iterations) << c.text;
+        EXPECT_EQ(overall_coupling.tolerance, c.tolerance) << c.text;
+        ASSERT_EQ(numerics_list.size(), 1u);
+        EXPECT_EQ(numerics_list[0]->gauss_points, c.gauss_points) << c.text;
+    }
+    // A model without a numerics file runs with the defaults.
+    NUMRead(dir_ / "none");
+    EXPECT_EQ(overall_coupling.max_iterations, 1);
+    EXPECT_EQ(overall_coupling.tolerance, 1e-4);
 }
 }  // namespace

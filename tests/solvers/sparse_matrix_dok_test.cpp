@@ -28,8 +28,9 @@ TEST(SparseMatrixDOK, StoresOnlyAddressedEntriesInColumnOrder)
     m.SetAllStored(-1.0);
     EXPECT_EQ(m.RowEntries(0).size(), 0u);
     EXPECT_EQ(m.RowEntries(1).size(), 2u);
-    EXPECT_EQ(m.RowEntries(1).at(0), -1.0);
-    EXPECT_EQ(m.RowEntries(2).at(1), -1.0);
+    EXPECT_EQ(m.At(1, 0), -1.0);
+    EXPECT_EQ(m.At(2, 1), -1.0);
+    EXPECT_EQ(m.RowEntries(2).size(), 1u);
 }
 
 TEST(SparseMatrixDOK, RowOutsideTheMatrixEndsTheRun)

@@ -73,6 +73,19 @@ void ExpectSameProducts(const Table& a, int model, std::vector<double>& rows_pro
         EXPECT_EQ(yt, ReferenceProduct(a, x4, true));
     }
 }
+
+// One of the 4 x 4 systems in the model, current. Model 5 is built on a mesh
+// whose lines give the pattern: the edges of a square, or every pair of
+// nodes.
+void MakeSmallSystem(const Table& a, int model, bool symmetric)
+{
+    if (symmetric)
+        UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
+    else
+        UseCompleteMesh(4);
+    MakeMatrix(model, 4);
+    AddTable(a, model);
+}
 }  // namespace
 
 class StorageModels : public StorageTest
@@ -80,8 +93,7 @@ class StorageModels : public StorageTest
 };
 
 // The symmetric system in all six models, the non-symmetric one in the five
-// that keep both triangles. Model 5 is built on a mesh whose lines give the
-// pattern: the edges of a square, or every pair of nodes.
+// that keep both triangles.
 TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
 {
     for (const Table* a : {&symmetric4, &general4})
@@ -92,13 +104,7 @@ TEST_F(StorageModels, SmallSystemsReadAndMultiplyAlike)
         {
             if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
             SCOPED_TRACE(model);
-            if (symmetric)
-                UseLineMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                            {{0, 1}, {1, 2}, {2, 3}, {0, 3}});
-            else
-                UseCompleteMesh(4);
-            MakeMatrix(model, 4);
-            AddTable(*a, model);
+            MakeSmallSystem(*a, model, symmetric);
             EXPECT_EQ(ReadBack(4), *a);
             ExpectSameProducts(*a, model, rows_product);
             CurrentMatrixDestroy();
@@ -358,5 +364,55 @@ TEST_F(StorageModels, PrefetchOfRowsChangesNothing)
         CurrentMatrixPrefetchRows(rows, 5);
         EXPECT_EQ(ReadBack(4), before);
         CurrentMatrixDestroy();
+    }
+}
+
+// Visiting a row gives every stored position with its value: the row read
+// back from a visit equals the row of the table (positions not stored are
+// 0). Scaling every visited position through the bound multiply scales the
+// matrix once, model 3 included (its lower positions mirror the upper ones
+// and take no multiply of their own); so does setting them to 0.
+TEST_F(StorageModels, RowVisitsSeeEveryStoredPosition)
+{
+    for (const Table* a : {&symmetric4, &general4})
+    {
+        const bool symmetric = a == &symmetric4;
+        for (int model : all_models)
+        {
+            if (!symmetric && model == STORAGE_SYMMETRIC_COLUMNS) continue;
+            SCOPED_TRACE(std::to_string(model) + (symmetric ? " symmetric" : " general"));
+            MakeSmallSystem(*a, model, symmetric);
+            for (long i = 0; i < 4; ++i)
+            {
+                std::vector<double> row(4, 0.0);
+                std::vector<int> seen(4, 0);
+                auto take = [&](long j, double value)
+                {
+                    ASSERT_GE(j, 0);
+                    ASSERT_LT(j, 4);
+                    row[static_cast<std::size_t>(j)] += value;
+                    ++seen[static_cast<std::size_t>(j)];
+                };
+                CurrentMatrixVisitRow(i, take);
+                EXPECT_EQ(row, (*a)[static_cast<std::size_t>(i)]) << "row " << i;
+                EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 1) << "row " << i;
+            }
+            Table scaled = *a;
+            for (auto& r : scaled)
+                for (double& x : r) x *= 0.5;
+            for (long i = 0; i < 4; ++i)
+            {
+                auto halve = [i](long j, double) { CurrentMatrixMul(i, j, 0.5); };
+                CurrentMatrixVisitRow(i, halve);
+            }
+            EXPECT_EQ(ReadBack(4), scaled);
+            for (long i = 0; i < 4; ++i)
+            {
+                auto clear = [i](long j, double) { CurrentMatrixSet(i, j, 0.0); };
+                CurrentMatrixVisitRow(i, clear);
+            }
+            EXPECT_EQ(ReadBack(4), Table(4, std::vector<double>(4, 0.0)));
+            CurrentMatrixDestroy();
+        }
     }
 }

@@ -1,6 +1,6 @@
 // Moving meshes: marking the mobile nodes of an unconfined aquifer and
 // moving the free-surface columns to the computed head.
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mesh/moving_mesh.h"
+#include "processes/moving_mesh.h"
 
 #include <algorithm>
 #include <string>
@@ -29,12 +29,6 @@ int Flag(const CFEMesh& mesh, long position)
     return mesh.node_list[static_cast<std::size_t>(position)]->mobility_flag;
 }
 }  // namespace
-
-void CFEMesh::DefineMobileNodes()
-{
-    for (const auto& node : node_list)
-        node->mobility_flag = -1;
-}
 
 void MSHMarkUnconfinedMobileNodes(CNQProcess* process)
 {
