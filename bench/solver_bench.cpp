@@ -43,11 +43,10 @@ void Report(benchmark::State& state, double seconds, long iterations)
     state.counters["ms/iteration"] = 1e3 * seconds / static_cast<double>(iterations);
 }
 
-// One solve per benchmark iteration; the matrix (which the diagonal scaling
-// rewrites), b and x are reset outside the timing.
-void BM_Solve(benchmark::State& state, LinearSolverRoutine routine, int precond_code)
+// The Laplacian in a new matrix of the model, current, and the solver
+// settings of every solve here.
+StorageMatrix* AssembledSystem(int model, int precond_code)
 {
-    const int model = static_cast<int>(state.range(0));
     SetSparseCapacities(2);
     StorageMatrix* m = CreateZeroedMatrix(unknowns, model);
     laplacian_3d::Assemble();
@@ -55,6 +54,23 @@ void BM_Solve(benchmark::State& state, LinearSolverRoutine routine, int precond_
     solver_stop_criterion = static_cast<int>(StopCriterion::RELATIVE_B);
     solver_max_iterations = 10000;
     solver_precond_code = precond_code;  // 1: diagonal scaling
+    return m;
+}
+
+// An Eigen solver with the same settings, factorised for the matrix.
+template <class Solver>
+void PrepareEigen(Solver& solver, const Eigen::SparseMatrix<double, Eigen::RowMajor>& a)
+{
+    solver.setTolerance(tolerance);
+    solver.setMaxIterations(10000);
+    solver.compute(a);
+}
+
+// One solve per benchmark iteration; the matrix (which the diagonal scaling
+// rewrites), b and x are reset outside the timing.
+void BM_Solve(benchmark::State& state, LinearSolverRoutine routine, int precond_code)
+{
+    StorageMatrix* m = AssembledSystem(static_cast<int>(state.range(0)), precond_code);
     std::vector<double> b(unknowns), x(unknowns);
     double seconds = 0.0;
     long iterations = 0;
@@ -80,9 +96,7 @@ void BM_SolveEigen(benchmark::State& state)
 {
     const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
     Solver solver;
-    solver.setTolerance(tolerance);
-    solver.setMaxIterations(10000);
-    solver.compute(a);
+    PrepareEigen(solver, a);
     const Eigen::VectorXd b = Eigen::VectorXd::Ones(unknowns);
     Eigen::VectorXd x(unknowns);
     double seconds = 0.0;
@@ -115,19 +129,11 @@ namespace
 template <class Solver>
 void SolveVersusEigen(benchmark::State& state, LinearSolverRoutine routine, int precond_code)
 {
-    SetSparseCapacities(2);
-    StorageMatrix* m = CreateZeroedMatrix(unknowns, STORAGE_ROWS);
-    laplacian_3d::Assemble();
-    solver_tolerance = tolerance;
-    solver_stop_criterion = static_cast<int>(StopCriterion::RELATIVE_B);
-    solver_max_iterations = 10000;
-    solver_precond_code = precond_code;
+    StorageMatrix* m = AssembledSystem(STORAGE_ROWS, precond_code);
     std::vector<double> b(unknowns), x(unknowns);
     const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
     Solver solver;
-    solver.setTolerance(tolerance);
-    solver.setMaxIterations(10000);
-    solver.compute(a);
+    PrepareEigen(solver, a);
     const Eigen::VectorXd eigen_b = Eigen::VectorXd::Ones(unknowns);
     Eigen::VectorXd eigen_x(unknowns);
     std::vector<double> ours, theirs, ratios;
