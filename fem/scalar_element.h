@@ -484,6 +484,9 @@ private:
     int ExtrapolationSlot(int g);
     void NodeWeights();
     void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // local_point = the extrapolation point of corner i (of a line: its end
+    // seen from the two Gauss points).
+    void ExtrapolationPoint(int i, bool line);
     // Adds values[i] / elements at node i into the column of every corner
     // node, at most cap.
     void AddNodeShares(CNQProcess& p, int column, const double* values, double cap);

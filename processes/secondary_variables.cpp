@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "materials/medium_properties.h"
@@ -99,6 +100,7 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
 
 void CNQProcess::ComputeNodeVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     if (!mesh || !fem)
         ExitWithError("Error in CNQProcess::ComputeNodeVelocities: " + TypeName() +
                       " has no element object");
@@ -132,6 +134,7 @@ void CNQProcess::ComputeNodeVelocities()
 
 void CNQProcess::CalcELEVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     if (GetPcsType() == RANDOM_WALK)
         return;
     const int columns[3] = {FindElementValueIndex("VELOCITY1_X"), FindElementValueIndex("VELOCITY1_Y"),
