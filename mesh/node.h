@@ -124,9 +124,12 @@ public:
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;
 
-    // Filled only by the fluid momentum.
+    // Filled only by the fluid momentum and the outside-simulator coupling
+    // (the grid faces at the node and their distances from it).
     int plane_junction = 0;
     std::vector<long> plane_elements;
+    std::vector<long> connected_faces;
+    std::vector<double> face_distances;
 };
 static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group
