@@ -98,6 +98,10 @@ public:
     // current Gauss point of element_object: (1 - n) solid + n fluid on the
     // diagonal; kept in heat_conductivity_tensor.
     const std::array<double, 9>& HeatConductivityTensor(long element);
+    // The vapour heat transport of evaporation model 647 that replaces the
+    // conductivity (d x d entries), at the current Gauss point of the
+    // element object of a heat process coupled to a multiphase flow.
+    void VapourHeatTransportTensor(int d, double* tensor);
     // Heat conduction plus thermal dispersion at Gauss point g of the
     // element object's current element.
     std::array<double, 9> HeatDispersionTensor(int g);
