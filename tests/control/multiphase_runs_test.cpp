@@ -101,7 +101,6 @@ TEST(OverlandChannel, ReachesTheNormalDepth)
                 });
     }
 }
-}  // namespace
 
 // --- A horizontal two-phase pair ----------------------------------------------
 
@@ -318,3 +317,4 @@ TEST(RichardsTwoContinua, IdenticalContinuaFollowTheOneContinuumColumn)
                 });
     }
 }
+}  // namespace
