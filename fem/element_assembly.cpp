@@ -84,7 +84,7 @@ void CFiniteElementStd::AssemblePSGlobalThetaScheme()
 void CFiniteElementStd::AssembleCapillaryPressureTerms()
 {
     // Only for a $NUM_TYPE holding "DirectPc".
-    if (process->num_type_name.find("DirectPc") == std::string::npos) return;
+    if (!direct_capillary_pressure) return;
     AssembleCapillaryPressureRHS();
     DumpElementMatrices("RHS_Pc");
 }

@@ -305,7 +305,7 @@ void CFiniteElementStd::CalCoefLaplacePSGlobal(int mode, int block)
         {
             // -(k_r,g / mu_g) dp_c/dSw K f_t: the gas flux of the capillary
             // pressure by the saturation gradient
-            if (process->num_type_name.find("dPcdSwGradSnw") == std::string::npos) return;
+            if (!capillary_saturation_gradient) return;
             const double Sw = 1.0 - PSGlobalGasSaturation();
             const double dpc = m.capillary_pressure_parameter < 2.220446e-16
                                    ? 0.0

@@ -213,6 +213,10 @@ void CFiniteElementStd::BindPSGlobalColumns(CNQProcess& P)
     // The secondary PRESSURE2 and PRESSURE_CAP have one column each.
     pressure2_index_old = pressure2_index_new = Column(P, "PRESSURE2");
     capillary_pressure_index = Column(P, "PRESSURE_CAP");
+    // The options of $NUM_TYPE: the capillary pressure from its node values
+    // on the right-hand side, or by the saturation gradient in block 3.
+    direct_capillary_pressure = P.num_type_name.find("DirectPc") != std::string::npos;
+    capillary_saturation_gradient = P.num_type_name.find("dPcdSwGradSnw") != std::string::npos;
     // Full upwinding knows one method.
     const CNumericalSettings& N = *P.numerics;
     if (N.upwinding_parameter == 1.0 && N.upwinding_method != 1)
@@ -638,8 +642,8 @@ void CFiniteElementStd::SetMaterialProperties()
     fluid = fluid_properties.empty() ? nullptr : fluid_properties.front().get();
     if (two_fluid_kind_)
     {
-        fluid = MFPGetByFluidType("LIQUID");
-        gas_fluid = MFPGetByFluidType("GAS");
+        fluid = MFPGetByFluidType("LIQUID", fluid_positions_[0]);
+        gas_fluid = MFPGetByFluidType("GAS", fluid_positions_[1]);
         if (gas_fluid) gas_fluid->element = this;
     }
     if (fluid) fluid->element = this;

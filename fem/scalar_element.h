@@ -409,8 +409,11 @@ public:
     int rhs_row_offset = 0;
     std::array<int, 3> dm_velocity_indices{-1, -1, -1};
     int pressure1_index = -1;
-    // Column of PRESSURE_CAP of PS_GLOBAL (-1 until set).
+    // Column of PRESSURE_CAP of PS_GLOBAL (-1 until set), and its $NUM_TYPE
+    // options "DirectPc" and "dPcdSwGradSnw".
     int capillary_pressure_index = -1;
+    bool direct_capillary_pressure = false;
+    bool capillary_saturation_gradient = false;
     std::array<int, 3> velocity_indices{-1, -1, -1};
     // Material tensor, coordinate_dimension x coordinate_dimension, row-major.
     std::array<double, 9> mat{};
@@ -661,6 +664,8 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
+    // Where the LIQUID and the GAS fluid stood when last looked for.
+    std::array<std::size_t, 2> fluid_positions_{};
     // SUPG weights the element matrices ($ELE_SUPG; heat and mass transport
     // only).
     bool supg_ = false;

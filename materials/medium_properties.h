@@ -231,6 +231,8 @@ private:
     // The binding of the element object, which must be set.
     ElementBinding BoundElement(const char* function) const;
     bool tortuosity_warned_ = false;
+    // Where the LIQUID fluid stood when last looked for.
+    mutable std::size_t liquid_position_ = 0;
     // The value of porosity variable k by the evaluation mode; index is the
     // element, or the node in mode 1.
     double PorosityVariable(std::size_t k, MaterialEvaluationPoint* point, long index, double theta,
