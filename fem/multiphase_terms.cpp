@@ -54,17 +54,24 @@ void CFiniteElementStd::SetScaledPermeability(double c)
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] * f;
 }
 
+bool CFiniteElementStd::NewMultiPhasePoint()
+{
+    MultiPhasePoint& s = multiphase_point_;
+    if (s.generation == geometry_generation && s.point == local_point) return false;
+    s = MultiPhasePoint{};
+    s.generation = geometry_generation;
+    s.point = local_point;
+    return true;
+}
+
 const CFiniteElementStd::MultiPhasePoint& CFiniteElementStd::MultiPhaseAt(const char* who)
 {
     MultiPhasePoint& s = multiphase_point_;
-    if (s.generation == geometry_generation && s.point == local_point) return s;
+    if (!NewMultiPhasePoint()) return s;
     CMediumProperties& m = Medium(who);
     CFluidProperties& liquid = Fluid(who);
     CFluidProperties& gas = GasFluid(who);
     const double theta = process->numerics->time_theta;
-    s = MultiPhasePoint{};
-    s.generation = geometry_generation;
-    s.point = local_point;
     // p_c and p_g at the point; T of a coupled heat process in kelvin
     gp_pressure = InterpolateNodalValues(node_values_new.data());
     gp_pressure2 = InterpolateNodalValues(pressure2_values.data());
@@ -198,13 +205,10 @@ void CFiniteElementStd::CalCoefLaplaceMultiPhase(int mode, int block)
 const CFiniteElementStd::MultiPhasePoint& CFiniteElementStd::PSGlobalAt(const char* who)
 {
     MultiPhasePoint& s = multiphase_point_;
-    if (s.generation == geometry_generation && s.point == local_point) return s;
+    if (!NewMultiPhasePoint()) return s;
     CMediumProperties& m = Medium(who);
     CFluidProperties& liquid = Fluid(who);
     CFluidProperties& gas = GasFluid(who);
-    s = MultiPhasePoint{};
-    s.generation = geometry_generation;
-    s.point = local_point;
     gp_pressure = InterpolateNodalValues(node_values_new.data());
     s.S = 1.0 - InterpolateNodalValues(saturation2_values.data());
     s.n = m.Porosity(element_index, process->numerics->time_theta);
@@ -336,12 +340,7 @@ void CFiniteElementStd::AssembleBlockMass(double (CFiniteElementStd::*coefficien
     if (lumped)
     {
         // mass2(a + i n, a + j n) = C_(2i+j) V / n, C at the element centre
-        double V = 0.0;
-        if (axisymmetric)
-            for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
-                V += GaussPoint(gauss_point);
-        else
-            V = mesh_element->area * mesh_element->volume;
+        const double V = LumpedVolume();
         SetCenterPoint();
         EvaluateShapeFunctions(1);
         for (int k = 0; k < 4; ++k)

@@ -40,6 +40,43 @@ bool CFiniteElementStd::VapourDiffusion() const
     return medium && medium->diffusion_model == DIFFUSION_VAPOUR;
 }
 
+void CFiniteElementStd::AddStorageAndAdvection(double (CFiniteElementStd::*coefficient)(int),
+                                               const double* X, double shift, double* r,
+                                               const char* caller)
+{
+    // r_i += ∫ (C_0 / dt + C_1 v · ∇X) N_i dΩ
+    const int n = corner_node_count;
+    const int d = coordinate_dimension;
+    const ElementGPVelocity& V = VelocityRecord(element_index, caller);
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    {
+        const double w = GaussPoint(gauss_point);
+        const double c0 = (this->*coefficient)(0) / time_step_size;
+        const double c1 = (this->*coefficient)(1);
+        double v[3];
+        V.GetGPVelocity(gauss_point, v);
+        double vX = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            double vg = 0.0;
+            for (int k = 0; k < d; ++k) vg += v[k] * grad_linear[k * n + j];
+            vX += vg * (X[j] + shift);
+        }
+        for (int i = 0; i < n; ++i) r[i] += w * shape_linear[i] * (c0 + c1 * vX);
+    }
+}
+
+void CFiniteElementStd::SubtractFromRightHandSide(const double* r)
+{
+    const long o = SingleRowOffset();
+    double* element_rhs = rhs->Data();
+    for (int i = 0; i < corner_node_count; ++i)
+    {
+        global_rhs[o + equation_numbers[i]] -= r[i];
+        element_rhs[i + rhs_row_offset] -= r[i];
+    }
+}
+
 // --- PTC_FLOW ---------------------------------------------------------------
 
 void CFiniteElementStd::PTCState(const char* caller, double& p, double& T) const
@@ -53,6 +90,19 @@ void CFiniteElementStd::PTCState(const char* caller, double& p, double& T) const
                   process->TypeName() + " is not positive");
 }
 
+double CFiniteElementStd::PTCDensityLogDerivative(const CFluidProperties& f, int variable,
+                                                  double p, double T) const
+{
+    // rho = p M / (z R T): d(ln rho)/dp = 1/p - (dz/dp)/z,
+    // d(ln rho)/dT = -1/T - (dz/dT)/z, z = 1 for an ideal gas
+    double correction = 0.0;
+    if (f.density_model == DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE)
+        correction = (variable == 0 ? f.PengRobinsonPressureDerivative(p, T)
+                                    : f.PengRobinsonTemperatureDerivative(p, T)) /
+                     f.PengRobinsonCompressibility(p, T);
+    return (variable == 0 ? 1.0 / p : -1.0 / T) - correction;
+}
+
 double CFiniteElementStd::CalCoefMassPTC(int block)
 {
     CFluidProperties& f = Fluid("CalCoefMassPTC");
@@ -62,20 +112,13 @@ double CFiniteElementStd::CalCoefMassPTC(int block)
     // the old pressure and absolute temperature at the point
     double p, T;
     PTCState("CalCoefMassPTC", p, T);
-    const bool real_gas = f.density_model == DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE;
     const double beta = f.super_compressibility[0];
     switch (block)
     {
         case 0:
-            // n d(ln rho)/dp: n / p, less n (dz/dp) / z for the real gas
-            if (!real_gas) return n / p;
-            return n / p -
-                   n * f.PengRobinsonPressureDerivative(p, T) / f.PengRobinsonCompressibility(p, T);
         case 1:
-            // n d(ln rho)/dT: -n / T, less n (dz/dT) / z for the real gas
-            if (!real_gas) return -n / T;
-            return -n / T - n * f.PengRobinsonTemperatureDerivative(p, T) /
-                                f.PengRobinsonCompressibility(p, T);
+            // n d(ln rho)/dp, n d(ln rho)/dT
+            return n * PTCDensityLogDerivative(f, block, p, T);
         case 2:
             return beta != 0.0 ? T * beta * n : 0.0;
         case 3:
@@ -115,20 +158,13 @@ double CFiniteElementStd::CalCoefAdvectionPTC(int block)
     CFluidProperties& f = Fluid("CalCoefAdvectionPTC");
     double p, T;
     PTCState("CalCoefAdvectionPTC", p, T);
-    const bool real_gas = f.density_model == DENSITY_PENG_ROBINSON_SUPERCOMPRESSIBLE;
     const double beta = f.super_compressibility[0];
     switch (block)
     {
         case 0:
-            // d(ln rho)/dp, as the mass block
-            if (!real_gas) return 1.0 / p;
-            return 1.0 / p -
-                   f.PengRobinsonPressureDerivative(p, T) / f.PengRobinsonCompressibility(p, T);
         case 1:
-            // d(ln rho)/dT, as the mass block
-            if (!real_gas) return -1.0 / T;
-            return -1.0 / T -
-                   f.PengRobinsonTemperatureDerivative(p, T) / f.PengRobinsonCompressibility(p, T);
+            // d(ln rho)/dp, d(ln rho)/dT
+            return PTCDensityLogDerivative(f, block, p, T);
         case 2:
             return beta != 0.0 ? 1.0 - T * beta : 0.0;
         case 3:
@@ -368,45 +404,29 @@ void CFiniteElementStd::AssembleThermalAirFlowRHS()
     CFluidProperties& f = Fluid("AssembleThermalAirFlowRHS");
     const int n = corner_node_count;
     const int d = coordinate_dimension;
-    const bool gravity = coordinate_code % 10 == 2 || axisymmetric;
-    const ElementGPVelocity& V = VelocityRecord(element_index, "AssembleThermalAirFlowRHS");
-    std::array<double, 9> K{};
-    if (gravity) PermeabilityInMeshAxes(K, false);
     double r[kNodeBuffer] = {};
-    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    // the thermal expansion and its advection by the temperature in kelvin
+    AddStorageAndAdvection(&CFiniteElementStd::CalCoefThermalAirFlow, coupled_values_new.data(),
+                           273.15, r, "AssembleThermalAirFlowRHS");
+    // buoyancy along a vertical axis: rho g (K / mu) of the last direction
+    if (coordinate_code % 10 == 2 || axisymmetric)
     {
-        const double w = GaussPoint(gauss_point);
-        const double c0 = CalCoefThermalAirFlow(0) * w / time_step_size;
-        const double c1 = CalCoefThermalAirFlow(1);
-        double v[3];
-        V.GetGPVelocity(gauss_point, v);
-        // u . grad T with u = C_1 v
-        double uT = 0.0;
-        for (int j = 0; j < n; ++j)
+        std::array<double, 9> K;
+        PermeabilityInMeshAxes(K, false);
+        for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
         {
-            double ug = 0.0;
-            for (int k = 0; k < d; ++k) ug += c1 * v[k] * grad_linear[k * n + j];
-            uT += ug * (coupled_values_new[j] + 273.15);
+            const double w = GaussPoint(gauss_point);
+            const double p = InterpolateNodalValues(node_values_new.data());
+            const double T = InterpolateNodalValues(coupled_values_new.data()) + 273.15;
+            const double rho = FluidPropertyAt(f, &CFluidProperties::Density, p, T, element_index);
+            double values[3] = {p, T, static_cast<double>(element_index)};
+            const double mu = f.Viscosity(values);
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < d; ++k)
+                    r[i] -= grad_linear[k * n + i] * rho * w * gravity_constant * K[k * d + d - 1] / mu;
         }
-        for (int i = 0; i < n; ++i) r[i] += c0 * shape_linear[i] + w * shape_linear[i] * uT;
-        if (!gravity) continue;
-        // buoyancy: rho g (K / mu) of the last direction
-        const double p = InterpolateNodalValues(node_values_new.data());
-        const double T = InterpolateNodalValues(coupled_values_new.data()) + 273.15;
-        const double rho = FluidPropertyAt(f, &CFluidProperties::Density, p, T, element_index);
-        double values[3] = {p, T, static_cast<double>(element_index)};
-        const double mu = f.Viscosity(values);
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < d; ++k)
-                r[i] -= grad_linear[k * n + i] * rho * w * gravity_constant * K[k * d + d - 1] / mu;
     }
-    const long o = SingleRowOffset();
-    double* element_rhs = rhs->Data();
-    for (int i = 0; i < n; ++i)
-    {
-        global_rhs[o + equation_numbers[i]] -= r[i];
-        element_rhs[i + rhs_row_offset] -= r[i];
-    }
+    SubtractFromRightHandSide(r);
 }
 
 // --- Heat transport: pressure work and evaporation ----------------------------
@@ -434,33 +454,10 @@ void CFiniteElementStd::AssemblePressureWorkRHS()
     if (!(fluid && fluid->density_model == DENSITY_MIXTURE && VapourDiffusion() && coupled_process))
         return;
     RequireTimeStep(*process);
-    const int n = corner_node_count;
-    const int d = coordinate_dimension;
-    const ElementGPVelocity& V = VelocityRecord(element_index, "AssemblePressureWorkRHS");
     double r[kNodeBuffer] = {};
-    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
-    {
-        const double w = GaussPoint(gauss_point);
-        const double c0 = CalCoefPressureWork(0) * w / time_step_size;
-        const double c1 = CalCoefPressureWork(1);
-        double v[3];
-        V.GetGPVelocity(gauss_point, v);
-        double vp = 0.0;
-        for (int j = 0; j < n; ++j)
-        {
-            double vg = 0.0;
-            for (int k = 0; k < d; ++k) vg += v[k] * grad_linear[k * n + j];
-            vp += c1 * vg * coupled_values_new[j];
-        }
-        for (int i = 0; i < n; ++i) r[i] += c0 * shape_linear[i] + w * shape_linear[i] * vp;
-    }
-    const long o = SingleRowOffset();
-    double* element_rhs = rhs->Data();
-    for (int i = 0; i < n; ++i)
-    {
-        global_rhs[o + equation_numbers[i]] -= r[i];
-        element_rhs[i + rhs_row_offset] -= r[i];
-    }
+    AddStorageAndAdvection(&CFiniteElementStd::CalCoefPressureWork, coupled_values_new.data(), 0.0,
+                           r, "AssemblePressureWorkRHS");
+    SubtractFromRightHandSide(r);
 }
 
 double CFiniteElementStd::CalCoefEvaporation(int index)
@@ -533,12 +530,6 @@ void CFiniteElementStd::AssembleEvaporationRHS()
             for (int k = 0; k < d; ++k)
                 r[i] -= grad_linear[k * n + i] * gravity_constant * rho_w * w * mat[k * d + d - 1];
     }
-    const long o = SingleRowOffset();
-    double* element_rhs = rhs->Data();
-    for (int i = 0; i < n; ++i)
-    {
-        global_rhs[o + equation_numbers[i]] -= r[i];
-        element_rhs[i + rhs_row_offset] -= r[i];
-    }
+    SubtractFromRightHandSide(r);
 }
 }  // namespace FiniteElement

@@ -517,6 +517,17 @@ private:
     double StorageWithDeformation(CMediumProperties& m);
     // The medium diffuses vapour ($DIFFUSION 273).
     bool VapourDiffusion() const;
+    // r_i += ∫ (C_0 / dt + C_1 v · ∇(X + shift)) N_i dΩ with the coefficients
+    // C_0, C_1 of the term, v the first phase's Gauss-point velocity and X
+    // node values; r subtracted from the global and the element right-hand
+    // side of a single-unknown equation.
+    void AddStorageAndAdvection(double (CFiniteElementStd::*coefficient)(int), const double* X,
+                                double shift, double* r, const char* caller);
+    void SubtractFromRightHandSide(const double* r);
+    // The measure of the element for its lumped mass: the integral of the
+    // radius of an axisymmetric element, else its area factor times its
+    // volume.
+    double LumpedVolume();
 
     // The state of the multiphase kinds at the current point (shape
     // functions as last evaluated), computed once per point and element:
@@ -546,6 +557,9 @@ private:
         bool has_derivative = false;
         double D = 0.0;  // dS/dpc (kind 11), once asked for
     };
+    // Keys the point's state to the current point when it is another one
+    // (cleared; true), else leaves it (false).
+    bool NewMultiPhasePoint();
     const MultiPhasePoint& MultiPhaseAt(const char* caller);
     const MultiPhasePoint& PSGlobalAt(const char* caller);
     // mat = c K f_t with the medium's permeability in the mesh axes.
@@ -600,6 +614,10 @@ private:
     // The old pressure and absolute temperature of PTC_FLOW at the point;
     // either not positive ends the run.
     void PTCState(const char* caller, double& p, double& T) const;
+    // d(ln rho)/dp (variable 0) or d(ln rho)/dT (1) of the PTC gas at (p, T),
+    // with the Peng-Robinson compressibility of density model 15.
+    double PTCDensityLogDerivative(const CFluidProperties& f, int variable, double p,
+                                   double T) const;
 
     // Gauss-to-node extrapolation of the current element: the slot of Gauss
     // point g (its number, or on quadrilaterals and hexahedra the corner it

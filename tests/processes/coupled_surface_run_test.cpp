@@ -44,23 +44,13 @@ public:
     }
 };
 
-// The 2 m x 2 m square at z = 0: 3 x 3 nodes, eight triangles; the prisms
-// of one layer below it down to z = -1.
-const char* kGeometry =
-    "#POINTS\n0 0 0 0\n1 2 0 0\n2 2 2 0\n3 0 2 0\n"
-    "#POLYLINE\n$NAME\nOUTLINE\n$POINTS\n0\n1\n2\n3\n0\n"
-    "#SURFACE\n$NAME\nTOP\n$TYPE\n0\n$POLYLINES\nOUTLINE\n#STOP\n";
-// One third of the areas of a node's triangles.
-const double kPatchAreas[9] = {1.0 / 3, 1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0,
-                               1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0 / 3};
-
 class CoupledSurfaceRun : public process_test::ProcessTest
 {
 protected:
     void SetUp() override
     {
         ProcessTest::SetUp();
-        dir_.Write("m.gli", kGeometry);
+        dir_.Write("m.gli", process_test::kSquareGeometry);
         dir_.Write("m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n"
                             "$VISCOSITY\n1 1e-3\n#STOP\n");
         // The surface's friction (group 0), the soil's van Genuchten medium
@@ -169,7 +159,7 @@ TEST_F(CoupledSurfaceRun, EveryAssemblyExchangesAtTheSurfaceNodes)
     {
         for (long k = 0; k < 9; ++k)
         {
-            const double leak = -0.02314 * depth(k) / kPatchAreas[k];
+            const double leak = -0.02314 * depth(k) / process_test::kGridPatchAreas[k];
             EXPECT_NEAR(p.equation_system->b[k] - uncoupled[k], leak, 1e-12 + 1e-9 * std::fabs(leak))
                 << "surface node " << k << " assembly " << p.assemblies;
         }
