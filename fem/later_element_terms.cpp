@@ -1,7 +1,7 @@
 // Element terms of the scalar element object whose material models this
-// build does not have yet: the couplings to a deformation process. Each
-// applies only with a deformation process and ends the run then with a
-// message naming what is missing.
+// build does not have yet: the strain coupling coefficients of the
+// multiphase equations. Each ends the run with a message naming what is
+// missing.
 #include <string>
 
 #include "control/base/messages.h"
@@ -18,15 +18,9 @@ namespace
 }
 }  // namespace
 
-void CFiniteElementStd::AssembleStrainCoupling()
+double CFiniteElementStd::CalCoefStrainCouplingMultiPhase(int)
 {
-    if (!deformation_process) return;
-    Later("AssembleStrainCoupling", process, "assemble the coupling to the deformation");
-}
-
-void CFiniteElementStd::AssembleMultiPhaseStrainCoupling()
-{
-    if (!deformation_process) return;
-    Later("AssembleMultiPhaseStrainCoupling", process, "assemble the coupling to the deformation");
+    Later("CalCoefStrainCouplingMultiPhase", process,
+          "compute the strain coupling coefficients of the phases");
 }
 }  // namespace FiniteElement
