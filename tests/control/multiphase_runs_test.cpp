@@ -106,9 +106,9 @@ TEST(OverlandChannel, ReachesTheNormalDepth)
 
 // Water (1000 kg/m3, 1e-3 Pa s) and oil (800 kg/m3, 5e-3 Pa s) in a
 // horizontal line of 10 m, k = 1e-12 m2, no storage and no capillary
-// pressure (model 1),
-// k_r,w = S_w and k_r,o = 1 - S_w; the pressure 2e5 and 1e5 Pa and the oil
-// saturation 0.3 held at both ends, the oil saturation 0.3 at the start.
+// pressure (model 1), k_r,w = S_w and k_r,o = 1 - S_w; the pressure 2e5 and
+// 1e5 Pa and the oil saturation 0.3 held at both ends, the oil saturation
+// 0.3 at the start.
 std::map<std::string, std::string> TwoPhasePair()
 {
     std::string bc;

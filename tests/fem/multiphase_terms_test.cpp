@@ -186,7 +186,6 @@ TEST_F(MultiPhaseTerms, PSGlobalCoefficients)
         Uniform(p, "SATURATION2", S2);
         CFiniteElementStd& fem = AtCentre(p);
         CMediumProperties& m = *medium_properties.front();
-        CFluidProperties& gas = *fluid_properties[1];
         const double pc = m.CapillaryPressureFunction(0, nullptr, 1.0, 0, Sw);
         // the ideal gas at the reference state (101325 Pa, 293 K) and its
         // derivative M / (R T) at the reference temperature
@@ -212,7 +211,6 @@ TEST_F(MultiPhaseTerms, PSGlobalCoefficients)
         fem.CalCoefLaplacePSGlobal(1, 4);
         ExpectNear(Tensor(fem), krg / kMuG * kK, 1e-14, "block 4");
         EXPECT_GT(pc, 0.0);
-        (void)gas;
     }
 }
 
