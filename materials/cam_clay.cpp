@@ -317,11 +317,131 @@ double CSolidProperties::SwellingStrainCoefficient(double p)
            (3.0 * (1.0 + plasticity_data->At(4)));
 }
 
-void CSolidProperties::CamClayStressIntegrationSwelling(int, ElementStressRecord&, double*,
-                                                        Math_Group::Matrix&, int)
+void CSolidProperties::CamClayStressIntegrationSwelling(int g, ElementStressRecord& record,
+                                                        double* strain,
+                                                        Math_Group::Matrix& tangent, int update)
 {
-    ExitNotBuilt("CSolidProperties::CamClayStressIntegrationSwelling",
-                 "integrate the stresses of the Cam-clay plasticity with swelling (swelling "
-                 "pressure type 3) of the " +
-                     BlockName());
+    RequireCamClayData(*this, record, "CamClayStressIntegrationSwelling");
+    if (!youngs_modulus_data || youngs_modulus_data->Rows() < 9)
+        ExitWithError("Error in CSolidProperties::CamClayStressIntegrationSwelling: " +
+                      BlockName() + ": swelling pressure type 3 needs 6 swelling parameters");
+    const Math_Group::Matrix& stored = *record.current_stress;
+    const int n = stored.Rows();
+    const int dim = n > 4 ? 3 : 2;
+    const double M2 = plasticity_data->At(0) * plasticity_data->At(0);
+    const double tol_y = stress_tolerance_1, tol_s = stress_tolerance_2;
+    const Math_Group::Matrix& swelling = *youngs_modulus_data;
+    const double x = swelling.At(7), y = swelling.At(8);
+
+    // 1. The point's state; pseudo-time T over the increment.
+    double eps_p = record.plastic_strain->At(g);
+    double p_c = record.camclay_history_1->At(g);
+    const double e = record.camclay_history_2->At(g);
+    const double v = 1.0 + e;
+    const double deps_v = -(strain[0] + strain[1] + strain[2]);
+    double sigma[6], stage_stress[6], ds1[6], ds2[6];
+    for (int i = 0; i < n; ++i) sigma[i] = stored.At(i, g);
+    double T = 0.0, dT = 0.5;
+    CamClayModuli m;
+    bool returned = false, last_returned = false;
+    CamClayReturn last_return;
+    double last_trial_s[6] = {0, 0, 0, 0, 0, 0};
+    double last_trial_q = 0.0;
+    CamClayModuli last_return_moduli;
+
+    // 2. One stage: the moduli of the stage's mean stress, the swelling
+    // strain on the normal increments, ds = dT D deps.
+    auto stage = [&](const double* at, double* ds, double size)
+    {
+        const double p = SplitStress(at, n).p;
+        const double P = SwellingStrainCoefficient(p) * y / (x + 100000.0);
+        m = SetCamClayModuli(*this, p, v, swelling.At(6), true);
+        IsotropicElasticityMatrix(dim, tangent);
+        double de[6];
+        for (int i = 0; i < n; ++i) de[i] = strain[i] + (i < 3 ? P : 0.0);
+        for (int i = 0; i < n; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j) sum += tangent.At(i, j) * de[j];
+            ds[i] = size * sum;
+        }
+    };
+    constexpr int kAttempts = 100;
+    for (int attempt = 1; attempt <= kAttempts + 1 && std::fabs(T - 1.0) >= kEpsilon; ++attempt)
+    {
+        // The last pass after the attempts takes the rest without the error
+        // test.
+        const bool last = attempt > kAttempts;
+        if (last)
+        {
+            dT = 1.0 - T;
+            WarnLocalIterationLimit(kModel, current_element_index, g, kAttempts);
+        }
+        stage(sigma, ds1, dT);
+        for (int i = 0; i < n; ++i) stage_stress[i] = sigma[i] + ds1[i];
+        stage(stage_stress, ds2, dT);
+        // 3. The tentative stress, its error and the size factor.
+        double tentative[6], difference[6];
+        for (int i = 0; i < n; ++i)
+        {
+            tentative[i] = sigma[i] + 0.5 * (ds1[i] + ds2[i]);
+            difference[i] = ds1[i] - ds2[i];
+        }
+        RemoveMeanStress(difference);
+        double deviator[6];
+        for (int i = 0; i < n; ++i) deviator[i] = tentative[i];
+        RemoveMeanStress(deviator);
+        const double norm2 = TensorDoubleContraction(deviator, deviator, dim);
+        const double error =
+            norm2 <= kEpsilon ? 0.0
+                              : 0.5 * TensorDoubleContraction(difference, difference, dim) / norm2;
+        double f = error <= kEpsilon ? 1.0 : 0.95 * std::sqrt(tol_s / error);
+        f = std::min(1.2, std::max(0.2, f));
+        // 4. A rejected sub-step shrinks; an accepted one advances T.
+        if (!(error < tol_s) && !last)
+        {
+            dT = std::min(f * dT, 1.0 - T);
+            continue;
+        }
+        T += dT;
+        dT = std::min(f * dT, 1.0 - T);
+        for (int i = 0; i < n; ++i) sigma[i] = tentative[i];
+        // 5. The yield check; a return mapping's stress and p_c carry on.
+        const MeanAndDeviator state = SplitStress(sigma, n);
+        const double F = state.p < 0.0 ? -1.0 : CamClayYield(*this, state.p, state.q, p_c, M2);
+        last_returned = false;
+        if (F > tol_y && deformation_stage_code == 0)
+        {
+            last_return = CamClayReturnMapping(state.p, state.q, F, p_c, M2, m, tol_s,
+                                               current_element_index, g);
+            eps_p += 3.0 * std::fabs(last_return.dl) * last_return.q / M2;
+            ReturnedStress(state.s, last_return, M2, m.G, n, sigma);
+            p_c = last_return.p_c;
+            for (int i = 0; i < n; ++i) last_trial_s[i] = state.s[i];
+            last_trial_q = state.q;
+            last_return_moduli = m;
+            returned = last_returned = true;
+        }
+    }
+    RequireFiniteValues(sigma, n, kModel, current_element_index, g, "integrated stress");
+
+    // 7. The tangent: the consistent one of a last sub-step that returned,
+    // else the elasticity matrix of the last moduli.
+    if (update < 1)
+    {
+        if (last_returned)
+            CamClayConsistentTangent(tangent, last_trial_s, last_trial_q, last_return, M2,
+                                     last_return_moduli, n);
+        else
+            IsotropicElasticityMatrix(dim, tangent);
+    }
+    for (int i = 0; i < n; ++i) strain[i] = sigma[i];
+
+    // 8. The converged state.
+    if (update >= 1)
+    {
+        const MeanAndDeviator end = SplitStress(sigma, n);
+        StoreCamClayState(*this, record, g, eps_p, e, v, deps_v, returned, p_c, end.p, end.q,
+                          M2);
+    }
 }

@@ -508,6 +508,77 @@ TEST_F(CamClay, ElasticStates)
     deformation_coupling_mode = 0;
 }
 
+// The swelling variant (swelling pressure type 3): the swelling index and
+// strain coefficient, the bulk modulus floor, the sub-steps of an elastic
+// isotropic compression, and a plastic increment ending on the surface.
+class CamClaySwelling : public CamClay
+{
+protected:
+    // Swelling parameters kappa0, a, A, c, b, p_r; x and y at the point.
+    void Swelling(double kappa0, double a, double A, double c, double b, double p_r, double x,
+                  double y)
+    {
+        CSolidProperties& s = S();
+        s.swelling_pressure_type = 3;
+        s.youngs_modulus_data = std::make_unique<Math_Group::Matrix>(9, 1);
+        const double values[9] = {kappa0, a, A, c, b, p_r, 0.0, x, y};
+        for (int i = 0; i < 9; ++i) s.youngs_modulus_data->At(i) = values[i];
+    }
+};
+
+TEST_F(CamClaySwelling, CoefficientsAndModuli)
+{
+    ElementStressRecord& r = At(CamClaySolid(1.0), 2, {-100.0, -100.0, -100.0, 0.0}, kPc);
+    CSolidProperties& s = S();
+    Swelling(0.05, 2.0, 1e-3, 0.5, 0.1, 1e6, 0.2, 0.0);
+    // p >= p_r exp(-1/c): no swelling strain.
+    EXPECT_EQ(s.SwellingStrainCoefficient(1e6 * std::exp(-2.0)), 0.0);
+    EXPECT_EQ(s.SwellingStrainCoefficient(2e6), 0.0);
+    const double p = 1e4;
+    EXPECT_NEAR(s.SwellingStrainCoefficient(p),
+                1e-3 * (1.0 + 0.5 * std::log(p / 1e6)) * std::exp(0.1 * 0.2) / (3.0 * 2.0), 1e-15);
+    EXPECT_NEAR(s.youngs_modulus_data->At(6), 0.05 * 1.4, 1e-15);
+    s.UpdateSwellingIndex(-1.0);
+    EXPECT_NEAR(s.youngs_modulus_data->At(6), 0.05 * 0.001, 1e-18);
+    // A small mean stress: the bulk modulus floor 1e7.
+    Math_Group::Matrix tangent(4, 4);
+    double e[4] = {-1e-6, 0.0, 0.0, 0.0};
+    s.CamClayStressIntegrationSwelling(0, r, e, tangent, 0);
+    EXPECT_DOUBLE_EQ(s.bulk_modulus, 1e7);
+}
+
+TEST_F(CamClaySwelling, ElasticCompressionAndPlasticIncrement)
+{
+    // No swelling strain (p_r small), kappa(x) = kappa: dp = v p / kappa
+    // deps_v with the stored void ratio.
+    const double p0 = 5e5, dv = 2e-2;
+    ElementStressRecord& r = At(CamClaySolid(1.0), 3, {-p0, -p0, -p0, 0, 0, 0}, 1e8);
+    CSolidProperties& s = S();
+    Swelling(kKappa, 0.0, 1e-3, 0.5, 0.0, 1.0, 0.0, 0.0);
+    Math_Group::Matrix tangent(6, 6);
+    double e[6] = {-dv / 3.0, -dv / 3.0, -dv / 3.0, 0, 0, 0};
+    s.CamClayStressIntegrationSwelling(0, r, e, tangent, 1);
+    // The error measure sees deviators only: an isotropic path takes two
+    // modified-Euler sub-steps of one half, p0 (1 + r/2 + r^2/8)^2 with
+    // r = v deps_v / kappa (the exact p0 exp(r) lies 1.6 % above).
+    const double half = 1.0 + 0.4 + 0.08;
+    EXPECT_NEAR(MeanStress(e), p0 * half * half, 1e-12 * p0);
+    EXPECT_NEAR(r.camclay_history_2->At(0), kVoid - (1.0 + kVoid) * dv, 1e-15);
+    EXPECT_EQ(r.camclay_history_1->At(0), 1e8);
+
+    // Beyond the surface: the end state lies on the surface of the stored
+    // preconsolidation pressure.
+    Reset();
+    ElementStressRecord& q = At(CamClaySolid(1.0), 3, {-8e4, -8e4, -8e4, 0, 0, 0}, kPc);
+    Swelling(kKappa, 0.0, 1e-3, 0.5, 0.0, 1.0, 0.0, 0.0);
+    double shear[6] = {-2e-2, -1e-2, -1.5e-2, 2e-2, -1e-2, 5e-3};
+    S().CamClayStressIntegrationSwelling(0, q, shear, tangent, 1);
+    const double p = MeanStress(shear), qq = Q(shear, 6), p_c = q.camclay_history_1->At(0);
+    EXPECT_GT(p_c, kPc);
+    EXPECT_GT(q.plastic_strain->At(0), 0.0);
+    EXPECT_LT(std::fabs(p * (p - p_c) + qq * qq / (kM * kM)), 1e-6 * p_c * p_c);
+}
+
 // --- Creep ------------------------------------------------------------------
 
 class Creep : public GaussPointModel
