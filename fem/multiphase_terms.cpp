@@ -108,6 +108,15 @@ const CFiniteElementStd::MultiPhasePoint& CFiniteElementStd::MultiPhaseAt(const 
     return s;
 }
 
+double CFiniteElementStd::CalCoefStrainCouplingMultiPhase(int phase)
+{
+    if (phase != 0 && phase != 1) return 0.0;
+    const MultiPhasePoint& s = MultiPhaseAt("CalCoefStrainCouplingMultiPhase");
+    // the liquid (with its vapour) and the gas fill the pore change
+    if (phase == 1) return (1.0 - s.S) * s.rho_ga / s.rho_w;
+    return s.vapour ? s.S + (1.0 - s.S) * s.rho_v / s.rho_w : s.S;
+}
+
 double CFiniteElementStd::CalCoefMassMultiPhase(int block)
 {
     if (process->numerics->mass_lumping) EvaluateShapeFunctions(1);

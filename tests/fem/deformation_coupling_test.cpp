@@ -417,9 +417,9 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
     EXPECT_GT(std::fabs(J[(2 * N) * size + 2 * N]), 0.0);
 }
 
-// The multiphase strain coupling needs the phases' coefficients, which
-// this build does not compute.
-TEST_F(DeformationCoupling, MultiphaseCoefficientRefuses)
+// The multiphase strain coupling of an element without a gas fluid ends
+// the run naming what is missing.
+TEST_F(DeformationCoupling, MultiphaseCouplingNeedsAGas)
 {
     AddMeshWith(kParallelogram, {"0 quad 0 1 2 3"}, "");
     ReadSolids(ElasticSolid(kE, kNu));
@@ -427,8 +427,7 @@ TEST_F(DeformationCoupling, MultiphaseCoefficientRefuses)
     CreateModel({{DEFORMATION, ""}, {LIQUID_FLOW, ""}});
     CFiniteElementStd& flow = LoadStd(Flow());
     PMX_EXPECT_FATAL(flow.AssembleMultiPhaseStrainCoupling(),
-                     "Error in CFiniteElementStd::CalCoefStrainCouplingMultiPhase: this build of "
-                     "pmx cannot compute the strain coupling coefficients of the phases of "
-                     "LIQUID_FLOW yet");
+                     "Error in CFiniteElementStd::CalCoefStrainCouplingMultiPhase: LIQUID_FLOW "
+                     "needs a gas fluid, but the fluid file gives no fluid of $FLUID_TYPE GAS");
 }
 }  // namespace
