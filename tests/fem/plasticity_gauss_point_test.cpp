@@ -579,6 +579,49 @@ TEST_F(CamClaySwelling, ElasticCompressionAndPlasticIncrement)
     EXPECT_LT(std::fabs(p * (p - p_c) + qq * qq / (kM * kM)), 1e-6 * p_c * p_c);
 }
 
+// Local iterations that end at their limit warn, ten lines at most until
+// the next reset, which counts the rest, and the model continues with the
+// last iterate; a non-finite result ends the run naming element and point.
+TEST_F(CamClay, IterationLimitAndNonFiniteResults)
+{
+    ResetLocalIterationWarnings();
+    ElementStressRecord& r = At(CamClaySolid(1.0), 2, {-8e4, -8e4, -8e4, 0.0}, kPc);
+    S().current_element_index = 7;
+    const double tolerance = deformation_newton_tolerance;
+    deformation_newton_tolerance = 1e-40;  // never met
+    Math_Group::Matrix tangent(4, 4);
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 12; ++k)
+    {
+        double e[4] = {-2e-2, -1e-2, -1.5e-2, 2e-2};
+        S().CamClayStressIntegration(1, r, e, tangent, 0);
+        const double p = MeanStress(e), q = Q(e, 4);
+        EXPECT_GT(p, kPc);
+        EXPECT_TRUE(std::isfinite(q));
+    }
+    ResetLocalIterationWarnings();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    deformation_newton_tolerance = tolerance;
+    const std::string line = "Warning: Cam-clay plasticity: the local iteration of element 7, "
+                             "Gauss point 1 ended at its limit of 400 passes without meeting its "
+                             "tolerance\n";
+    std::string expected;
+    for (int k = 0; k < 10; ++k) expected += line;
+    expected += "Warning: 2 further local iterations of the plasticity models ended at their "
+                "limit\n";
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(LocalIterationWarningCount(), 0);
+
+    Reset();
+    ElementStressRecord& d = Point(DruckerPragerSolid(1e4, 1e6, 30.0, 10.0), 2);
+    S().SetupDruckerPragerParameters();
+    S().current_element_index = 3;
+    double stress[4] = {std::nan(""), -1e5, 0.0, 1e5}, multiplier = 0.0;
+    PMX_EXPECT_FATAL(S().DruckerPragerStressIntegration(2, d, stress, multiplier, 0),
+                     "Error in Drucker-Prager plasticity: element 3, Gauss point 2: the returned "
+                     "stress is not finite");
+}
+
 // --- Creep ------------------------------------------------------------------
 
 class Creep : public GaussPointModel
