@@ -567,10 +567,9 @@ void CFiniteElementVec::AssembleElement(int update)
 
     // 7. The Gauss points.
     if (strong_discontinuity && stress_record->localized)
-        ExitNotBuilt(std::string(kWho) + "::LocalAssemblyDiscontinuity",
-                     "compute the localized element " + std::to_string(element_index) + " of " +
-                         P.TypeName());
-    LocalAssembly(update);
+        LocalAssemblyDiscontinuity(update);
+    else
+        LocalAssembly(update);
     if (update) return;
 
     // 8. Mass matrix, excavation, the system.

@@ -713,9 +713,8 @@ TEST_F(DeformationElement, Excavation)
     for (long i = 0; i < p.equation_dimension; ++i) ASSERT_EQ(Entry(p, i, i), 0.0);
 }
 
-// The models this build does not compute refuse when dispatched: the
-// single yield surface, Cam-clay with swelling and a localized element of a
-// discontinuity model.
+// The models this build does not compute refuse when dispatched (the
+// single yield surface), and a localized element without its band stops.
 TEST_F(DeformationElement, InelasticModelsRefuse)
 {
     struct Case
@@ -744,8 +743,8 @@ TEST_F(DeformationElement, InelasticModelsRefuse)
     strong_discontinuity = true;
     all_element_deformation_values[0]->localized = true;
     PMX_EXPECT_FATAL(AssembleAll(p, 0),
-                     "Error in FiniteElement::CFiniteElementVec::LocalAssemblyDiscontinuity: this "
-                     "build of pmx cannot compute the localized element 0 of DEFORMATION yet");
+                     "Error in FiniteElement::CFiniteElementVec::LocalAssemblyDiscontinuity: "
+                     "element 0 is localised but has no band");
     strong_discontinuity = false;
     // A swelling medium (porosity model 4) needs the swelling rate of a flow
     // process.
