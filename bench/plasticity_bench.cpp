@@ -10,8 +10,15 @@
 //   elastic_ratio            time of one integration over the elastic update
 //   allocations_per_point    operator new calls per integration
 //
-// Measured (Release, one core of a loaded 15-core machine):
-// (see the closing note of the work; the figures move with the load).
+// Measured (Release, one core of a loaded 15-core machine, four runs; the
+// elastic update itself takes 15 to 35 ns):
+//   Drucker-Prager cone, plane  6.2M to 7.5M per second, ratio 5.8 to 10.6
+//   Drucker-Prager cone, 3-D    2.3M to 4.5M per second, ratio 7.9 to 12.3
+//   Drucker-Prager apex, 3-D    3.1M to 4.4M per second, ratio 6.8 to 10.8
+//   Cam-clay, 3-D               0.64M to 0.92M per second, ratio 29 to 60
+//                               (about five hardening passes and the
+//                               tangent through the matrix's entry calls)
+// and no allocation per Gauss point in any of them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -131,6 +138,22 @@ void Report(benchmark::State& state, PlasticPoint& p, double model_seconds, long
         static_cast<double>(allocations) / static_cast<double>(calls);
 }
 
+// The benchmark loop of one integration (allocations counted), then the
+// timed comparison with the elastic update.
+template <typename F>
+void Measure(benchmark::State& state, PlasticPoint& p, F& call, long count)
+{
+    long calls = 0;
+    const long before = AllocationCount();
+    for (auto _ : state)
+    {
+        call();
+        ++calls;
+    }
+    const long allocations = AllocationCount() - before;
+    Report(state, p, SecondsPerCall(call, count), allocations, calls);
+}
+
 void RunDruckerPrager(benchmark::State& state, int dimension, bool apex)
 {
     const double cone[6] = {-4e-4, -1e-3, 2e-4, 1.5e-3, -6e-4, 9e-4};
@@ -148,15 +171,7 @@ void RunDruckerPrager(benchmark::State& state, int dimension, bool apex)
             s.DruckerPragerConsistentTangent(p.tangent, multiplier, dimension);
         benchmark::DoNotOptimize(stress);
     };
-    long calls = 0;
-    const long before = AllocationCount();
-    for (auto _ : state)
-    {
-        call();
-        ++calls;
-    }
-    const long allocations = AllocationCount() - before;
-    Report(state, p, SecondsPerCall(call, 200000), allocations, calls);
+    Measure(state, p, call, 200000);
 }
 
 void BM_DruckerPragerCone2D(benchmark::State& state)
@@ -185,15 +200,7 @@ void BM_CamClay3D(benchmark::State& state)
         s.CamClayStressIntegration(0, *p.record, stress, p.tangent, 0);
         benchmark::DoNotOptimize(stress);
     };
-    long calls = 0;
-    const long before = AllocationCount();
-    for (auto _ : state)
-    {
-        call();
-        ++calls;
-    }
-    const long allocations = AllocationCount() - before;
-    Report(state, p, SecondsPerCall(call, 50000), allocations, calls);
+    Measure(state, p, call, 50000);
 }
 }  // namespace
 

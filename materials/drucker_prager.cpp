@@ -35,6 +35,19 @@ double DruckerPragerCoefficient(double value)
     const double s = std::sin(value * kPi / 180.0);
     return 2.0 * std::sqrt(2.0 / 3.0) * s / (3.0 + s);
 }
+// The constants of the last set-up: G, K, H, Y0, c, alpha, beta and
+// r3 = sqrt(1 + 3 beta^2).
+struct Constants
+{
+    double G, K, H, Y0, c, alpha, beta, r3;
+};
+Constants DruckerPragerConstants(const CSolidProperties& s)
+{
+    const double beta = s.dilatancy_coefficient;
+    return {s.shear_modulus,      s.bulk_modulus,         s.hardening_modulus,
+            s.initial_yield_value, s.cohesion_factor,     s.friction_coefficient,
+            beta,                 std::sqrt(1.0 + 3.0 * beta * beta)};
+}
 }  // namespace
 
 double DruckerPragerCohesionFactor(double angle)
@@ -68,10 +81,7 @@ bool CSolidProperties::DruckerPragerStressIntegration(int g, ElementStressRecord
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
     const int dim = DimensionCode(n);
-    const double G = shear_modulus, K = bulk_modulus, H = hardening_modulus;
-    const double Y0 = initial_yield_value, c = cohesion_factor;
-    const double alpha = friction_coefficient, beta = dilatancy_coefficient;
-    const double r3 = std::sqrt(1.0 + 3.0 * beta * beta);
+    const auto [G, K, H, Y0, c, alpha, beta, r3] = DruckerPragerConstants(*this);
     const double tol = deformation_newton_tolerance;
 
     // 1. The trial stress, its deviator and first invariant.
@@ -236,10 +246,7 @@ bool CSolidProperties::DruckerPragerStressNoReturnMapping(int g, ElementStressRe
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
     const int dim = DimensionCode(n);
-    const double G = shear_modulus, K = bulk_modulus, H = hardening_modulus;
-    const double Y0 = initial_yield_value, c = cohesion_factor;
-    const double alpha = friction_coefficient, beta = dilatancy_coefficient;
-    const double r3 = std::sqrt(1.0 + 3.0 * beta * beta);
+    const auto [G, K, H, Y0, c, alpha, beta, r3] = DruckerPragerConstants(*this);
 
     // 1. The increment set aside, the trial state's equivalent stress and
     // yield function.
