@@ -16,8 +16,10 @@
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
+#include "processes/subdomain_setup.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 CSimulationDriver* simulation_driver = nullptr;
 
@@ -55,8 +57,9 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc), domain decomposition (.ddc) or kinetic
-    // reaction (.krc) can exist here: the model input refuses those files.
+    // No chemistry coupling (.pqc) or kinetic reaction (.krc) can exist
+    // here: the model input refuses those files.
+    SetUpDomainDecomposition();
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     OUTValidate();

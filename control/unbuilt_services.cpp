@@ -15,13 +15,6 @@ bool RefuseModelFile(const char* reader, const std::string& path, const char* wh
     ExitNotBuilt(reader, std::string("read the ") + what + " " + path);
 }
 
-void DOMRead(const std::string& base_path)
-{
-    std::cout << "DOMRead: " << std::flush;
-    if (!RefuseModelFile("DOMRead", base_path + ".ddc", "domain decomposition file"))
-        std::cout << "no DDC file" << std::endl;
-}
-
 void MMPSetDistributedProperties()
 {
     for (const auto& medium : medium_properties)

@@ -20,10 +20,6 @@ class CNQProcess;
 // build of pmx cannot read the <what> <path> yet".
 bool RefuseModelFile(const char* reader, const std::string& path, const char* what);
 
-// Domain decomposition (base path + ".ddc"): prints "DOMRead: " and, without
-// the file, "no DDC file".
-void DOMRead(const std::string& base_path);
-
 // Element-wise distributed medium properties (the distribution files that
 // the medium file names).
 void MMPSetDistributedProperties();

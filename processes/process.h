@@ -195,6 +195,17 @@ public:
     // nodes outside them get 0.
     void IntegrateNodalValuesOverFaces(std::vector<double>& values);
 
+    // --- Domain decomposition (subdomain_assembly.cpp) ---
+    // Every domain's system: its active elements, source terms and
+    // Dirichlet conditions (the latter before the elements under JFNK).
+    void AssembleSubdomains();
+    // Adds every domain's system into the process's own system.
+    void AssembleSubdomainSystems();
+    // The condition records of every domain (those whose node is a local
+    // node of the domain) and the share of each source-term record: its
+    // value divided by the domains that use its node (node_domain_count).
+    void AssignSourceTermNodesToSubdomains();
+
     // --- Conditions in the system (incorporate_conditions.cpp) ---
     // subdomain -1: the process's own system.
     void IncorporateSourceTerms(int subdomain);
@@ -357,6 +368,22 @@ public:
     // column models), so the holders share it.
     std::vector<std::shared_ptr<CNodalSourceValue>> st_nodes;
     std::vector<CSourceTerm*> st_node_terms;
+    // The condition records of each domain of a domain decomposition
+    // (AssignSourceTermNodesToSubdomains): the positions of the records in
+    // their list and their local nodes, domain after domain; ends[k] is the
+    // count after domain k. Empty without domains.
+    struct DomainConditions
+    {
+        std::vector<std::size_t> records;
+        std::vector<int> local_nodes;
+        std::vector<std::size_t> ends;
+    };
+    DomainConditions bc_domain_conditions;
+    DomainConditions st_domain_conditions;
+    // Per source-term record: the number of domains that share its node; a
+    // domain takes the record's value divided by it (the record keeps the
+    // undivided value).
+    std::vector<int> st_domain_counts;
     std::vector<double> medium_continua;  // $MEDIUM_TYPE volume fractions
     std::array<int, 10> equation_offsets{};
     std::string simulator = "HARNIX";  // $SIMULATOR

@@ -26,6 +26,7 @@
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
+#include "solvers/subdomain.h"
 
 namespace
 {
@@ -400,7 +401,7 @@ void DeleteAllProcesses()
     equation_systems.clear();
     process_list.clear();
     MSHDestroyAll();
-    // No domain decomposition exists in this build (DOMRead refuses one).
+    DeleteSubdomains();
     initial_conditions.clear();
     MSPClear();
     DeleteBoundaryConditions();
