@@ -9,6 +9,7 @@
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
+#include "materials/distributed_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"

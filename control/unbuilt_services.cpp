@@ -15,15 +15,6 @@ bool RefuseModelFile(const char* reader, const std::string& path, const char* wh
     ExitNotBuilt(reader, std::string("read the ") + what + " " + path);
 }
 
-void MMPSetDistributedProperties()
-{
-    for (const auto& medium : medium_properties)
-        if (!medium->permeability_file.empty() || !medium->porosity_file.empty() ||
-            !medium->geo_area_file.empty())
-            ExitNotBuilt("MMPSetDistributedProperties",
-                         "distribute the element-wise properties of medium " + medium->name);
-}
-
 void PQCRead(const std::string& base_path)
 {
     RefuseModelFile("PQCRead", base_path + ".pqc", "chemistry coupling file");

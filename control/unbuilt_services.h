@@ -20,10 +20,6 @@ class CNQProcess;
 // build of pmx cannot read the <what> <path> yet".
 bool RefuseModelFile(const char* reader, const std::string& path, const char* what);
 
-// Element-wise distributed medium properties (the distribution files that
-// the medium file names).
-void MMPSetDistributedProperties();
-
 // Equilibrium chemistry (base path + ".pqc") and kinetic reactions (base path
 // + ".krc", with their echo file base path + "_echo").
 void PQCRead(const std::string& base_path);

@@ -39,6 +39,17 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
 {
     return std::make_unique<Math_Group::Matrix>(rows, cols);
 }
+
+// Whether an area file gave the element its area (a distributed
+// "GEOMETRY_AREA" value).
+bool HasDistributedArea(const CFEMesh& mesh, const Mesh_Group::CElem& element)
+{
+    const std::vector<std::string>& names = mesh.element_value_names;
+    for (std::size_t k = 0; k < names.size() && k < element.material_values.size(); ++k)
+        if (names[k] == "GEOMETRY_AREA")
+            return true;
+    return false;
+}
 }  // namespace
 
 CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
@@ -664,7 +675,9 @@ void CFiniteElementStd::SetMaterialProperties()
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
     medium = medium_at(index);
-    mesh_element->area = medium->geo_area;
+    // The medium's area, unless the element has its own from an area file.
+    if (!HasDistributedArea(*process->mesh, *mesh_element))
+        mesh_element->area = medium->geo_area;
     if (two_continua_code)
         second_medium = medium_at(process->continuum_index == 0 ? 2L * g + 1 : 2L * g);
     // The first fluid; the liquid and the gas where the process has both.
