@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "chemistry/kinetic_echo.h"
+#include "chemistry/kinetic_file.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
@@ -21,6 +23,8 @@
 #include "mesh/mesh_list.h"
 #include "mesh/topology.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
+#include "particles/particle_tracker.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
 #include "solvers/numerics.h"
@@ -64,6 +68,7 @@ void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects
     KRCRead(base_path, geo_objects, geo_name);
     KRCWriteEcho(base_path);
     NUMRead(base_path);
+    DestroyFluidMomentum();
     MSHDestroyAll();
     if (std::unique_ptr<CFEMesh> mesh = FEMRead(base_path, &geo_objects, &geo_name))
     {

@@ -122,6 +122,9 @@ public:
     void DefinePTCFlowVariables();
     void DefineDeformationVariables();
     void DefineDynamicDeformationVariables();
+    // DENSITY1 (and DENSITY2) for the node densities that an outside
+    // simulator writes, where the type's table lacks them.
+    void AddCoupledSimulatorDensities();
     void ConfigMassTransport();
     void SetupDeformation();
     void BindDeformationInitialConditions();

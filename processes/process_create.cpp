@@ -21,6 +21,7 @@
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/deformation_process.h"
 #include "processes/moving_mesh.h"
 #include "processes/process.h"
@@ -399,6 +400,8 @@ void DeleteAllProcesses()
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
+    // The fluid momentum object refers to the processes and the first mesh.
+    DestroyFluidMomentum();
     process_list.clear();
     MSHDestroyAll();
     DeleteSubdomains();
