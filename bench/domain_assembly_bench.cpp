@@ -25,6 +25,7 @@
 
 #include "control/base/step_state.h"
 #include "control/time_control.h"
+#include "groundwater_model.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
@@ -102,24 +103,7 @@ CNQProcess& DomainModel()
                   "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n#STOP\n");
     write(".num", "#NUMERICS\n$PCS_TYPE\nLIQUID_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
                   "$ELE_GAUSS_POINTS\n2\n#STOP\n");
-    PCSRead(base);
-    MFPRead(base);
-    MMPRead(base);
-    NUMRead(base);
-    std::unique_ptr<CFEMesh> mesh = FEMRead(base);
-    mesh->ConstructGrid();
-    all_meshes.push_back(std::move(mesh));
-    DOMRead(base);
-    for (const char* extension : {".msh", ".ddc", ".pcs", ".mfp", ".mmp", ".num"})
-        std::filesystem::remove(base + extension);
-    SetSparseCapacities(problem_dimension_index);
-    time_controls.push_back(std::make_unique<CTimeDiscretization>());
-    time_controls.back()->pcs_type_name = "LIQUID_FLOW";
-    CNQProcess& process = *process_list.front();
-    process.Config();
-    process.Create();
-    MMPAssignProcess(&process);
-    process.ConfigureFiniteElementObject();
+    CNQProcess& process = bench_model::ReadOneProcessModel(base, "LIQUID_FLOW");
     SetUpDomainDecomposition();
     return process;
 }

@@ -26,9 +26,38 @@
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 namespace bench_model
 {
+// The model files at base (process, fluid, medium, numerics, mesh; the
+// domain file when there is one) read and removed, and the one process made
+// ready as the driver's set-up makes it: configured, created, its medium
+// bound, its element object coupled.
+inline CNQProcess& ReadOneProcessModel(const std::string& base, const std::string& type)
+{
+    PCSRead(base);
+    MFPRead(base);
+    MMPRead(base);
+    NUMRead(base);
+    std::unique_ptr<CFEMesh> mesh = FEMRead(base);
+    mesh->ConstructGrid();
+    all_meshes.push_back(std::move(mesh));
+    if (std::filesystem::exists(base + ".ddc"))
+        DOMRead(base);
+    for (const char* extension : {".msh", ".ddc", ".pcs", ".mfp", ".mmp", ".num"})
+        std::filesystem::remove(base + extension);
+    SetSparseCapacities(problem_dimension_index);
+    time_controls.push_back(std::make_unique<CTimeDiscretization>());
+    time_controls.back()->pcs_type_name = type;
+    CNQProcess& process = *process_list.front();
+    process.Config();
+    process.Create();
+    MMPAssignProcess(&process);
+    process.ConfigureFiniteElementObject();
+    return process;
+}
+
 // Conductivity 1e-5, storage model 2; the medium and numerics blocks take
 // the extra keyword lines given.
 inline CNQProcess& MakeHexGroundwaterModel(int n, const std::string& medium_lines = "",
@@ -43,24 +72,7 @@ inline CNQProcess& MakeHexGroundwaterModel(int n, const std::string& medium_line
                   "ISOTROPIC 1e-5\n" + medium_lines + "#STOP\n");
     write(".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n" +
                       numerics_lines + "#STOP\n");
-    PCSRead(base);
-    MFPRead(base);
-    MMPRead(base);
-    NUMRead(base);
-    std::unique_ptr<CFEMesh> mesh = FEMRead(base);
-    mesh->ConstructGrid();
-    all_meshes.push_back(std::move(mesh));
-    for (const char* extension : {".msh", ".pcs", ".mfp", ".mmp", ".num"})
-        std::filesystem::remove(base + extension);
-    SetSparseCapacities(problem_dimension_index);
-    time_controls.push_back(std::make_unique<CTimeDiscretization>());
-    time_controls.back()->pcs_type_name = "GROUNDWATER_FLOW";
-    CNQProcess& process = *process_list.front();
-    process.Config();
-    process.Create();
-    MMPAssignProcess(&process);
-    process.ConfigureFiniteElementObject();
-    return process;
+    return ReadOneProcessModel(base, "GROUNDWATER_FLOW");
 }
 
 // The element loop of the global assembly: each element made current and
