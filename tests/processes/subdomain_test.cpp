@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "fem/assembly_test_support.h"
 #include "flow_model_support.h"
 #include "process_test_support.h"
 #include "conditions/nodal_source_value.h"
@@ -437,5 +438,52 @@ TEST(DomainRuns, LiquidFlowAsWithoutDomains)
             EXPECT_NEAR(split.pressures[k], whole.pressures[k], 1e-10 * p)
                 << "storage " << storage << " node " << k;
     }
+}
+}  // namespace
+
+namespace
+{
+using DomainElement = assembly_test::AssemblyTest;
+
+// An element of a process with two unknowns per node, prepared in a domain:
+// the domain's local numbers, its right-hand side and one block of the
+// domain's corner nodes per unknown; prepared outside the domain again, the
+// process's own numbers and blocks come back.
+TEST_F(DomainElement, TwoUnknownsPerNode)
+{
+    AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+            {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
+    ReadMaterials("#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+                  "#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$DENSITY\n1 1\n$VISCOSITY\n1 1e-5\n#STOP\n",
+                  assembly_test::Medium(2, 1e-12));
+    CNQProcess& p = Create(MULTI_PHASE_FLOW);
+    ASSERT_EQ(p.dof_per_node, 2);
+    pmx_test::TempDir dir;
+    dir.Write("m.ddc", "#DOMAIN\n$ELEMENTS\n0\n$NODES_INNER\n0\n1\n3\n4\n"
+                       "#DOMAIN\n$ELEMENTS\n1\n$NODES_INNER\n1\n2\n4\n5\n");
+    testing::internal::CaptureStdout();
+    DOMRead(dir / "m");
+    BuildDomains();
+    testing::internal::GetCapturedStdout();
+    CSubDomain& d = *subdomain_list[1];
+    FiniteElement::CFiniteElementStd& fem = *p.fem;
+    const auto own = fem.equation_offsets;
+    EXPECT_EQ(own[1], 6);
+    fem.domain_node_numbers = d.element_nodes[0].data();
+    fem.LoadElementGeometry(*p.mesh->element_list[1]);
+    fem.subdomain = &d;
+    fem.PrepareElement();
+    EXPECT_EQ(fem.equation_offsets[0], 0);
+    EXPECT_EQ(fem.equation_offsets[1], 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fem.equation_numbers[i], d.element_nodes[0][static_cast<std::size_t>(i)]);
+    fem.subdomain = nullptr;
+    fem.domain_node_numbers = nullptr;
+    fem.LoadElementGeometry(*p.mesh->element_list[1]);
+    fem.PrepareElement();
+    EXPECT_EQ(fem.equation_offsets, own);
+    EXPECT_EQ(fem.equation_numbers[0], 1);
+    EXPECT_EQ(fem.equation_numbers[2], 5);
+    DeleteSubdomains();
 }
 }  // namespace
