@@ -105,6 +105,7 @@ void BuildDomains()
         PrintDomain(*d);
         d->BuildElementList(quadratic);
     }
+    CheckElementPartition(*mesh);
     // The domains that use each node, counted over the local nodes.
     node_domain_count.assign(mesh->node_list.size(), 0);
     for (const auto& d : subdomain_list)

@@ -3,6 +3,7 @@
 // of domains per node.
 #include "solvers/subdomain.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "control/base/messages.h"
@@ -116,6 +117,29 @@ void CSubDomain::BuildElementList(bool quadratic)
 
 // The groups follow from the node positions alone: the element arrays
 // already hold the nodes of the build.
+void CheckElementPartition(const CFEMesh& mesh)
+{
+    // Each element in at most one domain; the first domain that lists it.
+    std::vector<int> owner(mesh.element_list.size(), -1);
+    for (const auto& domain : subdomain_list)
+        for (std::size_t k = 0; k < domain->element_indices.size(); ++k)
+        {
+            int& first = owner[static_cast<std::size_t>(domain->element_indices[k])];
+            if (first >= 0)
+                FailEntry(*domain, domain->element_lines[k], "$ELEMENTS",
+                          "element " + std::to_string(domain->element_indices[k]) +
+                              (first == domain->domain_number
+                                   ? std::string(" is listed twice")
+                                   : " is listed in domain " + std::to_string(first) + " as well"));
+            first = domain->domain_number;
+        }
+    const long missing = static_cast<long>(std::count(owner.begin(), owner.end(), -1));
+    if (missing > 0)
+        std::cout << "Warning in BuildDomains: " << missing << " of the " << owner.size()
+                  << " elements of the mesh are in no domain; they are not assembled"
+                  << std::endl;
+}
+
 void FindDomainBorderNodes(const CFEMesh& mesh, bool /*quadratic*/)
 {
     const long C = mesh.corner_node_count;

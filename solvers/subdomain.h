@@ -126,6 +126,11 @@ extern std::vector<int> node_domain_count;
 // DDC file".
 void DOMRead(const std::string& base_path);
 
+// After BuildElementList: an element listed twice, or in two domains, ends
+// the run naming file, line and domain; elements of the mesh in no domain
+// are counted in a warning.
+void CheckElementPartition(const CFEMesh& mesh);
+
 // The border nodes of every domain (the nodes counted in more than one
 // domain in node_domain_count, numbered globally in node order), the four
 // groups of local nodes and the renumbering of the element arrays.

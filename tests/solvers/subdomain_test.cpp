@@ -256,7 +256,10 @@ TEST_F(Subdomains, ElementOutsideTheMeshIsDropped)
     subdomain_list[0]->mesh = mesh.get();
     subdomain_list[0]->BuildNodeList();
     subdomain_list[0]->BuildElementList(false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: no ELE data\n");
+    CheckElementPartition(*mesh);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: no ELE data\nWarning in BuildDomains: 1 of the 2 elements of the mesh are "
+              "in no domain; they are not assembled\n");
     EXPECT_EQ(subdomain_list[0]->element_indices, (Ints{0}));
     EXPECT_EQ(subdomain_list[0]->element_nodes.size(), 1u);
 }
@@ -278,17 +281,26 @@ TEST_F(SubdomainsDeathTest, NodesTheBuildCannotNumber)
         {"#DOMAIN\n$ELEMENTS\n0\n$NODES_INNER\n0\n1\n3\n",
          ":3: $ELEMENTS: domain 0: corner node 4 of element 0 stands in neither $NODES_INNER "
          "nor $NODES_BORDER"},
+        {"#DOMAIN\n$ELEMENTS\n0\n0\n$NODES_INNER\n0\n1\n3\n4\n",
+         ":4: $ELEMENTS: domain 0: element 0 is listed twice"},
+        {"#DOMAIN\n$ELEMENTS\n0\n$NODES_INNER\n0\n1\n3\n4\n#DOMAIN\n$ELEMENTS\n1\n0\n"
+         "$NODES_INNER\n0\n1\n2\n3\n4\n5\n",
+         ":12: $ELEMENTS: domain 1: element 0 is listed in domain 0 as well"},
     };
     for (const Case& c : cases)
     {
         DeleteSubdomains();
         Read(c.file);
-        CSubDomain& d = *subdomain_list[0];
-        d.mesh = mesh.get();
+        for (const auto& d : subdomain_list)
+            d->mesh = mesh.get();
         PMX_EXPECT_FATAL(
             {
-                d.BuildNodeList();
-                d.BuildElementList(false);
+                for (const auto& d : subdomain_list)
+                {
+                    d->BuildNodeList();
+                    d->BuildElementList(false);
+                }
+                CheckElementPartition(*mesh);
             },
             "Error in BuildDomains: " + Path() + c.message);
     }
