@@ -268,11 +268,15 @@ public:
     // The values of the Dirichlet records into both columns of the first
     // primary variable, at each record's shifted node number.
     void CopySourceTermValuesToNodes();
-    // Density and viscosity of both phases from the phase-transition model,
-    // and the exchange of the dissolved gas between the phases (the CO2
-    // phase transition; refused in this build).
+    // The CO2-water-salt phase transition of a MULTI_PHASE_FLOW process
+    // (phase_transition.cpp): the node densities and viscosities of brine
+    // and gas (DENSITY1, DENSITY2, VISCOSITY1, VISCOSITY2), and the
+    // redistribution of carbon dioxide, water and salt between the phases
+    // at every node, before the solve (true: into the old level) or after
+    // it (false: into the new level). A node outside 273.15-533.15 K, above
+    // 2000 bar or at the vapour pressure of water ends the run.
     virtual void UpdateNodeDensityViscosity();
-    virtual void CO2PhaseTransition(bool flag);
+    virtual void CO2PhaseTransition(bool before_solve);
     // Process data files (process_data_files.cpp, raster_files.cpp).
     void ReadPrimaryValues();
     void WritePrimaryValues();

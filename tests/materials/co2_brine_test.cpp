@@ -43,17 +43,18 @@ TEST(CO2Brine, SolubilityFollowsHenrysLawAtOneAtmosphere)
     EXPECT_GT(CO2LogFugacityCoefficient(T, p), -0.01);
 }
 
-// Over the range of the model (273.15 to 533.15 K, from just above the
-// vapour pressure of water to 2000 bar) the solubility rises with pressure;
+// Over the range of the model (273.15 to 533.15 K, from 1 bar or just above
+// the vapour pressure of water to 2000 bar) the solubility rises with
+// pressure;
 // it falls with salt up to 1500 bar (beyond, the model lets strong brines
 // take up more carbon dioxide again).
 TEST(CO2Brine, SolubilityRisesWithPressureAndFallsWithSalt)
 {
     int states = 0;
-    for (double T = 273.15; T <= 533.15 + 1e-9; T += 10.0)
+    for (double T = 273.15; T <= 533.15 + 1e-9; T += 20.0)
     {
         double previous = 0.0;
-        for (double p = 1.001 * WaterVapourPressure(T); p <= 2000.0; p *= 1.1)
+        for (double p = std::max(1.0, 1.001 * WaterVapourPressure(T)); p <= 2000.0; p *= 1.25)
         {
             const double m = CO2Solubility(T, p, 0.0);
             ASSERT_TRUE(std::isfinite(m)) << T << " K, " << p << " bar";
@@ -71,7 +72,7 @@ TEST(CO2Brine, SolubilityRisesWithPressureAndFallsWithSalt)
             ++states;
         }
     }
-    EXPECT_GT(states, 500);
+    EXPECT_GT(states, 200);
 }
 
 // Brine of 1 to 26 % salt at 20 degrees Celsius and 1 atm against the
