@@ -50,10 +50,9 @@ long Node(long i, long j)
     return i + (kNx + 1) * j;
 }
 
-// The mesh and the domain file of the model at base: element (i, j) has the
-// nodes (i, j), (i+1, j), (i+1, j+1), (i, j+1); domain q holds the elements
-// of its quarter and their nodes.
-void WriteModelFiles(const std::string& base)
+// The mesh file of the model at base: element (i, j) has the nodes (i, j),
+// (i+1, j), (i+1, j+1), (i, j+1).
+void WriteMeshFile(const std::string& base)
 {
     std::FILE* f = std::fopen((base + ".msh").c_str(), "w");
     std::fprintf(f, "#FEM_MSH\n$PCS_TYPE\nLIQUID_FLOW\n$NODES\n%ld\n", (kNx + 1) * (kNy + 1));
@@ -67,45 +66,48 @@ void WriteModelFiles(const std::string& base)
                          Node(i + 1, j + 1), Node(i, j + 1));
     std::fprintf(f, "#STOP\n");
     std::fclose(f);
-    f = std::fopen((base + ".ddc").c_str(), "w");
+}
+
+// The domain file: domain q holds the elements of its quarter and their
+// nodes.
+std::string DomainFile()
+{
+    std::string text;
     for (int q = 0; q < 4; ++q)
     {
         const long i0 = (q % 2) * kNx / 2, j0 = (q / 2) * kNy / 2;
-        std::fprintf(f, "#DOMAIN\n$ELEMENTS\n");
+        text += "#DOMAIN\n$ELEMENTS\n";
         for (long j = j0; j < j0 + kNy / 2; ++j)
             for (long i = i0; i < i0 + kNx / 2; ++i)
-                std::fprintf(f, "%ld\n", i + kNx * j);
-        std::fprintf(f, "$NODES_INNER\n");
+                text += std::to_string(i + kNx * j) + "\n";
+        text += "$NODES_INNER\n";
         for (long j = j0; j <= j0 + kNy / 2; ++j)
             for (long i = i0; i <= i0 + kNx / 2; ++i)
-                std::fprintf(f, "%ld\n", Node(i, j));
+                text += std::to_string(Node(i, j)) + "\n";
     }
-    std::fprintf(f, "#STOP\n");
-    std::fclose(f);
+    return text + "#STOP\n";
 }
 
 // The liquid flow process with its four domains, made as the driver's
-// set-up makes them, in lists emptied first (other benchmarks of the
-// program keep their models there).
+// set-up makes them.
 CNQProcess& DomainModel()
 {
-    DeleteAllProcesses();
     const std::string base = (std::filesystem::temp_directory_path() /
                               ("pmx_bench_domains_" + std::to_string(getpid())))
                                  .string();
-    WriteModelFiles(base);
-    auto write = [&base](const char* extension, const char* text)
-    { std::ofstream(base + extension) << text; };
-    write(".pcs", "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n#STOP\n");
-    write(".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
-                  "#STOP\n");
-    write(".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n2\n$STORAGE\n1 1e-4\n"
-                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n#STOP\n");
-    write(".num", "#NUMERICS\n$PCS_TYPE\nLIQUID_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
-                  "$ELE_GAUSS_POINTS\n2\n#STOP\n");
-    CNQProcess& process = bench_model::ReadOneProcessModel(base, "LIQUID_FLOW");
+    WriteMeshFile(base);
+    bench_model::MakeModel(
+        base,
+        {{".pcs", "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n#STOP\n"},
+         {".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+                  "#STOP\n"},
+         {".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n2\n$STORAGE\n1 1e-4\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n#STOP\n"},
+         {".num", "#NUMERICS\n$PCS_TYPE\nLIQUID_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
+                  "$ELE_GAUSS_POINTS\n2\n#STOP\n"},
+         {".ddc", DomainFile()}});
     SetUpDomainDecomposition();
-    return process;
+    return *process_list.front();
 }
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
