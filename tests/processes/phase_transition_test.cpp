@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "fem/assembly_test_support.h"
+#include "flow_model_support.h"
+#include "control/base/messages.h"
 #include "materials/co2_brine_properties.h"
 #include "materials/co2_water_gas_eos.h"
 #include "materials/component_properties.h"
@@ -319,5 +321,164 @@ TEST_F(PhaseTransitionDeathTest, SpeciesWithoutProcess)
     PMX_EXPECT_FATAL(flow.CO2PhaseTransition(true),
                      "Error in CNQProcess::CO2PhaseTransition: the phase transition needs the "
                      "MASS_TRANSPORT process of H2O_gas");
+}
+}  // namespace
+
+// --- A whole run ------------------------------------------------------------
+
+namespace
+{
+// One unit square of brine (1 mol/kg of salt, 323.15 K) and a gas of carbon
+// dioxide at 100 bar, closed, with the MASS_TRANSPORT processes of the
+// species; three steps of 100 s.
+std::map<std::string, std::string> OneElementModel(double gas_pressure = 100e5)
+{
+    const char* gas_species[] = {"CO2", "H2O_gas"};
+    const std::map<std::string, double> start = {{"H2O", 54000.0}, {"C(4)", 500.0},
+                                                 {"NaCl", 1000.0}, {"CO2", 5000.0},
+                                                 {"H2O_gas", 6.0}, {"oldC(4)", 500.0}};
+    std::string pcs = "#PROCESS\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$PHASE_TRANSITION\nCO2_H2O_NaCl\n";
+    std::string mcp, ic;
+    auto initial = [](const char* type, const std::string& variable, double value)
+    {
+        return std::string("#INITIAL_CONDITION\n$PCS_TYPE\n") + type + "\n$PRIMARY_VARIABLE\n" +
+               variable + "\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT " + DoubleText(value) + "\n";
+    };
+    ic = initial("MULTI_PHASE_FLOW", "PRESSURE1", 1e4) + initial("MULTI_PHASE_FLOW", "PRESSURE2", gas_pressure);
+    for (const char* name : kSpecies)
+    {
+        const bool gas = std::string(name) == gas_species[0] || std::string(name) == gas_species[1];
+        pcs += "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n";
+        mcp += std::string("#COMPONENT_PROPERTIES\n$NAME\n") + name + "\n$MOBILE\n1\n$TRANSPORT_PHASE\n" +
+               (gas ? "10" : "0") + "\n$DIFFUSION\n1 1e-9\n";
+        ic += initial("MASS_TRANSPORT", name, start.at(name));
+    }
+    std::string tim;
+    for (const char* type : {"MULTI_PHASE_FLOW", "MASS_TRANSPORT"})
+        tim += std::string("#TIME_STEPPING\n$PCS_TYPE\n") + type +
+               "\n$TIME_START\n0\n$TIME_END\n300\n$TIME_STEPS\n3 100\n";
+    return {
+        {"m.msh", "#FEM_MSH\n$NODES\n4\n0 0 0 0\n1 1 0 0\n2 1 1 0\n3 0 1 0\n$ELEMENTS\n1\n"
+                  "0 0 quad 0 1 2 3\n#STOP\n"},
+        {"m.pcs", pcs + "#STOP\n"},
+        {"m.mcp", mcp + "#STOP\n"},
+        {"m.ic", ic + "#STOP\n"},
+        {"m.gli", "#POINTS\n0 0 0 0 $NAME CORNER\n#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n18\n$VISCOSITY\n18\n"
+                  "$TEMPERATURE\n323.15\n#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$DENSITY\n18\n"
+                  "$VISCOSITY\n18\n#STOP\n"},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n2\n$POROSITY\n1 0.3\n$TORTUOSITY\n"
+                  "1 1.0\n$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n$CAPILLARY_PRESSURE\n6 5000\n"
+                  "$PERMEABILITY_SATURATION\n6 0.1 1 2\n66 0.05 1 2\n#STOP\n"},
+        {"m.tim", tim + "#STOP\n"},
+        // The transport shares the flow's larger system, whose rows beyond
+        // its own stay empty: no diagonal preconditioner there.
+        {"m.num", "#NUMERICS\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$NON_LINEAR_SOLVER\nPICARD 1e-8 20 0.0\n"
+                  "$LINEAR_SOLVER\n2 1 1e-12 1000 1.0 1 2\n#NUMERICS\n$PCS_TYPE\nMASS_TRANSPORT\n"
+                  "$LINEAR_SOLVER\n2 1 1e-12 1000 1.0 0 2\n#STOP\n"},
+    };
+}
+
+// Three steps with the phase transition: the liquid saturation stays in
+// [1e-5, 1 - 1e-5]; on the state the run leaves, a further transition keeps
+// the node totals and the node densities agree with the gas equation.
+TEST(PhaseTransitionRun, OneElementThreeSteps)
+{
+    pmx_test::FlowModel("", OneElementModel()).RunDriver([](CSimulationDriver& driver) {
+        EXPECT_EQ(driver.time_now, 300.0);
+        CNQProcess& flow = *process_list.front();
+        for (long g = 0; g < 4; ++g)
+            for (int level : {0, 1})
+            {
+                const double S = flow.FetchNodeValue(g, flow.GetNodeValueIndex("SATURATION1") + level);
+                EXPECT_GE(S, 1e-5) << g;
+                EXPECT_LE(S, 1.0 - 1e-5) << g;
+            }
+        const double Vp = 0.3 / 4.0;
+        // Mode 0 reads the liquid water and the gas carbon dioxide from the
+        // phase densities.
+        std::vector<Totals> before;
+        for (long g = 0; g < 4; ++g)
+        {
+            const double S = flow.FetchNodeValue(g, flow.GetNodeValueIndex("SATURATION1"));
+            const double Vm = 0.99998 * Vp;
+            const double Vl = (S - 1e-5) / 0.99998 * Vm, Vg = Vm - Vl;
+            auto c = [&](const char* name) {
+                for (const auto& p : process_list)
+                    if (p->GetPcsType() == MASS_TRANSPORT && p->primary_names.front() == name)
+                        return p->FetchNodeValue(g, p->GetNodeValueIndex(name) + 1);
+                return 0.0;
+            };
+            const double rho_l = flow.FetchNodeValue(g, flow.GetNodeValueIndex("DENSITY1"));
+            const double rho_g = flow.FetchNodeValue(g, flow.GetNodeValueIndex("DENSITY2"));
+            Totals t;
+            t.co2 = c("C(4)") * Vl + (rho_g * Vg - c("H2O_gas") * Vg * kMolarMassH2O) / kMolarMassCO2;
+            t.water = (rho_l * Vl - c("C(4)") * Vl * kMolarMassCO2 - c("NaCl") * Vl * kMolarMassNaCl) /
+                          kMolarMassH2O +
+                      c("H2O_gas") * Vg;
+            t.salt = c("NaCl") * Vl;
+            before.push_back(t);
+        }
+        testing::internal::CaptureStdout();
+        flow.CO2PhaseTransition(false);
+        testing::internal::GetCapturedStdout();
+        // The gas takes Vg/Vm as its saturation, the liquid the rest; its
+        // concentrations are its amounts over its own volume. Near the
+        // critical point (100 bar, 323 K) the gas equation resolves the gas
+        // volume to about 1.3e-4 of it, so gas and liquid volumes miss the
+        // mobile pore volume by up to about 1e-4 of it, and the liquid
+        // species read back through the saturation by what that volume
+        // holds of them.
+        const double Vm = 0.99998 * Vp;
+        for (long g = 0; g < 4; ++g)
+        {
+            const Totals after = WrittenTotals(flow, g, 1, Vp);
+            auto liquid = [&](const char* name) {
+                for (const auto& p : process_list)
+                    if (p->GetPcsType() == MASS_TRANSPORT && p->primary_names.front() == name)
+                        return p->FetchNodeValue(g, p->GetNodeValueIndex(name) + 1) * 2e-4 * Vm;
+                return 0.0;
+            };
+            EXPECT_NEAR(after.co2, before[g].co2, kTotalsTolerance * before[g].co2 + liquid("C(4)"))
+                << g;
+            EXPECT_NEAR(after.water, before[g].water,
+                        kTotalsTolerance * before[g].water + liquid("H2O"))
+                << g;
+            EXPECT_NEAR(after.salt, before[g].salt, kTotalsTolerance * before[g].salt + liquid("NaCl"))
+                << g;
+        }
+        testing::internal::CaptureStdout();
+        flow.UpdateNodeDensityViscosity();
+        testing::internal::GetCapturedStdout();
+        const int k = 1;  // the step index is past the first step
+        for (long g = 0; g < 4; ++g)
+        {
+            const double T = 323.15;
+            const double p = flow.FetchNodeValue(g, flow.GetNodeValueIndex("PRESSURE2") + k);
+            const double rho = flow.FetchNodeValue(g, flow.GetNodeValueIndex("DENSITY2"));
+            const CNQProcess* vapour = nullptr;
+            for (const auto& q : process_list)
+                if (q->GetPcsType() == MASS_TRANSPORT && q->primary_names.front() == "H2O_gas")
+                    vapour = q.get();
+            const double Q = vapour->FetchNodeValue(g, vapour->GetNodeValueIndex("H2O_gas") + k) *
+                             kMolarMassH2O / rho;
+            const double x = ((1.0 - Q) / kMolarMassCO2) / ((1.0 - Q) / kMolarMassCO2 + Q / kMolarMassH2O);
+            EXPECT_NEAR(rho, GasEOSDensity(T, p, x, kGasCO2, kGasH2O), 0.001) << g;
+        }
+    });
+}
+
+// A gas pressure below the vapour pressure of water ends the run at the
+// first node densities, naming the node and its state.
+TEST(PhaseTransitionRun, StateOutsideTheModelsEndsTheRun)
+{
+    const pmx_test::FlowModel model("", OneElementModel(0.1e5));
+    const ProgramResult result = model.RunProgram();
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find(" The Viscosity is not calculated yet!!!"), std::string::npos);
+    EXPECT_NE(result.output.find("Error in CNQProcess::UpdateNodeDensityViscosity: node 0 at 323.15 K and "
+                        "0.1 bar lies outside the CO2-water-salt models"),
+              std::string::npos)
+        << result.output << result.errors;
 }
 }  // namespace

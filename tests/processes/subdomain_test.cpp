@@ -10,6 +10,7 @@
 #include "flow_model_support.h"
 #include "process_test_support.h"
 #include "conditions/nodal_source_value.h"
+#include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "processes/subdomain_setup.h"
 #include "solvers/numerics.h"
@@ -376,32 +377,49 @@ struct RunResult
     std::size_t domains = 0;
 };
 
-RunResult RunQuadModel(bool with_domains, const std::string& storage = "2")
+// Runs the model; then assembles once more from the field given (the same
+// in both runs, on both levels of every primary variable: variable v at
+// node k takes field(v, k)).
+RunResult RunModel(const std::map<std::string, std::string>& files,
+                   const std::function<double(int, long)>& field, double dt)
 {
     RunResult result;
-    pmx_test::FlowModel("", QuadModel(with_domains, storage)).RunDriver([&](CSimulationDriver&) {
+    pmx_test::FlowModel("", files).RunDriver([&](CSimulationDriver&) {
         CNQProcess& p = *process_list.front();
         result.domains = subdomain_list.size();
-        result.pressures = pmx_test::NodeColumn(p, "PRESSURE1", 1);
-        // A pressure field p = 0.1 k + 0.01 k^2 at node k on both levels.
-        const int column = p.GetNodeValueIndex("PRESSURE1");
-        for (long k = 0; k < 25; ++k)
+        const long nodes = static_cast<long>(p.mesh->node_list.size());
+        for (const std::string& name : p.primary_names)
         {
-            p.StoreNodeValue(k, column, 0.1 * k + 0.01 * k * k);
-            p.StoreNodeValue(k, column + 1, 0.1 * k + 0.01 * k * k);
+            const std::vector<double> values = pmx_test::NodeColumn(p, name, 1);
+            result.pressures.insert(result.pressures.end(), values.begin(), values.end());
         }
-        time_step_size = 0.5;
+        for (std::size_t v = 0; v < p.primary_names.size(); ++v)
+        {
+            const int column = p.GetNodeValueIndex(p.primary_names[v]);
+            for (long k = 0; k < nodes; ++k)
+                for (int level : {0, 1})
+                    p.StoreNodeValue(k, column + level, field(static_cast<int>(v), k));
+        }
+        time_step_size = dt;
         ZeroLinearSolver(p.equation_system);
         testing::internal::CaptureStdout();
         p.GlobalAssembly();
         testing::internal::GetCapturedStdout();
         ActivateLinearSolverRecord(p.equation_system);
-        for (long i = 0; i < 25; ++i)
-            for (long j = 0; j < 25; ++j)
+        const long n = p.equation_system->dimension;
+        for (long i = 0; i < n; ++i)
+            for (long j = 0; j < n; ++j)
                 result.matrix.push_back(CurrentMatrixGet(i, j));
         result.rhs = p.equation_system->b;
     });
     return result;
+}
+
+RunResult RunQuadModel(bool with_domains, const std::string& storage = "2")
+{
+    // A pressure field p = 0.1 k + 0.01 k^2 at node k.
+    return RunModel(QuadModel(with_domains, storage),
+                    [](int, long k) { return 0.1 * k + 0.01 * k * k; }, 0.5);
 }
 
 double Largest(const std::vector<double>& v)
@@ -427,7 +445,7 @@ TEST(DomainRuns, LiquidFlowAsWithoutDomains)
         const double a = Largest(whole.matrix);
         for (std::size_t k = 0; k < whole.matrix.size(); ++k)
             EXPECT_NEAR(split.matrix[k], whole.matrix[k], 1e-12 * a)
-                << "storage " << storage << " entry " << k / 25 << " " << k % 25;
+                << "storage " << storage << " entry " << k;
         const double b = Largest(whole.rhs);
         for (std::size_t k = 0; k < whole.rhs.size(); ++k)
             EXPECT_NEAR(split.rhs[k], whole.rhs[k], 1e-12 * b) << "storage " << storage << " row " << k;
@@ -438,6 +456,67 @@ TEST(DomainRuns, LiquidFlowAsWithoutDomains)
             EXPECT_NEAR(split.pressures[k], whole.pressures[k], 1e-10 * p)
                 << "storage " << storage << " node " << k;
     }
+}
+
+// MULTI_PHASE_FLOW (capillary and gas pressure, two unknowns per node) in a
+// vertical column of four line elements, in two domains meeting at the
+// middle node; the capillary pressure held at the top and the bottom, the
+// gas pressure at the top.
+std::map<std::string, std::string> MultiPhaseColumn(bool with_domains)
+{
+    auto bc = [](const char* variable, const char* point, double value)
+    {
+        return std::string("#BOUNDARY_CONDITION\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$PRIMARY_VARIABLE\n") +
+               variable + "\n$GEO_TYPE\nPOINT " + point + "\n$DIS_TYPE\nCONSTANT " +
+               DoubleText(value) + "\n";
+    };
+    auto ic = [](const char* variable, double value)
+    {
+        return std::string("#INITIAL_CONDITION\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$PRIMARY_VARIABLE\n") +
+               variable + "\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT " + DoubleText(value) + "\n";
+    };
+    std::map<std::string, std::string> files = {
+        {"m.msh", pmx_test::LineMesh(4, 4.0, true)},
+        {"m.pcs", "#PROCESS\n$PCS_TYPE\nMULTI_PHASE_FLOW\n#STOP\n"},
+        {"m.gli", "#POINTS\n0 0 0 0 $NAME BOTTOM\n1 0 0 4 $NAME TOP\n#STOP\n"},
+        {"m.bc", bc("PRESSURE1", "TOP", 1e4) + bc("PRESSURE2", "TOP", 2e5) +
+                     bc("PRESSURE1", "BOTTOM", 8e3) + "#STOP\n"},
+        {"m.ic", ic("PRESSURE1", 1e4) + ic("PRESSURE2", 2e5) + "#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+                  "#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$DENSITY\n1 1.2\n$VISCOSITY\n1 1.8e-5\n"
+                  "#STOP\n"},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n$CAPILLARY_PRESSURE\n6 5000\n"
+                  "$PERMEABILITY_SATURATION\n6 0.1 1 2\n66 0.05 1 2\n#STOP\n"},
+        {"m.tim", "#TIME_STEPPING\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$TIME_START\n0\n$TIME_END\n300\n"
+                  "$TIME_STEPS\n3 100\n#STOP\n"},
+        {"m.num", "#NUMERICS\n$PCS_TYPE\nMULTI_PHASE_FLOW\n$NON_LINEAR_SOLVER\nPICARD 1e-10 40 0.0\n"
+                  "$LINEAR_SOLVER\n2 1 1e-12 1000 1.0 1 2\n#STOP\n"},
+    };
+    if (with_domains)
+        files["m.ddc"] = "#DOMAIN\n$ELEMENTS\n0\n1\n$NODES_INNER\n0\n1\n$NODES_BORDER\n2\n"
+                         "#DOMAIN\n$ELEMENTS\n2\n3\n$NODES_INNER\n3\n4\n$NODES_BORDER\n2\n#STOP\n";
+    return files;
+}
+
+// Two unknowns per node: the domain run assembles the undivided system and
+// gives its capillary and gas pressures.
+TEST(DomainRuns, MultiPhaseColumnAsWithoutDomains)
+{
+    auto field = [](int v, long k) { return v == 0 ? 9e3 + 300.0 * k : 2e5 + 50.0 * k * k; };
+    const RunResult whole = RunModel(MultiPhaseColumn(false), field, 100.0);
+    const RunResult split = RunModel(MultiPhaseColumn(true), field, 100.0);
+    ASSERT_EQ(split.domains, 2u);
+    ASSERT_EQ(whole.matrix.size(), 100u);
+    const double a = Largest(whole.matrix);
+    for (std::size_t k = 0; k < whole.matrix.size(); ++k)
+        EXPECT_NEAR(split.matrix[k], whole.matrix[k], 1e-12 * a) << "entry " << k / 10 << " " << k % 10;
+    const double b = Largest(whole.rhs);
+    for (std::size_t k = 0; k < whole.rhs.size(); ++k)
+        EXPECT_NEAR(split.rhs[k], whole.rhs[k], 1e-12 * b) << "row " << k;
+    const double p = Largest(whole.pressures);
+    for (std::size_t k = 0; k < whole.pressures.size(); ++k)
+        EXPECT_NEAR(split.pressures[k], whole.pressures[k], 1e-10 * p) << "value " << k;
 }
 }  // namespace
 
