@@ -5,6 +5,7 @@
 
 #include "chemistry/kinetic_echo.h"
 #include "chemistry/kinetic_file.h"
+#include "chemistry/phreeqc_coupling.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
@@ -13,7 +14,6 @@
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "geometry/gli_reader.h"
 #include "geometry/gli_store.h"
 #include "materials/component_properties.h"

@@ -10,7 +10,6 @@
 #include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "geometry/gli_store.h"
