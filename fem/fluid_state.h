@@ -15,11 +15,13 @@ using FluidProperty = double (CFluidProperties::*)(double*);
 inline double FluidPropertyAt(CFluidProperties& f, FluidProperty property, double p, double T,
                               long element)
 {
-    // The phase-transition models read the node values of the element at
-    // the current Gauss point of the element object bound to the fluid.
-    const int model =
-        property == &CFluidProperties::Viscosity ? f.viscosity_model : f.density_model;
-    if (model == DENSITY_PHASE_TRANSITION)
+    // The phase-transition density and viscosity (models 18) read the node
+    // values of the element at the current Gauss point of the element
+    // object bound to the fluid; the other properties keep (p, T).
+    const bool transition =
+        (property == &CFluidProperties::Density && f.density_model == DENSITY_PHASE_TRANSITION) ||
+        (property == &CFluidProperties::Viscosity && f.viscosity_model == DENSITY_PHASE_TRANSITION);
+    if (transition)
     {
         double at_point[3] = {static_cast<double>(element), 0.0, 0.0};
         return (f.*property)(at_point);
