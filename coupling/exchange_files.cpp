@@ -41,8 +41,12 @@ void RemoveExchangeFile(const std::string& path, const std::string& message)
     if (ec) ExitWithError(message + " (" + path + ")");
 }
 
-void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
-                         const std::string& suffix, const std::string& message)
+namespace
+{
+// The names of the directory's entries that begin with prefix and end with
+// suffix (matched case-sensitively), listed before any is changed.
+std::vector<std::string> MatchingNames(const std::string& directory, const std::string& prefix,
+                                       const std::string& suffix)
 {
     const std::string folder = directory.empty() ? std::string(".") : PathForOpening(directory);
     std::error_code ec;
@@ -55,7 +59,28 @@ void RemoveExchangeFiles(const std::string& directory, const std::string& prefix
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(name);
     }
-    for (const std::string& name : names) RemoveExchangeFile(directory + name, message);
+    return names;
+}
+}  // namespace
+
+void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& suffix, const std::string& message)
+{
+    for (const std::string& name : MatchingNames(directory, prefix, suffix))
+        RemoveExchangeFile(directory + name, message);
+}
+
+void RenameExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& new_prefix, const std::string& message)
+{
+    for (const std::string& name : MatchingNames(directory, prefix, ""))
+    {
+        const std::string from = directory + name;
+        std::error_code ec;
+        fs::rename(PathForOpening(from),
+                   PathForOpening(directory + new_prefix + name.substr(prefix.size())), ec);
+        if (ec) ExitWithError(message + " (" + from + ")");
+    }
 }
 
 double ProcessorSecondsSince(std::clock_t start)

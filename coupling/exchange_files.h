@@ -22,6 +22,12 @@ void RemoveExchangeFile(const std::string& path, const std::string& message);
 // empty) whose name begins with prefix and ends with suffix.
 void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
                          const std::string& suffix, const std::string& message);
+// Renames every file of the directory (the working directory when it is
+// empty) whose name begins with prefix: the prefix becomes new_prefix, the
+// rest of the name stays. A renaming that fails ends the run with
+// "<message> (<path>)".
+void RenameExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& new_prefix, const std::string& message);
 
 // Processor seconds since start.
 double ProcessorSecondsSince(std::clock_t start);
