@@ -260,17 +260,23 @@ bool EclipseCoupling::ReadSurfaceDensityCO2(const std::string& model_path)
                 ++r;
             if (r >= lines.size() || lines[r].empty() || lines[r] == "/")
                 FailDeck(reader, model_path, l, "DENSITY", "the keyword has no record");
+            // The values up to the "/" that ends the record; the third is
+            // the gas density.
             SplitString(lines[r], " ");
-            if (words.size() < 3)
+            std::vector<std::string> values;
+            for (const std::string& word : words)
+            {
+                const std::size_t slash = word.find('/');
+                if (slash > 0) values.push_back(word.substr(0, slash));
+                if (slash != std::string::npos) break;
+            }
+            if (values.size() < 3)
                 FailDeck(reader, model_path, r, "DENSITY",
                          "the record holds fewer than three values");
-            // The third value, the gas density; a "/" may end it.
-            std::string value = words[2];
-            if (value.size() > 1 && value.back() == '/') value.pop_back();
             double density = 0.0;
-            if (!ParseDouble(value, density) || !std::isfinite(density))
+            if (!ParseDouble(values[2], density) || !std::isfinite(density))
                 FailDeck(reader, model_path, r, "DENSITY",
-                         "the gas density \"" + words[2] + "\" is not a number");
+                         "the gas density \"" + values[2] + "\" is not a number");
             co2_surface_density = density;
             if (density > 800.0 || density < 0.0)
             {
