@@ -185,7 +185,7 @@ public:
     std::vector<std::string> component_names;  // E300: "H2O", "CO2", "NaCl"
 
 private:
-    // coupling_time of the step; a step run again keeps its start.
+    // coupling_time at the start of the step of the length.
     void AdvanceCouplingTime(int step, double step_length);
     // Ends the run when the phase is not one of phase_names.
     void CheckPhaseIndex(int phase, const char* caller) const;
@@ -201,8 +201,6 @@ private:
     // The E100 phase pressures and the saturation that the file lacks.
     void CompleteE100Values(const std::vector<bool>& saturation_read);
 
-    // The step whose start coupling_time is, and its length.
-    int timed_step_ = 0;
-    double timed_step_start_ = 0.0;
-    double timed_step_length_ = 0.0;
+    // The length of the step before, in the time unit of the time control.
+    double previous_step_length_ = 0.0;
 };

@@ -20,15 +20,9 @@
 void EclipseCoupling::AdvanceCouplingTime(int step, double step_length)
 {
     // The start of the step: the earlier coupled steps summed as the time
-    // loop took them. A step run again (a coupling iteration) keeps its
-    // start.
-    if (step == 1)
-        coupling_time = 0.0;
-    else if (step != timed_step_)
-        coupling_time = timed_step_start_ + timed_step_length_;
-    timed_step_ = step;
-    timed_step_start_ = coupling_time;
-    timed_step_length_ = step_length;
+    // loop took them.
+    coupling_time = step == 1 ? 0.0 : coupling_time + previous_step_length_;
+    previous_step_length_ = step_length;
 }
 
 bool EclipseCoupling::RunEclipse(int step, CNQProcess* process)
