@@ -165,13 +165,13 @@ public:
     double molar_mass_co2 = 44.009;    // g/mol
     double molar_mass_h2o = 18.0148;
     double molar_mass_nacl = 58.443;
-    double co2_surface_density = 0.0;         // kg/m3, from the deck's DENSITY record
-    bool is_e100 = false;                     // black-oil deck
-    int co2_process_index = -1;               // position in process_list of the dissolved CO2
-    double coupling_time = 0.0;               // start of the step, in the time control's unit
-    bool windows_paths = false;               // the model path holds "\"
-    bool wells_read = false;                  // the process names a well file
-    bool use_precalculated_files = false;     // ECLIPSE is not run; its result files are read
+    double co2_surface_density = 0.0;      // kg/m3, from the deck's DENSITY record
+    bool is_e100 = false;                  // black-oil deck
+    int co2_process_index = -1;            // position in process_list of the dissolved CO2
+    double coupling_time = 0.0;            // start of the step, in the time control's unit
+    bool windows_paths = false;            // the model path holds "\"
+    bool wells_read = false;               // the process names a well file
+    bool use_precalculated_files = false;  // ECLIPSE is not run; its result files are read
     std::vector<std::unique_ptr<GridBlock>> blocks;  // active blocks in grid-file order
     std::vector<std::string> words;                  // of the last SplitString
     std::vector<std::string> variable_names;         // result keywords read, by column

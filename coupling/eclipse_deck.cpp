@@ -8,6 +8,7 @@
 //   WCONINJE   one record per well of the well file, in its order:
 //              "<well>   <type>   <status>   <mode>   <rate>    / "
 //   RESTART    (from the second step on) "<folder>TemporaryResults <step - 1> /"
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -17,6 +18,7 @@
 #include "control/time_control.h"
 #include "coupling/eclipse_coupling.h"
 #include "coupling/eclipse_deck_names.h"
+#include "coupling/eclipse_phase_keywords.h"
 #include "coupling/eclipse_text_file.h"
 #include "coupling/exchange_files.h"
 #include "coupling/words.h"
@@ -24,23 +26,9 @@
 
 namespace
 {
-// The result keywords of one phase in E100 decks, and the saturation read
-// with more than one phase.
-struct PhaseResults
-{
-    const char* phase;
-    const char* keywords[5];
-    const char* saturation;
-};
-const PhaseResults kE100PhaseResults[] = {
-    {"WATER", {"FLOWATI+", "FLOWATJ+", "FLOWATK+", "PWAT", "WAT_DEN"}, "SWAT"},
-    {"OIL", {"FLOOILI+", "FLOOILJ+", "FLOOILK+", "POIL", "OIL_DEN"}, "SOIL"},
-    {"GAS", {"FLOGASI+", "FLOGASJ+", "FLOGASK+", "PGAS", "GAS_DEN"}, "SGAS"},
-};
-
 const char* const kE300Results[] = {
-    "PRESSURE", "PWAT",  "PGAS",  "SWAT",     "SGAS",     "RS",       "RPORV",
-    "DENW",     "DENG",  "XFW1",  "XFW2",     "XFW3",     "MLSC1",    "MLSC2",
+    "PRESSURE", "PWAT",     "PGAS",     "SWAT",     "SGAS",     "RS",       "RPORV",
+    "DENW",     "DENG",     "XFW1",     "XFW2",     "XFW3",     "MLSC1",    "MLSC2",
     "MLSC3",    "FLOWATI+", "FLOWATJ+", "FLOWATK+", "FLOGASI+", "FLOGASJ+", "FLOGASK+"};
 
 std::string Joined(const std::vector<std::string>& words)
@@ -53,8 +41,7 @@ std::string Joined(const std::vector<std::string>& words)
 [[noreturn]] void FailDeck(const std::string& reader, const std::string& deck, std::size_t line,
                            const std::string& keyword, const std::string& text)
 {
-    ExitWithError(
-        InputMessage("Error", reader, deck, static_cast<long>(line) + 1, keyword, text));
+    ExitWithError(InputMessage("Error", reader, deck, static_cast<long>(line) + 1, keyword, text));
 }
 }  // namespace
 
@@ -89,7 +76,8 @@ std::string EclipseCoupling::ExecuteEclipse(int step, CNQProcess* process,
 
     const std::string root = EclipseDeckRoot(model_path, step);
     const std::string deck = EclipseDeckFile(root);
-    const double days = StepLengthInDays(p.time_control->time_step_length, p.time_control->time_unit);
+    const double days =
+        StepLengthInDays(p.time_control->time_step_length, p.time_control->time_unit);
     if (!use_precalculated_files)
     {
         if (!ReplaceDeckSection(deck, "TSTEP", {EclipseTimeStepLine(days)}, true))
@@ -103,8 +91,8 @@ std::string EclipseCoupling::ExecuteEclipse(int step, CNQProcess* process,
             {
                 const EclipseWell& well = *wells[w];
                 records.push_back(well.name + "   " + well.injector_type + "   " + well.status +
-                                  "   " + well.control_mode + "   " + injection_rates[w] +
-                                  "   " + " / ");
+                                  "   " + well.control_mode + "   " + injection_rates[w] + "   " +
+                                  " / ");
             }
             if (!ReplaceDeckSection(deck, "WCONINJE", records, true))
                 ExitWithError("Replacing a section in the file: " + deck + " didn't work!");
@@ -200,14 +188,13 @@ void EclipseCoupling::DetectDeck(const std::string& model_path)
         if (!water)
             ExitWithError("The program is canceled because no water phase is defined in ECLIPSE!");
         variable_names = {"PRESSURE", "ACAQNUM"};
-        for (const PhaseResults& results : kE100PhaseResults)
+        for (const EclipsePhaseKeywords& k : kEclipsePhaseKeywords)
         {
-            if (std::find(phase_names.begin(), phase_names.end(), results.phase) ==
-                phase_names.end())
+            if (std::find(phase_names.begin(), phase_names.end(), k.phase) == phase_names.end())
                 continue;
-            variable_names.insert(variable_names.end(), std::begin(results.keywords),
-                                  std::end(results.keywords));
-            if (phase_names.size() > 1) variable_names.push_back(results.saturation);
+            variable_names.insert(variable_names.end(), std::begin(k.flows), std::end(k.flows));
+            variable_names.insert(variable_names.end(), {k.pressure, k.density_e100});
+            if (phase_names.size() > 1) variable_names.push_back(k.saturation);
         }
         if (phase_names.size() == 2 && oil)
             variable_names.push_back("PCOW");
@@ -226,9 +213,10 @@ void EclipseCoupling::CheckPhasesOfProcess(const CNQProcess& process) const
     const std::size_t phases = phase_names.size();
     const ProcessTypeId type = process.GetPcsType();
     if (type != LIQUID_FLOW && type != MULTI_PHASE_FLOW)
-        ExitWithError("Error in RunEclipse: ECLIPSE takes the steps of LIQUID_FLOW and "
-                      "MULTI_PHASE_FLOW only, not of " +
-                      process.TypeName());
+        ExitWithError(
+            "Error in RunEclipse: ECLIPSE takes the steps of LIQUID_FLOW and "
+            "MULTI_PHASE_FLOW only, not of " +
+            process.TypeName());
     // A one-phase process has no second velocities nor second-phase values.
     const bool fits = type == LIQUID_FLOW ? phases == 1 : phases == 2 || phases == 3;
     if (!fits)
@@ -242,8 +230,7 @@ bool EclipseCoupling::ReadSurfaceDensityCO2(const std::string& model_path)
     const char* reader = "ReadSurfaceDensityCO2";
     EclipseTextFile text;
     if (text.Read(model_path) != 0)
-        ExitWithError("The file: " + model_path +
-                      "could not been read! The program is canceled");
+        ExitWithError("The file: " + model_path + "could not been read! The program is canceled");
     const std::vector<std::string>& lines = text.lines;
     for (std::size_t l = 0; l < lines.size(); ++l)
     {

@@ -12,21 +12,9 @@
 #include "control/base/messages.h"
 #include "coupling/coupling_mesh.h"
 #include "coupling/eclipse_coupling.h"
+#include "coupling/eclipse_phase_keywords.h"
 #include "coupling/exchange_files.h"
 #include "mesh/mesh.h"
-
-namespace
-{
-// The three letters of a phase in the flow keywords; null for a phase the
-// coupling does not know.
-const char* FlowPhase(const std::string& phase)
-{
-    if (phase == "WATER") return "WAT";
-    if (phase == "GAS") return "GAS";
-    if (phase == "OIL") return "OIL";
-    return nullptr;
-}
-}  // namespace
 
 void EclipseCoupling::CheckPhaseIndex(int phase, const char* caller) const
 {
@@ -41,15 +29,11 @@ bool EclipseCoupling::GetFlowForFaces(int phase)
     std::cout << "        GetFlowForFaces()";
     const std::clock_t start = std::clock();
     CheckPhaseIndex(phase, "GetFlowForFaces");
-    const char* letters = FlowPhase(phase_names[phase]);
-    if (!letters) ExitWithError("This phase is not considered yet in GetFlowForFaces");
+    const EclipsePhaseKeywords* keywords = FindPhaseKeywords(phase_names[phase]);
+    if (!keywords) ExitWithError("This phase is not considered yet in GetFlowForFaces");
     // The flow column of each axis.
     int columns[3];
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const std::string keyword = std::string("FLO") + letters + "IJK"[axis] + "+";
-        columns[axis] = GetVariableIndex(keyword);
-    }
+    for (int axis = 0; axis < 3; ++axis) columns[axis] = GetVariableIndex(keywords->flows[axis]);
     for (auto& face : faces)
     {
         PhaseFaceFlow& flow = face->phase_flows[phase];
@@ -77,15 +61,14 @@ bool EclipseCoupling::GetFlowForFaces(int phase)
     return true;
 }
 
-void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double* vx, double* vy,
-                                                  double* vz, int phase)
+void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double* vx, double* vy, double* vz,
+                                                  int phase)
 {
     const char* caller = "EclipseCoupling::CalcNodeVelocitiesFromFaces";
     const CFEMesh& mesh = CouplingMesh(caller);
-    if (element < 0 || element >= static_cast<long>(mesh.element_list.size()) ||
-        faces.empty())
-        ExitWithError(std::string("Error in ") + caller + ": element " +
-                      std::to_string(element) + " has no ECLIPSE block faces");
+    if (element < 0 || element >= static_cast<long>(mesh.element_list.size()) || faces.empty())
+        ExitWithError(std::string("Error in ") + caller + ": element " + std::to_string(element) +
+                      " has no ECLIPSE block faces");
     CheckPhaseIndex(phase, caller);
     const Mesh_Group::CElem& e = *mesh.element_list[element];
     double* velocity[3] = {vx, vy, vz};
@@ -99,9 +82,8 @@ void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double* vx, doub
         {
             const BlockFace& face = *faces[node.connected_faces[q]];
             const std::vector<int>& blocks_of_face = face.connected_blocks;
-            const bool of_element =
-                (!blocks_of_face.empty() && blocks_of_face[0] == element) ||
-                (blocks_of_face.size() > 1 && blocks_of_face[1] == element);
+            const bool of_element = (!blocks_of_face.empty() && blocks_of_face[0] == element) ||
+                                    (blocks_of_face.size() > 1 && blocks_of_face[1] == element);
             if (!of_element || (skip_j_faces && face.direction[0] == 'J')) continue;
             const double w = 1.0 / node.face_distances[q];
             const PhaseFaceFlow& flow = face.phase_flows[phase];
@@ -118,8 +100,8 @@ void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double* vx, doub
             if (weight[d] > 0.0)
                 velocity[d][m] = sum[d] / weight[d];
             else if (!(d == 1 && skip_j_faces))
-                std::cout << " Warning - no faces for direction (I=0,J=1,K=2): " << d
-                          << " at node " << m << " with non-zero contributions! " << std::endl;
+                std::cout << " Warning - no faces for direction (I=0,J=1,K=2): " << d << " at node "
+                          << m << " with non-zero contributions! " << std::endl;
         }
     }
 }

@@ -8,6 +8,7 @@
 //                take two lines): 24 values on six lines, x y z of corners
 //                0 to 7; z is the depth. A radial grid gives r, theta in
 //                degrees and the depth.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <iostream>
@@ -50,9 +51,8 @@ public:
     [[noreturn]] void Fail(std::size_t line, const std::string& keyword,
                            const std::string& text) const
     {
-        ExitWithError(
-            InputMessage("Error", "ReadEclipseGrid", file_, static_cast<long>(line) + 1, keyword,
-                         text));
+        ExitWithError(InputMessage("Error", "ReadEclipseGrid", file_, static_cast<long>(line) + 1,
+                                   keyword, text));
     }
 
     // The first five integers of the COORDS record whose header is line h:
@@ -185,8 +185,7 @@ void EclipseCoupling::ReadEclipseGrid(const std::string& path)
             for (int c = 0; c < 8; ++c) sum_y += block->corner_y[c];
             for (int c = 0; c < 8; ++c)
             {
-                if (std::trunc(block->corner_x[c]) < 0.0 || !(sum_y > -1e-9) ||
-                    !(sum_y < 1e-8))
+                if (std::trunc(block->corner_x[c]) < 0.0 || !(sum_y > -1e-9) || !(sum_y < 1e-8))
                     ExitWithError(
                         "The Radialmodell is not perpendicular to the positive I axis (East "
                         "direction)!!");

@@ -5,6 +5,7 @@
 // one row per block, fields separated by two blanks, every line ending with
 // a line end. A later run takes the file when it has a row for every block,
 // in order, whose centroid agrees with the block's within 0.001.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -51,7 +52,8 @@ bool EclipseCoupling::ReadNeighbourCache(const std::string& path)
 {
     // A missing cache is no error.
     EclipseTextFile text;
-    if (!FileExists(path) || text.Read(path) != 0 || text.lines.size() != blocks.size() + 2 || !text.lines.back().empty())
+    if (!FileExists(path) || text.Read(path) != 0 || text.lines.size() != blocks.size() + 2 ||
+        !text.lines.back().empty())
         return false;
     std::vector<std::array<int, 6>> neighbours(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b)
@@ -67,8 +69,7 @@ void EclipseCoupling::DetermineNeighbourElements(const std::string& root)
     const std::string path = root + ".neighbours";
     if (ReadNeighbourCache(path))
     {
-        std::cout << "          Time: " << ProcessorSecondsSince(start) << " seconds."
-                  << std::endl;
+        std::cout << "          Time: " << ProcessorSecondsSince(start) << " seconds." << std::endl;
         return;
     }
 
@@ -114,7 +115,6 @@ void EclipseCoupling::DetermineNeighbourElements(const std::string& root)
     }
     out.flush();
     if (!out)
-        std::cout << "Warning: the neighbour file " << path << " could not be written"
-                  << std::endl;
+        std::cout << "Warning: the neighbour file " << path << " could not be written" << std::endl;
     std::cout << "          Time: " << ProcessorSecondsSince(start) << " seconds." << std::endl;
 }

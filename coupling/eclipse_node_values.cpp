@@ -7,27 +7,9 @@
 #include "control/base/messages.h"
 #include "coupling/coupling_mesh.h"
 #include "coupling/eclipse_coupling.h"
+#include "coupling/eclipse_phase_keywords.h"
 #include "coupling/exchange_files.h"
 #include "mesh/mesh.h"
-
-namespace
-{
-// The result keywords of one phase; the density of E100 decks, then of E300
-// decks.
-struct PhaseKeywords
-{
-    const char* phase;
-    const char* saturation;
-    const char* pressure;
-    const char* density_e100;
-    const char* density_e300;
-};
-const PhaseKeywords kPhaseKeywords[] = {
-    {"WATER", "SWAT", "PWAT", "WAT_DEN", "DENW"},
-    {"OIL", "SOIL", "POIL", "OIL_DEN", "DENO"},
-    {"GAS", "SGAS", "PGAS", "GAS_DEN", "DENG"},
-};
-}  // namespace
 
 void EclipseCoupling::InterpolateDataFromBlocksToNodes(CNQProcess*, const std::string&, int phase)
 {
@@ -35,9 +17,7 @@ void EclipseCoupling::InterpolateDataFromBlocksToNodes(CNQProcess*, const std::s
     std::cout << "        InterpolateDataFromBlocksToNodes()";
     const std::clock_t start = std::clock();
     CheckPhaseIndex(phase, caller);
-    const PhaseKeywords* keywords = nullptr;
-    for (const PhaseKeywords& k : kPhaseKeywords)
-        if (phase_names[phase] == k.phase) keywords = &k;
+    const EclipsePhaseKeywords* keywords = FindPhaseKeywords(phase_names[phase]);
     if (!keywords) ExitWithError("This phase is not considered yet!");
 
     const bool several_phases = phase_names.size() > 1;
@@ -61,8 +41,8 @@ void EclipseCoupling::InterpolateDataFromBlocksToNodes(CNQProcess*, const std::s
         for (long e : mesh.node_list[n]->connected_elements)
         {
             if (e < 0 || e >= block_count)
-                ExitWithError(std::string("Error in ") + caller + ": element " +
-                              std::to_string(e) + " has no ECLIPSE block");
+                ExitWithError(std::string("Error in ") + caller + ": element " + std::to_string(e) +
+                              " has no ECLIPSE block");
             const GridBlock& block = *blocks[e];
             if (!(block.volume > 0.0))
                 ExitWithError(std::string("Error in ") + caller + ": the ECLIPSE block " +

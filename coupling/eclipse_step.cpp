@@ -29,7 +29,8 @@ bool EclipseCoupling::RunEclipse(int step, CNQProcess* process)
 {
     if (!process) ExitWithError("Error in RunEclipse: no process to couple");
     CNQProcess& p = *process;
-    if (!p.time_control) ExitWithError("Error in RunEclipse: " + p.TypeName() + " has no time control");
+    if (!p.time_control)
+        ExitWithError("Error in RunEclipse: " + p.TypeName() + " has no time control");
     const std::clock_t step_start = std::clock();
     molar_mass_co2 = 44.009;
     molar_mass_h2o = 18.0148;
@@ -178,8 +179,7 @@ void EclipseCoupling::CalculateRSFromMassFraction()
     const int rs = RequiredColumn("RS", caller);
     const int xfw2 = RequiredColumn("XFW2", caller);
     const int denw = RequiredColumn("DENW", caller);
-    for (auto& block : block_data)
-        block[rs] = block[xfw2] * block[denw] / co2_surface_density;
+    for (auto& block : block_data) block[rs] = block[xfw2] * block[denw] / co2_surface_density;
     std::cout << "                    Time: " << ProcessorSecondsSince(start) << " seconds."
               << std::endl;
 }

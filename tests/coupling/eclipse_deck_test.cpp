@@ -50,8 +50,10 @@ TEST(EclipseDeckNames, TimeStepLine)
         const char* unit;
         const char* line;
     } cases[] = {
-        {43200, "SECOND", "1*0.5 /"},  {10, "DAY", "1*10 /"},
-        {1.0 / 3.0, "DAY", "1*0.333333333333 /"}, {720, "MINUTE", "1*0.5 /"},
+        {43200, "SECOND", "1*0.5 /"},
+        {10, "DAY", "1*10 /"},
+        {1.0 / 3.0, "DAY", "1*0.333333333333 /"},
+        {720, "MINUTE", "1*0.5 /"},
         {0.2, "DAY", "1*0.2 /"},
     };
     for (const Case& c : cases)
@@ -83,19 +85,28 @@ TEST_F(EclipseDeck, KindAndResultKeywords)
         V phase_names;
         V keywords;
     } cases[] = {
-        {"RUNSPEC\nWATER\n", true, {"WATER"},
+        {"RUNSPEC\nWATER\n",
+         true,
+         {"WATER"},
          {"PRESSURE", "ACAQNUM", "FLOWATI+", "FLOWATJ+", "FLOWATK+", "PWAT", "WAT_DEN"}},
-        {"OIL\n\nWATER  -- both\n", true, {"WATER", "OIL"},
+        {"OIL\n\nWATER  -- both\n",
+         true,
+         {"WATER", "OIL"},
          {"PRESSURE", "ACAQNUM", "FLOWATI+", "FLOWATJ+", "FLOWATK+", "PWAT", "WAT_DEN", "SWAT",
           "FLOOILI+", "FLOOILJ+", "FLOOILK+", "POIL", "OIL_DEN", "SOIL", "PCOW"}},
-        {"GAS\nWATER\nOIL\n", true, {"WATER", "OIL", "GAS"},
-         {"PRESSURE", "ACAQNUM", "FLOWATI+", "FLOWATJ+", "FLOWATK+", "PWAT", "WAT_DEN", "SWAT",
-          "FLOOILI+", "FLOOILJ+", "FLOOILK+", "POIL", "OIL_DEN", "SOIL",
-          "FLOGASI+", "FLOGASJ+", "FLOGASK+", "PGAS", "GAS_DEN", "SGAS", "PCOW", "PCOG", "RS"}},
-        {"WATER\nGAS\nCNAMES\n 'H2O'\n 'CO2'\n 'NACL' /\nOIL\n", false, {"WATER", "GAS"},
-         {"PRESSURE", "PWAT", "PGAS", "SWAT", "SGAS", "RS", "RPORV", "DENW", "DENG", "XFW1",
-          "XFW2", "XFW3", "MLSC1", "MLSC2", "MLSC3", "FLOWATI+", "FLOWATJ+", "FLOWATK+",
-          "FLOGASI+", "FLOGASJ+", "FLOGASK+"}},
+        {"GAS\nWATER\nOIL\n",
+         true,
+         {"WATER", "OIL", "GAS"},
+         {"PRESSURE", "ACAQNUM", "FLOWATI+", "FLOWATJ+", "FLOWATK+", "PWAT",
+          "WAT_DEN",  "SWAT",    "FLOOILI+", "FLOOILJ+", "FLOOILK+", "POIL",
+          "OIL_DEN",  "SOIL",    "FLOGASI+", "FLOGASJ+", "FLOGASK+", "PGAS",
+          "GAS_DEN",  "SGAS",    "PCOW",     "PCOG",     "RS"}},
+        {"WATER\nGAS\nCNAMES\n 'H2O'\n 'CO2'\n 'NACL' /\nOIL\n",
+         false,
+         {"WATER", "GAS"},
+         {"PRESSURE", "PWAT",     "PGAS",     "SWAT",     "SGAS",     "RS",       "RPORV",
+          "DENW",     "DENG",     "XFW1",     "XFW2",     "XFW3",     "MLSC1",    "MLSC2",
+          "MLSC3",    "FLOWATI+", "FLOWATJ+", "FLOWATK+", "FLOGASI+", "FLOGASJ+", "FLOGASK+"}},
     };
     for (const Case& c : cases)
     {
@@ -184,8 +195,9 @@ TEST_F(EclipseDeck, SurfaceDensityOfCO2)
         EXPECT_EQ(e_.ReadSurfaceDensityCO2(path), c.accepted);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(e_.co2_surface_density, c.density);
-        EXPECT_EQ(out, c.accepted ? "" : "The surface density of CO2 seems not to be correct: " +
-                                             DoubleText(c.density) + "\n");
+        EXPECT_EQ(out, c.accepted ? ""
+                                  : "The surface density of CO2 seems not to be correct: " +
+                                        DoubleText(c.density) + "\n");
     }
 
     const struct
@@ -203,9 +215,9 @@ TEST_F(EclipseDeck, SurfaceDensityOfCO2)
         PMX_EXPECT_FATAL(e_.ReadSurfaceDensityCO2(path),
                          "Error in ReadSurfaceDensityCO2: " + path + f.message);
     }
-    PMX_EXPECT_FATAL(e_.ReadSurfaceDensityCO2(dir_ / "none.data"),
-                     "The file: " + (dir_ / "none.data") +
-                         "could not been read! The program is canceled");
+    PMX_EXPECT_FATAL(
+        e_.ReadSurfaceDensityCO2(dir_ / "none.data"),
+        "The file: " + (dir_ / "none.data") + "could not been read! The program is canceled");
 }
 
 // At the first step the deck's WCONINJE records give the wells, in the
@@ -269,6 +281,17 @@ TEST_F(EclipseDeck, RatesInForceAtTheStep)
         e_.SetInjectionRates();
         EXPECT_EQ(e_.injection_rates, std::vector<std::string>{c.rate}) << c.time;
     }
+    // Steps of 5 days with 1000 from 0 and 500 from 10: 1000 at the steps
+    // starting at 0 and 5, 500 from 10 on.
+    e_.wells[0]->times = {0.0, 10.0};
+    e_.wells[0]->rates = {"1000", "500"};
+    for (const auto& c :
+         {std::make_pair(0.0, "1000"), std::make_pair(5.0, "1000"), std::make_pair(10.0, "500")})
+    {
+        e_.coupling_time = c.first;
+        e_.SetInjectionRates();
+        EXPECT_EQ(e_.injection_rates, std::vector<std::string>{c.second}) << c.first;
+    }
     e_.wells[0]->times = {1.0, 2.0};
     e_.coupling_time = 0.5;
     PMX_EXPECT_FATAL(e_.SetInjectionRates(),
@@ -279,11 +302,10 @@ TEST_F(EclipseDeck, RatesInForceAtTheStep)
 TEST_F(EclipseDeck, CleanUpOfTheResultFiles)
 {
     const std::string folder = dir_.path() + "/";
-    for (const char* name :
-         {"CASE.F0001", "CASE.FGRID", "CASE.FSAVE", "CASE.A0001", "CASE.PRT", "CASE.RSM",
-          "CASE.MSG", "CASE.DBG", "CASE.data", "CASE.neighbours", "CASE_RESTART.data",
-          "CASE_RESTART.F0002", "CASE.prt", "CASE.user", "notes.PRT", "TemporaryResults.F0000",
-          "TemporaryResultsOld.txt"})
+    for (const char* name : {"CASE.F0001", "CASE.FGRID", "CASE.FSAVE", "CASE.A0001", "CASE.PRT",
+                             "CASE.RSM", "CASE.MSG", "CASE.DBG", "CASE.data", "CASE.neighbours",
+                             "CASE_RESTART.data", "CASE_RESTART.F0002", "CASE.prt", "CASE.user",
+                             "notes.PRT", "TemporaryResults.F0000", "TemporaryResultsOld.txt"})
         dir_.Write(name, name);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(e_.CleanUpResultFiles(folder, folder + "CASE"));
@@ -291,10 +313,10 @@ TEST_F(EclipseDeck, CleanUpOfTheResultFiles)
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_.path()))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"TemporaryResults.F0001", "TemporaryResults.FGRID",
-                                           "CASE.data", "CASE.neighbours", "CASE_RESTART.data",
-                                           "CASE_RESTART.F0002", "CASE.prt", "CASE.user",
-                                           "notes.PRT"}));
+    EXPECT_EQ(left,
+              (std::set<std::string>{"TemporaryResults.F0001", "TemporaryResults.FGRID",
+                                     "CASE.data", "CASE.neighbours", "CASE_RESTART.data",
+                                     "CASE_RESTART.F0002", "CASE.prt", "CASE.user", "notes.PRT"}));
     EXPECT_EQ(pmx_test::ReadFile(dir_ / "TemporaryResults.F0001"), "CASE.F0001");
 
     // Nothing to remove or rename is no failure; one that fails ends the run

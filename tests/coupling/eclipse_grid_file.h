@@ -87,8 +87,8 @@ struct BoxGrid
 inline std::string GridFileText(const std::vector<GridCell>& cells, bool radial = false)
 {
     std::ostringstream out;
-    out << ArrayHeader("RADIAL", 1, "CHAR") << "\n" << (radial ? " 'TRUE    '" : " 'FALSE   '")
-        << "\n";
+    out << ArrayHeader("RADIAL", 1, "CHAR") << "\n"
+        << (radial ? " 'TRUE    '" : " 'FALSE   '") << "\n";
     for (std::size_t n = 0; n < cells.size(); ++n)
     {
         const GridCell& c = cells[n];

@@ -317,8 +317,7 @@ TEST_F(EclipseGrid, ProgressAtEveryTenthOfTheBlocks)
     e_->DetermineNeighbourElements(dir_ / "CASE");
     const std::string out = testing::internal::GetCapturedStdout();
     for (int percent = 0; percent < 100; percent += 10)
-        EXPECT_NE(out.find("              " + std::to_string(percent) + " %\n"),
-                  std::string::npos)
+        EXPECT_NE(out.find("              " + std::to_string(percent) + " %\n"), std::string::npos)
             << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '%'), 10);
 }
@@ -412,10 +411,8 @@ TEST_F(EclipseGrid, RadialGrids)
         BoxGrid grid;
         bool passes;
     } cases[] = {
-        {{{1, 2}, {90, 90}, {0, 1}}, true},
-        {{{1, 2}, {80, 100}, {0, 1}}, true},
-        {{{1, 2, 3}, {80, 100}, {0, 1}}, true},
-        {{{1, 2}, {0, 0}, {0, 1}}, false},
+        {{{1, 2}, {90, 90}, {0, 1}}, true},     {{{1, 2}, {80, 100}, {0, 1}}, true},
+        {{{1, 2, 3}, {80, 100}, {0, 1}}, true}, {{{1, 2}, {0, 0}, {0, 1}}, false},
         {{{1, 2}, {70, 90}, {0, 1}}, false},
     };
     for (const Case& c : cases)
@@ -432,10 +429,10 @@ TEST_F(EclipseGrid, RadialGrids)
             EXPECT_EQ(e_->blocks[0]->corner_y[3], 2.0 * std::cos(theta));
         }
         else
-            PMX_EXPECT_FATAL(e_->ReadEclipseGrid(dir_.Write("CASE.FGRID",
-                                                            GridFileText(c.grid.Cells(), true))),
-                             "The Radialmodell is not perpendicular to the positive I axis (East "
-                             "direction)!!");
+            PMX_EXPECT_FATAL(
+                e_->ReadEclipseGrid(dir_.Write("CASE.FGRID", GridFileText(c.grid.Cells(), true))),
+                "The Radialmodell is not perpendicular to the positive I axis (East "
+                "direction)!!");
     }
 }
 
@@ -468,8 +465,8 @@ TEST_F(EclipseGrid, RadialWedge)
     }
     GridCell second = cell;
     second.j = 2;
-    AddMesh(MeshOfCells({cell, second}, true), {"0 hex 0 1 2 3 4 5 6 7",
-                                                "0 hex 8 9 10 11 12 13 14 15"});
+    AddMesh(MeshOfCells({cell, second}, true),
+            {"0 hex 0 1 2 3 4 5 6 7", "0 hex 8 9 10 11 12 13 14 15"});
     Read({cell, second}, true);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(e_->CompareElements());

@@ -47,15 +47,15 @@ TEST(EclipseRun, LiquidFlowStepsTakenByEclipse)
         const std::string deck = pmx_test::ReadFile(ecl + steps[k].deck);
         EXPECT_NE(deck.find(std::string("TSTEP\n") + steps[k].tstep + "\n\n"), std::string::npos)
             << deck;
-        EXPECT_NE(deck.find(std::string("WCONINJE\nINJ1   WATER   OPEN   RATE   ") +
-                            steps[k].rate + "    / \n\n/\n"),
+        EXPECT_NE(deck.find(std::string("WCONINJE\nINJ1   WATER   OPEN   RATE   ") + steps[k].rate +
+                            "    / \n\n/\n"),
                   std::string::npos)
             << deck;
         if (k > 0)
         {
-            EXPECT_EQ(deck.find("RESTART\n" + ecl + "TemporaryResults " + std::to_string(k) +
-                                " /\n\n"),
-                      0u)
+            EXPECT_EQ(
+                deck.find("RESTART\n" + ecl + "TemporaryResults " + std::to_string(k) + " /\n\n"),
+                0u)
                 << deck;
         }
     }

@@ -87,8 +87,7 @@ protected:
             o.wells ? "WCONINJE\nINJ1 WATER OPEN RATE 999 /\n\n/\n" : std::string();
         dir_.Write("ecl/CASE.data", std::string("RUNSPEC\n") + o.phases + "\nDENSITY\n800 1000 " +
                                         o.density + " /\n\nTSTEP\n1*1 /\n\n" + wells);
-        dir_.Write("ecl/CASE_RESTART.data",
-                   "RESTART\nnone /\n\nTSTEP\n1*1 /\n\n" + wells);
+        dir_.Write("ecl/CASE_RESTART.data", "RESTART\nnone /\n\nTSTEP\n1*1 /\n\n" + wells);
         dir_.Write("ecl/CASE.user", "kept");
         if (o.wells)
             dir_.Write("ecl/wells.txt", "$NAME\nINJ1\n$TIMECURVE\n0 1000\n0.8 500\n#STOP\n");
@@ -106,8 +105,8 @@ protected:
             component_indices["CO2_w"] = 0;
             component_properties[0] = std::move(component);
         }
-        CNQProcess& p = o.with_co2 ? Create({{type, keywords}, {MASS_TRANSPORT, ""}})
-                                   : Create(type, keywords);
+        CNQProcess& p =
+            o.with_co2 ? Create({{type, keywords}, {MASS_TRANSPORT, ""}}) : Create(type, keywords);
         co2_ = o.with_co2 ? process_list[1].get() : nullptr;
         p.model_base_path = dir_ / "m";
         p.time_control->time_step_length = 0.5;
@@ -162,8 +161,7 @@ protected:
         const double means[2][3] = {{2.5e-4, 5e-4, -7.5e-4}, {7.5e-4, 5e-4, -7.5e-4}};
         for (int b = 0; b < 2; ++b)
             for (int d = 0; d < 3; ++d)
-                EXPECT_NEAR(MeanVelocity(b, d, second), factor * means[b][d],
-                            1e-15 * factor)
+                EXPECT_NEAR(MeanVelocity(b, d, second), factor * means[b][d], 1e-15 * factor)
                     << b << " " << d << " " << second;
     }
     // The RS array of a formatted file.
@@ -284,6 +282,32 @@ TEST_F(EclipseStep, ThreePhasesWithDissolvedCO2)
     EXPECT_EQ(RsSection(Text("CASE_RESTART.restart2")), "   0.50000000E+01   0.60000000E+01");
     EXPECT_NEAR(co2_->FetchNodeValue(1, 1), 287.81992, 1e-5);
     EXPECT_DOUBLE_EQ(co2_->FetchNodeValue(1, 1), Shared(6, 7) * 2.0 / kM);
+
+    // A negative RS gives a negative DIC, reported and stored.
+    Coupling().node_data[0]->rs = -kM;
+    testing::internal::CaptureStdout();
+    Coupling().TransferResultsToProcesses(flow_, Ecl());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Node: 0 Druck: 1.05e+07 RS: -0.044009 Dichte: 2 C(4): -2\n"
+                       "  Fehler in Berechnung von DIC: -2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_DOUBLE_EQ(co2_->FetchNodeValue(0, 1), -2.0);
+}
+
+// The deck is expected in a folder of the model's directory.
+TEST_F(EclipseStep, DeckOutsideTheModelDirectory)
+{
+    Model(MULTI_PHASE_FLOW);
+    flow_->model_base_path = "/elsewhere/m";
+    const std::string out = Step(1);
+    EXPECT_NE(out.find("Warning: The Eclipse simulator model path is not part of the Harnix model "
+                       "path!!!\n" +
+                       dir_.path() + "\n/elsewhere\n"),
+              std::string::npos)
+        << out;
+    flow_->model_base_path = dir_ / "m";
+    EXPECT_EQ(Step(1).find("Warning"), std::string::npos);
 }
 
 // The transported DIC changes RS: 10 mol/m3 more at every node is
@@ -348,7 +372,8 @@ TEST_F(EclipseStep, FailuresEndTheRun)
         Options options;
         std::string message;
     } cases[] = {
-        {LIQUID_FLOW, {},
+        {LIQUID_FLOW,
+         {},
          "Error in RunEclipse: the ECLIPSE deck " + Ecl() +
              "CASE.data has the phases WATER, OIL; LIQUID_FLOW takes one phase"},
         {MULTI_PHASE_FLOW, WithPhases("WATER\n"),
@@ -419,8 +444,9 @@ TEST_F(EclipseStep, FailuresEndTheRun)
     Reset();
     Model(MULTI_PHASE_FLOW);
     all_meshes.front()->node_list[2]->x = 3.5;
-    PMX_EXPECT_FATAL(StepOrEnd(1), "The Eclipse grid is not identical to the Harnix grid! Abort "
-                                   "Calculations!\nError running Eclipse!");
+    PMX_EXPECT_FATAL(StepOrEnd(1),
+                     "The Eclipse grid is not identical to the Harnix grid! Abort "
+                     "Calculations!\nError running Eclipse!");
 }
 
 // ECLIPSE runs until its result file exists, at most 11 times; the kind of
@@ -443,8 +469,9 @@ TEST_F(EclipseStep, Trials)
         SCOPED_TRACE(never);
         dir_.Write("ecl/stand_in.txt", std::string(never) + "\n");
         fs::remove(Ecl() + "calls.txt");
-        PMX_EXPECT_FATAL(StepOrEnd(2), "The Eclipse execution does not work after 11 trials!\n"
-                                       "Error running Eclipse!");
+        PMX_EXPECT_FATAL(StepOrEnd(2),
+                         "The Eclipse execution does not work after 11 trials!\n"
+                         "Error running Eclipse!");
         EXPECT_EQ(Calls(), 11);
     }
 }
@@ -519,10 +546,9 @@ TEST_F(EclipseStep, TimeOfTheStepAndTheWellRates)
         flow_->time_control->time_step_length = s.length;
         Step(k);
         EXPECT_DOUBLE_EQ(Coupling().coupling_time, s.start);
-        const std::string copy = Text((k == 1 ? "CASE" : "CASE_RESTART") + std::string(".deck") +
-                                      std::to_string(k));
-        EXPECT_NE(copy.find(std::string("TSTEP\n") + s.tstep + "\n\n"), std::string::npos)
-            << copy;
+        const std::string copy =
+            Text((k == 1 ? "CASE" : "CASE_RESTART") + std::string(".deck") + std::to_string(k));
+        EXPECT_NE(copy.find(std::string("TSTEP\n") + s.tstep + "\n\n"), std::string::npos) << copy;
         EXPECT_NE(copy.find(std::string("WCONINJE\nINJ1   WATER   OPEN   RATE   ") + s.rate +
                             "    / \n\n/\n"),
                   std::string::npos)
