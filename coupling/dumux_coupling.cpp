@@ -41,16 +41,7 @@ bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
     }
 
     // The DuMux directory is expected inside the model's directory.
-    if (step == 1)
-    {
-        const std::string dumux_parent = CutAtLastSeparator(CutAtLastSeparator(model_path));
-        const std::string model_dir = CutAtLastSeparator(p.model_base_path);
-        if (PathForOpening(dumux_parent) != PathForOpening(model_dir))
-            std::cout << "Warning: The DuMux simulator model path is not part of the Harnix model "
-                         "path!!!\n"
-                      << dumux_parent << "\n"
-                      << model_dir << std::endl;
-    }
+    if (step == 1) WarnWhenOutsideModelDirectory("DuMux", model_path, p.model_base_path);
 
     std::cout << "      RunDuMux() called " << std::endl;
     const std::clock_t trials_start = std::clock();

@@ -57,22 +57,7 @@ std::string EclipseCoupling::ExecuteEclipse(int step, CNQProcess* process,
         ExitWithError("The ECLIPSE project file could not be found! (" + model_path + ")");
 
     // The deck is expected in a folder of the model's own directory.
-    if (step == 1)
-    {
-        const char separator = windows_paths ? '\\' : '/';
-        auto cut = [separator](const std::string& path)
-        {
-            const std::size_t at = path.find_last_of(separator);
-            return at == std::string::npos ? std::string() : path.substr(0, at);
-        };
-        const std::string deck_parent = cut(cut(model_path));
-        const std::string model_directory = cut(p.model_base_path);
-        if (PathForOpening(deck_parent) != PathForOpening(model_directory))
-            std::cout << "Warning: The Eclipse simulator model path is not part of the Harnix "
-                         "model path!!!\n"
-                      << deck_parent << "\n"
-                      << model_directory << std::endl;
-    }
+    if (step == 1) WarnWhenOutsideModelDirectory("Eclipse", model_path, p.model_base_path);
 
     const std::string root = EclipseDeckRoot(model_path, step);
     const std::string deck = EclipseDeckFile(root);

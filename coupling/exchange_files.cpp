@@ -1,6 +1,7 @@
 #include "coupling/exchange_files.h"
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -32,6 +33,19 @@ bool FileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(PathForOpening(path), ec);
+}
+
+void WarnWhenOutsideModelDirectory(const std::string& simulator,
+                                   const std::string& simulator_model_path,
+                                   const std::string& model_base_path)
+{
+    const std::string parent = CutAtLastSeparator(CutAtLastSeparator(simulator_model_path));
+    const std::string model_directory = CutAtLastSeparator(model_base_path);
+    if (PathForOpening(parent) != PathForOpening(model_directory))
+        std::cout << "Warning: The " << simulator
+                  << " simulator model path is not part of the Harnix model path!!!\n"
+                  << parent << "\n"
+                  << model_directory << std::endl;
 }
 
 void RemoveExchangeFile(const std::string& path, const std::string& message)

@@ -13,6 +13,13 @@ std::string DirectoryPart(const std::string& path);
 // The path cut before its last separator; empty without one.
 std::string CutAtLastSeparator(const std::string& path);
 bool FileExists(const std::string& path);
+// The directory of the simulator's model path is expected in the model's
+// own directory: otherwise "Warning: The <simulator> simulator model path is
+// not part of the Harnix model path!!!" and the two directories, each on a
+// line of its own.
+void WarnWhenOutsideModelDirectory(const std::string& simulator,
+                                   const std::string& simulator_model_path,
+                                   const std::string& model_base_path);
 
 // Removes the file when it is there. A removal that fails ends the run with
 // "<message> (<path>)": a file left from an earlier run would be taken for

@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "control/base/messages.h"
+#include "coupling/coupling_test_support.h"
 #include "coupling/eclipse_array_file.h"
 #include "coupling/eclipse_coupling.h"
 #include "coupling/eclipse_grid_file.h"
 #include "fem/assembly_test_support.h"
 #include "fem/element_gp_velocity.h"
-#include "materials/component_properties.h"
 #include "mesh/mesh.h"
 #include "test_support.h"
 
@@ -57,10 +57,11 @@ struct Options
     std::string density = "2.0";
     std::string exe = kStandIn;
 };
-Options WithPhases(const char* phases)
+Options WithPhases(const char* phases, bool with_co2 = false)
 {
     Options o;
     o.phases = phases;
+    o.with_co2 = with_co2;
     return o;
 }
 
@@ -97,14 +98,7 @@ protected:
                                "\n$SIMULATOR_MODEL_PATH\n" + Ecl() + "CASE.data\n";
         if (o.precalculated) keywords += "$USE_PRECALCULATED_FILES\n";
         if (o.wells) keywords += "$SIMULATOR_WELL_PATH\n" + Ecl() + "wells.txt\n";
-        if (o.with_co2)
-        {
-            auto component = std::make_unique<CompProperties>();
-            component->name = "CO2_w";
-            component->index = 0;
-            component_indices["CO2_w"] = 0;
-            component_properties[0] = std::move(component);
-        }
+        if (o.with_co2) coupling_test::AddCo2Component();
         CNQProcess& p =
             o.with_co2 ? Create({{type, keywords}, {MASS_TRANSPORT, ""}}) : Create(type, keywords);
         co2_ = o.with_co2 ? process_list[1].get() : nullptr;
@@ -252,10 +246,7 @@ TEST_F(EclipseStep, OnePhaseOfWater)
 
 TEST_F(EclipseStep, ThreePhasesWithDissolvedCO2)
 {
-    Options o;
-    o.phases = kThreePhases;
-    o.with_co2 = true;
-    Model(MULTI_PHASE_FLOW, o);
+    Model(MULTI_PHASE_FLOW, WithPhases(kThreePhases, true));
     Step(1);
     // Oil and gas: PRESSURE1 = PGAS - POIL = PCOG, PRESSURE2 the gas
     // pressure, SATURATION1 = 1 - SGAS.
@@ -314,10 +305,7 @@ TEST_F(EclipseStep, DeckOutsideTheModelDirectory)
 // 10 M_CO2 / rho_surface = 0.220045 more RS in every block.
 TEST_F(EclipseStep, TransportedCO2GoesBackIntoTheRestart)
 {
-    Options o;
-    o.phases = kThreePhases;
-    o.with_co2 = true;
-    Model(MULTI_PHASE_FLOW, o);
+    Model(MULTI_PHASE_FLOW, WithPhases(kThreePhases, true));
     Step(1);
     for (long n = 0; n < 12; ++n) co2_->StoreNodeValue(n, 1, co2_->FetchNodeValue(n, 1) + 10.0);
     Step(2);
@@ -329,10 +317,7 @@ TEST_F(EclipseStep, TransportedCO2GoesBackIntoTheRestart)
 // water, whatever RS the file holds; the write-back goes into MLSC2.
 TEST_F(EclipseStep, CompositionalDeck)
 {
-    Options o;
-    o.phases = kE300;
-    o.with_co2 = true;
-    Model(MULTI_PHASE_FLOW, o);
+    Model(MULTI_PHASE_FLOW, WithPhases(kE300, true));
     Step(1);
     EclipseCoupling& e = Coupling();
     EXPECT_FALSE(e.is_e100);
@@ -480,9 +465,7 @@ TEST_F(EclipseStep, Trials)
 // removed or renamed.
 TEST_F(EclipseStep, PrecalculatedFiles)
 {
-    Options o;
-    o.phases = kThreePhases;
-    o.with_co2 = true;
+    Options o = WithPhases(kThreePhases, true);
     o.precalculated = true;
     Model(MULTI_PHASE_FLOW, o);
     // The result files of two steps as the stand-in writes them.

@@ -31,16 +31,11 @@
 #include <vector>
 
 #include "coupling/eclipse_array_file.h"
+#include "stand_ins/stand_in_support.h"
 
 namespace
 {
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
+using stand_in::Words;
 
 std::vector<std::string> Lines(const std::string& path)
 {
@@ -104,19 +99,8 @@ int main(int argc, char** argv)
     const std::string root = argv[1];
     const std::string dir = root.substr(0, root.find_last_of('/') + 1);
 
-    std::map<std::string, std::string> switches;
-    for (const std::string& line : Lines(dir + "stand_in.txt"))
-    {
-        const std::vector<std::string> w = Words(line);
-        if (!w.empty()) switches[w[0]] = w.size() > 1 ? w[1] : "";
-    }
-    int calls = 0;
-    {
-        std::ifstream in(dir + "calls.txt");
-        in >> calls;
-    }
-    ++calls;
-    std::ofstream(dir + "calls.txt") << calls;
+    std::map<std::string, std::string> switches = stand_in::Switches(dir);
+    const int calls = stand_in::CountCall(dir);
     if (switches.count("fail_first") && calls <= std::stoi(switches["fail_first"])) return 2;
     if (switches.count("no_result")) return 0;
 
