@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "chemistry/kinetic_echo.h"
+#include "chemistry/kinetic_file.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "chemistry/kinetic_blobs.h"
+#include "chemistry/kinetic_config.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/model_input.h"
@@ -55,10 +57,18 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc), domain decomposition (.ddc) or kinetic
-    // reaction (.krc) can exist here: the model input refuses those files.
+    // No chemistry coupling (.pqc) or domain decomposition (.ddc) can exist
+    // here: the model input refuses those files.
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
+    // The kinetic reactions bound to the components, their processes and
+    // the mesh nodes.
+    if (!mass_transport_processes.empty())
+    {
+        KRConfig(*geo_objects, base_name);
+        ConfigureKinBlobs(*geo_objects, base_name);
+        CheckKinBlobs();
+    }
     OUTValidate();
     TakeOverallCoupling();
     TakeTimeBounds();

@@ -1,9 +1,8 @@
 // The scalar coefficients of the time-derivative (mass), decay (storage),
 // saturation-change (content) and advection terms at the current Gauss point:
 // those of the kind's row, one function per kind and term. The terms whose
-// models this build does not have yet (the poroelastic storage of a
-// deformation, vapour diffusion) refuse with a message naming what is
-// missing.
+// models this build does not have yet (vapour diffusion) refuse with a
+// message naming what is missing.
 #include <algorithm>
 #include <cfloat>
 #include <string>
@@ -13,6 +12,7 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "processes/process.h"
 #include "solvers/numerics.h"
 
@@ -66,18 +66,31 @@ double CFiniteElementStd::CalCoefAdvection()
 
 double CFiniteElementStd::StorageWithDeformation(CMediumProperties& m)
 {
-    // S plus the poroelastic term of a coupled deformation, which needs the
-    // solid's Biot constant and bulk modulus.
     const double S =
         m.Storativity(element_index, local_point.data(), process->numerics->time_theta);
-    if (deformation_code > 0)
+    if (deformation_code <= 0) return S;
+    CFluidProperties& f = Fluid("CalCoefMass");
+    const double rho = f.Density();
+    if (!(rho > DBL_EPSILON)) return S;
+    // B = (b - phi)(1 - b) / K + phi beta_p, with K the solid's bulk modulus
+    // now (beta_p is the fluid's relative compressibility in 1/Pa)
+    CSolidProperties& solid_of_element = RequireSolid("CalCoefMass");
+    const double b = solid_of_element.biot_constant;
+    const double phi = m.Porosity(element_index, process->numerics->time_theta);
+    double B = phi * f.density_pressure_coefficient;
+    if (b != 1.0)
     {
-        const double rho = Fluid("CalCoefMass").Density();
-        if (rho > DBL_EPSILON)
-            LaterModel("CalCoefMass", *process, "poroelastic storage",
-                       "Biot constant and bulk modulus of the solid");
+        solid_of_element.ComputeLameConstants();
+        const double K = solid_of_element.bulk_modulus;
+        if (!(K > 0.0))
+            ExitWithError("Error in CFiniteElementStd::CalCoefMass: the poroelastic storage of " +
+                          process->TypeName() + " needs the bulk modulus of the solid, but the " +
+                          solid_of_element.BlockName() + " gives " + DoubleText(K) +
+                          " (YOUNGS_MODULUS model " +
+                          std::to_string(solid_of_element.youngs_modulus_model) + ")");
+        B += (b - phi) * (1.0 - b) / K;
     }
-    return S;
+    return S + B;
 }
 
 double CFiniteElementStd::LiquidFlowMass()

@@ -1,10 +1,10 @@
 // Element terms of the scalar element object whose material models this
 // build does not have yet: the multiphase, PS_GLOBAL and PTC_FLOW blocks, the
 // exchange between two continua, the overland Newton form, the vapour,
-// evaporation and pressure work terms and the couplings to a deformation
-// process. Each ends the run with a message naming what is missing; the
-// terms that apply only under a condition test it first and return without
-// it.
+// evaporation and pressure work terms and the strain coupling coefficients
+// of the multiphase equations. Each ends the run with a message naming what
+// is missing; the terms that apply only under a condition test it first and
+// return without it.
 #include <string>
 
 #include "control/base/messages.h"
@@ -134,15 +134,9 @@ void CFiniteElementStd::AssemblePSGlobalRHS()
     Later("AssemblePSGlobalRHS", process, "assemble the right-hand side");
 }
 
-void CFiniteElementStd::AssembleStrainCoupling()
+double CFiniteElementStd::CalCoefStrainCouplingMultiPhase(int)
 {
-    if (!deformation_process) return;
-    Later("AssembleStrainCoupling", process, "assemble the coupling to the deformation");
-}
-
-void CFiniteElementStd::AssembleMultiPhaseStrainCoupling()
-{
-    if (!deformation_process) return;
-    Later("AssembleMultiPhaseStrainCoupling", process, "assemble the coupling to the deformation");
+    Later("CalCoefStrainCouplingMultiPhase", process,
+          "compute the strain coupling coefficients of the phases");
 }
 }  // namespace FiniteElement

@@ -55,8 +55,9 @@ void CFiniteElementStd::CalcTwoPhaseSecondaryValues()
     NodeWeights();
     double slots[64] = {}, points[64] = {};
     int filled = 0;
-    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    for (gauss_point = 0; gauss_point < gauss_point_count && gauss_point < 64; ++gauss_point)
     {
+        const int g = gauss_point;
         GaussPointShapeFunctions(g);
         points[g] = m.SaturationCapillaryPressureFunction(InterpolateNodalValues(pc), 0);
         const int slot = ExtrapolationSlot(g);
@@ -91,8 +92,9 @@ void CFiniteElementStd::CalcNodalPermeabilityPorosity()
     // porosity (k = 3).
     double slots[4][64] = {}, points[4][64] = {};
     int filled = 0;
-    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    for (gauss_point = 0; gauss_point < gauss_point_count && gauss_point < 64; ++gauss_point)
     {
+        const int g = gauss_point;
         GaussPointShapeFunctions(g);
         if (permeability)
         {

@@ -41,7 +41,7 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
 }  // namespace
 
 CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
-    : CElement(code, order), process(p)
+    : CEvaluationElement(p, code, order)
 {
     if (!p || !p->mesh || !p->numerics)
         ExitWithError(std::string("Error in ") + kWho +
@@ -238,12 +238,6 @@ const AssemblyKindRow& CFiniteElementStd::Kind(const char* routine) const
     const AssemblyKindRow* row = FindAssemblyKind(AssemblyKind);
     if (!row) ExitWithError(std::string("Fatal error in ") + routine + ": No valid PCS type");
     return *row;
-}
-
-double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
-{
-    const CNQProcess* owner = p ? p : process;
-    return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
 }
 
 ElementBinding CFiniteElementStd::Binding() const

@@ -33,6 +33,7 @@
 
 #include "fem/assembly_kinds.h"
 #include "fem/element.h"
+#include "fem/evaluation_element.h"
 #include "materials/evaluation_point.h"
 #include "processes/process.h"
 #include "solvers/dense_matrix.h"
@@ -46,7 +47,7 @@ class ElementMatrixStore;
 
 namespace FiniteElement
 {
-class CFiniteElementStd : public CElement, public MaterialEvaluationPoint
+class CFiniteElementStd : public CEvaluationElement
 {
 public:
     // Node buffers hold the 20 nodes of the largest element; the element
@@ -60,22 +61,11 @@ public:
     CFiniteElementStd(CNQProcess* process, int coordinate_code, int interpolation_order = 1);
     ~CFiniteElementStd() override;
 
-    // --- Material evaluation point ---
-    long ElementIndex() const override { return element_index; }
-    double InterpolateProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::InterpolateProcessVariable(column, p);
-    }
-    double ElementMeanOfProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::ElementMeanOfProcessVariable(column, p);
-    }
-    // time_theta of the numerics of that process (of the own process for
-    // null).
-    double TimeWeight(const CNQProcess* p) const override;
+    // --- Material evaluation point (beyond CEvaluationElement) ---
     ElementBinding Binding() const override;
     double InterpolateBuffer(ElementNodeBuffer buffer) override;
     double GaussPointTemperature() const override { return gp_temperature; }
+    double GaussPointPressure() const override { return gp_pressure; }
     void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
@@ -128,6 +118,9 @@ public:
     double HeatTransportAdvection();
     double MassTransportAdvection() { return time_unit_factor; }
     double AirFlowAdvection();
+    // The saturation of the strain coupling of RICHARDS_FLOW: the new
+    // SATURATION1 at the Gauss point.
+    double RichardsFlowStrainCoupling();
 
     // --- Laplace tensor and element matrices (laplace_tensor.cpp,
     // element_matrices.cpp) ---
@@ -291,8 +284,22 @@ public:
     // With the vapour-transport evaporation model ($EVAPORATION 647):
     void AssembleEvaporationRHS();
     // With a deformation process:
-    void AssembleStrainCoupling();
     void AssembleMultiPhaseStrainCoupling();
+    // The coefficient of the volumetric strain rate in the equation of
+    // phase 0 or 1 of a multiphase element.
+    double CalCoefStrainCouplingMultiPhase(int phase);
+
+    // --- Deformation coupling terms (strain_coupling.cpp) ---
+    // Switches to quadratic interpolation and loads the middle nodes.
+    void LoadQuadraticNodeCoordinates();
+    // C(j, k + i m) = int N_j (dN^Q_k / dx_i [+ N^Q_k / r for i = 0 when
+    // axisymmetric]) c dOmega, c the kind's strain-coupling coefficient;
+    // back to linear interpolation at the end.
+    void CalcStrainCouplingMatrix();
+    // The volumetric-strain rate of the deformation partner: right-hand side
+    // (mode 0 partitioned, 1 Newton, 2 dynamic) and, for deformation code
+    // 41, the coupling block of the matrix.
+    void AssembleStrainCoupling();
 
     // --- Set-up pieces that the rows name, by kind (scalar_element.cpp) ---
     // The node-value columns and buffers read by the constructor.
@@ -346,7 +353,6 @@ public:
     CMediumProperties* second_medium = nullptr;
     // The transported component of a MASS_TRANSPORT process (not owned).
     CompProperties* component = nullptr;
-    CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
     // Work matrices of the assembly.
@@ -428,8 +434,11 @@ private:
     // term ends the run ("Fatal error in <routine>: No valid PCS type").
     double KindCoefficient(AssemblyKindRow::Coefficient AssemblyKindRow::Coefficients::*term,
                            const char* routine);
-    // The poroelastic storage S + B of the medium.
+    // The poroelastic storage S + B of the medium, B = (b - phi)(1 - b) / K
+    // + phi beta_p with a deformation partner.
     double StorageWithDeformation(CMediumProperties& m);
+    // The start-of-step values of a dynamic deformation process's unknowns.
+    const std::vector<double>& DynamicStartValues(const char* caller) const;
     // The medium diffuses vapour ($DIFFUSION 273).
     bool VapourDiffusion() const;
     // The velocity, block-offset and two-unknown columns of the set-up.

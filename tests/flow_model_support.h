@@ -1,6 +1,6 @@
-// Whole runs of the small flow models of tests/data/flow_steps: the model
-// copied into a temporary folder with files replaced or added, run as the
-// program or by the driver in the test.
+// Whole runs of the small models of tests/data (the flow models of
+// flow_steps and others): the model copied into a temporary folder with
+// files replaced or added, run as the program or by the driver in the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,16 +20,21 @@
 
 namespace pmx_test
 {
-// A fixture model of tests/data/flow_steps copied into a temporary folder,
+// A fixture model of tests/data copied into a temporary folder,
 // with files replaced or added.
 class FlowModel
 {
 public:
     // name: the fixture folder; empty for a model made of the files alone.
     explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
+        : FlowModel(name.empty() ? name : "flow_steps/" + name, files, 0)
     {
-        CopyModel(name.empty() ? std::string() : std::string(PMX_TEST_DATA) + "/flow_steps/" + name,
-                  dir_, files);
+    }
+    // A model copied from a fixture folder of tests/data ("chemistry/...").
+    static FlowModel FromData(const std::string& folder,
+                              const std::map<std::string, std::string>& files = {})
+    {
+        return FlowModel(folder, files, 0);
     }
     const std::string& Path() const { return dir_.path(); }
     ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }
@@ -37,6 +42,25 @@ public:
     // Sets up and runs the driver in the test; the check sees the processes
     // before the driver is destroyed.
     void RunDriver(const std::function<void(CSimulationDriver&)>& check) const
+    {
+        WithDriver(true, [&](CSimulationDriver& driver, const std::string&) { check(driver); });
+    }
+    // Sets up the driver in the test without running the time loop; the
+    // check sees the driver and what the model input and the set-up wrote
+    // on standard output.
+    void SetUpDriver(const std::function<void(CSimulationDriver&, const std::string&)>& check) const
+    {
+        WithDriver(false, check);
+    }
+
+private:
+    FlowModel(const std::string& folder, const std::map<std::string, std::string>& files, int)
+    {
+        CopyModel(folder.empty() ? folder : std::string(PMX_TEST_DATA) + "/" + folder, dir_, files);
+    }
+
+    void WithDriver(bool run,
+                    const std::function<void(CSimulationDriver&, const std::string&)>& check) const
     {
         // The flags of the process file start clear, as in a new program.
         heat_transport_present = flow_or_transport_present = deformation_present = false;
@@ -52,11 +76,11 @@ public:
         {
             CSimulationDriver driver(&base);
             EXPECT_TRUE(driver.set_up_complete);
-            if (driver.set_up_complete)
+            if (driver.set_up_complete && run)
                 driver.RunTimeLoop();
-            testing::internal::GetCapturedStdout();
+            const std::string output = testing::internal::GetCapturedStdout();
             testing::internal::GetCapturedStderr();
-            check(driver);
+            check(driver, output);
             testing::internal::CaptureStdout();
         }
         testing::internal::GetCapturedStdout();
@@ -64,7 +88,6 @@ public:
         model_directory.clear();
     }
 
-private:
     TempDir dir_;
 };
 

@@ -2,6 +2,7 @@
 // pmx program.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,6 +87,20 @@ inline ProgramResult RunPmxProgram(const std::vector<std::string>& args,
     options.working_directory = directory;
     return RunProgram(PMX_EXECUTABLE, args, options);
 }
+// Each part appears in the text after the one before it.
+inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t at = 0;
+    for (const std::string& part : parts)
+    {
+        const std::size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos)
+            << "\"" << part << "\" not found after position " << at << " of:\n"
+            << text;
+        at = found + part.size();
+    }
+}
+
 // The text as a death-test pattern that matches it literally.
 inline std::string Literal(const std::string& text)
 {

@@ -213,7 +213,7 @@ TEST_F(ScalarElement, AirFlowCoefficients)
 
 // Liquid flow with a deformation process: a density of at most the double
 // epsilon uses S / u alone; with a real density the poroelastic term needs
-// the solid, which this build does not have.
+// the element's solid.
 TEST_F(ScalarElement, LiquidMassWithDeformation)
 {
     AddSquare();
@@ -227,11 +227,11 @@ TEST_F(ScalarElement, LiquidMassWithDeformation)
     CFiniteElementStd& fem = Prepare(p);
     EXPECT_EQ(fem.deformation_code, 4);
     EXPECT_DOUBLE_EQ(fem.CalCoefMass(), 1e-4 / 86400.0);
+    // Above it the poroelastic term needs the element's solid.
     fluid_properties[0]->density = 1000.0;
     PMX_EXPECT_FATAL(fem.CalCoefMass(),
-                     "Error in CFiniteElementStd::CalCoefMass: this build of pmx cannot compute the "
-                     "poroelastic storage of LIQUID_FLOW (Biot constant and bulk modulus of the "
-                     "solid) yet");
+                     "Error in CFiniteElementStd::CalCoefMass: element 0 of LIQUID_FLOW has "
+                     "material group 0, for which the solid file (.msp) gives no solid");
 }
 
 // The conductance tensor of liquid flow is k / mu, k alone in head form

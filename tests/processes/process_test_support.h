@@ -48,13 +48,7 @@ inline CNodalBoundaryValue& AddDirichlet(CNQProcess& p, long node, double value)
 // values.
 inline void MakeNodeValueTable(CNQProcess& p)
 {
-    p.node_value_names.clear();
-    for (const std::string& name : p.primary_names)
-        p.node_value_names.insert(p.node_value_names.end(), {name, name});
-    p.node_value_names.insert(p.node_value_names.end(), p.secondary_names.begin(),
-                              p.secondary_names.end());
-    p.node_value_count = static_cast<int>(p.node_value_names.size());
-    p.node_values.assign(p.mesh->node_list.size() * p.node_value_names.size(), 0.0);
+    p.CreateValueTables();
 }
 
 class ProcessTest : public testing::Test
