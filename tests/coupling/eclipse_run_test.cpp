@@ -1,8 +1,9 @@
 // Whole pmx runs of models whose flow steps the ECLIPSE stand-in takes
-// (tests/data/eclipse_liquid).
+// (tests/data/eclipse_liquid, tests/data/eclipse_water_oil).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "coupling/eclipse_grid_file.h"
@@ -15,20 +16,53 @@ namespace fs = std::filesystem;
 const std::string kStandIn = std::string(PMX_STAND_INS) + "/eclipse_stand_in";
 const eclipse_files::BoxGrid kGrid{{0, 1, 3}, {0, 1}, {0, 1}};
 
+// The fixture model in a temporary folder, with the grid of the stand-in and
+// the process file of the flow process of the type, which ECLIPSE steps
+// (extra process-file lines after the deck); answers the run of pmx on it.
+ProgramResult RunModel(const pmx_test::TempDir& dir, const std::string& fixture,
+                       const std::string& type, const std::string& extra = "")
+{
+    fs::copy(std::string(PMX_TEST_DATA) + "/" + fixture, dir.path(), fs::copy_options::recursive);
+    dir.Write("ecl/grid_fixture.txt", eclipse_files::GridFileText(kGrid.Cells()));
+    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\n" + type + "\n$SIMULATOR\nECLIPSE\n$SIMULATOR_PATH\n" +
+                           kStandIn + "\n$SIMULATOR_MODEL_PATH\n" + dir / "ecl/CASE.data" + "\n" +
+                           extra + "#STOP\n");
+    return pmx_test::RunPmxProgram({dir / "m"}, "", dir.path());
+}
+
+// The numbers of the last zone of a Tecplot domain file, row by row.
+std::vector<std::vector<double>> LastZone(const std::string& file, int columns)
+{
+    const std::string tec = pmx_test::ReadFile(file);
+    std::vector<std::vector<double>> rows;
+    if (tec.rfind("ZONE") == std::string::npos) return rows;
+    std::istringstream zone(tec.substr(tec.rfind("ZONE")));
+    std::string line;
+    std::getline(zone, line);
+    for (int i = 0; i < 12; ++i)
+    {
+        std::vector<double> row(columns);
+        for (double& v : row) zone >> v;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The mean at a node x of blocks 0 and 1 weighted 8 : 4 where both meet.
+double AtX(double x, double block0, double block1)
+{
+    return x == 0 ? block0 : x == 3 ? block1 : (8 * block0 + 4 * block1) / 12;
+}
+
 // Steps of half a day cut at 0.7 start at 0, 0.5, 0.7 and 1.2: the deck of
 // each step gets its length, the well its rate at the start, the restart
 // deck the results of the step before.
 TEST(EclipseRun, LiquidFlowStepsTakenByEclipse)
 {
     pmx_test::TempDir dir;
-    fs::copy(std::string(PMX_TEST_DATA) + "/eclipse_liquid", dir.path(),
-             fs::copy_options::recursive);
     const std::string ecl = dir / "ecl/";
-    dir.Write("ecl/grid_fixture.txt", eclipse_files::GridFileText(kGrid.Cells()));
-    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$SIMULATOR\nECLIPSE\n$SIMULATOR_PATH\n" +
-                           kStandIn + "\n$SIMULATOR_MODEL_PATH\n" + ecl +
-                           "CASE.data\n$SIMULATOR_WELL_PATH\n" + ecl + "wells.txt\n#STOP\n");
-    const ProgramResult r = pmx_test::RunPmxProgram({dir / "m"}, "", dir.path());
+    const ProgramResult r = RunModel(dir, "eclipse_liquid", "LIQUID_FLOW",
+                                     "$SIMULATOR_WELL_PATH\n" + ecl + "wells.txt\n");
     ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
     EXPECT_EQ(r.output.find("Warning: The Eclipse simulator model path"), std::string::npos);
 
@@ -64,22 +98,60 @@ TEST(EclipseRun, LiquidFlowStepsTakenByEclipse)
     EXPECT_TRUE(fs::exists(ecl + "CASE.neighbours"));
 
     // The last zone of the Tecplot file: the pressure of step 4 in Pa (block
-    // b: 100 + 10 b + 4 bar; the nodes at x = 1 weigh blocks 0 and 1 as
-    // 8 : 4) and the water density.
-    const std::string tec = pmx_test::ReadFile(dir / "m_domain_LIQUID_FLOW_hex.tec");
-    ASSERT_NE(tec.rfind("ZONE"), std::string::npos) << tec;
-    std::istringstream zone(tec.substr(tec.rfind("ZONE")));
-    std::string line;
-    std::getline(zone, line);
-    for (int i = 0; i < 12; ++i)
+    // b: 100 + 10 b + 4 bar) and the water density.
+    const auto rows = LastZone(dir / "m_domain_LIQUID_FLOW_hex.tec", 5);
+    ASSERT_EQ(rows.size(), 12u);
+    for (const auto& row : rows)
     {
-        double x, y, z, pressure, density;
-        zone >> x >> y >> z >> pressure >> density;
-        const double p0 = 104e5, p1 = 114e5;
-        const double expected = x == 0 ? p0 : x == 3 ? p1 : (8 * p0 + 4 * p1) / 12;
-        EXPECT_NEAR(pressure, expected, 1e-9 * expected) << i;
-        const double rho = x == 0 ? 1000 : x == 3 ? 1001 : (8 * 1000.0 + 4 * 1001.0) / 12;
-        EXPECT_NEAR(density, rho, 1e-9 * rho) << i;
+        const double x = row[0];
+        EXPECT_NEAR(row[3], AtX(x, 104e5, 114e5), 1e-9 * 114e5) << x;
+        EXPECT_NEAR(row[4], AtX(x, 1000, 1001), 1e-9 * 1001) << x;
+    }
+}
+
+// Water and oil over two steps of half a day. Until the set-up of a
+// MULTI_PHASE_FLOW model computes its saturations (the multiphase element
+// terms), pmx stops before the first step; the coupled step itself is
+// tested in-process (eclipse_step_test.cpp).
+TEST(EclipseRun, DISABLED_WaterAndOilStepsTakenByEclipse)
+{
+    pmx_test::TempDir dir;
+    const std::string ecl = dir / "ecl/";
+    const ProgramResult r = RunModel(dir, "eclipse_water_oil", "MULTI_PHASE_FLOW");
+    ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
+    EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.data"),
+              "RUNSPEC\nWATER\nOIL\n\nDENSITY\n800 1000 2.0 /\n\nTSTEP\n1*0.5 /\n\n");
+    EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.neighbours"),
+              "Element  X  Y  Z  N1  N2  N3  N4  N5  N6\n"
+              "0  0.5  0.5  -0.5  -1  1  -1  -1  -1  -1\n"
+              "1  2  0.5  -0.5  0  -1  -1  -1  -1  -1\n");
+    EXPECT_NE(pmx_test::ReadFile(ecl + "CASE_RESTART.deck2")
+                  .find("RESTART\n" + ecl + "TemporaryResults 1 /\n\nTSTEP\n1*0.5 /\n"),
+              std::string::npos);
+    // Only the restart files of the last step are left, and the user's.
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(ecl))
+        files.insert(entry.path().filename().string());
+    for (const char* name : {"CASE.data", "CASE_RESTART.data", "CASE.neighbours", "CASE.user",
+                             "TemporaryResults.F0002"})
+        EXPECT_EQ(files.count(name), 1u) << name;
+    for (const std::string& name : files)
+        EXPECT_TRUE(name.find("TemporaryResults") != 0 || name == "TemporaryResults.F0002") << name;
+    EXPECT_EQ(files.count("CASE_RESTART.F0002"), 0u);
+
+    // Step 2: PRESSURE2 the oil pressure PRESSURE + PCOW, PRESSURE1 the
+    // capillary pressure PCOW, SATURATION1 the water's 1 - SOIL.
+    // The domain file adds SATURATION2 after SATURATION1.
+    const auto rows = LastZone(dir / "m_domain_MULTI_PHASE_FLOW_hex.tec", 9);
+    ASSERT_EQ(rows.size(), 12u);
+    for (const auto& row : rows)
+    {
+        const double x = row[0];
+        EXPECT_NEAR(row[3], AtX(x, 2e5, 3e5), 1e-6) << x;
+        EXPECT_NEAR(row[4], AtX(x, 104e5, 115e5), 1e-9 * 115e5) << x;
+        EXPECT_NEAR(row[5], AtX(x, 0.6, 0.7), 1e-12) << x;
+        EXPECT_NEAR(row[7], AtX(x, 1000, 1001), 1e-9 * 1001) << x;
+        EXPECT_NEAR(row[8], AtX(x, 800, 801), 1e-9 * 801) << x;
     }
 }
 }  // namespace
