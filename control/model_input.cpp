@@ -11,6 +11,7 @@
 #include "control/base/curves.h"
 #include "control/base/functions.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/gli_reader.h"
@@ -46,6 +47,7 @@ std::string ExistingProtocol(const std::string& path)
 void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
                    std::string& geo_name)
 {
+    RunPhaseScope phase(RunPhase::Input);
     std::cout << std::endl
               << "---------------------------------------------" << std::endl
               << "Data input:" << std::endl;

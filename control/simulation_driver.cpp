@@ -7,6 +7,7 @@
 #include "chemistry/kinetic_config.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
@@ -34,6 +35,7 @@ CSimulationDriver::CSimulationDriver(const std::string* base_path)
 
 bool CSimulationDriver::SetUp(const std::string* base_path)
 {
+    RunPhaseScope phase(RunPhase::SetUp);
     if (base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
@@ -123,6 +125,7 @@ void CSimulationDriver::TakeTimeBounds()
 
 CSimulationDriver::~CSimulationDriver()
 {
+    EnterRunPhase(RunPhase::Teardown);
     geo_objects.reset();
     // The local column process refers to its mesh.
     local_richards_process.reset();
