@@ -109,11 +109,10 @@ TEST(EclipseRun, LiquidFlowStepsTakenByEclipse)
     }
 }
 
-// Water and oil over two steps of half a day. Until the set-up of a
-// MULTI_PHASE_FLOW model computes its saturations (the multiphase element
-// terms), pmx stops before the first step; the coupled step itself is
-// tested in-process (eclipse_step_test.cpp).
-TEST(EclipseRun, DISABLED_WaterAndOilStepsTakenByEclipse)
+// Water and oil over two steps of half a day: the deck of each step, the
+// neighbour cache, the files left for the restart, and the node values of
+// the second step.
+TEST(EclipseRun, WaterAndOilStepsTakenByEclipse)
 {
     pmx_test::TempDir dir;
     const std::string ecl = dir / "ecl/";
@@ -142,7 +141,7 @@ TEST(EclipseRun, DISABLED_WaterAndOilStepsTakenByEclipse)
     // Step 2: PRESSURE2 the oil pressure PRESSURE + PCOW, PRESSURE1 the
     // capillary pressure PCOW, SATURATION1 the water's 1 - SOIL.
     // The domain file adds SATURATION2 after SATURATION1.
-    const auto rows = LastZone(dir / "m_domain_MULTI_PHASE_FLOW_hex.tec", 9);
+    const auto rows = LastZone(dir / "m_domain_MULTI_PHASE_FLOW_hex.tec", 12);
     ASSERT_EQ(rows.size(), 12u);
     for (const auto& row : rows)
     {
@@ -152,6 +151,14 @@ TEST(EclipseRun, DISABLED_WaterAndOilStepsTakenByEclipse)
         EXPECT_NEAR(row[5], AtX(x, 0.6, 0.7), 1e-12) << x;
         EXPECT_NEAR(row[7], AtX(x, 1000, 1001), 1e-9 * 1001) << x;
         EXPECT_NEAR(row[8], AtX(x, 800, 801), 1e-9 * 801) << x;
+        // The node velocities taken back from the Gauss points, per day:
+        // each node takes the flux of its element's face across it, x 0,
+        // 5e-4 and 1e-3 m/s at x = 0, 1 and 3, z -1.5e-3 m/s at the bottom;
+        // the oil's ten times the water's.
+        const double vx = x == 0 ? 0.0 : x == 1 ? 5e-4 : 1e-3;
+        EXPECT_NEAR(row[9], 86400 * vx, 1e-10) << x;
+        EXPECT_NEAR(row[10], row[2] * 86400 * 1.5e-3, 1e-10) << x;
+        EXPECT_NEAR(row[11], 10 * 86400 * vx, 1e-10) << x;
     }
 }
 }  // namespace
