@@ -30,22 +30,33 @@ ProgramResult RunModel(const pmx_test::TempDir& dir, const std::string& fixture,
     return pmx_test::RunPmxProgram({dir / "m"}, "", dir.path());
 }
 
+// The numbers of every zone of a Tecplot domain file, row by row.
+std::vector<std::vector<std::vector<double>>> Zones(const std::string& file, int columns)
+{
+    const std::string tec = pmx_test::ReadFile(file);
+    std::vector<std::vector<std::vector<double>>> zones;
+    for (std::size_t at = tec.find("ZONE"); at != std::string::npos; at = tec.find("ZONE", at + 1))
+    {
+        std::istringstream zone(tec.substr(at));
+        std::string line;
+        std::getline(zone, line);
+        std::vector<std::vector<double>> rows;
+        for (int i = 0; i < 12; ++i)
+        {
+            std::vector<double> row(columns);
+            for (double& v : row) zone >> v;
+            rows.push_back(row);
+        }
+        zones.push_back(rows);
+    }
+    return zones;
+}
+
 // The numbers of the last zone of a Tecplot domain file, row by row.
 std::vector<std::vector<double>> LastZone(const std::string& file, int columns)
 {
-    const std::string tec = pmx_test::ReadFile(file);
-    std::vector<std::vector<double>> rows;
-    if (tec.rfind("ZONE") == std::string::npos) return rows;
-    std::istringstream zone(tec.substr(tec.rfind("ZONE")));
-    std::string line;
-    std::getline(zone, line);
-    for (int i = 0; i < 12; ++i)
-    {
-        std::vector<double> row(columns);
-        for (double& v : row) zone >> v;
-        rows.push_back(row);
-    }
-    return rows;
+    const auto zones = Zones(file, columns);
+    return zones.empty() ? std::vector<std::vector<double>>() : zones.back();
 }
 
 // The mean at a node x of blocks 0 and 1 weighted 8 : 4 where both meet.
@@ -120,6 +131,8 @@ TEST(EclipseRun, WaterAndOilStepsTakenByEclipse)
     ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
     EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.data"),
               "RUNSPEC\nWATER\nOIL\n\nDENSITY\n800 1000 2.0 /\n\nTSTEP\n1*0.5 /\n\n");
+    // The stand-in ran the first step with the root ecl/CASE.
+    EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.deck1"), pmx_test::ReadFile(ecl + "CASE.data"));
     EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.neighbours"),
               "Element  X  Y  Z  N1  N2  N3  N4  N5  N6\n"
               "0  0.5  0.5  -0.5  -1  1  -1  -1  -1  -1\n"
@@ -138,27 +151,40 @@ TEST(EclipseRun, WaterAndOilStepsTakenByEclipse)
         EXPECT_TRUE(name.find("TemporaryResults") != 0 || name == "TemporaryResults.F0002") << name;
     EXPECT_EQ(files.count("CASE_RESTART.F0002"), 0u);
 
-    // Step 2: PRESSURE2 the oil pressure PRESSURE + PCOW, PRESSURE1 the
+    EXPECT_EQ(pmx_test::ReadFile(ecl + "CASE.user"),
+              pmx_test::ReadFile(std::string(PMX_TEST_DATA) + "/eclipse_water_oil/ecl/CASE.user"));
+
+    // The initial state and steps 1 and 2 (block b: PRESSURE 100 + 10 b + s
+    // bar): PRESSURE2 the oil pressure PRESSURE + PCOW, PRESSURE1 the
     // capillary pressure PCOW, SATURATION1 the water's 1 - SOIL.
     // The domain file adds SATURATION2 after SATURATION1.
-    const auto rows = LastZone(dir / "m_domain_MULTI_PHASE_FLOW_hex.tec", 12);
-    ASSERT_EQ(rows.size(), 12u);
-    for (const auto& row : rows)
+    const auto zones = Zones(dir / "m_domain_MULTI_PHASE_FLOW_hex.tec", 12);
+    ASSERT_EQ(zones.size(), 3u);
+    for (int s = 1; s <= 2; ++s)
     {
-        const double x = row[0];
-        EXPECT_NEAR(row[3], AtX(x, 2e5, 3e5), 1e-6) << x;
-        EXPECT_NEAR(row[4], AtX(x, 104e5, 115e5), 1e-9 * 115e5) << x;
-        EXPECT_NEAR(row[5], AtX(x, 0.6, 0.7), 1e-12) << x;
-        EXPECT_NEAR(row[7], AtX(x, 1000, 1001), 1e-9 * 1001) << x;
-        EXPECT_NEAR(row[8], AtX(x, 800, 801), 1e-9 * 801) << x;
-        // The node velocities taken back from the Gauss points, per day:
-        // each node takes the flux of its element's face across it, x 0,
-        // 5e-4 and 1e-3 m/s at x = 0, 1 and 3, z -1.5e-3 m/s at the bottom;
-        // the oil's ten times the water's.
-        const double vx = x == 0 ? 0.0 : x == 1 ? 5e-4 : 1e-3;
-        EXPECT_NEAR(row[9], 86400 * vx, 1e-10) << x;
-        EXPECT_NEAR(row[10], row[2] * 86400 * 1.5e-3, 1e-10) << x;
-        EXPECT_NEAR(row[11], 10 * 86400 * vx, 1e-10) << x;
+        SCOPED_TRACE(s);
+        ASSERT_EQ(zones[s].size(), 12u);
+        for (const auto& row : zones[s])
+        {
+            const double x = row[0];
+            EXPECT_NEAR(row[3], AtX(x, 2e5, 3e5), 1e-6) << x;
+            EXPECT_NEAR(row[4], AtX(x, (102 + s) * 1e5, (113 + s) * 1e5), 1e-9 * 115e5) << x;
+            EXPECT_NEAR(row[5], AtX(x, 0.6, 0.7), 1e-12) << x;
+            EXPECT_NEAR(row[7], AtX(x, 1000, 1001), 1e-9 * 1001) << x;
+            EXPECT_NEAR(row[8], AtX(x, 800, 801), 1e-9 * 801) << x;
+            // The node velocities taken back from the Gauss points, per
+            // day: each node takes the flux of its element's face across
+            // it, x 0, 5e-4 and 1e-3 m/s at x = 0, 1 and 3, z -1.5e-3 m/s
+            // at the bottom; the oil's ten times the water's.
+            const double vx = x == 0 ? 0.0 : x == 1 ? 5e-4 : 1e-3;
+            EXPECT_NEAR(row[9], 86400 * vx, 1e-10) << x;
+            EXPECT_NEAR(row[10], row[2] * 86400 * 1.5e-3, 1e-10) << x;
+            EXPECT_NEAR(row[11], 10 * 86400 * vx, 1e-10) << x;
+        }
     }
+    // At the shared nodes x = 1.
+    EXPECT_NEAR(zones[1][1][4], 1.0666667e7, 1.0);
+    EXPECT_NEAR(zones[2][1][4], 1.0766667e7, 1.0);
+    EXPECT_NEAR(zones[1][1][5], 0.63333333, 1e-8);
 }
 }  // namespace
