@@ -503,6 +503,13 @@ TEST_F(EclipseStep, PrecalculatedFiles)
     EXPECT_DOUBLE_EQ(New("PRESSURE2", 1), Shared(105e5, 117e5));
     EXPECT_FALSE(fs::exists(Ecl() + "calls.txt"));
     EXPECT_EQ(listing(), before);
+
+    // Without the result file of the step, the trials find nothing.
+    PMX_EXPECT_FATAL(StepOrEnd(3),
+                     "The Eclipse execution does not work after 11 trials!\n"
+                     "Error running Eclipse!");
+    EXPECT_FALSE(fs::exists(Ecl() + "calls.txt"));
+    EXPECT_EQ(listing(), before);
 }
 
 // coupling_time is the start of the step: the earlier coupled steps summed
