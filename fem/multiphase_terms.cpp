@@ -108,13 +108,20 @@ const CFiniteElementStd::MultiPhasePoint& CFiniteElementStd::MultiPhaseAt(const 
     return s;
 }
 
+// The volumetric strain rate stores liquid by S (with vapour also the vapour
+// in the gas space, (1 - S) rho_v / rho_w) and gas by (1 - S) rho_ga / rho_w.
 double CFiniteElementStd::CalCoefStrainCouplingMultiPhase(int phase)
 {
-    if (phase != 0 && phase != 1) return 0.0;
     const MultiPhasePoint& s = MultiPhaseAt("CalCoefStrainCouplingMultiPhase");
-    // the liquid (with its vapour) and the gas fill the pore change
-    if (phase == 1) return (1.0 - s.S) * s.rho_ga / s.rho_w;
-    return s.vapour ? s.S + (1.0 - s.S) * s.rho_v / s.rho_w : s.S;
+    switch (phase)
+    {
+        case 0:
+            return s.vapour ? s.S + (1.0 - s.S) * s.rho_v / s.rho_w : s.S;
+        case 1:
+            return (1.0 - s.S) * s.rho_ga / s.rho_w;
+        default:
+            return 0.0;
+    }
 }
 
 double CFiniteElementStd::CalCoefMassMultiPhase(int block)
