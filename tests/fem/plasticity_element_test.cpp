@@ -121,6 +121,35 @@ TEST_F(PlasticElement, DruckerPragerStiffnessIsConsistent)
     }
 }
 
+// The unit square on rollers with its top moved down 0.004 m in each of two
+// steps (the converged displacement increment u_y = -0.004 y): every Gauss
+// point of the quadratic quadrilateral holds the cone return of the step.
+TEST_F(PlasticElement, DruckerPragerCompressionOnRollers)
+{
+    AddMeshWith({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {"0 quad 0 1 2 3"}, "");
+    ReadSolids(ElasticSolid(3e7, 0.25, "$PLASTICITY\nDRUCKER-PRAGER\n1e4\n1e6\n30\n10\n0\n"));
+    process::CNQProcessDeformation& p = CreateModel({{DEFORMATION, ""}});
+    LinearField down;
+    down.G[4] = -0.004;
+    SetIncrements(p, down, 2);
+    const double expected[2][5] = {
+        {-53374.1760, -138953.4270, -53374.1760, 0.0, 3.5874142e-4},
+        {-113089.4066, -271952.3422, -113089.4066, 0.0, 1.1407661e-3}};
+    const ElementStressRecord& r = *all_element_deformation_values[0];
+    for (int step = 0; step < 2; ++step)
+    {
+        AssembleAll(p, 1);
+        for (int g = 0; g < r.GaussPoints(); ++g)
+        {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(r.current_stress->At(i, g), expected[step][i], 1e-8 * 271952.3422)
+                    << "step " << step + 1 << " point " << g << " component " << i;
+            // kappa is given to 8 digits
+            EXPECT_NEAR(r.plastic_strain->At(g), expected[step][4], 5e-8 * expected[step][4]);
+        }
+    }
+}
+
 TEST_F(PlasticElement, CamClayStiffnessIsConsistent)
 {
     const std::string solid = ElasticSolid(
