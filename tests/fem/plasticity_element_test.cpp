@@ -199,4 +199,45 @@ TEST_F(PlasticElement, NortonCreepAtConstantStress)
                     << "step " << step << " point " << g << " component " << i;
     }
 }
+
+// LUBBY2 on the same hexahedron: with the displacement increment of each
+// step's creep strain the stress stays -sigma; the element's Kelvin strain
+// advances once per converged step, however many assembly passes (Newton
+// iterations) the step takes.
+TEST_F(PlasticElement, Lubby2KelvinStrainAdvancesOncePerStep)
+{
+    // Viscosities far above E dt: the explicit creep strain stays stable.
+    const double eta_M0 = 1e10, m = 0.01, l = 0.002, eta_K0 = 1e9, k1 = 0.02, k2 = 0.01,
+                 G_K0 = 1e8, sigma = 10.0, dt = 0.5;
+    time_step_size = dt;
+    using assembly_test::Text;
+    process::CNQProcessDeformation& p =
+        Model(3, ElasticSolid(3e7, 0.25,
+                              "$CREEP LUBBY2\n" + Text(eta_M0) + " " + Text(m) + " " + Text(l) +
+                                  " " + Text(eta_K0) + " " + Text(k1) + " " + Text(k2) + " " +
+                                  Text(G_K0) + "\n"));
+    ElementStressRecord& r = *all_element_deformation_values[0];
+    for (int g = 0; g < r.GaussPoints(); ++g) r.current_stress->At(2, g) = -sigma;
+    const double t = sigma * std::exp(k1 * sigma) / G_K0;
+    const double eta_K = eta_K0 * std::exp(k2 * sigma), eta_M = eta_M0 * std::exp(m * sigma);
+    const double theta = std::exp(l * 273.16);
+    double kelvin = 0.0;
+    for (int step = 0; step < 5; ++step)
+    {
+        const double rate = dt * sigma * ((1.0 - kelvin / t) / eta_K + 1.0 / (theta * eta_M));
+        LinearField creep;
+        creep.G = {rate / 2.0, 0, 0, 0, rate / 2.0, 0, 0, 0, -rate};
+        SetIncrements(p, creep, 3);
+        for (int iteration = 0; iteration < 3; ++iteration) InternalForces(p);
+        AssembleAll(p, 1);
+        kelvin += dt * sigma * (1.0 - kelvin / t) / eta_K;
+        for (int g = 0; g < r.GaussPoints(); ++g)
+            ASSERT_NEAR(r.current_stress->At(2, g), -sigma, 1e-9 * sigma) << "step " << step;
+        double e[6];
+        for (int i = 0; i < 6; ++i) e[i] = r.model_history->At(i, 0);
+        EXPECT_NEAR(std::sqrt(2.0 / 3.0 * TensorDoubleContraction(e, e, 3)), kelvin,
+                    1e-10 * kelvin)
+            << "step " << step;
+    }
+}
 }  // namespace
