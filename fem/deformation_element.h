@@ -109,6 +109,16 @@ public:
     // to the STRESS node values (and STRAIN_PLS) of its corner nodes.
     void ExtrapolateStressStrain();
 
+    // --- Strain localisation (strain_localization.cpp) ---
+    // Whether the element has localised: it then carries the localised flag
+    // and two candidate band angles in its stress record. The discontinuity
+    // element is not part of this build: both refuse.
+    virtual bool TestStrainLocalization(Mesh_Group::CElem& element);
+    // For a band entering the current element at entry (x, y, z) through
+    // the local face given: where it leaves the element (into exit_point)
+    // and the local number of that face.
+    virtual int IntersectBandWithEdges(int face, const double* entry, double* exit_point);
+
     // --- Configuration ---
     // process (CEvaluationElement): the deformation process.
     CNQProcess* flow_process = nullptr;  // the coupled flow process, or null
