@@ -124,6 +124,8 @@ void CNQProcessDeformation::CreateGaussPointStorage()
 
 void CNQProcessDeformation::FinishRun()
 {
+    // A process that was never set up has no stresses to keep.
+    if (!fem_vec || all_element_deformation_values.empty()) return;
     if (reload_mode == 1 || reload_mode == 3 || write_stress_file_at_end) WriteStressFile();
 }
 

@@ -48,7 +48,8 @@ std::map<std::string, std::string> Column(const std::string& process, int rows,
 // and damping 1; step 2 with 0.5 and 0.5 the error 0.5 and damping 0.5 (the
 // error fell by less than a factor 10); step 3 with 0.0005 ends the loop
 // (the right-hand side fell below 0.001 of its first norm). A second step
-// whose error exceeds 100 has diverged.
+// whose error (the smaller of the right-hand-side and increment quotients)
+// exceeds 100 has diverged.
 TEST(NewtonConvergence, GivenNorms)
 {
     FlowModel model("", Column("DEFORMATION", 2));
@@ -110,8 +111,16 @@ TEST(NewtonConvergence, GivenNorms)
             testing::internal::CaptureStdout();
             p.NewtonStepConverged(1.0, 1.0, 0, damping);
             testing::internal::GetCapturedStdout();
+            // The error is the smaller of the two quotients: with an
+            // increment of 0.5 a right-hand side of 200 gives 0.5 and goes on.
             p.newton_step = 2;
-            PMX_EXPECT_FATAL(p.NewtonStepConverged(200.0, 0.5, 0, damping),
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(p.NewtonStepConverged(200.0, 0.5, 0, damping));
+            EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                          "5.000e-01 | 1.000e+00 | 2.000e+02 | 5.000e-01    | 5.000e-01\n"),
+                      std::string::npos);
+            p.newton_error = p.newton_increment_error = 1.0;
+            PMX_EXPECT_FATAL(p.NewtonStepConverged(200.0, 200.0, 0, damping),
                              "\n  Attention: Newton-Raphson step has diverged. Programme halt!\n");
             std::cout.copyfmt(state);
         });
@@ -149,11 +158,11 @@ TEST(DeformationSetup, StoredSolutionAndElementObject)
             {
                 process::CNQProcessDeformation& p = Deformation();
                 const long N = p.mesh->total_node_count, n = p.mesh->corner_node_count;
-                EXPECT_EQ(N, 13);  // 6 corners, 7 edge middles
+                EXPECT_EQ(N, 15);  // 6 corners, 7 edge middles, 2 element middles
                 EXPECT_EQ(p.stored_solution.size(),
                           static_cast<std::size_t>(c.blocks * N + (c.pressure ? n : 0)));
                 EXPECT_EQ(p.stored_solution.size(), static_cast<std::size_t>(p.equation_dimension));
-                EXPECT_EQ(p.equation_offsets[2], 2 * N);
+                if (c.blocks == 3 || c.pressure) EXPECT_EQ(p.equation_offsets[2], 2 * N);
                 EXPECT_EQ(p.fem_vec->axisymmetric, !c.mesh_extra.empty());
                 EXPECT_EQ(all_element_deformation_values.size(), 2u);
             });
@@ -169,15 +178,21 @@ TEST(PartitionedDeformation, CouplingIterations)
 {
     const std::string water =
         "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n";
-    FlowModel model("", Column("DEFORMATION\n#PROCESS\n$PCS_TYPE\nLIQUID_FLOW", 2,
-                               {{"mfp", water},
-                                {"st", Block("SOURCE_TERM", "DEFORMATION", "DISPLACEMENT_Y1",
-                                             "POLYLINE TOP", "CONSTANT_NEUMANN -1e4")}}));
+    const std::string deformation = "DEFORMATION", flow = "LIQUID_FLOW";
+    FlowModel model(
+        "", Column(deformation, 2,
+                   {{"pcs", Process(deformation) + Process(flow)},
+                    {"mfp", water},
+                    {"bc", Rollers(deformation) + Fixed(flow, "PRESSURE1", "POLYLINE TOP")},
+                    {"st", Block("SOURCE_TERM", deformation, "DISPLACEMENT_Y1", "POLYLINE TOP",
+                                 "CONSTANT_NEUMANN -1e4")},
+                    {"num", Numerics(deformation) + Numerics(flow)},
+                    {"tim", TimeSteps(deformation, 1, 1.0) + TimeSteps(flow, 1, 1.0)}}));
     model.SetUpDriver(
         [&](CSimulationDriver&, const std::string&)
         {
             process::CNQProcessDeformation& p = Deformation();
-            CNQProcess& flow = *process_list.at(1);
+            CNQProcess& flow_process = *process_list.at(1);
             for (const auto& r : all_element_deformation_values) ASSERT_TRUE(r->stress_level_2);
             auto norm = [&p]()
             {
@@ -192,11 +207,11 @@ TEST(PartitionedDeformation, CouplingIterations)
             };
             // The pressure of the flow pushes against the load in later
             // iterations.
-            const int pressure = flow.GetNodeValueIndex("PRESSURE1") + 1;
+            const int pressure = flow_process.GetNodeValueIndex("PRESSURE1") + 1;
             auto set_pressure = [&](double value)
             {
-                for (long k = 0; k < flow.mesh->corner_node_count; ++k)
-                    flow.StoreNodeValue(k, pressure, value);
+                for (long k = 0; k < flow_process.mesh->corner_node_count; ++k)
+                    flow_process.StoreNodeValue(k, pressure, value);
             };
             time_step_size = 1.0;
             current_time = 1.0;
@@ -240,8 +255,8 @@ TEST(PartitionedDeformation, CouplingIterations)
 // moves its node by dt v plus the acceleration term dt^2 / 2 b a (a the
 // step's acceleration, the start value 0) and leaves the vertical motion
 // to the Newmark update; a displacement whose curve does not cover the
-// time leaves its node free; the pressure of the dry solid keeps its
-// initial value.
+// time (neither the set-up's nor the step's) leaves its node free; the
+// pressure of the dry solid keeps its initial value.
 TEST(DynamicDeformation, Conditions)
 {
     const std::string process = "DEFORMATION_DYNAMIC";
@@ -259,7 +274,7 @@ TEST(DynamicDeformation, Conditions)
                     {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
                                  "CONSTANT_NEUMANN -1e5")},
                     {"ic", Block("INITIAL_CONDITION", process, "PRESSURE1", "DOMAIN", "CONSTANT 7")},
-                    {"nqd", "#CURVE\n0 1\n0.001 1\n"},
+                    {"nqd", "#CURVE\n0.002 1\n0.005 1\n"},
                     {"num", Numerics(process, "$DYNAMIC_DAMPING\n0.5 0.6 0.5\n")},
                     {"tim", TimeSteps(process, 1, dt)}}));
     model.RunDriver(
