@@ -97,7 +97,7 @@ void CNQProcessDeformation::TrackLocalizationBands()
             const double entry[3] = {0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1]),
                                      0.5 * (A[2] + B[2])};
             Math_Group::Matrix& segment = NewSegment(record, entry);
-            // The angle more nearly along the face comes second.
+            // The angle more nearly along the face comes first.
             double tx = B[0] - A[0], ty = B[1] - A[1];
             const double length = std::hypot(tx, ty);
             if (length > 0.0)
