@@ -5,12 +5,14 @@
 
 #include "chemistry/kinetic_echo.h"
 #include "chemistry/kinetic_file.h"
+#include "chemistry/phreeqc_coupling.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
 #include "control/base/curves.h"
 #include "control/base/functions.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/gli_reader.h"
@@ -46,6 +48,7 @@ std::string ExistingProtocol(const std::string& path)
 void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
                    std::string& geo_name)
 {
+    RunPhaseScope phase(RunPhase::Input);
     std::cout << std::endl
               << "---------------------------------------------" << std::endl
               << "Data input:" << std::endl;

@@ -5,12 +5,15 @@
 
 #include "chemistry/kinetic_blobs.h"
 #include "chemistry/kinetic_config.h"
+#include "chemistry/phreeqc_coupling.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
+#include "materials/component_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
@@ -34,6 +37,7 @@ CSimulationDriver::CSimulationDriver(const std::string* base_path)
 
 bool CSimulationDriver::SetUp(const std::string* base_path)
 {
+    RunPhaseScope phase(RunPhase::SetUp);
     if (base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
@@ -57,8 +61,17 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc) or domain decomposition (.ddc) can exist
-    // here: the model input refuses those files.
+    // The initial equilibrium chemistry: the results become the initial
+    // values of the mass-transport processes. No domain decomposition (.ddc)
+    // can exist here: the model input refuses that file.
+    if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling();
+        chemistry && chemistry->active && !component_properties.empty())
+    {
+        chemistry->AllocateArrays();
+        chemistry->LoadConcentrations();
+        chemistry->ExecuteReactionsPHREEQCNew();
+        phreeqc_couplings.resize(1);
+    }
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     // The kinetic reactions bound to the components, their processes and
@@ -123,6 +136,7 @@ void CSimulationDriver::TakeTimeBounds()
 
 CSimulationDriver::~CSimulationDriver()
 {
+    EnterRunPhase(RunPhase::Teardown);
     geo_objects.reset();
     // The local column process refers to its mesh.
     local_richards_process.reset();
@@ -130,6 +144,13 @@ CSimulationDriver::~CSimulationDriver()
     step_table.fill(nullptr);
     slot_due.fill(false);
     adaptive_buffer.clear();
+    // The equilibrium chemistry's tables and the coupling go with the run.
+    if (!mass_transport_processes.empty())
+        if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling())
+        {
+            chemistry->FreeArrays();
+            phreeqc_couplings.clear();
+        }
     DeleteAllProcesses();
     GetNQProcessProcessingAndActivation("MT");
     std::cout << "\n^O^: Your simulation is terminated normally ^O^ " << std::endl;

@@ -54,7 +54,7 @@ const Row kRows[kAssemblyKindCount] = {
      {nullptr, &K::CoupleTwoPhasePartner, nullptr},
      {&K::TwoPhaseFlowMass, kZero, kZero, kZero, &K::TwoPhaseFlowTensor, kZero},
      kScalarMasses,
-     {&K::TwoPhaseVelocityValues, &K::SinglePhaseVelocityGravity, -1, -1},
+     {&K::TwoPhaseVelocityValues, &K::TwoPhaseVelocityGravity, -1, -1},
      {&K::AssembleTwoPhaseFlow}},
 
     {4, "letter C", "C", 1, 1, 0,
@@ -109,7 +109,7 @@ const Row kRows[kAssemblyKindCount] = {
      {nullptr, nullptr, nullptr, nullptr, &K::CalCoefLaplaceMultiPhase, kZero},
      {&K::AssembleBlockMassMultiPhase, &K::AssembleLumpedBlockMassMultiPhase, nullptr,
       &K::pressure2_index_old, 1},
-     {&K::MultiPhaseVelocityValues, &K::MultiPhaseVelocityGravity, 1, 3},
+     {&K::MultiPhaseVelocityValues, &K::MultiPhaseVelocityGravity, 1, 4},
      {&K::AssembleThetaScheme, &K::AssembleGravityRHS, &K::AssembleThermalMultiPhaseRHS,
       &K::AssembleMultiPhaseStrainCoupling}},
 
@@ -122,13 +122,13 @@ const Row kRows[kAssemblyKindCount] = {
      {&K::AssemblePSGlobalThetaScheme, &K::AssembleCapillaryPressureTerms, &K::AssembleGravityRHS,
       &K::AssembleMultiPhaseStrainCoupling, &K::AssemblePSGlobalRHS}},
 
-    // The temperature is the second unknown; its right-hand side takes the
-    // new level. The block mass is never lumped.
+    // The temperature is the second unknown, on the right-hand side at its
+    // old level like the pressure. The block mass is never lumped.
     {13, "PTC_FLOW", "S", 2, 1, Row::TRANSPORT_MATRICES | Row::OWN_TEMPERATURE,
      {&K::BindPTCFlowColumns, &K::CoupleToMassTransport, &K::GatherTemperatures},
      {nullptr, nullptr, nullptr, nullptr, &K::CalCoefLaplacePTC, kZero},
      {&K::AssembleBlockMassPTC, &K::AssembleBlockMassPTC, &K::AssembleAdvectionPTC,
-      &K::temperature_index_new, 0},
+      &K::temperature_index_old, 0},
      kSinglePhase,
      {&K::AssembleThetaScheme, &K::AssembleGravityRHS}},
 };

@@ -84,7 +84,7 @@ void CFiniteElementStd::AssemblePSGlobalThetaScheme()
 void CFiniteElementStd::AssembleCapillaryPressureTerms()
 {
     // Only for a $NUM_TYPE holding "DirectPc".
-    if (process->num_type_name.find("DirectPc") == std::string::npos) return;
+    if (!direct_capillary_pressure) return;
     AssembleCapillaryPressureRHS();
     DumpElementMatrices("RHS_Pc");
 }
@@ -440,11 +440,11 @@ void CFiniteElementStd::AssembleCapillaryRHS()
     const int n = corner_node_count;
     for (int i = 0; i < n; ++i) rhs_buffer[i] = 0.0;
     laplace->Fill(0.0);
-    // v = -p_c (new) of the first process
+    // v = -p_c of the first process (one column)
     const CNQProcess& first = *process_list.front();
     const int pc = first.NodeValueColumn("PRESSURE_CAP", "CFiniteElementStd::AssembleCapillaryRHS");
     double v[kNodeBuffer];
-    for (int i = 0; i < n; ++i) v[i] = -first.FetchNodeValue(node_indices[i], pc + 1);
+    for (int i = 0; i < n; ++i) v[i] = -first.FetchNodeValue(node_indices[i], pc);
     process->capillary_switch = 1;
     BuildLaplaceMatrix();
     process->capillary_switch = 0;
@@ -465,12 +465,12 @@ void CFiniteElementStd::AssembleTwoPhaseRHS()
     const int pc = p.NodeValueColumn("PRESSURE_CAP", who);
     const int p1 = p.NodeValueColumn("PRESSURE1", who);
     const int s2 = q.NodeValueColumn("SATURATION2", who);
-    // v = -(p_c + p_1) (new)
+    // v = -(p_c + p_1), the new nonwetting pressure
     double v[kNodeBuffer];
     for (int i = 0; i < n; ++i)
     {
         gp_saturation = 1.0 - q.FetchNodeValue(node_indices[i], s2 + 1);
-        v[i] = -(p.FetchNodeValue(node_indices[i], pc + 1) +
+        v[i] = -(p.FetchNodeValue(node_indices[i], pc) +
                  p.FetchNodeValue(node_indices[i], p1 + 1));
     }
     BuildLaplaceMatrix();

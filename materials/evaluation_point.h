@@ -56,6 +56,9 @@ public:
     // The temperature the element's coefficients last put at the Gauss
     // point (gp_temperature).
     virtual double GaussPointTemperature() const { return 0.0; }
+    // Gravity acts along the element's last axis: its coordinate code ends
+    // in 2 (z is a coordinate) or it is axisymmetric.
+    virtual bool GravityAxis() const { return false; }
     // The velocity (3 components) of Gauss point g of the current element
     // for the phase code 0 (liquid) or 10 (gas); an evaluation point
     // without velocities ends the run.

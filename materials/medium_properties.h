@@ -101,6 +101,10 @@ public:
     // current Gauss point of element_object: (1 - n) solid + n fluid on the
     // diagonal; kept in heat_conductivity_tensor.
     const std::array<double, 9>& HeatConductivityTensor(long element);
+    // The vapour heat transport of evaporation model 647 that replaces the
+    // conductivity (d x d entries), at the current Gauss point of the
+    // element object of a heat process coupled to a multiphase flow.
+    void VapourHeatTransportTensor(int d, double* tensor);
     // Heat conduction plus thermal dispersion at Gauss point g of the
     // element object's current element.
     std::array<double, 9> HeatDispersionTensor(int g);
@@ -230,6 +234,8 @@ private:
     // The binding of the element object, which must be set.
     ElementBinding BoundElement(const char* function) const;
     bool tortuosity_warned_ = false;
+    // Where the LIQUID fluid stood when last looked for.
+    mutable std::size_t liquid_position_ = 0;
     // The value of porosity variable k by the evaluation mode; index is the
     // element, or the node in mode 1.
     double PorosityVariable(std::size_t k, MaterialEvaluationPoint* point, long index, double theta,

@@ -9,6 +9,7 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/element_velocity.h"
+#include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -97,6 +98,7 @@ bool LegacyVtkInterface::WriteVTKNodes(int step, double time, const std::string&
         std::cout << "Could not open file for writing: " << name << std::endl;
         return false;
     }
+    UseFastNumberFormatting(os);
     os << std::scientific << std::setprecision(12);
     WriteFileHeader(os, step, time);
     WritePoints(os);

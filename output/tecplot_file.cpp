@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "output/number_format.h"
 #include "output/output_request.h"
 
 bool OpenTecplotFile(COutput& output, const std::string& name, const char* writer,
@@ -23,6 +24,7 @@ bool OpenTecplotFile(COutput& output, const std::string& name, const char* write
         std::cout << "Warning in " << writer << " - cannot open the file " << name << std::endl;
         return false;
     }
+    UseFastNumberFormatting(os);
     os << std::scientific << std::setprecision(12);
     if (new_file) *new_file = first;
     return true;

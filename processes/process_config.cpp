@@ -285,7 +285,9 @@ void CNQProcess::DefineRichardsFlowVariables()
                                {"SATURATION2", "m3/m3"},
                                {"SATURATION2", "m3/m3"},
                                {"PRESSURE_CAP1", "Pa"},
-                               {"PRESSURE_CAP2", "Pa"}});
+                               {"PRESSURE_CAP2", "Pa"},
+                               {"TOTAL_SATURATION", "m3/m3"},
+                               {"TOTAL_SATURATION", "m3/m3"}});
         AddVelocities(*this, 1);
         AddVelocities(*this, 2);
         dof_per_node = 2;

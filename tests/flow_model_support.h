@@ -121,6 +121,36 @@ inline std::string LineMesh(int elements, double length, bool vertical = false, 
     return text + "#STOP\n";
 }
 
+inline std::string Text(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+// A time control of n steps of length dt for the process type.
+inline std::string TimeSteps(const std::string& type, int n, double dt)
+{
+    return "#TIME_STEPPING\n$PCS_TYPE\n" + type + "\n$TIME_START\n0\n$TIME_END\n" +
+           Text(n * dt) + "\n$TIME_STEPS\n" + std::to_string(n) + " " + Text(dt) + "\n";
+}
+
+// A numerics block: BiCGSTAB to a tight tolerance, theta of the transport
+// scheme, and further lines.
+inline std::string Numerics(const std::string& type, double theta = 1.0, const std::string& extra = "")
+{
+    return "#NUMERICS\n$PCS_TYPE\n" + type + "\n$LINEAR_SOLVER\n2 1 1e-16 2000 " + Text(theta) +
+           " 1 2\n" + extra;
+}
+
+// A Dirichlet condition of the variable at a named point.
+inline std::string PointCondition(const std::string& type, const std::string& variable,
+                           const std::string& point, double value)
+{
+    return "#BOUNDARY_CONDITION\n$PCS_TYPE\n" + type + "\n$PRIMARY_VARIABLE\n" + variable +
+           "\n$GEO_TYPE\nPOINT " + point + "\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
+}
+
 // The values of the named column at every node.
 inline std::vector<double> NodeColumn(const CNQProcess& p, const std::string& name, int level)
 {

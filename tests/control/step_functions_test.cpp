@@ -122,8 +122,9 @@ TEST_F(StepFunctions, ActiveProcessesSolveAndFollowUp)
         // The nonlinear loop updates the saturations, then the step again.
         {RICHARDS_FLOW, "TRANSIENT", &CSimulationDriver::StepRichardsFlow,
          {"assemble", "saturations", "saturations", "gauss velocities"}, true},
+        // PS_GLOBAL updates its values after every iteration and the step.
         {PS_GLOBAL, "TRANSIENT", &CSimulationDriver::StepPSGlobal,
-         {"assemble", "ps values", "gauss velocities"}, true},
+         {"assemble", "ps values", "ps values", "gauss velocities"}, true},
         {MULTI_PHASE_FLOW, "STEADY", &CSimulationDriver::StepMultiPhaseFlow,
          {"assemble", "gauss velocities"}, false},
         {PTC_FLOW, "TRANSIENT", &CSimulationDriver::StepPTCFlow, {"assemble", "gauss velocities"},
