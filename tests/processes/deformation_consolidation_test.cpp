@@ -60,7 +60,7 @@ FlowModel Consolidation(double storage, const std::string& method)
     const std::string process = "DEFORMATION_FLOW";
     const std::string bc = Rollers(process) + Fixed(process, "PRESSURE1", "POLYLINE TOP");
     const std::string st = Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
-                                 "CONSTANT_NEUMANN " + Num(-kLoad));
+                                 "CONSTANT_NEUMANN " + Text(-kLoad));
     return FlowModel(
         "", Files({{"pcs", Process("DEFORMATION\nLIQUID_FLOW")},
                    {"msh", QuadMesh(1, 20, 1.0, kH)},
@@ -70,8 +70,8 @@ FlowModel Consolidation(double storage, const std::string& method)
                    {"msp", Solid()},
                    {"mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n"
                            "1 " +
-                               Num(kViscosity) + "\n"},
-                   {"mmp", Medium("$STORAGE\n1 " + Num(storage) + "\n")},
+                               Text(kViscosity) + "\n"},
+                   {"mmp", Medium("$STORAGE\n1 " + Text(storage) + "\n")},
                    {"num", Numerics("DEFORMATION", "$NON_LINEAR_SOLVER\n" + method + "\n",
                                      kIterativeSolver)},
                    {"out", "#OUTPUT\n$NOD_VALUES\nPRESSURE1\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOLYLINE "

@@ -29,7 +29,7 @@ FlowModel DynamicColumn(const std::string& damping, int steps, double dt)
                    {"gli", RectangleGeometry(1.0, kH)},
                    {"bc", Rollers(process)},
                    {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
-                                "CONSTANT_NEUMANN " + Num(-kLoad))},
+                                "CONSTANT_NEUMANN " + Text(-kLoad))},
                    {"msp", Solid("$DENSITY\n1 2000\n")},
                    {"mmp", Medium()},
                    {"num", Numerics(process, damping,

@@ -16,13 +16,10 @@
 
 namespace deformation_model
 {
-// A number as the model files write it, to the last digit.
-inline std::string Num(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
-}
+// Numbers as the model files write them (to the last digit) and the time
+// steps of a process type: the flow models' own.
+using pmx_test::Text;
+using pmx_test::TimeSteps;
 
 // Elasticity constants of the tests: E = 10 MPa, nu = 0.25, so that
 // lambda = G = 4 MPa and the constrained modulus lambda + 2 G = 12 MPa.
@@ -40,8 +37,8 @@ inline std::string QuadMesh(int nx, int ny, double W, double H,
     std::string text = "#FEM_MSH\n$NODES\n" + std::to_string((nx + 1) * (ny + 1)) + "\n";
     for (int j = 0; j <= ny; ++j)
         for (int i = 0; i <= nx; ++i)
-            text += std::to_string(j * (nx + 1) + i) + " " + Num(W * i / nx) + " " +
-                    Num(H * j / ny) + " 0\n";
+            text += std::to_string(j * (nx + 1) + i) + " " + Text(W * i / nx) + " " +
+                    Text(H * j / ny) + " 0\n";
     text += "$ELEMENTS\n" + std::to_string(nx * ny) + "\n";
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
@@ -63,8 +60,8 @@ inline std::string HexMesh(int nx, int ny, int nz, double W, double D, double H)
     for (int k = 0; k <= nz; ++k)
         for (int j = 0; j <= ny; ++j)
             for (int i = 0; i <= nx; ++i)
-                text += std::to_string(id(i, j, k)) + " " + Num(W * i / nx) + " " +
-                        Num(D * j / ny) + " " + Num(H * k / nz) + "\n";
+                text += std::to_string(id(i, j, k)) + " " + Text(W * i / nx) + " " +
+                        Text(D * j / ny) + " " + Text(H * k / nz) + "\n";
     text += "$ELEMENTS\n" + std::to_string(nx * ny * nz) + "\n";
     int e = 0;
     for (int k = 0; k < nz; ++k)
@@ -87,11 +84,11 @@ inline std::string HexMesh(int nx, int ny, int nz, double W, double D, double H)
 inline std::string RectangleGeometry(double W, double H,
                                      const std::vector<std::pair<std::string, double>>& lines = {})
 {
-    std::string text = "#POINTS\n0 0 0 0 $NAME BASE\n1 " + Num(W) + " 0 0\n2 " + Num(W) + " " +
-                       Num(H) + " 0\n3 0 " + Num(H) + " 0 $NAME HEAD\n";
+    std::string text = "#POINTS\n0 0 0 0 $NAME BASE\n1 " + Text(W) + " 0 0\n2 " + Text(W) + " " +
+                       Text(H) + " 0\n3 0 " + Text(H) + " 0 $NAME HEAD\n";
     for (std::size_t k = 0; k < lines.size(); ++k)
-        text += std::to_string(4 + 2 * k) + " 0 " + Num(lines[k].second) + " 0\n" +
-                std::to_string(5 + 2 * k) + " " + Num(W) + " " + Num(lines[k].second) + " 0\n";
+        text += std::to_string(4 + 2 * k) + " 0 " + Text(lines[k].second) + " 0\n" +
+                std::to_string(5 + 2 * k) + " " + Text(W) + " " + Text(lines[k].second) + " 0\n";
     auto polyline = [](const std::string& name, int a, int b)
     {
         return "#POLYLINE\n$NAME\n" + name + "\n$POINTS\n" + std::to_string(a) + "\n" +
@@ -114,8 +111,8 @@ inline std::string BoxGeometry(double W, double D, double H)
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i)
-                text += std::to_string(4 * k + 2 * j + i) + " " + Num(x[i]) + " " + Num(y[j]) +
-                        " " + Num(z[k]) + "\n";
+                text += std::to_string(4 * k + 2 * j + i) + " " + Text(x[i]) + " " + Text(y[j]) +
+                        " " + Text(z[k]) + "\n";
     struct Face
     {
         const char* name;
@@ -147,7 +144,7 @@ inline std::string Block(const std::string& keyword, const std::string& process,
 inline std::string Fixed(const std::string& process, const std::string& variable,
                          const std::string& geometry, double value = 0.0)
 {
-    return Block("BOUNDARY_CONDITION", process, variable, geometry, "CONSTANT " + Num(value));
+    return Block("BOUNDARY_CONDITION", process, variable, geometry, "CONSTANT " + Text(value));
 }
 
 // Rollers on the sides and the bottom of the rectangle.
@@ -161,8 +158,8 @@ inline std::string Rollers(const std::string& process)
 // A solid of the test constants, with extra lines (density, stress unit).
 inline std::string Solid(const std::string& extra = "")
 {
-    return "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION " + Num(kNu) + "\nYOUNGS_MODULUS\n1 " +
-           Num(kE) + "\n" + extra;
+    return "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION " + Text(kNu) + "\nYOUNGS_MODULUS\n1 " +
+           Text(kE) + "\n" + extra;
 }
 inline std::string Medium(const std::string& extra = "")
 {
@@ -181,13 +178,6 @@ inline std::string Numerics(const std::string& process, const std::string& extra
                             const std::string& solver = kDirectSolver)
 {
     return "#NUMERICS\n$PCS_TYPE\n" + process + "\n$LINEAR_SOLVER\n" + solver + "\n" + extra;
-}
-
-// steps steps of length dt from 0 for the process type.
-inline std::string TimeSteps(const std::string& process, int steps, double dt)
-{
-    return "#TIME_STEPPING\n$PCS_TYPE\n" + process + "\n$TIME_START\n0\n$TIME_END\n" +
-           Num(steps * dt) + "\n$TIME_STEPS\n" + std::to_string(steps) + " " + Num(dt) + "\n";
 }
 
 inline std::string Process(const std::string& lines)

@@ -157,8 +157,8 @@ std::map<std::string, std::string> GravityColumn(int rows, const std::string& so
                                                  double E = kE)
 {
     const double H = 10.0;
-    std::string solid = "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION " + Num(kNu) +
-                        "\nYOUNGS_MODULUS\n1 " + Num(E) + "\n$DENSITY\n1 2000\n" + solid_extra;
+    std::string solid = "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION " + Text(kNu) +
+                        "\nYOUNGS_MODULUS\n1 " + Text(E) + "\n$DENSITY\n1 2000\n" + solid_extra;
     return Files({{"pcs", Process("DEFORMATION")},
                   {"msh", QuadMesh(1, rows, 1.0, H)},
                   {"gli", RectangleGeometry(1.0, H)},

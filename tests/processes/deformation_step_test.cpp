@@ -162,7 +162,10 @@ TEST(DeformationSetup, StoredSolutionAndElementObject)
                 EXPECT_EQ(p.stored_solution.size(),
                           static_cast<std::size_t>(c.blocks * N + (c.pressure ? n : 0)));
                 EXPECT_EQ(p.stored_solution.size(), static_cast<std::size_t>(p.equation_dimension));
-                if (c.blocks == 3 || c.pressure) EXPECT_EQ(p.equation_offsets[2], 2 * N);
+                if (c.blocks == 3 || c.pressure)
+                {
+                    EXPECT_EQ(p.equation_offsets[2], 2 * N);
+                }
                 EXPECT_EQ(p.fem_vec->axisymmetric, !c.mesh_extra.empty());
                 EXPECT_EQ(all_element_deformation_values.size(), 2u);
             });
@@ -265,7 +268,7 @@ TEST(DynamicDeformation, Conditions)
         Fixed(process, "DISPLACEMENT_X1", "POLYLINE BOTTOM") +
         Fixed(process, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
         Block("BOUNDARY_CONDITION", process, "VELOCITY_DM_X", "POINT HEAD",
-              "CONSTANT " + Num(v)) +
+              "CONSTANT " + Text(v)) +
         Block("BOUNDARY_CONDITION", process, "DISPLACEMENT_Y1", "POLYLINE TOP", "CONSTANT 0.5",
               "$TIM_TYPE\nCURVE 1\n");
     FlowModel model(
