@@ -40,9 +40,14 @@ double PlasticityParameter(const CSolidProperties& solid, int k)
     return solid.plasticity_data->At(k, 0);
 }
 
-// Clears every column of the names on the corner nodes.
-void ZeroCornerColumns(CNQProcess& p, const std::vector<int>& columns)
+// Clears the node values of the stress or strain names (as many as the
+// problem has components) and STRAIN_PLS on the corner nodes.
+void ZeroCornerColumns(CNQProcess& p, const char* const* names, const char* who)
 {
+    std::vector<int> columns;
+    for (int k = 0; k < StressComponentCount(); ++k)
+        columns.push_back(p.NodeValueColumn(names[k], who));
+    columns.push_back(p.NodeValueColumn("STRAIN_PLS", who));
     for (long i = 0; i < p.mesh->corner_node_count; ++i)
         for (int c : columns) p.StoreNodeValue(i, c, 0.0);
 }
@@ -59,12 +64,7 @@ ElementStressRecord& CNQProcessDeformation::RecordOf(std::size_t e) const
 
 void CNQProcessDeformation::ZeroStrainNodeValues()
 {
-    const char* who = "process::CNQProcessDeformation::InitializeStresses";
-    std::vector<int> columns;
-    for (int k = 0; k < StressComponentCount(); ++k)
-        columns.push_back(NodeValueColumn(kStrainNames[k], who));
-    columns.push_back(NodeValueColumn("STRAIN_PLS", who));
-    ZeroCornerColumns(*this, columns);
+    ZeroCornerColumns(*this, kStrainNames, "process::CNQProcessDeformation::InitializeStresses");
 }
 
 void CNQProcessDeformation::InitializeStresses()
@@ -162,12 +162,7 @@ void CNQProcessDeformation::UpdateGaussPointHistory()
 
 void CNQProcessDeformation::ExtrapolateStressStrain()
 {
-    const char* who = "process::CNQProcessDeformation::ExtrapolateStressStrain";
-    std::vector<int> columns;
-    for (int k = 0; k < StressComponentCount(); ++k)
-        columns.push_back(NodeValueColumn(kStressNames[k], who));
-    columns.push_back(NodeValueColumn("STRAIN_PLS", who));
-    ZeroCornerColumns(*this, columns);
+    ZeroCornerColumns(*this, kStressNames, "process::CNQProcessDeformation::ExtrapolateStressStrain");
     for (const auto& element : mesh->element_list)
     {
         if (!element->mark) continue;

@@ -54,13 +54,6 @@ public:
     }
 };
 
-process::CNQProcessDeformation& Deformation()
-{
-    for (const auto& p : process_list)
-        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
-    throw std::runtime_error("no deformation process");
-}
-
 // The stand-in in place of the process's element object.
 LocalizingElement& InstallStandIn(process::CNQProcessDeformation& p)
 {

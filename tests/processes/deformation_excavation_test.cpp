@@ -21,13 +21,6 @@ using pmx_test::FlowModel;
 
 constexpr double kH = 10.0, kRho = 2000.0, kG = 9.81;
 
-process::CNQProcessDeformation& Deformation()
-{
-    for (const auto& p : process_list)
-        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
-    throw std::runtime_error("no deformation process");
-}
-
 double Uy(const CNQProcess& p, long n)
 {
     return p.FetchNodeValue(n, p.GetNodeValueIndex("DISPLACEMENT_Y1") + 1);

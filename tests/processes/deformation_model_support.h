@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "flow_model_support.h"
+#include "processes/deformation_process.h"
 
 namespace deformation_model
 {
@@ -192,6 +194,14 @@ inline std::map<std::string, std::string> Files(const std::map<std::string, std:
     for (const auto& [name, text] : texts)
         files["m." + name] = text + (name == "msh" || name == "gli" ? "" : "#STOP\n");
     return files;
+}
+
+// The deformation process of the model set up.
+inline process::CNQProcessDeformation& Deformation()
+{
+    for (const auto& p : process_list)
+        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
+    throw std::runtime_error("no deformation process");
 }
 
 // The node of the mesh nearest to (x, y, z).

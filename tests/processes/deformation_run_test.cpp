@@ -17,13 +17,6 @@ namespace
 using namespace deformation_model;
 using pmx_test::FlowModel;
 
-process::CNQProcessDeformation& Deformation()
-{
-    for (const auto& p : process_list)
-        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
-    throw std::runtime_error("no deformation process");
-}
-
 // visit(record, g, x, y, z) for every Gauss point of every active element.
 void ForEachGaussPoint(
     process::CNQProcessDeformation& p,

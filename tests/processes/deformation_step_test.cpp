@@ -18,13 +18,6 @@ namespace
 using namespace deformation_model;
 using pmx_test::FlowModel;
 
-process::CNQProcessDeformation& Deformation()
-{
-    for (const auto& p : process_list)
-        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
-    throw std::runtime_error("no deformation process");
-}
-
 // A column of rows quadrilaterals (1 m each) on rollers, with its process
 // lines and more files.
 std::map<std::string, std::string> Column(const std::string& process, int rows,

@@ -17,13 +17,6 @@ namespace
 using namespace deformation_model;
 using pmx_test::FlowModel;
 
-process::CNQProcessDeformation& Deformation()
-{
-    for (const auto& p : process_list)
-        if (auto* d = dynamic_cast<process::CNQProcessDeformation*>(p.get())) return *d;
-    throw std::runtime_error("no deformation process");
-}
-
 // A 10 x 1 strip of 10 quadrilaterals (3 x 3 Gauss points), rollers on the
 // left, the right and the bottom, pushed down on its top.
 std::map<std::string, std::string> Strip(const std::string& process_lines,
