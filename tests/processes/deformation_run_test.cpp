@@ -101,6 +101,12 @@ TEST(DeformationRun, ElasticCompression)
                     for (int k = 0; k < 4; ++k)
                         EXPECT_NEAR(Value(p, names[k], n), expected[k], tolerance) << n;
             });
+        // The linear step: one solve, no Newton table.
+        const ProgramResult r = model.RunProgram();
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(Count(r.output, "Linear solver:\n"), 1u) << r.output;
+        EXPECT_EQ(Count(r.output, "Newton-Raphson"), 0u) << r.output;
+        EXPECT_EQ(Count(r.output, "*** Step "), 0u) << r.output;
     }
     {
         SCOPED_TRACE("uniaxial stress, 1 x 1 x 2 hexahedra");
