@@ -247,6 +247,42 @@ TEST(PartitionedDeformation, CouplingIterations)
         });
 }
 
+// DEFORMATION listed before MULTI_PHASE_FLOW: the Gauss-point velocities of
+// the first process's set serve the flow and have its second phase; both
+// processes step to the end.
+TEST(PartitionedDeformation, BesideMultiPhaseFlow)
+{
+    const std::string deformation = "DEFORMATION", flow = "MULTI_PHASE_FLOW";
+    const std::string fluids =
+        "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+        "#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$DENSITY\n1 1\n$VISCOSITY\n1 1e-5\n";
+    std::string conditions, initial;
+    for (const char* pressure : {"PRESSURE1", "PRESSURE2"})
+    {
+        conditions += Fixed(flow, pressure, "POLYLINE TOP", 1e5);
+        initial += Block("INITIAL_CONDITION", flow, pressure, "DOMAIN", "CONSTANT 1e5");
+    }
+    FlowModel model(
+        "", Column(deformation, 4,
+                   {{"pcs", Process(deformation) + Process(flow)},
+                    {"mfp", fluids},
+                    {"bc", Rollers(deformation) + conditions},
+                    {"ic", initial},
+                    {"st", Block("SOURCE_TERM", deformation, "DISPLACEMENT_Y1", "POLYLINE TOP",
+                                 "CONSTANT_NEUMANN -1e4")},
+                    {"mmp", Medium("$STORAGE\n1 1e-9\n$CAPILLARY_PRESSURE\n6 5000\n"
+                                   "$PERMEABILITY_SATURATION\n6 0.1 1 2\n66 0.05 1 2\n")},
+                    {"num", Numerics(deformation) + Numerics(flow)},
+                    {"tim", TimeSteps(deformation, 2, 1.0) + TimeSteps(flow, 2, 1.0)}}));
+    const ProgramResult r = model.RunProgram();
+    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+    std::size_t steps = 0;
+    for (std::size_t at = r.output.find("->Process: 1, DEFORMATION\n"); at != std::string::npos;
+         at = r.output.find("->Process: 1, DEFORMATION\n", at + 1))
+        ++steps;
+    EXPECT_EQ(steps, 2u);
+}
+
 // The conditions of a dynamic process: a prescribed horizontal velocity
 // moves its node by dt v plus the acceleration term dt^2 / 2 b a (a the
 // step's acceleration, the start value 0) and leaves the vertical motion
