@@ -174,7 +174,10 @@ std::map<std::string, std::string> GravityColumn(int rows, const std::string& so
 // sigma_xx = sigma_zz = nu / (1 - nu) sigma_yy at every Gauss point, and the
 // top settles by rho g H^2 / (2 (lambda + 2 G)) = 0.08175 m (quadratic
 // elements hold the linear stress and the quadratic displacement exactly).
-// The same model in MPa gives the same settlement and the stresses scaled.
+// The same model in MPa gives the same settlement and the stresses scaled;
+// as a cylinder (axisymmetric, radius 1) the same, with the hoop stress
+// equal to the radial one (the element keeps the hoop stress in row 1 and
+// the axial stress in row 2).
 TEST(DeformationRun, GravityColumn)
 {
     const double H = 10.0, rho = 2000.0, g = 9.81;
@@ -184,13 +187,18 @@ TEST(DeformationRun, GravityColumn)
         std::string solid_extra;
         double E;
         double unit;  // Pa per stress unit
+        bool axisymmetric;  // x the radius: the hoop stress is sigma_zz
     };
-    const Case cases[] = {{"Pa", "", kE, 1.0},
-                          {"MPa", "$STRESS_UNIT\nMegaPascal\n", kE * 1e-6, 1e6}};
+    const Case cases[] = {{"Pa", "", kE, 1.0, false},
+                          {"MPa", "$STRESS_UNIT\nMegaPascal\n", kE * 1e-6, 1e6, false},
+                          {"axisymmetric", "", kE, 1.0, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FlowModel model("", GravityColumn(10, c.solid_extra, "", c.E));
+        std::map<std::string, std::string> files = GravityColumn(10, c.solid_extra, "", c.E);
+        if (c.axisymmetric)
+            files["m.msh"].insert(files["m.msh"].find("$NODES"), "$AXISYMMETRY\n");
+        FlowModel model("", files);
         model.RunDriver(
             [&](CSimulationDriver&)
             {
@@ -207,10 +215,14 @@ TEST(DeformationRun, GravityColumn)
                     [&](const ElementStressRecord& r, int k, double, double y, double)
                     {
                         const double syy = -rho * g * (H - y) / c.unit;
-                        EXPECT_NEAR(r.current_stress->At(1, k), syy, 1e-9 * scale) << y;
+                        // The rows of an axisymmetric element: rr, hoop,
+                        // axial (y), ry.
+                        const int axial = c.axisymmetric ? 2 : 1;
+                        const int third = c.axisymmetric ? 1 : 2;
+                        EXPECT_NEAR(r.current_stress->At(axial, k), syy, 1e-9 * scale) << y;
                         EXPECT_NEAR(r.current_stress->At(0, k), kNu / (1 - kNu) * syy,
                                     1e-9 * scale);
-                        EXPECT_NEAR(r.current_stress->At(2, k), kNu / (1 - kNu) * syy,
+                        EXPECT_NEAR(r.current_stress->At(third, k), kNu / (1 - kNu) * syy,
                                     1e-9 * scale);
                         EXPECT_NEAR(r.current_stress->At(3, k), 0.0, 1e-9 * scale);
                     });
