@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -149,6 +150,43 @@ TEST(DeformationRun, ElasticCompression)
     }
 }
 
+// The mesh text with every quadrilateral a b c d cut into the triangles
+// a b c and a c d.
+std::string Triangles(const std::string& mesh)
+{
+    std::istringstream in(mesh);
+    std::string line, out, elements;
+    int count = 0;
+    bool in_elements = false;
+    while (std::getline(in, line))
+    {
+        if (line == "$ELEMENTS")
+        {
+            in_elements = true;
+            std::getline(in, line);  // the count
+            continue;
+        }
+        if (!in_elements)
+        {
+            out += line + "\n";
+            continue;
+        }
+        std::istringstream words(line);
+        std::string id, group, type;
+        long a, b, c, d;
+        if (!(words >> id >> group >> type >> a >> b >> c >> d))
+        {
+            out += "$ELEMENTS\n" + std::to_string(count) + "\n" + elements + line + "\n";
+            in_elements = false;
+            continue;
+        }
+        for (const std::array<long, 3>& t : {std::array<long, 3>{a, b, c}, {a, c, d}})
+            elements += std::to_string(count++) + " " + group + " tri " + std::to_string(t[0]) +
+                        " " + std::to_string(t[1]) + " " + std::to_string(t[2]) + "\n";
+    }
+    return out;
+}
+
 // The files of the gravity column: 1 x H in rows of quadrilaterals, rollers
 // on the sides and the bottom, solid density rho, a time curve at its base.
 std::map<std::string, std::string> GravityColumn(int rows, const std::string& solid_extra,
@@ -177,7 +215,7 @@ std::map<std::string, std::string> GravityColumn(int rows, const std::string& so
 // The same model in MPa gives the same settlement and the stresses scaled;
 // as a cylinder (axisymmetric, radius 1) the same, with the hoop stress
 // equal to the radial one (the element keeps the hoop stress in row 1 and
-// the axial stress in row 2).
+// the axial stress in row 2); and on quadratic triangles.
 TEST(DeformationRun, GravityColumn)
 {
     const double H = 10.0, rho = 2000.0, g = 9.81;
@@ -187,22 +225,26 @@ TEST(DeformationRun, GravityColumn)
         std::string solid_extra;
         double E;
         double unit;  // Pa per stress unit
-        bool axisymmetric;  // x the radius: the hoop stress is sigma_zz
+        bool axisymmetric;  // x the radius
+        bool triangles;     // each quadrilateral cut into two
     };
-    const Case cases[] = {{"Pa", "", kE, 1.0, false},
-                          {"MPa", "$STRESS_UNIT\nMegaPascal\n", kE * 1e-6, 1e6, false},
-                          {"axisymmetric", "", kE, 1.0, true}};
+    const Case cases[] = {{"Pa", "", kE, 1.0, false, false},
+                          {"MPa", "$STRESS_UNIT\nMegaPascal\n", kE * 1e-6, 1e6, false, false},
+                          {"axisymmetric", "", kE, 1.0, true, false},
+                          {"triangles", "", kE, 1.0, false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> files = GravityColumn(10, c.solid_extra, "", c.E);
         if (c.axisymmetric)
             files["m.msh"].insert(files["m.msh"].find("$NODES"), "$AXISYMMETRY\n");
+        if (c.triangles) files["m.msh"] = Triangles(files["m.msh"]);
         FlowModel model("", files);
         model.RunDriver(
             [&](CSimulationDriver&)
             {
                 process::CNQProcessDeformation& p = Deformation();
+                EXPECT_EQ(p.mesh->element_list.size(), c.triangles ? 20u : 10u);
                 const double settlement = rho * g * H * H / (2 * kConstrained);
                 EXPECT_NEAR(settlement, 0.08175, 1e-12);
                 EXPECT_NEAR(Value(p, "DISPLACEMENT_Y1", NodeAt(*p.mesh, 0, H)), -settlement,
