@@ -17,8 +17,9 @@ namespace process
 {
 void CNQProcessDeformation::GlobalAssembly()
 {
-    // No domain decomposition exists in this build (the domain file is
-    // refused): the process's own system takes everything.
+    // The process's own system takes everything, also with a domain file:
+    // the deformation element has no assembly into the domain systems,
+    // whose sum would be this system.
     const bool dynamic = fem_vec->dynamic;
     LocalAssemblyLoop();
     if (type_code == TYPE_CODE_DEFORMATION_FLOW)

@@ -272,6 +272,43 @@ TEST(DeformationRun, GravityColumn)
     }
 }
 
+// With a domain file (two domains of five rows each) the column under its
+// weight and a load q on its top gives the exact answer: the deformation process assembles its whole system (it
+// has no assembly by domains).
+TEST(DeformationRun, GravityColumnWithDomains)
+{
+    const double H = 10.0, rho = 2000.0, g = 9.81;
+    std::map<std::string, std::string> files = GravityColumn(10, "");
+    std::string domains;
+    for (int k = 0; k < 2; ++k)
+    {
+        domains += "#DOMAIN\n$ELEMENTS\n";
+        for (int e = 5 * k; e < 5 * k + 5; ++e) domains += std::to_string(e) + "\n";
+        domains += "$NODES_INNER\n";
+        for (int n = 10 * k; n < 10 * k + 12; ++n) domains += std::to_string(n) + "\n";
+    }
+    files["m.ddc"] = domains + "#STOP\n";
+    const double q = 1e4;
+    files["m.st"] = Block("SOURCE_TERM", "DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP",
+                          "CONSTANT_NEUMANN " + Text(-q)) +
+                    "#STOP\n";
+    FlowModel model("", files);
+    const ProgramResult r = model.RunProgram();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("DOMRead: 2 domains"), std::string::npos);
+    model.RunDriver(
+        [&](CSimulationDriver&)
+        {
+            const CNQProcess& p = Deformation();
+            const double settlement = (rho * g * H * H / 2 + q * H) / kConstrained;
+            for (double x : {0.0, 1.0})
+                EXPECT_NEAR(Value(p, "DISPLACEMENT_Y1", NodeAt(*p.mesh, x, H)), -settlement,
+                            1e-9 * settlement);
+            EXPECT_NEAR(Value(p, "STRESS_YY", NodeAt(*p.mesh, 0, 0)), -rho * g * H - q,
+                        1e-9 * rho * g * H);
+        });
+}
+
 // The point file of the gravity column at its base carries the invariants
 // of the node stresses: p = (1 + 2 nu / (1 - nu)) / 3 rho g H = 5/9 rho g H
 // and q = (1 - nu / (1 - nu)) rho g H = 2/3 rho g H; the strain has only its
