@@ -42,8 +42,7 @@ void CNQProcessDeformation::SetInitialGuess()
 {
     std::vector<double>& x = equation_system->x;
     ForEachUnknown(*this, 0,
-                   [&](std::size_t i, long n, int old_column, int, std::size_t k)
-                   {
+                   [&](std::size_t i, long n, int old_column, int, std::size_t k) {
                        x[k] = static_cast<int>(i) < deformation_dimension
                                   ? FetchNodeValue(n, old_column)
                                   : 0.0;
@@ -53,7 +52,8 @@ void CNQProcessDeformation::SetInitialGuess()
 void CNQProcessDeformation::UpdateIterate(double damping, int mode)
 {
     const std::vector<double>& x = equation_system->x;
-    const bool newton_type = numerics->nonlinear_method != static_cast<int>(NonLinearMethod::PICARD);
+    const bool newton_type =
+        numerics->nonlinear_method != static_cast<int>(NonLinearMethod::PICARD);
     const bool dynamic = fem_vec && fem_vec->dynamic;
     for (std::size_t i = 0; i < primary_names.size(); ++i)
     {
@@ -121,7 +121,8 @@ double CNQProcessDeformation::IncrementNorm() const
         ExitFatal();
     }
     double sum = 0.0;
-    for (int k = 0; k < equation_system->dimension; ++k) sum += equation_system->x[k] * equation_system->x[k];
+    for (int k = 0; k < equation_system->dimension; ++k)
+        sum += equation_system->x[k] * equation_system->x[k];
     return std::sqrt(sum);
 }
 

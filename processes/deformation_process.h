@@ -86,8 +86,8 @@ extern std::vector<LocalizationBandTip> localization_band_tips;
 // Every element crossed by a band, in the order the bands reached them.
 extern std::vector<long> localization_band_elements;
 
-using FiniteElementVecPtr =
-    std::unique_ptr<FiniteElement::CFiniteElementVec, DestroyedByMaker<FiniteElement::CFiniteElementVec>>;
+using FiniteElementVecPtr = std::unique_ptr<FiniteElement::CFiniteElementVec,
+                                            DestroyedByMaker<FiniteElement::CFiniteElementVec>>;
 
 namespace process
 {

@@ -52,8 +52,10 @@ void RefuseUnsupported(const CNQProcessDeformation& p)
                       " does not run with the JFNK method of $NON_LINEAR_SOLVER (a JFNK step "
                       "assembles no matrix); use NEWTON");
     if (strong_discontinuity)
-        ExitNotBuilt(kSetup, "compute the localised elements of the STRONG_DISCONTINUITY model "
-                             "of " + p.TypeName());
+        ExitNotBuilt(kSetup,
+                     "compute the localised elements of the STRONG_DISCONTINUITY model "
+                     "of " +
+                         p.TypeName());
 }
 }  // namespace
 
@@ -91,8 +93,7 @@ void CNQProcessDeformation::Setup()
     for (const auto& solid : solid_properties)
         solid->TransverseIsotropicElasticityMatrix(deformation_dimension);
     BuildEquationIndexTables();
-    if (solid_properties.empty())
-        ExitWithError("No .msp file.   ");
+    if (solid_properties.empty()) ExitWithError("No .msp file.   ");
     CreateGaussPointStorage();
     InitializeStresses();
     if (IsDynamic()) CalcBC_or_SecondaryVariable_Dynamics(false);

@@ -155,12 +155,18 @@ bool CNQProcessDeformation::NewtonStepConverged(double nb, double nx, int coupli
               << std::endl
               << "*** Newton-Raphson steps: " << newton_step << std::endl;
     std::cout << std::scientific << std::setprecision(3) << std::setw(10);
-    std::cout << "\nError     " << " | " << "RHS Norm 0" << " | " << "RHS Norm  " << " | "
-              << "Unknowns Norm" << " | " << "Damping" << std::endl;
+    std::cout << "\nError     "
+              << " | "
+              << "RHS Norm 0"
+              << " | "
+              << "RHS Norm  "
+              << " | "
+              << "Unknowns Norm"
+              << " | "
+              << "Damping" << std::endl;
     std::cout << error << " | " << initial_rhs_norm << " | " << nb << " | " << nx << "   "
               << " | " << damping << std::endl;
-    std::cout << "------------------------------------------------------------------ "
-              << std::endl;
+    std::cout << "------------------------------------------------------------------ " << std::endl;
     if (error > 100.0 && newton_step > 1)
     {
         std::cout << "\n  Attention: Newton-Raphson step has diverged. Programme halt!\n";
@@ -180,8 +186,8 @@ void CNQProcessDeformation::DeactivateExcavatedMaterials()
         Mesh_Group::CElem& element = *mesh->element_list[e];
         ElementStressRecord& record = RecordOf(e);
         record.last_stress->Assign(*record.current_stress);
-        const bool excavated = std::find(groups.begin(), groups.end(), element.material_group) !=
-                               groups.end();
+        const bool excavated =
+            std::find(groups.begin(), groups.end(), element.material_group) != groups.end();
         element.MarkWithNodesAndEdges(!excavated);
     }
     mesh->LinkNodesToElements(mesh->quadratic_mode);

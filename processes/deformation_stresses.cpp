@@ -162,7 +162,8 @@ void CNQProcessDeformation::UpdateGaussPointHistory()
 
 void CNQProcessDeformation::ExtrapolateStressStrain()
 {
-    ZeroCornerColumns(*this, kStressNames, "process::CNQProcessDeformation::ExtrapolateStressStrain");
+    ZeroCornerColumns(*this, kStressNames,
+                      "process::CNQProcessDeformation::ExtrapolateStressStrain");
     for (const auto& element : mesh->element_list)
     {
         if (!element->mark) continue;

@@ -72,7 +72,8 @@ void CNQProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool boundary_m
         std::size_t i = 0;
         while (i < slots && names[i] != name) ++i;
         if (i == slots)
-            ExitWithError("No such primary variable found in CalcBC_or_SecondaryVariable_Dynamics.");
+            ExitWithError(
+                "No such primary variable found in CalcBC_or_SecondaryVariable_Dynamics.");
         const long n = record.geo_node_number;
         if (n < 0 || n >= static_cast<long>(mesh->node_list.size()) || !mesh->node_list[n]->mark)
             continue;
@@ -137,7 +138,7 @@ void CNQProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool boundary_m
         }
     for (long n = 0; n < mesh->corner_node_count; ++n)
         if (!fixed[static_cast<std::size_t>(n) * slots + 2 * D])
-            StoreNodeValue(n, p,
-                           FetchNodeValue(n, p) + dt * (gamma * FetchNodeValue(n, q) + start(D, n)));
+            StoreNodeValue(
+                n, p, FetchNodeValue(n, p) + dt * (gamma * FetchNodeValue(n, q) + start(D, n)));
 }
 }  // namespace process

@@ -22,7 +22,9 @@
 #include "geometry/gli_surface.h"
 #include "mesh/mesh.h"
 #include "processes/deformation_process.h"
+#include "processes/subdomain_setup.h"
 #include "solvers/linear_solver_record.h"
+#include "solvers/subdomain.h"
 
 namespace process
 {
@@ -41,8 +43,8 @@ void AppendGeometryNodes(CFEMesh& mesh, const CSourceTerm& term, std::size_t pos
     {
         ExitWithError(std::string("Error in ") + kExcavate + ": the EXCAVATION source term " +
                       std::to_string(position + 1) + " (material group " +
-                      std::to_string(term.excavation_index) + ") names the " + what + " \"" +
-                      name + "\", which the geometry file does not hold");
+                      std::to_string(term.excavation_index) + ") names the " + what + " \"" + name +
+                      "\", which the geometry file does not hold");
     };
     switch (term.GetGeomType())
     {
@@ -101,8 +103,14 @@ void CNQProcessDeformation::RunExcavation()
     ResetLastStresses(false);
     mesh->LinkNodesToElements(false);
     ZeroStrainNodeValues();
-    // No domain decomposition exists in this build, so no domain lists are
-    // rebuilt. Stresses given by initial conditions are written at the end.
+    // With domains: the condition records of every domain again.
+    if (!subdomain_list.empty())
+    {
+        CountDomainsPerNode(*this);
+        AssignSourceTermNodesToSubdomains();
+        node_domain_count.clear();
+    }
+    // Stresses given by initial conditions are written at the end.
     if (reload_mode == -1000) write_stress_file_at_end = true;
 }
 
@@ -125,8 +133,8 @@ void CNQProcessDeformation::ExcavateElements()
     bool any = false;
     for (const auto& element : mesh->element_list)
     {
-        element->mark = std::find(groups.begin(), groups.end(), element->material_group) !=
-                        groups.end();
+        element->mark =
+            std::find(groups.begin(), groups.end(), element->material_group) != groups.end();
         any = any || element->mark;
     }
     if (!any) ExitWithError("No element specified for excavation. Please check data in .st file ");

@@ -94,8 +94,7 @@ void CNQProcessDeformation::TrackLocalizationBands()
             element.GetElementFaceNodes(face, local);
             const std::array<double, 3> A = element.nodes[local[0]]->Coordinates();
             const std::array<double, 3> B = element.nodes[local[1]]->Coordinates();
-            const double entry[3] = {0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1]),
-                                     0.5 * (A[2] + B[2])};
+            const double entry[3] = {0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1]), 0.5 * (A[2] + B[2])};
             Math_Group::Matrix& segment = NewSegment(record, entry);
             // The angle more nearly along the face comes first.
             double tx = B[0] - A[0], ty = B[1] - A[1];
@@ -154,9 +153,8 @@ int CNQProcessDeformation::PropagateBand(int tip)
     if (band.exit_face < 0 || IsBoundaryFace(element, band.exit_face)) return -1;
     const Mesh_Group::CElem* neighbour = element.neighbors[band.exit_face];
     const long n = ElementPosition(*mesh, neighbour);
-    if (n < 0 ||
-        std::find(localization_band_elements.begin(), localization_band_elements.end(), n) !=
-            localization_band_elements.end())
+    if (n < 0 || std::find(localization_band_elements.begin(), localization_band_elements.end(),
+                           n) != localization_band_elements.end())
         return -1;
     ElementStressRecord& next = RecordOf(static_cast<std::size_t>(n));
     if (!next.localized) return -1;

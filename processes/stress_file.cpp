@@ -81,7 +81,8 @@ void CNQProcessDeformation::ReadStressFile()
     };
     std::ifstream is(path, std::ios::binary);
     if (!is) fail("cannot open the stress file ($RELOAD 2 or 3 reads it)");
-    const std::string buffer((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    const std::string buffer((std::istreambuf_iterator<char>(is)),
+                             std::istreambuf_iterator<char>());
 
     // The active elements, whose records the file must hold in mesh order.
     std::vector<std::size_t> active;

@@ -68,14 +68,16 @@ FlowModel Consolidation(double storage, const std::string& method)
                    {"bc", bc},
                    {"st", st},
                    {"msp", Solid()},
-                   {"mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n"
-                           "1 " +
-                               Text(kViscosity) + "\n"},
+                   {"mfp",
+                    "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n"
+                    "1 " +
+                        Text(kViscosity) + "\n"},
                    {"mmp", Medium("$STORAGE\n1 " + Text(storage) + "\n")},
                    {"num", Numerics("DEFORMATION", "$NON_LINEAR_SOLVER\n" + method + "\n",
-                                     kIterativeSolver)},
-                   {"out", "#OUTPUT\n$NOD_VALUES\nPRESSURE1\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOLYLINE "
-                           "LEFT\n$PCS_TYPE\nDEFORMATION_FLOW\n$TIM_TYPE\nSTEPS 10\n"},
+                                    kIterativeSolver)},
+                   {"out",
+                    "#OUTPUT\n$NOD_VALUES\nPRESSURE1\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOLYLINE "
+                    "LEFT\n$PCS_TYPE\nDEFORMATION_FLOW\n$TIM_TYPE\nSTEPS 10\n"},
                    {"tim", TimeSteps(process, 200, dt)}}));
 }
 
@@ -118,15 +120,16 @@ std::vector<Profile> CheckConsolidation(double storage, const std::string& metho
 {
     FlowModel model = Consolidation(storage, method);
     const ProgramResult r = model.RunProgram();
-    EXPECT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
-    const std::vector<Profile> zones = ReadProfiles(
-        pmx_test::ReadFile(model.Path() + "/m_ply_LEFT_t0_DEFORMATION_FLOW.tec"));
+    EXPECT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000
+                                                                        : 0);
+    const std::vector<Profile> zones =
+        ReadProfiles(pmx_test::ReadFile(model.Path() + "/m_ply_LEFT_t0_DEFORMATION_FLOW.tec"));
     EXPECT_EQ(zones.size(), 21u);
     if (zones.size() != 21u) return zones;
     const double mv = 1.0 / kConstrained;
     const double p0 = kLoad * mv / (mv + storage);
-    for (const auto& [step, bound] :
-         std::vector<std::pair<int, double>>{{10, 0.02}, {20, 0.01}, {40, 0.01}, {100, 0.01}, {200, 0.01}})
+    for (const auto& [step, bound] : std::vector<std::pair<int, double>>{
+             {10, 0.02}, {20, 0.01}, {40, 0.01}, {100, 0.01}, {200, 0.01}})
     {
         const Profile& zone = zones[static_cast<std::size_t>(step / 10)];
         const double Tv = 0.005 * step;
@@ -168,8 +171,8 @@ TEST(Consolidation, WithoutStorageAndUnderNewton)
         ++third;
     EXPECT_EQ(second, 200u);
     EXPECT_EQ(third, 0u);
-    const std::vector<Profile> newton = ReadProfiles(
-        pmx_test::ReadFile(model.Path() + "/m_ply_LEFT_t0_DEFORMATION_FLOW.tec"));
+    const std::vector<Profile> newton =
+        ReadProfiles(pmx_test::ReadFile(model.Path() + "/m_ply_LEFT_t0_DEFORMATION_FLOW.tec"));
     ASSERT_EQ(newton.size(), picard.size());
     for (std::size_t z = 0; z < newton.size(); ++z)
         for (std::size_t i = 0; i < newton[z].p.size(); ++i)

@@ -24,20 +24,22 @@ FlowModel DynamicColumn(const std::string& damping, int steps, double dt)
 {
     const std::string process = "DEFORMATION_DYNAMIC";
     return FlowModel(
-        "", Files({{"pcs", Process(process)},
-                   {"msh", QuadMesh(1, 20, 1.0, kH)},
-                   {"gli", RectangleGeometry(1.0, kH)},
-                   {"bc", Rollers(process)},
-                   {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
-                                "CONSTANT_NEUMANN " + Text(-kLoad))},
-                   {"msp", Solid("$DENSITY\n1 2000\n")},
-                   {"mmp", Medium()},
-                   {"num", Numerics(process, damping,
-                                    kIterativeSolver)},
-                   {"out", "#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOINT HEAD\n$PCS_TYPE\n" +
-                               process + "\n#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\n"
-                               "POLYLINE LEFT\n$PCS_TYPE\n" + process + "\n$TIM_TYPE\nSTEPS 1\n"},
-                   {"tim", TimeSteps(process, steps, dt)}}));
+        "",
+        Files({{"pcs", Process(process)},
+               {"msh", QuadMesh(1, 20, 1.0, kH)},
+               {"gli", RectangleGeometry(1.0, kH)},
+               {"bc", Rollers(process)},
+               {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
+                            "CONSTANT_NEUMANN " + Text(-kLoad))},
+               {"msp", Solid("$DENSITY\n1 2000\n")},
+               {"mmp", Medium()},
+               {"num", Numerics(process, damping, kIterativeSolver)},
+               {"out", "#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOINT HEAD\n$PCS_TYPE\n" +
+                           process +
+                           "\n#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\n"
+                           "POLYLINE LEFT\n$PCS_TYPE\n" +
+                           process + "\n$TIM_TYPE\nSTEPS 1\n"},
+               {"tim", TimeSteps(process, steps, dt)}}));
 }
 
 // The second column of every row of a Tecplot file after its header lines.
@@ -73,7 +75,8 @@ TEST(DynamicDeformation, SuddenLoadSwingsAboutTheStaticSettlement)
     const int period = 800;
     FlowModel model = DynamicColumn("$DYNAMIC_DAMPING\n0.5 0.5 0.5\n", period, dt);
     const ProgramResult r = model.RunProgram();
-    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000
+                                                                        : 0);
     const std::vector<double> top =
         SecondColumn(pmx_test::ReadFile(model.Path() + "/m_time_HEAD_DEFORMATION_DYNAMIC.tec"));
     ASSERT_EQ(top.size(), static_cast<std::size_t>(period + 1));
@@ -98,7 +101,8 @@ TEST(DynamicDeformation, DefaultsStayBounded)
     const int steps = 200;
     FlowModel model = DynamicColumn("$DYNAMIC_DAMPING\n", steps, kH / c);
     const ProgramResult r = model.RunProgram();
-    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000
+                                                                        : 0);
     const std::vector<double> top =
         SecondColumn(pmx_test::ReadFile(model.Path() + "/m_time_HEAD_DEFORMATION_DYNAMIC.tec"));
     ASSERT_EQ(top.size(), static_cast<std::size_t>(steps + 1));

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "conditions/nodal_source_value.h"
 #include "deformation_model_support.h"
 #include "fem/deformation_element.h"
 #include "fem/element_stress_record.h"
-#include "conditions/nodal_source_value.h"
 #include "materials/solid_properties.h"
 #include "mesh/node.h"
 #include "processes/deformation_process.h"
@@ -78,8 +78,7 @@ void CheckExcavatedColumn()
             p.fem_vec->GaussPointRealCoordinates(x, y, z);
             const double syy = -kRho * kG * (Hr - y);
             EXPECT_NEAR(r.current_stress->At(1, g), syy, 1e-9 * kRho * kG * kH) << y;
-            EXPECT_NEAR(r.current_stress->At(0, g), kNu / (1 - kNu) * syy,
-                        1e-9 * kRho * kG * kH);
+            EXPECT_NEAR(r.current_stress->At(0, g), kNu / (1 - kNu) * syy, 1e-9 * kRho * kG * kH);
         }
     }
 }
@@ -96,10 +95,21 @@ TEST(Excavation, RemovedGroupReleasesItsWeight)
         });
     const ProgramResult r = model.RunProgram();
     EXPECT_EQ(r.exit_code, 0);
-    pmx_test::ExpectInOrder(r.output,
-                            {"\n ***Excavation simulation: 1. Establish initial stress profile...\n",
-                             "\n    ->Process: 1, DEFORMATION\n",
-                             "\n ***Excavation simulation: 2. Excavating...\n", "Time step: 1|"});
+    pmx_test::ExpectInOrder(
+        r.output, {"\n ***Excavation simulation: 1. Establish initial stress profile...\n",
+                   "\n    ->Process: 1, DEFORMATION\n",
+                   "\n ***Excavation simulation: 2. Excavating...\n", "Time step: 1|"});
+}
+
+// The same with a domain file: the excavated column in two domains (rows 0
+// to 4, rows 5 to 9) gives the same answer.
+TEST(Excavation, WithDomains)
+{
+    std::map<std::string, std::string> files =
+        TwoGroupColumn("$NUM_TYPE\nEXCAVATION\n", "", kExcavationTerm);
+    files["m.ddc"] = RowDomains(2, 5);
+    FlowModel model("", files);
+    model.RunDriver([&](CSimulationDriver&) { CheckExcavatedColumn(); });
 }
 
 // With the initial stresses of a stress file ($RELOAD 2) the gravity step is
@@ -178,9 +188,9 @@ TEST(Excavation, TermsAndGroups)
         FlowModel model("", TwoGroupColumn("$NUM_TYPE\nEXCAVATION\n", "", term));
         const ProgramResult r = model.RunProgram();
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.output.find(
-                      "No element specified for excavation. Please check data in .st file \n"),
-                  std::string::npos);
+        EXPECT_NE(
+            r.output.find("No element specified for excavation. Please check data in .st file \n"),
+            std::string::npos);
     }
 }
 
@@ -189,8 +199,7 @@ TEST(Excavation, TermsAndGroups)
 // element lists.
 TEST(Excavation, ByTheSolidsCurve)
 {
-    std::map<std::string, std::string> files =
-        TwoGroupColumn("", "$EXCAVATION\n1\n", "", 3);
+    std::map<std::string, std::string> files = TwoGroupColumn("", "$EXCAVATION\n1\n", "", 3);
     files["m.nqd"] = "#CURVE\n0 1\n1.5 1\n1.6 0\n10 0\n#STOP\n";
     FlowModel model("", files);
     model.RunDriver(

@@ -46,9 +46,10 @@ inline std::string QuadMesh(int nx, int ny, double W, double H,
         for (int i = 0; i < nx; ++i)
         {
             const int n0 = j * (nx + 1) + i;
-            text += std::to_string(j * nx + i) + " " + std::to_string(row_group ? row_group(j) : 0) +
-                    " quad " + std::to_string(n0) + " " + std::to_string(n0 + 1) + " " +
-                    std::to_string(n0 + nx + 2) + " " + std::to_string(n0 + nx + 1) + "\n";
+            text += std::to_string(j * nx + i) + " " +
+                    std::to_string(row_group ? row_group(j) : 0) + " quad " + std::to_string(n0) +
+                    " " + std::to_string(n0 + 1) + " " + std::to_string(n0 + nx + 2) + " " +
+                    std::to_string(n0 + nx + 1) + "\n";
         }
     return text + "#STOP\n";
 }
@@ -57,8 +58,7 @@ inline std::string QuadMesh(int nx, int ny, double W, double H,
 inline std::string HexMesh(int nx, int ny, int nz, double W, double D, double H)
 {
     auto id = [&](int i, int j, int k) { return (k * (ny + 1) + j) * (nx + 1) + i; };
-    std::string text =
-        "#FEM_MSH\n$NODES\n" + std::to_string((nx + 1) * (ny + 1) * (nz + 1)) + "\n";
+    std::string text = "#FEM_MSH\n$NODES\n" + std::to_string((nx + 1) * (ny + 1) * (nz + 1)) + "\n";
     for (int k = 0; k <= nz; ++k)
         for (int j = 0; j <= ny; ++j)
             for (int i = 0; i <= nx; ++i)
@@ -131,6 +131,23 @@ inline std::string BoxGeometry(double W, double D, double H)
     for (const Face& f : faces)
         text += "#SURFACE\n$NAME\n" + std::string(f.name) + "\n$TYPE\n0\n$POLYLINES\nP" +
                 std::string(f.name) + "\n";
+    return text + "#STOP\n";
+}
+
+// The domain file of a column of quadrilaterals one element wide (QuadMesh
+// with nx = 1) cut into domains of `rows` rows each: the elements of the
+// rows and the nodes of their corners.
+inline std::string RowDomains(int domains, int rows)
+{
+    std::string text;
+    for (int k = 0; k < domains; ++k)
+    {
+        text += "#DOMAIN\n$ELEMENTS\n";
+        for (int e = rows * k; e < rows * (k + 1); ++e) text += std::to_string(e) + "\n";
+        text += "$NODES_INNER\n";
+        for (int n = 2 * rows * k; n < 2 * rows * (k + 1) + 2; ++n)
+            text += std::to_string(n) + "\n";
+    }
     return text + "#STOP\n";
 }
 

@@ -3,8 +3,8 @@
 // the Tecplot point file), the Newton iteration of an elastic model.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -71,16 +71,16 @@ TEST(DeformationRun, ElasticCompression)
     {
         SCOPED_TRACE("plane strain, 4 quadrilaterals");
         const double H = 4.0;
-        FlowModel model("", Files({{"pcs", Process("DEFORMATION")},
-                                   {"msh", QuadMesh(1, 4, 1.0, H)},
-                                   {"gli", RectangleGeometry(1.0, H)},
-                                   {"bc", Rollers("DEFORMATION") +
-                                              Fixed("DEFORMATION", "DISPLACEMENT_Y1",
-                                                    "POLYLINE TOP", eps * H)},
-                                   {"msp", Solid()},
-                                   {"mmp", Medium()},
-                                   {"num", Numerics("DEFORMATION")},
-                                   {"tim", TimeSteps("DEFORMATION", 1, 1.0)}}));
+        FlowModel model(
+            "", Files({{"pcs", Process("DEFORMATION")},
+                       {"msh", QuadMesh(1, 4, 1.0, H)},
+                       {"gli", RectangleGeometry(1.0, H)},
+                       {"bc", Rollers("DEFORMATION") +
+                                  Fixed("DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP", eps * H)},
+                       {"msp", Solid()},
+                       {"mmp", Medium()},
+                       {"num", Numerics("DEFORMATION")},
+                       {"tim", TimeSteps("DEFORMATION", 1, 1.0)}}));
         model.RunDriver(
             [&](CSimulationDriver&)
             {
@@ -203,8 +203,9 @@ std::map<std::string, std::string> GravityColumn(int rows, const std::string& so
                   {"msp", solid},
                   {"mmp", Medium()},
                   {"num", Numerics("DEFORMATION", numerics_extra)},
-                  {"out", "#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOINT BASE\n$PCS_TYPE\n"
-                          "DEFORMATION\n"},
+                  {"out",
+                   "#OUTPUT\n$NOD_VALUES\nDISPLACEMENT_Y1\n$GEO_TYPE\nPOINT BASE\n$PCS_TYPE\n"
+                   "DEFORMATION\n"},
                   {"tim", TimeSteps("DEFORMATION", 1, 1.0)}});
 }
 
@@ -224,7 +225,7 @@ TEST(DeformationRun, GravityColumn)
         const char* name;
         std::string solid_extra;
         double E;
-        double unit;  // Pa per stress unit
+        double unit;        // Pa per stress unit
         bool axisymmetric;  // x the radius
         bool triangles;     // each quadrilateral cut into two
     };
@@ -236,8 +237,7 @@ TEST(DeformationRun, GravityColumn)
     {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> files = GravityColumn(10, c.solid_extra, "", c.E);
-        if (c.axisymmetric)
-            files["m.msh"].insert(files["m.msh"].find("$NODES"), "$AXISYMMETRY\n");
+        if (c.axisymmetric) files["m.msh"].insert(files["m.msh"].find("$NODES"), "$AXISYMMETRY\n");
         if (c.triangles) files["m.msh"] = Triangles(files["m.msh"]);
         FlowModel model("", files);
         model.RunDriver(
@@ -252,42 +252,34 @@ TEST(DeformationRun, GravityColumn)
                 EXPECT_NEAR(Value(p, "DISPLACEMENT_Y1", NodeAt(*p.mesh, 1, H)), -settlement,
                             1e-9 * settlement);
                 const double scale = rho * g * H / c.unit;
-                ForEachGaussPoint(
-                    p,
-                    [&](const ElementStressRecord& r, int k, double, double y, double)
-                    {
-                        const double syy = -rho * g * (H - y) / c.unit;
-                        // The rows of an axisymmetric element: rr, hoop,
-                        // axial (y), ry.
-                        const int axial = c.axisymmetric ? 2 : 1;
-                        const int third = c.axisymmetric ? 1 : 2;
-                        EXPECT_NEAR(r.current_stress->At(axial, k), syy, 1e-9 * scale) << y;
-                        EXPECT_NEAR(r.current_stress->At(0, k), kNu / (1 - kNu) * syy,
-                                    1e-9 * scale);
-                        EXPECT_NEAR(r.current_stress->At(third, k), kNu / (1 - kNu) * syy,
-                                    1e-9 * scale);
-                        EXPECT_NEAR(r.current_stress->At(3, k), 0.0, 1e-9 * scale);
-                    });
+                ForEachGaussPoint(p,
+                                  [&](const ElementStressRecord& r, int k, double, double y, double)
+                                  {
+                                      const double syy = -rho * g * (H - y) / c.unit;
+                                      // The rows of an axisymmetric element: rr, hoop,
+                                      // axial (y), ry.
+                                      const int axial = c.axisymmetric ? 2 : 1;
+                                      const int third = c.axisymmetric ? 1 : 2;
+                                      EXPECT_NEAR(r.current_stress->At(axial, k), syy, 1e-9 * scale)
+                                          << y;
+                                      EXPECT_NEAR(r.current_stress->At(0, k), kNu / (1 - kNu) * syy,
+                                                  1e-9 * scale);
+                                      EXPECT_NEAR(r.current_stress->At(third, k),
+                                                  kNu / (1 - kNu) * syy, 1e-9 * scale);
+                                      EXPECT_NEAR(r.current_stress->At(3, k), 0.0, 1e-9 * scale);
+                                  });
             });
     }
 }
 
 // With a domain file (two domains of five rows each) the column under its
-// weight and a load q on its top gives the exact answer: the deformation process assembles its whole system (it
-// has no assembly by domains).
+// weight and a load q on its top gives the exact answer: the deformation process assembles its
+// whole system (it has no assembly by domains).
 TEST(DeformationRun, GravityColumnWithDomains)
 {
     const double H = 10.0, rho = 2000.0, g = 9.81;
     std::map<std::string, std::string> files = GravityColumn(10, "");
-    std::string domains;
-    for (int k = 0; k < 2; ++k)
-    {
-        domains += "#DOMAIN\n$ELEMENTS\n";
-        for (int e = 5 * k; e < 5 * k + 5; ++e) domains += std::to_string(e) + "\n";
-        domains += "$NODES_INNER\n";
-        for (int n = 10 * k; n < 10 * k + 12; ++n) domains += std::to_string(n) + "\n";
-    }
-    files["m.ddc"] = domains + "#STOP\n";
+    files["m.ddc"] = RowDomains(2, 5);
     const double q = 1e4;
     files["m.st"] = Block("SOURCE_TERM", "DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP",
                           "CONSTANT_NEUMANN " + Text(-q)) +
@@ -321,10 +313,11 @@ TEST(DeformationRun, GravityColumnPointFile)
     const ProgramResult r = model.RunProgram();
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const std::string text = pmx_test::ReadFile(model.Path() + "/m_time_BASE_DEFORMATION.tec");
-    pmx_test::ExpectInOrder(text, {" TITLE = \"Time curves in points\"\n",
-                                   " VARIABLES = \"TIME \"  \"DISPLACEMENT_Y1\"  p_(1st_Invariant)  "
-                                   "q_(2nd_Invariant)   Effective_Strain\n",
-                                   " ZONE T=\"POINT=POINTBASE\"\n"});
+    pmx_test::ExpectInOrder(text,
+                            {" TITLE = \"Time curves in points\"\n",
+                             " VARIABLES = \"TIME \"  \"DISPLACEMENT_Y1\"  p_(1st_Invariant)  "
+                             "q_(2nd_Invariant)   Effective_Strain\n",
+                             " ZONE T=\"POINT=POINTBASE\"\n"});
     // The row of step 1: time, u_y, p, q and the effective strain.
     const std::size_t row = text.find("\n1");
     ASSERT_NE(row, std::string::npos) << text;
@@ -348,10 +341,10 @@ TEST(DeformationRun, ElasticNewtonEndsAfterTwoSteps)
     const ProgramResult r = model.RunProgram();
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(Count(r.output, "*** Newton-Raphson steps: "), 2u) << r.output;
-    pmx_test::ExpectInOrder(r.output, {"*** Step 1 of the total loading steps 1\n",
-                                       "    Load factor: 1\n", "*** Newton-Raphson steps: 1\n",
-                                       "*** Newton-Raphson steps: 2\n",
-                                       "Newton-Raphson (DM) terminated\n"});
+    pmx_test::ExpectInOrder(r.output,
+                            {"*** Step 1 of the total loading steps 1\n", "    Load factor: 1\n",
+                             "*** Newton-Raphson steps: 1\n", "*** Newton-Raphson steps: 2\n",
+                             "Newton-Raphson (DM) terminated\n"});
     model.RunDriver(
         [&](CSimulationDriver&)
         {

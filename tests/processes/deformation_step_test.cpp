@@ -23,15 +23,14 @@ using pmx_test::FlowModel;
 std::map<std::string, std::string> Column(const std::string& process, int rows,
                                           const std::map<std::string, std::string>& more = {})
 {
-    std::map<std::string, std::string> texts = {
-        {"pcs", Process(process)},
-        {"msh", QuadMesh(1, rows, 1.0, rows)},
-        {"gli", RectangleGeometry(1.0, rows)},
-        {"bc", Rollers(process)},
-        {"msp", Solid("$DENSITY\n1 2000\n")},
-        {"mmp", Medium()},
-        {"num", Numerics("DEFORMATION")},
-        {"tim", TimeSteps(process, 1, 1.0)}};
+    std::map<std::string, std::string> texts = {{"pcs", Process(process)},
+                                                {"msh", QuadMesh(1, rows, 1.0, rows)},
+                                                {"gli", RectangleGeometry(1.0, rows)},
+                                                {"bc", Rollers(process)},
+                                                {"msp", Solid("$DENSITY\n1 2000\n")},
+                                                {"mmp", Medium()},
+                                                {"num", Numerics("DEFORMATION")},
+                                                {"tim", TimeSteps(process, 1, 1.0)}};
     for (const auto& [name, text] : more) texts[name] = text;
     return Files(texts);
 }
@@ -61,9 +60,12 @@ TEST(NewtonConvergence, GivenNorms)
                 const char* row;
             };
             const Step steps[] = {
-                {1.0, 1.0, false, 1.0, "1.000e+00 | 1.000e+00 | 1.000e+00 | 1.000e+00    | 1.000e+00\n"},
-                {0.5, 0.5, false, 0.5, "5.000e-01 | 1.000e+00 | 5.000e-01 | 5.000e-01    | 5.000e-01\n"},
-                {5e-4, 5e-4, true, 1.0, "5.000e-04 | 1.000e+00 | 5.000e-04 | 5.000e-04    | 1.000e+00\n"},
+                {1.0, 1.0, false, 1.0,
+                 "1.000e+00 | 1.000e+00 | 1.000e+00 | 1.000e+00    | 1.000e+00\n"},
+                {0.5, 0.5, false, 0.5,
+                 "5.000e-01 | 1.000e+00 | 5.000e-01 | 5.000e-01    | 5.000e-01\n"},
+                {5e-4, 5e-4, true, 1.0,
+                 "5.000e-04 | 1.000e+00 | 5.000e-04 | 5.000e-04    | 1.000e+00\n"},
             };
             std::ios state(nullptr);
             state.copyfmt(std::cout);
@@ -72,16 +74,18 @@ TEST(NewtonConvergence, GivenNorms)
                 SCOPED_TRACE(k + 1);
                 p.newton_step = k + 1;
                 testing::internal::CaptureStdout();
-                const bool ends = p.NewtonStepConverged(steps[k].rhs, steps[k].increment, 0, damping);
+                const bool ends =
+                    p.NewtonStepConverged(steps[k].rhs, steps[k].increment, 0, damping);
                 const std::string table = testing::internal::GetCapturedStdout();
                 EXPECT_EQ(ends, steps[k].ends);
                 EXPECT_EQ(damping, steps[k].damping);
                 pmx_test::ExpectInOrder(
-                    table, {"\n------------------------------------------------------------------ \n",
-                            "*** Newton-Raphson steps: " + std::to_string(k + 1) + "\n",
-                            "\nError      | RHS Norm 0 | RHS Norm   | Unknowns Norm | Damping\n",
-                            steps[k].row,
-                            "------------------------------------------------------------------ \n"});
+                    table,
+                    {"\n------------------------------------------------------------------ \n",
+                     "*** Newton-Raphson steps: " + std::to_string(k + 1) + "\n",
+                     "\nError      | RHS Norm 0 | RHS Norm   | Unknowns Norm | Damping\n",
+                     steps[k].row,
+                     "------------------------------------------------------------------ \n"});
             }
             EXPECT_EQ(p.initial_rhs_norm, 1.0);
             EXPECT_EQ(p.first_step_increment_norm, 1.0);
@@ -144,8 +148,9 @@ TEST(DeformationSetup, StoredSolutionAndElementObject)
         mesh.insert(mesh.find("$NODES"), c.mesh_extra);
         FlowModel model("", Column(c.process, 2,
                                    {{"msh", mesh},
-                                    {"mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n"
-                                            "$VISCOSITY\n1 1e-3\n"}}));
+                                    {"mfp",
+                                     "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n"
+                                     "$VISCOSITY\n1 1e-3\n"}}));
         model.SetUpDriver(
             [&](CSimulationDriver&, const std::string&)
             {
@@ -275,7 +280,8 @@ TEST(PartitionedDeformation, BesideMultiPhaseFlow)
                     {"num", Numerics(deformation) + Numerics(flow)},
                     {"tim", TimeSteps(deformation, 2, 1.0) + TimeSteps(flow, 2, 1.0)}}));
     const ProgramResult r = model.RunProgram();
-    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+    ASSERT_EQ(r.exit_code, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000
+                                                                        : 0);
     std::size_t steps = 0;
     for (std::size_t at = r.output.find("->Process: 1, DEFORMATION\n"); at != std::string::npos;
          at = r.output.find("->Process: 1, DEFORMATION\n", at + 1))
@@ -296,19 +302,19 @@ TEST(DynamicDeformation, Conditions)
     const std::string bc =
         Fixed(process, "DISPLACEMENT_X1", "POLYLINE BOTTOM") +
         Fixed(process, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
-        Block("BOUNDARY_CONDITION", process, "VELOCITY_DM_X", "POINT HEAD",
-              "CONSTANT " + Text(v)) +
+        Block("BOUNDARY_CONDITION", process, "VELOCITY_DM_X", "POINT HEAD", "CONSTANT " + Text(v)) +
         Block("BOUNDARY_CONDITION", process, "DISPLACEMENT_Y1", "POLYLINE TOP", "CONSTANT 0.5",
               "$TIM_TYPE\nCURVE 1\n");
     FlowModel model(
-        "", Column(process, 2,
-                   {{"bc", bc},
-                    {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
-                                 "CONSTANT_NEUMANN -1e5")},
-                    {"ic", Block("INITIAL_CONDITION", process, "PRESSURE1", "DOMAIN", "CONSTANT 7")},
-                    {"nqd", "#CURVE\n0.002 1\n0.005 1\n"},
-                    {"num", Numerics(process, "$DYNAMIC_DAMPING\n0.5 0.6 0.5\n")},
-                    {"tim", TimeSteps(process, 1, dt)}}));
+        "",
+        Column(process, 2,
+               {{"bc", bc},
+                {"st", Block("SOURCE_TERM", process, "DISPLACEMENT_Y1", "POLYLINE TOP",
+                             "CONSTANT_NEUMANN -1e5")},
+                {"ic", Block("INITIAL_CONDITION", process, "PRESSURE1", "DOMAIN", "CONSTANT 7")},
+                {"nqd", "#CURVE\n0.002 1\n0.005 1\n"},
+                {"num", Numerics(process, "$DYNAMIC_DAMPING\n0.5 0.6 0.5\n")},
+                {"tim", TimeSteps(process, 1, dt)}}));
     model.RunDriver(
         [&](CSimulationDriver&)
         {
