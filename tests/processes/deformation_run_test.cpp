@@ -59,6 +59,22 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// An elastic model without density, one linear step, with the mesh,
+// geometry and conditions given.
+std::map<std::string, std::string> ElasticModel(const std::string& mesh,
+                                                const std::string& geometry,
+                                                const std::string& conditions)
+{
+    return Files({{"pcs", Process("DEFORMATION")},
+                  {"msh", mesh},
+                  {"gli", geometry},
+                  {"bc", conditions},
+                  {"msp", Solid()},
+                  {"mmp", Medium()},
+                  {"num", Numerics("DEFORMATION")},
+                  {"tim", TimeSteps("DEFORMATION", 1, 1.0)}});
+}
+
 // Elastic compression by a prescribed displacement of the top, one linear
 // step: a plane-strain column on rollers is compressed in the constrained
 // modulus, sigma_yy = (lambda + 2 G) eps, sigma_xx = sigma_zz = lambda eps;
@@ -72,15 +88,9 @@ TEST(DeformationRun, ElasticCompression)
         SCOPED_TRACE("plane strain, 4 quadrilaterals");
         const double H = 4.0;
         FlowModel model(
-            "", Files({{"pcs", Process("DEFORMATION")},
-                       {"msh", QuadMesh(1, 4, 1.0, H)},
-                       {"gli", RectangleGeometry(1.0, H)},
-                       {"bc", Rollers("DEFORMATION") +
-                                  Fixed("DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP", eps * H)},
-                       {"msp", Solid()},
-                       {"mmp", Medium()},
-                       {"num", Numerics("DEFORMATION")},
-                       {"tim", TimeSteps("DEFORMATION", 1, 1.0)}}));
+            "", ElasticModel(QuadMesh(1, 4, 1.0, H), RectangleGeometry(1.0, H),
+                             Rollers("DEFORMATION") +
+                                 Fixed("DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP", eps * H)));
         model.RunDriver(
             [&](CSimulationDriver&)
             {
@@ -113,17 +123,11 @@ TEST(DeformationRun, ElasticCompression)
         SCOPED_TRACE("uniaxial stress, 1 x 1 x 2 hexahedra");
         const double H = 2.0;
         FlowModel model(
-            "", Files({{"pcs", Process("DEFORMATION")},
-                       {"msh", HexMesh(1, 1, 2, 1.0, 1.0, H)},
-                       {"gli", BoxGeometry(1.0, 1.0, H)},
-                       {"bc", Fixed("DEFORMATION", "DISPLACEMENT_X1", "SURFACE X0") +
-                                  Fixed("DEFORMATION", "DISPLACEMENT_Y1", "SURFACE Y0") +
-                                  Fixed("DEFORMATION", "DISPLACEMENT_Z1", "SURFACE Z0") +
-                                  Fixed("DEFORMATION", "DISPLACEMENT_Z1", "SURFACE Z1", eps * H)},
-                       {"msp", Solid()},
-                       {"mmp", Medium()},
-                       {"num", Numerics("DEFORMATION")},
-                       {"tim", TimeSteps("DEFORMATION", 1, 1.0)}}));
+            "", ElasticModel(HexMesh(1, 1, 2, 1.0, 1.0, H), BoxGeometry(1.0, 1.0, H),
+                             Fixed("DEFORMATION", "DISPLACEMENT_X1", "SURFACE X0") +
+                                 Fixed("DEFORMATION", "DISPLACEMENT_Y1", "SURFACE Y0") +
+                                 Fixed("DEFORMATION", "DISPLACEMENT_Z1", "SURFACE Z0") +
+                                 Fixed("DEFORMATION", "DISPLACEMENT_Z1", "SURFACE Z1", eps * H)));
         model.RunDriver(
             [&](CSimulationDriver&)
             {
