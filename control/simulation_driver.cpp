@@ -180,6 +180,7 @@ void CSimulationDriver::CreateProcesses()
         std::cout << std::endl;
         process->Create();
     }
+    process::SetupDeformationProcesses();
     for (const auto& process : process_list)
         MMPAssignProcess(process.get());
     for (const auto& process : process_list)

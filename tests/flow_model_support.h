@@ -71,6 +71,10 @@ private:
         model_base_name = dir_ / "m";
         model_directory = dir_.path() + "/";
         const std::string base = model_base_name;
+        // A run may leave its number format on standard output (the Newton
+        // table of a deformation process does): later tests start clean.
+        std::ios format(nullptr);
+        format.copyfmt(std::cout);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         {
@@ -84,6 +88,7 @@ private:
             testing::internal::CaptureStdout();
         }
         testing::internal::GetCapturedStdout();
+        std::cout.copyfmt(format);
         model_base_name.clear();
         model_directory.clear();
     }
