@@ -5,6 +5,7 @@
 // condition names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -163,6 +164,57 @@ TEST(TwoPhaseColumn, RecordsOfEachVariableGoToTheProcessOwningIt)
                 EXPECT_EQ(initial_conditions[1]->GetPcs(), &pressure);
                 for (double s : NodeColumn(saturation, "SATURATION2", 0))
                     EXPECT_EQ(s, kStartSaturation);
+            });
+}
+
+// Each process of the pair writes its own condition node listing and
+// source-term records, named by its first variable, and reads its own
+// records back with $ST_RHS 2.
+TEST(TwoPhaseColumn, EachProcessOfThePairKeepsItsOwnConditionFiles)
+{
+    std::map<std::string, std::string> files = TwoPhaseColumn();
+    files["m.st"] = "#SOURCE_TERM\n$PCS_TYPE\nTWO_PHASE_FLOW\n$PRIMARY_VARIABLE\nSATURATION2\n"
+                    "$GEO_TYPE\nPOINT RIGHT\n$DIS_TYPE\nCONSTANT 1e-6\n#STOP\n";
+    const auto pair = [](int st_rhs)
+    {
+        const std::string process = "#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n"
+                                    "$BOUNDARY_CONDITION_OUTPUT\n$ST_RHS\n" +
+                                    std::to_string(st_rhs) + "\n";
+        return process + process + "#STOP\n";
+    };
+    files["m.pcs"] = pair(1);
+    const FlowModel model(std::string(), files);
+    model.SetUpDriver([](CSimulationDriver&, const std::string&) {});
+    const std::string base = model.Path() + "/m_TWO_PHASE_FLOW_";
+    EXPECT_FALSE(std::filesystem::exists(base + "BC_ST.asc"));
+    EXPECT_FALSE(std::filesystem::exists(base + "ST_RHS.asc"));
+    const std::string pressure = pmx_test::ReadFile(base + "PRESSURE1_BC_ST.asc");
+    const std::string saturation = pmx_test::ReadFile(base + "SATURATION2_BC_ST.asc");
+    EXPECT_NE(pressure.find("#Total BC nodes  2\n"), std::string::npos) << pressure;
+    EXPECT_EQ(pressure.find("SATURATION2"), std::string::npos) << pressure;
+    EXPECT_EQ(pressure.find("#Total ST nodes"), std::string::npos) << pressure;
+    EXPECT_NE(saturation.find("#Total BC nodes  1\n"), std::string::npos) << saturation;
+    EXPECT_NE(saturation.find("\n0  SATURATION2 "), std::string::npos) << saturation;
+    EXPECT_NE(saturation.find("#Total ST nodes  1\n"), std::string::npos) << saturation;
+    EXPECT_EQ(pmx_test::ReadFile(base + "SATURATION2_ST_RHS.asc"),
+              "$PCS_TYPE  \nTWO_PHASE_FLOW\ngeo_node_number  msh_node_number  CurveIndex "
+              "node_value \n1\n10  10  -1  1.00000000000000e-06  \n");
+
+    // Read back without the .st file, each process gets the records it wrote.
+    std::map<std::string, std::string> copied;
+    for (const auto& entry : std::filesystem::directory_iterator(model.Path()))
+        copied[entry.path().filename().string()] = pmx_test::ReadFile(entry.path().string());
+    copied.erase("m.st");
+    copied["m.pcs"] = pair(2);
+    FlowModel(std::string(), copied)
+        .SetUpDriver(
+            [](CSimulationDriver&, const std::string&)
+            {
+                ASSERT_EQ(process_list.size(), 2u);
+                EXPECT_TRUE(process_list[0]->st_nodes.empty());
+                ASSERT_EQ(process_list[1]->st_nodes.size(), 1u);
+                EXPECT_EQ(process_list[1]->st_nodes[0]->msh_node_number, 10);
+                EXPECT_EQ(process_list[1]->st_nodes[0]->node_value, 1e-6);
             });
 }
 
