@@ -26,50 +26,29 @@ using pmx_test::LineMesh;
 using pmx_test::NodeColumn;
 using pmx_test::Numerics;
 using pmx_test::PointCondition;
-using pmx_test::Text;
 using pmx_test::TimeSteps;
 
 constexpr double kHeldSaturation = 0.5, kStartSaturation = 0.3;
 constexpr double kInflowPressure = 2e5, kOutflowPressure = 1e5;
-constexpr int kSteps = 3;
+constexpr int kSteps = 3;  // as the two-phase line runs
 
-std::string DomainValue(const std::string& variable, double value)
-{
-    return "#INITIAL_CONDITION\n$PCS_TYPE\nTWO_PHASE_FLOW\n$PRIMARY_VARIABLE\n" + variable +
-           "\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
-}
-
-// A horizontal column of 10 m in 10 elements (water 1000 kg/m3, 1e-3 Pa s;
-// oil 800 kg/m3, 5e-3 Pa s; k = 1e-12 m2, no capillary pressure) run by a
-// TWO_PHASE_FLOW pair: the pressure held at both ends, the saturation
+// The two-phase line with the pressure held at both ends and the saturation
 // SATURATION2 of the second process held at the inflow end, both given at
-// the start over the domain; the saturation is written at every step.
+// the start over the domain; the saturation and the pressure are written at
+// every step.
 std::map<std::string, std::string> TwoPhaseColumn()
 {
-    return {
-        {"m.pcs", "#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n"
-                  "#STOP\n"},
-        {"m.msh", LineMesh(10, 10.0)},
-        {"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 10 0 0 $NAME RIGHT\n#STOP\n"},
-        // The saturation comes first: the file order decides nothing.
-        {"m.bc", PointCondition("TWO_PHASE_FLOW", "SATURATION2", "LEFT", kHeldSaturation) +
-                     PointCondition("TWO_PHASE_FLOW", "PRESSURE1", "LEFT", kInflowPressure) +
-                     PointCondition("TWO_PHASE_FLOW", "PRESSURE1", "RIGHT", kOutflowPressure) +
-                     "#STOP\n"},
-        {"m.ic", DomainValue("SATURATION2", kStartSaturation) + DomainValue("PRESSURE1", 1.5e5) +
-                     "#STOP\n"},
-        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
-                  "#FLUID_PROPERTIES\n$FLUID_TYPE\nOIL\n$DENSITY\n1 800\n$VISCOSITY\n1 5e-3\n"
-                  "#STOP\n"},
-        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
-                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n$PERMEABILITY_SATURATION\n"
-                  "2 0 1\n22 0 1\n$CAPILLARY_PRESSURE\n1 0\n#STOP\n"},
-        {"m.num", Numerics("TWO_PHASE_FLOW") + "#STOP\n"},
-        {"m.tim", TimeSteps("TWO_PHASE_FLOW", kSteps, 1000.0) + "#STOP\n"},
-        // Without a process type each value comes from the process that has it.
-        {"m.out", "#OUTPUT\n $NOD_VALUES\n  SATURATION2\n  PRESSURE1\n $TIM_TYPE\n  STEPS 1\n"
-                  "#STOP\n"},
-    };
+    // The saturation comes first: the file order decides nothing.
+    std::map<std::string, std::string> files = pmx_test::TwoPhaseLine(
+        PointCondition("TWO_PHASE_FLOW", "SATURATION2", "LEFT", kHeldSaturation) +
+            PointCondition("TWO_PHASE_FLOW", "PRESSURE1", "LEFT", kInflowPressure) +
+            PointCondition("TWO_PHASE_FLOW", "PRESSURE1", "RIGHT", kOutflowPressure),
+        pmx_test::TwoPhaseDomainValue("SATURATION2", kStartSaturation) +
+            pmx_test::TwoPhaseDomainValue("PRESSURE1", 1.5e5));
+    // Without a process type each value comes from the process that has it.
+    files["m.out"] = "#OUTPUT\n $NOD_VALUES\n  SATURATION2\n  PRESSURE1\n $TIM_TYPE\n  STEPS 1\n"
+                     "#STOP\n";
+    return files;
 }
 
 // The node rows (x, y, z, values...) of every zone of a Tecplot domain file.
