@@ -556,7 +556,7 @@ double CSourceTerm::AnalyticalNodeValue(long node)
     CNQProcess* P = GetPcs();
     if (!P || !P->mesh)
         ExitWithError(std::string("Error in ") + caller + ": the " + TermName(*this) +
-                      " has no process with a mesh whose first variable is its own");
+                      " has no process with a mesh");
     double c = P->FetchNodeValue(
         node, P->NodeValueColumn(PrimaryVariableName(GetPrimaryVar()), caller));
     if (c < kMachineEpsilon)
