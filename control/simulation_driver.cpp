@@ -6,10 +6,12 @@
 #include "chemistry/kinetic_blobs.h"
 #include "chemistry/kinetic_config.h"
 #include "chemistry/phreeqc_coupling.h"
+#include "conditions/condition_binding.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/model_input.h"
+#include "control/program_entry.h"
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
 #include "materials/component_properties.h"
@@ -168,6 +170,9 @@ void CSimulationDriver::CreateProcesses()
         process_list[i]->list_position = static_cast<int>(i);
         process_list[i]->Config();
     }
+    // The condition files were read before the processes knew their
+    // variables: each condition now goes to the process owning its variable.
+    BindConditionsToProcesses(model_base_name);
     for (const auto& process : process_list)
     {
         std::cout << "............................................." << std::endl
