@@ -107,8 +107,6 @@ public:
 
     // Moving-mesh code: -1, or 4, 1, 2 as the free-surface update marks it.
     int mobility_flag = -1;
-    // Set by the fluid momentum where the node joins element planes.
-    int plane_junction = 0;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
@@ -128,6 +126,7 @@ public:
 
     // Filled only by the fluid momentum and the outside-simulator coupling
     // (the grid faces at the node and their distances from it).
+    int plane_junction = 0;
     std::vector<long> plane_elements;
     std::vector<long> connected_faces;
     std::vector<double> face_distances;
