@@ -11,9 +11,9 @@
 #include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
 #include "materials/component_properties.h"
+#include "materials/distributed_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
@@ -21,8 +21,10 @@
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
+#include "processes/subdomain_setup.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 CSimulationDriver* simulation_driver = nullptr;
 
@@ -62,8 +64,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
             PCSCalcSecondaryVariables();
     }
     // The initial equilibrium chemistry: the results become the initial
-    // values of the mass-transport processes. No domain decomposition (.ddc)
-    // can exist here: the model input refuses that file.
+    // values of the mass-transport processes.
     if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling();
         chemistry && chemistry->active && !component_properties.empty())
     {
@@ -72,6 +73,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         chemistry->ExecuteReactionsPHREEQCNew();
         phreeqc_couplings.resize(1);
     }
+    SetUpDomainDecomposition();
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     // The kinetic reactions bound to the components, their processes and

@@ -78,6 +78,11 @@ public:
     // right-hand side, element matrices, materials, node values of both time
     // levels and of the coupled process.
     void PrepareElement();
+    // The equation numbers and right-hand side of the element: its nodes'
+    // rows of the process's system, or with a subdomain the domain-local
+    // numbers in the domain's system and the domain's block offsets.
+    void BindProcessEquations(int equations);
+    void BindDomainEquations(int equations);
     // The solid, medium and fluids of the current element; the material
     // group is checked against the medium list.
     void SetMaterialProperties();
@@ -367,8 +372,8 @@ public:
     // of a multiphase element.
     void AssembleMultiPhaseStrainCoupling();
     // The coefficient of the volumetric strain rate in the equation of
-    // phase 0 or 1 of a multiphase element (later_element_terms.cpp; it
-    // refuses).
+    // phase 0 or 1 of a multiphase element (multiphase_terms.cpp); 0 for
+    // any other phase.
     double CalCoefStrainCouplingMultiPhase(int phase);
     // Switches to quadratic interpolation and loads the middle nodes.
     void LoadQuadraticNodeCoordinates();
@@ -704,6 +709,10 @@ private:
     bool supg_ = false;
     // Size of the element matrices: 20 per unknown of a node.
     int matrix_capacity_ = kNodeBuffer;
+    // The process's block offsets while an element of a domain holds the
+    // domain's in equation_offsets.
+    std::array<int, 5> process_offsets_{};
+    bool domain_offsets_ = false;
 };
 
 // The row-major entries of a matrix stored in full; null for the packed and
