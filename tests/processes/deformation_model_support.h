@@ -261,5 +261,12 @@ inline double Value(const CNQProcess& p, const std::string& name, long n)
         std::find(p.primary_names.begin(), p.primary_names.end(), name) != p.primary_names.end();
     return p.FetchNodeValue(n, column + (primary ? 1 : 0));
 }
-
+// The number of times part occurs in text.
+inline std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 }  // namespace deformation_model

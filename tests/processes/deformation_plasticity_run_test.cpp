@@ -1,12 +1,13 @@
 // Whole deformation models of plastic and creeping solids against their
 // exact answers: a Drucker-Prager square compressed on rollers under
 // NEWTON, a NORTON and a LUBBY2 hexahedron creeping at constant stress
-// under PICARD and NEWTON.
+// under PICARD and NEWTON, and the localisation band of a biaxial specimen
+// seeded at its weak element.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <string>
+#include <vector>
 
 #include "deformation_model_support.h"
 #include "materials/stress_tensor.h"
@@ -16,14 +17,6 @@ namespace
 {
 using namespace deformation_model;
 using pmx_test::FlowModel;
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // The largest Newton step number the output reports.
 int LastNewtonStep(const std::string& output)
@@ -197,10 +190,10 @@ TEST(CreepRun, CubeAtConstantStress)
 
 // A plane-strain biaxial specimen, W x H in nx x ny quadrilaterals, of a
 // softening Drucker-Prager solid (30 and 10 degrees, H = 0, softening
-// modulus -1e6 Pa), at the initial stress -1e5 Pa in every direction and
-// confined by 1e5 Pa on its sides, its bottom on rollers (held in x at its
-// left corner) and its top moved down by `step` in each of `steps` steps
-// under NEWTON. One element on the left side (row `weak_row`) is weaker:
+// modulus -1e6 Pa), at the initial stress -1e5 Pa in every direction: its
+// sides free, it stays confined by 1e5 Pa (the process solves for the change
+// of the stress); its bottom on rollers (held in x at its left corner) and
+// its top moved down by `step` in each of `steps` steps under NEWTON. One element on the left side (row `weak_row`) is weaker:
 // Y0 = 5e3 Pa in place of 1e4 Pa.
 std::map<std::string, std::string> BiaxialSpecimen(int nx, int ny, double W, double H, int weak_row,
                                                    int steps, double step)
@@ -226,11 +219,9 @@ std::map<std::string, std::string> BiaxialSpecimen(int nx, int ny, double W, dou
          {"gli", RectangleGeometry(W, H)},
          {"bc", Fixed("DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
                     Fixed("DEFORMATION", "DISPLACEMENT_X1", "POINT BASE") +
-                    Fixed("DEFORMATION", "DISPLACEMENT_Y1", "POLYLINE TOP", -step)},
-         {"st", Block("SOURCE_TERM", "DEFORMATION", "DISPLACEMENT_X1", "POLYLINE LEFT",
-                      "CONSTANT_NEUMANN 1e5") +
-                    Block("SOURCE_TERM", "DEFORMATION", "DISPLACEMENT_X1", "POLYLINE RIGHT",
-                          "CONSTANT_NEUMANN -1e5")},
+                    Block("BOUNDARY_CONDITION", "DEFORMATION", "DISPLACEMENT_Y1",
+                          "POLYLINE TOP", "CONSTANT " + Text(-step), "$TIM_TYPE\nCURVE 1\n")},
+         {"nqd", "#CURVE\n0 0\n1000 1000\n"},
          {"ic", ic("STRESS_XX") + ic("STRESS_YY") + ic("STRESS_ZZ")},
          {"msp", solid(1e4) + solid(5e3)},
          {"mmp", Medium() + Medium()},
@@ -240,24 +231,47 @@ std::map<std::string, std::string> BiaxialSpecimen(int nx, int ny, double W, dou
          {"tim", TimeSteps("DEFORMATION", steps, 1.0)}});
 }
 
-TEST(LocalizationRun, BiaxialSpecimen)
+// The weak element on the left side (element 2, the left one of row 1)
+// localises first: after 8 steps of 2 permille axial strain no element has
+// localised; after 9 the weak one alone, and the bands are seeded there,
+// with its two band angles and its band segment from the midpoint (0, 0.75)
+// of its boundary face across the element, normal to the first angle, to a
+// point on another of its edges.
+TEST(LocalizationRun, BiaxialSpecimenSeedsAtTheWeakElement)
 {
-    FlowModel model("", BiaxialSpecimen(4, 8, 1.0, 2.0, 2, 30, 0.002));
-    const ProgramResult r = model.RunProgram();
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    std::cout << r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0) << std::endl;
-    std::cout << pmx_test::ReadFile(model.Path() + "/m_time_HEAD_DEFORMATION.tec") << std::endl;
-    model.RunDriver(
-        [&](CSimulationDriver&)
-        {
-            process::CNQProcessDeformation& p = Deformation();
-            for (long e : localization_band_elements) std::cout << "band " << e << std::endl;
-            for (std::size_t e = 0; e < p.mesh->element_list.size(); ++e)
+    const double W = 1.0, H = 2.0;
+    for (int steps : {8, 9})
+    {
+        SCOPED_TRACE(steps);
+        FlowModel model("", BiaxialSpecimen(2, 4, W, H, 1, steps, 0.004));
+        model.RunDriver(
+            [&](CSimulationDriver&)
             {
-                const ElementStressRecord& s = *all_element_deformation_values[e];
-                std::cout << e << " loc " << s.localized << " kappa " << s.plastic_strain->At(0)
-                          << " jump " << s.jump << std::endl;
-            }
-        });
+                process::CNQProcessDeformation& p = Deformation();
+                const long weak = 2;
+                EXPECT_EQ(localization_seeded, steps == 9);
+                EXPECT_EQ(localization_band_elements,
+                          steps == 9 ? std::vector<long>{weak} : std::vector<long>{});
+                for (std::size_t e = 0; e < p.mesh->element_list.size(); ++e)
+                {
+                    const ElementStressRecord& r = *all_element_deformation_values[e];
+                    EXPECT_GT(r.plastic_strain->At(0), 0.01) << e;
+                    EXPECT_EQ(r.localized, steps == 9 && static_cast<long>(e) == weak) << e;
+                }
+                if (steps == 8) return;
+                const ElementStressRecord& r = *all_element_deformation_values[weak];
+                ASSERT_EQ(r.band_angles.size(), 2u);
+                ASSERT_TRUE(r.band_points);
+                EXPECT_NEAR(r.band_points->At(0, 0), 0.0, 1e-12);
+                EXPECT_NEAR(r.band_points->At(1, 0), 0.75, 1e-12);
+                const double x = r.band_points->At(0, 1), y = r.band_points->At(1, 1);
+                const bool on_edge = (std::fabs(y - 1.0) < 1e-12 || std::fabs(y - 0.5) < 1e-12)
+                                         ? x > 0.0 && x <= 0.5 + 1e-12
+                                         : std::fabs(x - 0.5) < 1e-12 && y >= 0.5 && y <= 1.0;
+                EXPECT_TRUE(on_edge) << x << " " << y;
+                const double theta = r.band_angles[0];
+                EXPECT_NEAR(x * std::cos(theta) + (y - 0.75) * std::sin(theta), 0.0, 1e-9);
+            });
+    }
 }
 }  // namespace

@@ -18,14 +18,6 @@ namespace
 using namespace deformation_model;
 using pmx_test::FlowModel;
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // An elastic model without density, one linear step, with the mesh,
 // geometry and conditions given.
 std::map<std::string, std::string> ElasticModel(const std::string& mesh,
