@@ -342,7 +342,8 @@ void YieldSurfaceLocalSystem(const YieldSurfaceSubStep& step, const double* x, d
     for (int i = 0; i < n * n; ++i) jacobian[i] = 0.0;
     const auto J = [&](int row, int column) -> double& { return jacobian[row * n + column]; };
     const bool shift_columns = step.shift_rate > 0.0;
-    const bool parameter_columns = step.hardening_rate > 0.0 && step.shape_hardening_rate > 0.0;
+    // A zero rate keeps its group at the start values: its columns drop.
+    const auto parameter_column_on = [&](int k) { return rate(k) > 0.0; };
     // Derivatives of Gamma_G per shifted-deviator entry and by I1.
     const double F1 = CapSlope(p, h);
     const double dF1 = h[0] + 12.0 * h[2] * h[2] * p.I1 * p.I1;
@@ -374,7 +375,7 @@ void YieldSurfaceLocalSystem(const YieldSurfaceSubStep& step, const double* x, d
             for (int j = 0; j < v; ++j) J(i, j) += c * dm_stress[k][j];
             if (shift_columns)
                 for (int j = 0; j < v - 1; ++j) J(i, shift_column + j) += c * dm_shift[k][j];
-            if (parameter_columns)
+            if (parameter_column_on(0))
                 for (int q = 0; q < 4; ++q) J(i, parameter_column + q) += c * dm_parameters[4 * k + q];
         }
         J(i, multiplier) = Dm[i];
@@ -440,10 +441,8 @@ void YieldSurfaceLocalSystem(const YieldSurfaceSubStep& step, const double* x, d
     for (int j = 0; j < v; ++j) J(multiplier, j) = d_stress[j];
     if (shift_columns)
         for (int j = 0; j < v - 1; ++j) J(multiplier, shift_column + j) = d_shift[j];
-    if (parameter_columns)
-    {
-        double dF_h[7];
-        YieldSurfaceParameterGradient(p, h, dF_h);
-        for (int k = 0; k < kYieldSurfaceParameters; ++k) J(multiplier, parameter_column + k) = dF_h[k];
-    }
+    double dF_h[7];
+    YieldSurfaceParameterGradient(p, h, dF_h);
+    for (int k = 0; k < kYieldSurfaceParameters; ++k)
+        if (parameter_column_on(k)) J(multiplier, parameter_column + k) = dF_h[k];
 }

@@ -107,6 +107,8 @@ inline int YieldSurfaceUnknowns(int components)
 void ExpandShift(const double* independent, int components, double* shift);
 // residual (n) at x; jacobian (n x n, row-major) when not null. A zero
 // C_xi drops the shift columns of the stress, parameter and yield rows; a
-// zero C1 or C2 drops the parameter columns of the stress and yield rows.
+// zero C1 drops the columns of alpha .. kappa, a zero C2 those of gamma and
+// m, in the stress and yield rows (a group of zero rate keeps its start
+// values, so the Newton correction is the same).
 void YieldSurfaceLocalSystem(const YieldSurfaceSubStep& step, const double* x, double* residual,
                              double* jacobian);
