@@ -150,6 +150,7 @@ public:
     // equation system and make the scalar element object.
     void BindNumerics();
     void CreateEquationSystem(long total_nodes, long corner_nodes);
+    void ReserveEquationRows(LinearSolverRecord& system, long corner_nodes) const;
     void CreateFiniteElementObject();
 
     // --- One time step (nonlinear_loop.cpp) ---

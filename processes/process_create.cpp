@@ -296,10 +296,34 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     if (own)
     {
         SetupProcessLinearSolver(own.get(), numerics);
+        if (!IsDeformationCode(type_code)) ReserveEquationRows(*own, corner_nodes);
         equation_system = own.get();
         equation_systems.push_back(std::move(own));
     }
     equation_dimension = equation_system->dimension;
+}
+
+// Row i of block b (unknown b at node i) couples with every unknown at the
+// corner nodes linked to node i: the rows get that length before the first
+// assembly, so that they neither grow nor keep the initial room of a row.
+// Nodes without links (no topology) keep the initial room.
+void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nodes) const
+{
+    const long P = static_cast<long>(primary_names.size());
+    if (!mesh || P < 1 || corner_nodes < 1 ||
+        static_cast<long>(mesh->node_list.size()) < corner_nodes ||
+        system.dimension != corner_nodes * P)
+        return;
+    std::vector<int32_t> room(static_cast<std::size_t>(system.dimension), 0);
+    for (long i = 0; i < corner_nodes; ++i)
+    {
+        int32_t linked = 0;
+        for (long k : mesh->node_list[static_cast<std::size_t>(i)]->connected_nodes)
+            linked += k < corner_nodes ? 1 : 0;
+        for (long b = 0; b < P; ++b)
+            room[static_cast<std::size_t>(b * corner_nodes + i)] = static_cast<int32_t>(P * linked);
+    }
+    ReserveLinearSolverRows(&system, room);
 }
 
 int CNQProcess::ElementMatrixStorageMode() const
