@@ -60,6 +60,12 @@ public:
     // Some point line of a LINEAR distribution names a function.
     bool linear_points_have_functions = false;
     std::string fct_name;  // time function; empty: none
+    // The lines of $FCT_TYPE and $TIM_TYPE CURVE: the function and curve
+    // files are read after this one, so their names are checked at set-up.
+    InputPlace function_place;
+    InputPlace curve_place;
+    // The points and functions of a LINEAR distribution.
+    InputPlace linear_place;
     // "$MSH_TYPE NODE n": one more record at mesh node n; -1 until given.
     long msh_node_number = -1;
     std::string msh_type_name;  // "NODE" once $MSH_TYPE was read

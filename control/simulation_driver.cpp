@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "conditions/condition_references.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/model_input.h"
@@ -36,6 +37,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
         DOMRead(*base_path);
+        CheckConditionReferences();
     }
     // The sparse-row capacities follow the dimension of the mesh just built.
     SetSparseCapacities();
@@ -43,7 +45,14 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         process->SetDriver(this);
     MMPSetDistributedProperties();
     if (!MSHCheckMediumCount(medium_properties.size()))
+    {
+        // Material group g takes medium g of the medium file.
+        std::cout << ": " << (base_path ? *base_path : std::string("the model")) << ".mmp describes "
+                  << medium_properties.size()
+                  << " media, the mesh has material groups 0 to " << MSHCountMaterialGroups() - 1
+                  << std::endl;
         return false;
+    }
 
     CreateProcesses();
     if (!CheckProcessMediumData())

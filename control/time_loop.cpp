@@ -99,7 +99,14 @@ void CSimulationDriver::RunTimeLoop()
 
         // The step and its banner.
         ++time_step_number;
+        // A step too short for the time to move (or a time that is not
+        // finite) would repeat the same time for ever.
+        const double before = time_now;
         time_now += time_step_size;
+        if (!(time_now > before) || !std::isfinite(time_now))
+            ExitWithError("Error in CSimulationDriver::RunTimeLoop: the time " + DoubleText(before) +
+                          " does not advance with step " + std::to_string(time_step_number) +
+                          " of length " + DoubleText(time_step_size));
         current_time = time_now;
         std::cout << "\n\n"
                   << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "output/files_not_written.h"
 #include "output/legacy_vtk.h"
 #include "output/output_request.h"
 #include "output/vtk_xml.h"
@@ -171,8 +172,13 @@ void WriteVtkXml(COutput& output, double time, int step, bool due)
                                : ProcessTypeName(output.GetPcsType()),
                            output.dat_type_name.find("PVD_A") != std::string::npos);
     if (!VtkDue(output, time, due)) return;
-    if (vtk.WriteUnstructuredGridFile(vtk.StepFileName(step), output, step))
-        vtk.AddCollectionEntry(output.output_time, step);
+    if (vtk.WriteUnstructuredGridFile(vtk.StepFileName(step), output, step) &&
+        !vtk.AddCollectionEntry(output.output_time, step))
+    {
+        std::cout << "***Warning: Cannot write the collection file, " << vtk.pvd_file_name
+                  << std::endl;
+        NoteFileNotWritten(vtk.pvd_file_name);
+    }
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "control/base/messages.h"
+
 #include "solvers/linear_solvers.h"
 #include "solvers/stopping_criteria.h"
 #include "solvers/storage_models.h"
@@ -35,12 +37,24 @@ OverallCoupling overall_coupling;
 
 namespace
 {
-// The keyword's value line; a keyword without one keeps its defaults.
+// The keyword's value line; a keyword without one ends the run.
 bool ValueLine(BlockScan& scan, std::string& data)
 {
     if (scan.DataLine(data)) return true;
-    scan.Warn("no value given; the defaults are kept");
-    return false;
+    scan.Fail("no value given");
+}
+
+// An iteration limit of a loop that must run at least once.
+void CheckIterationLimit(const BlockScan& scan, long limit)
+{
+    if (limit < 1) scan.Fail("the iteration limit " + std::to_string(limit) + " is below 1");
+}
+
+// A tolerance that a loop converges against.
+void CheckTolerance(const BlockScan& scan, double tolerance)
+{
+    if (!(tolerance > 0.0))
+        scan.Fail("the tolerance " + DoubleText(tolerance) + " is not greater than 0");
 }
 
 template <auto Member>
@@ -78,6 +92,8 @@ void ReadNonLinearSolver(CNumericalSettings& s, BlockScan& scan)
         values.Read(s.newton_tolerance);
     }
     values.ReadAll(s.nonlinear_max_iterations, s.nonlinear_relaxation);
+    CheckTolerance(scan, s.nonlinear_tolerance);
+    CheckIterationLimit(scan, s.nonlinear_max_iterations);
 }
 
 // method, criterion, tolerance, iterations, theta, preconditioner code,
@@ -97,6 +113,14 @@ void ReadLinearSolver(CNumericalSettings& s, BlockScan& scan)
                   " does not exist (0 to 6)");
     if (s.storage_model < STORAGE_DENSE || s.storage_model > STORAGE_ELLPACK)
         scan.Fail("storage model " + std::to_string(s.storage_model) + " does not exist (1 to 6)");
+    CheckTolerance(scan, s.linear_tolerance);
+    CheckIterationLimit(scan, s.linear_max_iterations);
+    if (!(s.time_theta >= 0.0 && s.time_theta <= 1.0))
+        scan.Fail("theta " + DoubleText(s.time_theta) + " is not between 0 and 1");
+    // Three digits: diagonal scaling, residual form, incomplete factorisation.
+    if (s.linear_precond_code < 0 || s.linear_precond_code > 999)
+        scan.Fail("preconditioner code " + std::to_string(s.linear_precond_code) +
+                  " does not exist (0 to 999)");
 }
 
 void ReadUpwinding(CNumericalSettings& s, BlockScan& scan)
@@ -127,6 +151,9 @@ void ReadCouplingIterations(CNumericalSettings& s, BlockScan& scan)
     std::string data;
     if (!ValueLine(scan, data)) return;
     scan.Values(data).ReadAll(s.coupling_variable, s.coupling_max_iterations, s.coupling_tolerance);
+    CheckIterationLimit(scan, s.coupling_max_iterations);
+    if (s.coupling_tolerance < 0.0)
+        scan.Fail("the tolerance " + DoubleText(s.coupling_tolerance) + " is negative");
 }
 
 void ReadFemFct(CNumericalSettings& s, BlockScan& scan)
@@ -137,11 +164,9 @@ void ReadFemFct(CNumericalSettings& s, BlockScan& scan)
     long prelimiter = s.fct_prelimiter;
     if (values.Read(s.fct_method) && values.Read(prelimiter))
     {
-        if (prelimiter >= 0 && prelimiter <= 4294967295L)
-            s.fct_prelimiter = static_cast<unsigned int>(prelimiter);
-        else
-            scan.Warn("prelimiter " + std::to_string(prelimiter) +
-                      " is not a non-negative integer; the value keeps its default");
+        if (prelimiter < 0 || prelimiter > 4294967295L)
+            scan.Fail("prelimiter " + std::to_string(prelimiter) + " is not a non-negative integer");
+        s.fct_prelimiter = static_cast<unsigned int>(prelimiter);
         values.Read(s.fct_alpha);
     }
     std::cout << "->FEM_FCT method is selected." << std::endl;
@@ -158,6 +183,11 @@ void ReadOverallCoupling(KeywordFile& file)
     const KeywordFile::Position after = file.Tell();
     LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
         .ReadAll(overall_coupling.max_iterations, overall_coupling.tolerance);
+    // Without one iteration no step would be solved, yet each accepted.
+    if (overall_coupling.max_iterations < 1)
+        file.Fail("$OVERALL_COUPLING", "the iteration limit " +
+                                           std::to_string(overall_coupling.max_iterations) +
+                                           " is below 1");
     file.Seek(after);
 }
 

@@ -101,11 +101,7 @@ void ReadMatrix(CFCTFunction& f, BlockScan& scan)
         double x = 0, y = 0, z = 0;
         LineValues values(line, &file, "$MATRIX");
         if (values.ReadAll(x, y, z) < 3)
-        {
-            if (!values.Failed())
-                file.Warn("$MATRIX", "a line needs x, y and z; the line is skipped");
-            continue;
-        }
+        file.Fail("$MATRIX", "a line needs x, y and z");
         if (static_cast<long long>(table.size()) < nx)
             x_axis.push_back(x);
         if (y_axis.empty() || y != y_axis.back())
@@ -168,7 +164,7 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
             f.numbers.resize(offset);
             continue;
         }
-        if (read < n && !values.Failed())
+        if (read < n)
             file.Warn("$DATA", "the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
                       " values named by $VARIABLES; the others are 0");
         for (std::size_t i = 0; i < read; ++i)
