@@ -104,9 +104,9 @@ void ReadTimeSteps(TimBlock& r, BlockScan& scan)
         double length = 0.0;
         if (values.ReadAll(count, length) < 2)
             scan.Fail("a line needs a step count and a step length");
+        if (count < 0)
+            scan.Fail("the step count " + std::to_string(count) + " is negative");
         // Each step must move the time forward.
-        if (count < 1)
-            scan.Fail("the step count " + std::to_string(count) + " is below 1");
         if (!(length > 0.0))
             scan.Fail("the step length " + DoubleText(length) + " is not greater than 0");
         if (static_cast<unsigned long>(count) >

@@ -218,7 +218,7 @@ const BadInput kBadInputs[] = {
     {"StepLengthNegative", "strip", {{".tim", "20 50.0", "20 -50"}},
      "strip.tim:10: $TIME_STEPS: the step length -50 is not greater than 0"},
     {"StepCountNegative", "strip", {{".tim", "20 50.0", "-20 50.0"}},
-     "strip.tim:10: $TIME_STEPS: the step count -20 is below 1"},
+     "strip.tim:10: $TIME_STEPS: the step count -20 is negative"},
     {"StepTooShortToAdvance", "strip", {{".tim", "$TIME_START\n  0", "$TIME_START\n  1e20"},
                                          {".tim", "$TIME_END\n  1000", "$TIME_END\n  2e20"},
                                          {".tim", "20 50.0", "20 1e-300"}},
