@@ -44,13 +44,12 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         known = true;
         bc.geo_name = name;
         bc.geo_type_name = "POLYLINE";
-        // Without polylines in the geometry the condition has no object.
-        if (r.geo.findPolylineVec(r.geo_name))
-        {
-            bc.SetGeomObject(RequireFound(
-                FindNamedPolyline(r.geo, r.geo_name, name), scan, "POLYLINE", name,
-                "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
-        }
+        // (Without polylines in the geometry there is none to look up.)
+        GEOLIB::Polyline* polyline =
+            r.geo.findPolylineVec(r.geo_name) ? FindNamedPolyline(r.geo, r.geo_name, name) : nullptr;
+        bc.SetGeomObject(RequireFound(
+            polyline, scan, "POLYLINE", name,
+            "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
         bc.SetGeomType(GEO_POLYLINE);
     }
     if (Holds(type, "SURFACE"))

@@ -103,7 +103,8 @@ void readPolylinePointFile(const std::string& file_name, PointVector& points, Po
     if (!file.IsOpen())
     {
         std::cerr << "error opening stream from " << file_name << std::endl;
-        return;
+        ExitWithError("Error in GEOLIB::readGLIFile: the point file " + file_name +
+                      " of a polyline cannot be opened");
     }
     std::string word[3];
     double xyz[3];
@@ -125,7 +126,8 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
     if (!file.IsOpen())
     {
         std::cerr << "readTINFile error opening stream from " << file_name << std::endl;
-        return;
+        ExitWithError("Error in GEOLIB::readGLIFile: the TIN file " + file_name +
+                      " of a surface cannot be opened");
     }
     // Records: an unused number and the x, y, z of three corners.
     std::string word;

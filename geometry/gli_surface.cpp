@@ -146,8 +146,11 @@ KeywordFile::Position Surface::Read(KeywordFile& file)
 
 void Surface::ReadTIN(const std::string& file_name)
 {
-    KeywordFile file(file_name);
-    if (!file.IsOpen()) return;
+    KeywordFile file(file_name, "Surface::ReadTIN");
+    // A surface without its triangles would give its conditions no nodes.
+    if (!file.IsOpen())
+        ExitWithError("Error in Surface::ReadTIN: the TIN file " + file_name + " of surface \"" +
+                      name + "\" cannot be opened");
     std::string line;
     while (file.GetLine(line))
     {
