@@ -181,7 +181,9 @@ void ReadOverallCoupling(KeywordFile& file)
     if (overall_coupling.given) return;
     overall_coupling.given = true;
     const KeywordFile::Position after = file.Tell();
-    LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
+    const std::string line = ReadCommentedLine(file);
+    if (line.empty() || IsKeywordLine(line)) file.Fail("$OVERALL_COUPLING", "no value given");
+    LineValues(line, &file, "$OVERALL_COUPLING")
         .ReadAll(overall_coupling.max_iterations, overall_coupling.tolerance);
     // Without one iteration no step would be solved, yet each accepted.
     if (overall_coupling.max_iterations < 1)

@@ -180,13 +180,14 @@ const BadInput kBadInputs[] = {
     {"PermeabilityNaN", "strip", {{".mmp", "ISOTROPIC 1.0e-4", "ISOTROPIC nan"}},
      "strip.mmp:10: $PERMEABILITY_TENSOR: \"nan\" is not a finite number"},
     {"PointCoordinateInfinite", "strip", {{".gli", "6 5 2 0", "6 5 inf 0"}},
-     "strip.gli:10: #POINTS"},
+     "strip.gli:10: #POINTS: \"inf\" is not a finite number"},
     {"NodeCoordinateNaN", "strip", {{".msh", "12 1 1 0", "12 1 nan 0"}}, "strip.msh:18: $NODES record 13 of 55: y \"nan\" is not a finite number"},
     {"SolverToleranceNaN", "strip", {{".num", "2 1 1e-16", "2 1 nan"}},
      "strip.num:6: $LINEAR_SOLVER: \"nan\" is not a finite number"},
     {"DensityInfinite", "plume", {{".mfp", "1 1000", "1 inf"}},
      "plume.mfp:5: $DENSITY: \"inf\" is not a finite number"},
-    {"RestartValueNaN", "square", {{"restart.txt", "2.5", "nan"}}, "restart.txt"},
+    {"RestartValueNaN", "square", {{"restart.txt", "2.5", "nan"}},
+     "restart.txt:7: node 0: value 2 of 2 is missing or no number"},
 
     // --- malformed or missing values that a keyword needs ---
     {"BoundaryValueMissing", "strip", {{".bc", "CONSTANT 10.0", "CONSTANT"}},
@@ -204,7 +205,7 @@ const BadInput kBadInputs[] = {
     {"OutputIntervalNotANumber", "strip", {{".out", "STEPS 5", "STEPS five"}},
      "strip.out:13: $TIM_TYPE: \"five\" is not an integer"},
     {"GeometryDimensionMissing", "strip", {{".mmp", "$GEOMETRY_DIMENSION\n  2", "$GEOMETRY_DIMENSION"}},
-     "strip.mmp:3: $GEOMETRY_DIMENSION"},
+     "strip.mmp:3: $GEOMETRY_DIMENSION: no value line"},
 
     // --- values out of their range ---
     {"GeometryDimensionHuge", "strip", {{".mmp", "$GEOMETRY_DIMENSION\n  2", "$GEOMETRY_DIMENSION\n  99999999"}},
@@ -238,7 +239,7 @@ const BadInput kBadInputs[] = {
     {"StorageCodeUnknown", "strip", {{".num", "1000 1.0 1 2", "1000 1.0 1 9"}},
      "strip.num:6: $LINEAR_SOLVER: storage model 9 does not exist"},
     {"SolverMethodUnknown", "strip", {{".num", "  2 1 1e-16", "  99 1 1e-16"}},
-     "strip.num:6: $LINEAR_SOLVER"},
+     "strip.num:6: $LINEAR_SOLVER: linear solver method 99 does not exist (1 to 12)"},
     {"NonlinearIterationsZero", "strip", {{".num", "#STOP", " $NON_LINEAR_SOLVER\n  PICARD 1e-3 0 0.0\n#STOP"}},
      "strip.num:8: $NON_LINEAR_SOLVER: the iteration limit 0 is below 1"},
     {"OutputIntervalZero", "strip", {{".out", "STEPS 5", "STEPS 0"}},
@@ -263,7 +264,8 @@ const BadInput kBadInputs[] = {
      "Error: not enough MMP data: strip.mmp describes 1 media, the mesh has material groups 0 to 1"},
     {"PointNumberHuge", "strip", {{".gli", "6 5 2 0", "9223372036854775807 5 2 0"}},
      "strip.gli: point \"OBSERVATION\" has the id 9223372036854775807, which names no point"},
-    {"PointNumberNegative", "strip", {{".gli", "6 5 2 0", "-6 5 2 0"}}, "strip.gli:10: #POINTS"},
+    {"PointNumberNegative", "strip", {{".gli", "6 5 2 0", "-6 5 2 0"}},
+     "strip.gli:10: #POINTS: the point number -6 is negative"},
     {"ElementNumberTwice", "strip", {{".msh", "1 0 quad 1 2 13 12", "0 0 quad 1 2 13 12"}},
      "strip.msh:64: $ELEMENTS record 2 of 40: element 0 is given twice"},
     {"ElementWithARepeatedNode", "strip", {{".msh", "0 0 quad 0 1 12 11", "0 0 quad 0 1 12 12"}},
@@ -274,7 +276,7 @@ const BadInput kBadInputs[] = {
      {{".pcs", "#STOP", " $DEACTIVATED_SUBDOMAIN\n  1\n  -1\n#STOP"}},
      "strip.pcs:7: $DEACTIVATED_SUBDOMAIN: material group -1 is negative"},
     {"ReloadIntervalZero", "strip", {{".pcs", "#STOP", " $RELOAD\n  1 0\n#STOP"}},
-     "strip.pcs:6: $RELOAD"},
+     "strip.pcs:6: $RELOAD: the interval 0 is below 1"},
 
     // --- names and models that do not exist ---
     {"DistributionTypeUnknown", "strip", {{".bc", "CONSTANT 10.0", "WOBBLY 10.0"}},
@@ -284,7 +286,7 @@ const BadInput kBadInputs[] = {
     {"PolylineUnknownInCondition", "strip", {{".bc", "POLYLINE LEFT", "POLYLINE LEFTMOST"}},
      "strip.bc:8: $GEO_TYPE: POLYLINE \"LEFTMOST\" is not in the geometry"},
     {"SourceGeometryTypeUnknown", "source", {{".st", "POINT MIDDLE", "PIONT MIDDLE"}},
-     "m.st:7: $GEO_TYPE: \"PIONT\""},
+     "m.st:7: $GEO_TYPE: \"PIONT\" is no geometry type"},
     {"InitialDistributionUnknown", "strip", {{".ic", "CONSTANT 8.0", "CONSTNAT 8.0"}},
      "strip.ic:10: $DIS_TYPE: \"CONSTNAT\" is no distribution of an initial condition"},
     {"BoundaryFunctionUnknown", "strip", {{".bc", "CONSTANT 8.0\n", "CONSTANT 8.0\n $FCT_TYPE\n  NOSUCH\n"}},
@@ -292,24 +294,25 @@ const BadInput kBadInputs[] = {
     {"BoundaryCurveUnknown", "strip", {{".bc", "CONSTANT 8.0\n", "CONSTANT 8.0\n $TIM_TYPE\n  CURVE 3\n"}},
      "strip.bc:21: $TIM_TYPE: curve 3 is not in the curve file (.nqd), which has 0 curves"},
     {"SourceFunctionUnknown", "source", {{".st", "CONSTANT 2.0\n", "CONSTANT 2.0\n $FCT_TYPE\n  NOSUCH\n"}},
-     "m.st:11: $FCT_TYPE: the function \"NOSUCH\""},
+     "m.st:11: $FCT_TYPE: the function \"NOSUCH\" is not in the function file (.fct)"},
     {"RestartFileMissing", "square", {{".ic", "RESTART restart.txt", "RESTART missing.txt"}},
      "m.ic:32: $DIS_TYPE: cannot open the RESTART file \"missing.txt\""},
-    {"RestartFileShort", "square", {{"restart.txt", "7.0 9.0", "7.0"}}, "restart.txt"},
+    {"RestartFileShort", "square", {{"restart.txt", "7.0 9.0", "7.0"}},
+     "restart.txt:8: node 8: value 2 of 2 is missing or no number"},
     {"SurfaceOnUndefinedPolyline", "box", {{".gli", "  LEFT_EDGE\n#SURFACE", "  LEFT_EDG\n#SURFACE"}},
-     "m.gli"},
+     "m.gli:46: $POLYLINES: surface \"LEFT\": \"LEFT_EDG\" names no polyline of the geometry file"},
     {"OutputSurfaceUnknown", "box", {{".out", "SURFACE LEFT", "SURFACE FRONT"}},
      "m.out:34: $GEO_TYPE: SURFACE \"FRONT\" is not in the geometry"},
     {"OutputPolylineUnknown", "strip", {{".out", "POLYLINE MIDDLE", "POLYLINE MIDDEL"}},
-     "strip.out:25: $GEO_TYPE: POLYLINE \"MIDDEL\""},
+     "strip.out:25: $GEO_TYPE: POLYLINE \"MIDDEL\" is not in the geometry"},
     {"OutputPointUnknown", "strip", {{".out", "POINT OBSERVATION", "POINT OBSERVER"}},
      "strip.out:43: $GEO_TYPE: POINT \"OBSERVER\" is not in the geometry"},
     {"PorosityModelUnknown", "strip", {{".mmp", "1 0.25", "42 0.25"}},
-     "Error in MMPRead: no valid porosity model"},
+     "strip.mmp:6: $POROSITY: no valid porosity model"},
     {"StorageModelUnknown", "strip", {{".mmp", "1 1.0e-4\n $PERM", "42 1.0e-4\n $PERM"}},
-     "Error in MMPRead: no valid storativity model"},
+     "strip.mmp:8: $STORAGE: no valid storativity model"},
     {"PermeabilityTensorUnknown", "strip", {{".mmp", "ISOTROPIC 1.0e-4", "SPHERICAL 1.0e-4"}},
-     "Error in MMPRead: no valid permeability tensor type"},
+     "strip.mmp:10: $PERMEABILITY_TENSOR: no valid permeability tensor type"},
     {"ProcessTypeUnknown", "strip", {{".pcs", "GROUNDWATER_FLOW", "GROUNDWATER_FLOOD"}},
      "strip.pcs:4: $PCS_TYPE: \"GROUNDWATER_FLOOD\" is no process type"},
     {"SourceTermFileNodeNegative", "source",
@@ -319,13 +322,75 @@ const BadInput kBadInputs[] = {
        "-4 -4 -1 2.0\n"}},
      "m_GROUNDWATER_FLOW_ST_RHS.asc: row 1: the node -4 and row -4 are not in the"},
 
+    // --- a solve that fails ---
+    // An impermeable strip without storage and a well: the system has no
+    // solution, the solver breaks down; the step is not taken as solved.
+    {"LinearSolverBreakdown", "strip",
+     {{".mmp", "ISOTROPIC 1.0e-4", "ISOTROPIC 0"},
+      {".mmp", "1 1.0e-4\n $PERM", "1 0\n $PERM"},
+      {".num", "1000 1.0 1 2", "1000 1.0 0 2"},
+      {".st", "", "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
+                   " $GEO_TYPE\n  POINT OBSERVATION\n $DIS_TYPE\n  CONSTANT 1e-3\n#STOP\n"}},
+     "Error in CNQProcess::RunNonlinearLoop: breakdown of the linear solver of GROUNDWATER_FLOW in "
+     "step 1 at time 50"},
+    // Under the PI control the step is repeated shorter until it cannot be.
+    {"LinearSolverBreakdownUnderThePIControl", "source",
+     {{".mmp", "ISOTROPIC 1.0", "ISOTROPIC 0"},
+      {".mmp", "1 1.0\n", "1 0\n"},
+      {".num", "1000 1.0 1 2", "1000 1.0 0 2"}},
+     "Error: time step cannot be reduced further at time 0"},
+    {"PIFirstStepZero", "source", {{".tim", "1 1e-2 1e-4 0.5", "1 1e-2 1e-4 0"}},
+     "m.tim:11: PI_AUTO_STEP_SIZE: the first step length 0 is not greater than 0"},
+
+    // --- the files of the later readers and the process data files ---
+    {"SolidDensityNotANumber", "strip", {{".msp", "", "#SOLID_PROPERTIES\n $DENSITY\n  1 abc\n#STOP\n"}},
+     "strip.msp:3: $DENSITY: \"abc\" is not a number"},
+    {"ComponentDiffusionNaN", "plume", {{".mcp", "1 0.0", "1 nan"}},
+     "plume.mcp:8: $DIFFUSION: \"nan\" is not a finite number"},
+    {"ReloadFileValueNaN", "strip",
+     {{".pcs", "#STOP", " $RELOAD\n  2\n#STOP"},
+      {"strip_GROUNDWATER_FLOW_HEAD_primary_value.asc", "", "nan nan\n"}},
+     "Error in CNQProcess::ReadPrimaryValues: strip_GROUNDWATER_FLOW_HEAD_primary_value.asc holds 2 "
+     "values for each of the 55 corner nodes of GROUNDWATER_FLOW; value 1 of node 0 is missing or "
+     "malformed"},
+
     // --- results that cannot be written ---
-    {"DomainFileCannotBeWritten", "strip", {}, "strip_domain_GROUNDWATER_FLOW_quad.tec",
+    {"DomainFileCannotBeWritten", "strip", {},
+     "Error: result files not written: strip_domain_GROUNDWATER_FLOW_quad.tec\n",
      "strip_domain_GROUNDWATER_FLOW_quad.tec"},
-    {"CollectionCannotBeWritten", "strip", {}, "strip_GROUNDWATER_FLOW.pvd",
+    {"CollectionCannotBeWritten", "strip", {}, "Error: result files not written: strip_GROUNDWATER_FLOW.pvd\n",
      "strip_GROUNDWATER_FLOW.pvd"},
-    {"StepFileCannotBeWritten", "box", {}, "m_GROUNDWATER_FLOW0.vtu", "m_GROUNDWATER_FLOW0.vtu"},
+    {"StepFileCannotBeWritten", "box", {}, "Error: result files not written: m_GROUNDWATER_FLOW0.vtu\n", "m_GROUNDWATER_FLOW0.vtu"},
 };
+
+// A result file that cannot be written stops no other: the run writes the
+// rest and ends with exit code 1 and a last line naming what is missing.
+TEST(BadInput, OtherResultsAreWrittenWhenOneFileCannotBe)
+{
+    const BaseModel& model = kModels.at("strip");
+    pmx_test::TempDir dir;
+    CopyModel(model, dir);
+    for (const char* name : {"strip_domain_GROUNDWATER_FLOW_quad.tec", "strip_GROUNDWATER_FLOW5.vtu"})
+    {
+        fs::create_directory(dir / name);
+        dir.Write(std::string(name) + "/kept", "");
+    }
+    const ProgramResult r = RunModel(model, dir);
+    ExpectNoCrash(r);
+    EXPECT_EQ(r.exit_code, 1);
+    // In the order they failed: the domain file at step 0, the step file at 5.
+    const std::string last = "Error: result files not written: strip_domain_GROUNDWATER_FLOW_quad.tec, "
+                             "strip_GROUNDWATER_FLOW5.vtu\n";
+    ASSERT_GE(r.output.size(), last.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << Tail(r.output);
+    for (const char* name : {"strip_GROUNDWATER_FLOW20.vtu", "strip_ply_MIDDLE_t2_GROUNDWATER_FLOW.tec",
+                             "strip_time_OBSERVATION_GROUNDWATER_FLOW.tec"})
+        EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+    // The collection lists the steps that were written.
+    const std::string pvd = pmx_test::ReadFile(dir / "strip_GROUNDWATER_FLOW.pvd");
+    EXPECT_EQ(pvd.find("strip_GROUNDWATER_FLOW5.vtu"), std::string::npos) << pvd;
+    EXPECT_NE(pvd.find("strip_GROUNDWATER_FLOW20.vtu"), std::string::npos) << pvd;
+}
 
 std::string CaseName(const testing::TestParamInfo<BadInput>& info)
 {
@@ -460,7 +525,7 @@ std::string VariantName(const testing::TestParamInfo<std::tuple<const char*, Val
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ValidVariantRun,
-                         testing::Combine(testing::Values("strip", "box", "source"),
+                         testing::Combine(testing::Values("strip", "box", "plume"),
                                           testing::ValuesIn(kValidVariants)),
                          VariantName);
 }  // namespace
