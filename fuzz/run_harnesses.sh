@@ -51,10 +51,10 @@ run_one() {
 export -f run_one seeds
 export build seconds work findings
 
-printf '%s\n' "${harnesses[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
-status=$?
-if [ $status -ne 0 ]; then
-  echo "fuzzing found faults: see $findings and $work/<harness>/log"
-  exit 1
-fi
-echo "fuzzing: ${#harnesses[@]} harnesses, no findings"
+printf '%s\n' "${harnesses[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}' | tee "$work/summary"
+total=${#harnesses[@]}
+clean=$(grep -c 'exit code 0, findings 0$' "$work/summary" || true)
+failed=$((total - clean))
+[ "$failed" -eq 0 ] || echo "fuzzing found faults: see $findings and $work/<harness>/log"
+echo "fuzzing: $clean passed, $failed failed"
+[ "$failed" -eq 0 ]
