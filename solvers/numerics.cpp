@@ -64,6 +64,16 @@ void ReadValue(CNumericalSettings& s, BlockScan& scan)
     if (ValueLine(scan, data)) scan.Values(data).Read(s.*Member);
 }
 
+// The points per direction of the Gauss rule of quadrilaterals and
+// hexahedra: the rules hold 1 to 4.
+void ReadGaussPoints(CNumericalSettings& s, BlockScan& scan)
+{
+    std::string data;
+    if (ValueLine(scan, data)) scan.Values(data).Read(s.gauss_points);
+    if (s.gauss_points < 1 || s.gauss_points > 4)
+        scan.Fail(std::to_string(s.gauss_points) + " Gauss points per direction are not available (1 to 4)");
+}
+
 void ReadRenumber(CNumericalSettings& s, BlockScan& scan)
 {
     std::string data;
@@ -200,7 +210,7 @@ const KeywordTable<CNumericalSettings> kNumericsTable{
         {"$RENUMBER", ReadRenumber},
         {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
         {"$LINEAR_SOLVER", ReadLinearSolver},
-        {"$ELE_GAUSS_POINTS", ReadValue<&CNumericalSettings::gauss_points>},
+        {"$ELE_GAUSS_POINTS", ReadGaussPoints},
         {"$ELE_MASS_LUMPING", ReadValue<&CNumericalSettings::mass_lumping>},
         {"$ELE_UPWINDING", ReadUpwinding},
         {"$ELE_SUPG", ReadSupg},

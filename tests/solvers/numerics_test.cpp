@@ -314,6 +314,8 @@ TEST_F(NumericsFile, MalformedNumberEndsTheRun)
         {" $COUPLING_ITERATIONS\n  FLUX 0 1e-3\n", ":3: $COUPLING_ITERATIONS: the iteration limit 0 is below 1"},
         {" $COUPLING_ITERATIONS\n  FLUX 2 -1\n", ":3: $COUPLING_ITERATIONS: the tolerance -1 is negative"},
         {" $ELE_GAUSS_POINTS\n", ":2: $ELE_GAUSS_POINTS: no value given"},
+        {" $ELE_GAUSS_POINTS\n  5\n", ":3: $ELE_GAUSS_POINTS: 5 Gauss points per direction are not available (1 to 4)"},
+        {" $ELE_GAUSS_POINTS\n  0\n", ":3: $ELE_GAUSS_POINTS: 0 Gauss points per direction are not available (1 to 4)"},
     };
     for (const Case& c : cases)
     {
