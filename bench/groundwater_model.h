@@ -6,14 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
 #include "hex_mesh_file.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
@@ -29,38 +32,58 @@
 
 namespace bench_model
 {
-// Conductivity 1e-5, storage model 2; the medium and numerics blocks take
-// the extra keyword lines given.
-inline CNQProcess& MakeHexGroundwaterModel(int n, const std::string& medium_lines = "",
-                                           const std::string& numerics_lines = "")
+// The processes of the process file on the unit cube in n^3 slightly
+// distorted hexahedra, read from the model files given (extension and
+// text), configured, created, their media bound and element objects coupled
+// as the driver's set-up makes them; one time control per process type.
+// The model lists are emptied first (the benchmarks of a program share
+// them) and the files removed after reading.
+inline void MakeHexModel(int n, const std::map<std::string, std::string>& files)
 {
+    DeleteAllProcesses();
+    mass_transport_process_count = 0;
+    mass_transport_present = heat_transport_present = false;
     const std::string base = bench_mesh::WriteStructuredHexMesh(n, 0.2);
-    auto write = [&base](const char* extension, const std::string& text)
-    { std::ofstream(base + extension) << text; };
-    write(".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#STOP\n");
-    write(".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
-    write(".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\n"
-                  "ISOTROPIC 1e-5\n" + medium_lines + "#STOP\n");
-    write(".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n" +
-                      numerics_lines + "#STOP\n");
+    for (const auto& [extension, text] : files) std::ofstream(base + extension) << text;
     PCSRead(base);
     MFPRead(base);
+    if (files.count(".mcp")) CPRead(base);
     MMPRead(base);
     NUMRead(base);
     std::unique_ptr<CFEMesh> mesh = FEMRead(base);
     mesh->ConstructGrid();
     all_meshes.push_back(std::move(mesh));
-    for (const char* extension : {".msh", ".pcs", ".mfp", ".mmp", ".num"})
-        std::filesystem::remove(base + extension);
+    std::filesystem::remove(base + ".msh");
+    for (const auto& file : files) std::filesystem::remove(base + file.first);
     SetSparseCapacities(problem_dimension_index);
-    time_controls.push_back(std::make_unique<CTimeDiscretization>());
-    time_controls.back()->pcs_type_name = "GROUNDWATER_FLOW";
-    CNQProcess& process = *process_list.front();
-    process.Config();
-    process.Create();
-    MMPAssignProcess(&process);
-    process.ConfigureFiniteElementObject();
-    return process;
+    for (const auto& p : process_list)
+    {
+        time_controls.push_back(std::make_unique<CTimeDiscretization>());
+        time_controls.back()->pcs_type_name = p->TypeName();
+    }
+    for (const auto& p : process_list) p->Config();
+    CopyFlowTypeCodeToAllProcesses();
+    for (const auto& p : process_list) p->Create();
+    for (const auto& p : process_list)
+    {
+        MMPAssignProcess(p.get());
+        p->ConfigureFiniteElementObject();
+    }
+}
+
+// Conductivity 1e-5, storage model 2; the medium and numerics blocks take
+// the extra keyword lines given.
+inline CNQProcess& MakeHexGroundwaterModel(int n, const std::string& medium_lines = "",
+                                           const std::string& numerics_lines = "")
+{
+    MakeHexModel(
+        n, {{".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#STOP\n"},
+            {".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n"},
+            {".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\n"
+                     "ISOTROPIC 1e-5\n" + medium_lines + "#STOP\n"},
+            {".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n"
+                     "2 1 1e-10 1000 1.0 1 2\n" + numerics_lines + "#STOP\n"}});
+    return *process_list.front();
 }
 
 // The element loop of the global assembly: each element made current and
@@ -73,6 +96,19 @@ inline void AssembleElements(CNQProcess& p)
         fem.LoadElementGeometry(*element);
         fem.AssembleElement();
     }
+}
+
+// Seconds of one assembly pass of the process into its zeroed system; the
+// allocations of the pass are added to allocations.
+inline double TimedPass(CNQProcess& p, long& allocations)
+{
+    ZeroLinearSolver(p.equation_system);
+    const long before = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    AssembleElements(p);
+    const auto end = std::chrono::steady_clock::now();
+    allocations += AllocationCount() - before;
+    return std::chrono::duration<double>(end - start).count();
 }
 
 // The timed loop of an assembly benchmark: the element loop each

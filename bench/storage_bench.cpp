@@ -1,10 +1,14 @@
 // Assembly through matrix_add_entry and the product of the 3-D 7-point
 // Laplacian with 10^6 unknowns in storage models 2 and 4, against Eigen's
 // row-major sparse matrix on the same matrix, and the STREAM triad bandwidth
-// of the machine as the yardstick of the bytes moved per second.
+// of the machine as the yardstick of the bytes moved per second; and the
+// three in turn (MatVekVersusTriad), for their ratios under one load.
 //
 //   build-bench/bench/pmx_bench --benchmark_filter='Laplacian|Triad'
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <Eigen/Sparse>
 #include <cstdint>
@@ -52,8 +56,8 @@ double ProductBytes(int model)
     const double n = static_cast<double>(unknowns);
     const double entries = static_cast<double>(Entries());
     const double vectors = 16.0 * n;
-    if (model == STORAGE_ROWS)  // offset, count; column + value per entry
-        return 12.0 * n + 12.0 * entries + vectors;
+    if (model == STORAGE_ROWS)  // count (packed rows run on); column + value per entry
+        return 4.0 * n + 12.0 * entries + vectors;
     if (model == STORAGE_COLUMNS)  // offset, count, diagonal; row + 4 slots per upper entry
         return 20.0 * n + 36.0 * (entries - n) / 2.0 + vectors;
     return 4.0 * (n + 1.0) + 12.0 * entries + vectors;  // compressed rows
@@ -176,6 +180,60 @@ void BM_StreamTriad(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 24.0 * n));
 }
+
+// The product of storage model 2, Eigen's product and the STREAM triad in
+// turn, so that all three meet the same load of the machine: the bytes per
+// second of each (as counted above), and the ratios pmx / triad (of the
+// bandwidths) and pmx / Eigen (of the times), the medians over the rounds.
+void BM_MatVekVersusTriad(benchmark::State& state)
+{
+    AssembledMatrix(STORAGE_ROWS);
+    const std::vector<double> x = TestVector();
+    std::vector<double> y(unknowns);
+    const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
+    const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), unknowns);
+    Eigen::VectorXd eigen_y(unknowns);
+    const std::size_t n = 20000000;
+    std::vector<double> ta(n, 0.0), tb(n, 1.0), tc(n, 2.0);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since)
+    { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    std::vector<double> ours, theirs, triad, to_triad, to_eigen;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        CurrentMatrixMatVek(x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+        const double t_ours = seconds(start);
+        start = Clock::now();
+        eigen_y.noalias() = a * eigen_x;
+        benchmark::DoNotOptimize(eigen_y.data());
+        const double t_theirs = seconds(start);
+        start = Clock::now();
+        double* pa = ta.data();
+        const double* pb = tb.data();
+        const double* pc = tc.data();
+        for (std::size_t i = 0; i < n; ++i) pa[i] = pb[i] + 3.0 * pc[i];
+        benchmark::DoNotOptimize(pa);
+        benchmark::ClobberMemory();
+        const double t_triad = seconds(start);
+        ours.push_back(ProductBytes(STORAGE_ROWS) / t_ours);
+        theirs.push_back(ProductBytes(0) / t_theirs);
+        triad.push_back(24.0 * n / t_triad);
+        to_triad.push_back(ours.back() / triad.back());
+        to_eigen.push_back(t_ours / t_theirs);
+    }
+    auto median = [](std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["pmx_GB/s"] = median(ours) / 1e9;
+    state.counters["eigen_GB/s"] = median(theirs) / 1e9;
+    state.counters["triad_GB/s"] = median(triad) / 1e9;
+    state.counters["pmx/triad"] = median(to_triad);
+    state.counters["pmx/eigen_time"] = median(to_eigen);
+}
 }  // namespace
 
 BENCHMARK(BM_LaplacianCreate)
@@ -204,3 +262,4 @@ BENCHMARK(BM_LaplacianMatVek)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaplacianMatVekEigen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatVekVersusTriad)->Unit(benchmark::kMillisecond)->Iterations(41);

@@ -23,7 +23,7 @@
 #include "control/time_control.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
-#include "hex_mesh_file.h"
+#include "groundwater_model.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_group.h"
@@ -46,46 +46,18 @@ constexpr int kSide = 50;
 // of the program keep their models there).
 std::pair<CNQProcess*, CNQProcess*> TransportModel()
 {
-    DeleteAllProcesses();
-    mass_transport_process_count = 0;
-    mass_transport_present = heat_transport_present = false;
-    const std::string base = bench_mesh::WriteStructuredHexMesh(kSide, 0.2);
-    auto write = [&base](const char* extension, const char* text)
-    { std::ofstream(base + extension) << text; };
-    write(".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n"
-                  "#STOP\n");
-    write(".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n");
-    write(".mcp", "#COMPONENT_PROPERTIES\n$NAME\nTRACER\n$MOBILE\n1\n$DIFFUSION\n1 1e-9\n#STOP\n");
-    write(".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\n"
+    bench_model::MakeHexModel(
+        kSide,
+        {{".pcs", "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n"
+                  "#STOP\n"},
+         {".mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n#STOP\n"},
+         {".mcp", "#COMPONENT_PROPERTIES\n$NAME\nTRACER\n$MOBILE\n1\n$DIFFUSION\n1 1e-9\n#STOP\n"},
+         {".mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\n"
                   "ISOTROPIC 1e-5\n$POROSITY\n1 0.3\n$TORTUOSITY\n1 0.5\n"
-                  "$MASS_DISPERSION\n1 0.1 0.01\n#STOP\n");
-    write(".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
+                  "$MASS_DISPERSION\n1 0.1 0.01\n#STOP\n"},
+         {".num", "#NUMERICS\n$PCS_TYPE\nGROUNDWATER_FLOW\n$LINEAR_SOLVER\n2 1 1e-10 1000 1.0 1 2\n"
                   "#NUMERICS\n$PCS_TYPE\nMASS_TRANSPORT\n$LINEAR_SOLVER\n2 1 1e-10 1000 0.5 1 2\n"
-                  "#STOP\n");
-    PCSRead(base);
-    MFPRead(base);
-    CPRead(base);
-    MMPRead(base);
-    NUMRead(base);
-    std::unique_ptr<CFEMesh> mesh = FEMRead(base);
-    mesh->ConstructGrid();
-    all_meshes.push_back(std::move(mesh));
-    for (const char* extension : {".msh", ".pcs", ".mfp", ".mcp", ".mmp", ".num"})
-        std::filesystem::remove(base + extension);
-    SetSparseCapacities(problem_dimension_index);
-    for (const char* type : {"GROUNDWATER_FLOW", "MASS_TRANSPORT"})
-    {
-        time_controls.push_back(std::make_unique<CTimeDiscretization>());
-        time_controls.back()->pcs_type_name = type;
-    }
-    for (const auto& p : process_list) p->Config();
-    CopyFlowTypeCodeToAllProcesses();
-    for (const auto& p : process_list) p->Create();
-    for (const auto& p : process_list)
-    {
-        MMPAssignProcess(p.get());
-        p->ConfigureFiniteElementObject();
-    }
+                  "#STOP\n"}});
     // A uniform oblique Darcy velocity at every Gauss point of the flow's
     // records (those the transport reads).
     const std::size_t elements = process_list.front()->mesh->element_list.size();
@@ -103,29 +75,6 @@ std::pair<CNQProcess*, CNQProcess*> TransportModel()
     return {process_list[0].get(), process_list[1].get()};
 }
 
-void AssembleElements(CNQProcess& p)
-{
-    FiniteElement::CFiniteElementStd& fem = *p.fem;
-    for (const auto& element : p.mesh->element_list)
-    {
-        fem.LoadElementGeometry(*element);
-        fem.AssembleElement();
-    }
-}
-
-// Seconds of one assembly pass of the process into its zeroed system; the
-// allocations of the pass are added to allocations.
-double TimedPass(CNQProcess& p, long& allocations)
-{
-    ZeroLinearSolver(p.equation_system);
-    const long before = AllocationCount();
-    const auto start = std::chrono::steady_clock::now();
-    AssembleElements(p);
-    const auto end = std::chrono::steady_clock::now();
-    allocations += AllocationCount() - before;
-    return std::chrono::duration<double>(end - start).count();
-}
-
 void BM_MassTransportNextToGroundwaterHex(benchmark::State& state)
 {
     auto [flow, transport] = TransportModel();
@@ -134,14 +83,14 @@ void BM_MassTransportNextToGroundwaterHex(benchmark::State& state)
     time_step_number = 1;
     // First passes grow the sparse rows to the pattern.
     long unused = 0;
-    TimedPass(*flow, unused);
-    TimedPass(*transport, unused);
+    bench_model::TimedPass(*flow, unused);
+    bench_model::TimedPass(*transport, unused);
     double flow_seconds = 0.0, transport_seconds = 0.0;
     long flow_allocations = 0, transport_allocations = 0;
     for (auto _ : state)
     {
-        const double f = TimedPass(*flow, flow_allocations);
-        const double t = TimedPass(*transport, transport_allocations);
+        const double f = bench_model::TimedPass(*flow, flow_allocations);
+        const double t = bench_model::TimedPass(*transport, transport_allocations);
         flow_seconds += f;
         transport_seconds += t;
         state.SetIterationTime(f + t);

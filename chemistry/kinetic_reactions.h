@@ -1,40 +1,149 @@
-// The kinetic reactions as the driver sees them: the reaction list, whose
-// reaction types tell whether NAPL dissolution takes place, and the kinetic
-// step that runs after the mobile components of a mass-transport step.
+// The kinetic (bio)reactions of a model: the reaction records, their rate
+// terms, the reader of one "#REACTION" block, the equation parser and the
+// consistency check.
 //
-// This build reads no kinetic reaction file (KRCRead refuses one), so both
-// lists stay empty in a run; the kinetic step ends the run with a message.
+// Three reaction types exist: "monod" (microbially mediated degradation with
+// Monod, inhibition and production terms, optional thresholds and isotope
+// fractionation), "exchange" (sorption of a species: "linear", "langmuir",
+// "freundlich") and "NAPLdissolution" (a non-aqueous phase dissolving into
+// water, tied to a blob class). A reaction of type "NULL" is a placeholder
+// that the reaction database replaces (kinetic_file.h).
+//
+// What the file gives stays as read. The kinetic configuration
+// (kinetic_config.h) fills the fields marked "configuration": component
+// indices, type flags, the production table and the switched-off nodes.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// One kinetic reaction of the reaction file.
+#include "control/base/keyword_file.h"
+
+namespace GEOLIB
+{
+class GEOObjects;
+}
+
+// One term of a rate law (a Monod, inhibition or production term, or one
+// entry of the production stoichiometry). The defaults -1.0e9 and -99.0
+// mark values that a term line did not give.
+struct CKinRateTerm
+{
+    static constexpr double kUnreadConcentration = -1.0e9;
+    static constexpr double kUnreadOrder = -99.0;
+
+    std::string species = "blubb";
+    int species_number = -1;  // component index (configuration)
+    // Half-saturation, inhibition or production concentration; the
+    // stoichiometric coefficient of a production-stoichiometry entry.
+    double concentration = kUnreadConcentration;
+    double order = kUnreadOrder;
+    // Component index of the isotope partner of species (configuration).
+    int isotope_couple_number = -1;
+    // A threshold line named this Monod species.
+    bool threshhold = false;
+    double threshhold_concentration = kUnreadConcentration;
+    double threshhold_order = kUnreadOrder;
+};
+
 class CKinReact
 {
 public:
-    std::string name;
-    // "monod", "exchange", "NAPLdissolution", ...
-    std::string type;
+    CKinReact() = default;
+
+    // Reads one "#REACTION" block from the line after its mark up to the
+    // line that ends it (one holding '#', or the end of the file) and
+    // returns where the file loop goes on. Points and polylines of
+    // $SWITCH_OFF_GEOMETRY are looked up among the geometry stored under
+    // geo_name; one that is not there ends the run.
+    KeywordFile::Position Read(KeywordFile& file, const GEOLIB::GEOObjects& geo,
+                               const std::string& geo_name);
+
+    // Splits "2 A + B = C" into the partners A, B, C with the signed
+    // coefficients -2, -1, +1 (negative left of " = "). Terms are separated
+    // by " + ", " - " or " = " with their blanks; a term is "coefficient
+    // name" or a name alone (coefficient 1). number_reactionpartner counts
+    // the " + " separators plus 2, so a " - " always leaves the counts
+    // unequal (and the reaction fails CheckConsistency).
+    void ParseEquation(const std::string& line);
+
+    // 1 when the reaction can be used, 0 otherwise, with the reasons on
+    // standard output; lowers the term counts to the lengths of their lists.
+    int CheckConsistency();
+
+    // The echo record (kinetic_echo.cpp).
+    void WriteEcho(std::ostream& os) const;
+
+    // --- From the #REACTION block ---
+    std::string name = "NULL";
+    // "monod", "exchange", "NAPLdissolution"; "NULL": the database gives it.
+    std::string type = "NULL";
+    int number_reactionpartner = 0;
+    std::vector<std::string> reactionpartner;  // in equation order
+    // Negative on the left of the equation, positive on the right.
+    std::vector<double> stoichiometric_coefficients;
+    // For a monod reaction with isotope fractionation the configuration
+    // multiplies it by 1 + fractionation_factor / 1000.
+    double rateconstant = 0.0;
+    double rateorder = 0.0;
+    int number_monod = 0;
+    int number_inhibit = 0;
+    int number_production = 0;
+    int number_isotope_couples = 0;  // $ISOTOPE_FRACTIONATION keywords read
+    std::vector<CKinRateTerm> monod_terms;  // a term may carry a threshold
+    std::vector<CKinRateTerm> inhibition_terms;
+    std::vector<CKinRateTerm> production_terms;
+    int grow = -1;  // $GROWTH
+    std::string bacteria_name = "NULL";
+    int bacteria_number = -1;  // component index (configuration)
+    // One entry per component: the production coefficient (configuration).
+    std::vector<double> ProductionStoch;
+    // $PRODUCTIONSTOCH: the species and, in concentration, the coefficient.
+    std::vector<CKinRateTerm> production_stoch_terms;
+    std::string isotope_light;
+    std::string isotope_heavy;
+    std::string subtype = "NULL";  // "isotope_fractionation"
+    double fractionation_factor = 0.0;  // per mil
+    // $SWITCH_OFF_GEOMETRY entries; the index is that of a point or a
+    // polyline, -1 for other types.
+    std::vector<std::string> switch_off_geo_name;
+    std::vector<long> switch_off_geo_index;
+    std::vector<std::string> switch_off_geo_type;
+    // One flag per mesh node, true where this reaction is switched off; empty
+    // without switch-off geometry (active everywhere) (configuration).
+    std::vector<bool> switched_off_node;
+    // The partners of an exchange or NAPL dissolution reaction and their
+    // component indices: the sorbed or NAPL species first, the dissolved one
+    // second (configuration).
+    std::vector<std::string> exSpecies_names;
+    std::vector<int> exSpecies;
+    std::vector<double> ex_param;  // $EXCHANGE_PARAMETERS
+    int exSurfaceID = -1;  // exchange surface (0 to 2) of a langmuir exchange
+    std::string sorption_type = "NULL";  // "linear", "langmuir", "freundlich"
+    std::string blob_name = "NULL";  // $NAPL_PROPERTIES
+    int blob_ID = -1;  // position of the blob class in kinetic_blobs (configuration)
+    double Csat_pure = 0.0;  // solubility of the pure NAPL component
+    double current_Csat = 0.0;  // saturation concentration at the node (kinetic step)
+    double Density_NAPL = 0.0;
+    // 1 when the reaction is of that type, sorption type or subtype
+    // (configuration).
+    int typeflag_monod = 0;
+    int typeflag_exchange = 0;
+    int typeflag_exchange_linear = 0;
+    int typeflag_exchange_langmuir = 0;
+    int typeflag_exchange_freundlich = 0;
+    int typeflag_napldissolution = 0;
+    int typeflag_iso_fract = 0;
+    int current_node = -1;  // node of the rate being evaluated (kinetic step)
 };
 
-// The settings and the node integration of all kinetic reactions.
-class CKinReactData
-{
-public:
-    CKinReactData() = default;
-    virtual ~CKinReactData() = default;
-    CKinReactData(const CKinReactData&) = delete;
-    CKinReactData& operator=(const CKinReactData&) = delete;
-
-    // Integrates the kinetic reactions at every active node over the step.
-    virtual void ExecuteKineticReactions();
-};
-
+// The reactions of the run in file order (after the database lookup and the
+// consistency check).
 extern std::vector<std::unique_ptr<CKinReact>> kinetic_reactions;
-// Only the first entry is used.
-extern std::vector<std::unique_ptr<CKinReactData>> kinetic_reaction_data;
 
-// Some kinetic reaction is of type "NAPLdissolution".
+// Destroys every reaction and empties the list.
+void KRCClearReactions();
+
+// Some reaction has the type "NAPLdissolution" (exactly, case-sensitive).
 bool HasNAPLDissolution();

@@ -3,12 +3,15 @@
 #include <fstream>
 #include <iostream>
 
+#include "chemistry/kinetic_echo.h"
+#include "chemistry/kinetic_file.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"
 #include "control/base/curves.h"
 #include "control/base/functions.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/gli_reader.h"
@@ -21,6 +24,8 @@
 #include "mesh/mesh_list.h"
 #include "mesh/topology.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
+#include "particles/particle_tracker.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
 #include "solvers/numerics.h"
@@ -42,6 +47,7 @@ std::string ExistingProtocol(const std::string& path)
 void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
                    std::string& geo_name)
 {
+    RunPhaseScope phase(RunPhase::Input);
     std::cout << std::endl
               << "---------------------------------------------" << std::endl
               << "Data input:" << std::endl;
@@ -64,6 +70,7 @@ void ReadModelData(const std::string& base_path, GEOLIB::GEOObjects& geo_objects
     KRCRead(base_path, geo_objects, geo_name);
     KRCWriteEcho(base_path);
     NUMRead(base_path);
+    DestroyFluidMomentum();
     MSHDestroyAll();
     if (std::unique_ptr<CFEMesh> mesh = FEMRead(base_path, &geo_objects, &geo_name))
     {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <iostream>
 
+#include "chemistry/kinetic_blobs.h"
+#include "chemistry/kinetic_config.h"
 #include "conditions/condition_references.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
@@ -33,6 +36,7 @@ CSimulationDriver::CSimulationDriver(const std::string* base_path)
 
 bool CSimulationDriver::SetUp(const std::string* base_path)
 {
+    RunPhaseScope phase(RunPhase::SetUp);
     if (base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
@@ -64,10 +68,18 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc), domain decomposition (.ddc) or kinetic
-    // reaction (.krc) can exist here: the model input refuses those files.
+    // No chemistry coupling (.pqc) or domain decomposition (.ddc) can exist
+    // here: the model input refuses those files.
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
+    // The kinetic reactions bound to the components, their processes and
+    // the mesh nodes.
+    if (!mass_transport_processes.empty())
+    {
+        KRConfig(*geo_objects, base_name);
+        ConfigureKinBlobs(*geo_objects, base_name);
+        CheckKinBlobs();
+    }
     OUTValidate();
     TakeOverallCoupling();
     TakeTimeBounds();
@@ -122,6 +134,7 @@ void CSimulationDriver::TakeTimeBounds()
 
 CSimulationDriver::~CSimulationDriver()
 {
+    EnterRunPhase(RunPhase::Teardown);
     geo_objects.reset();
     // The local column process refers to its mesh.
     local_richards_process.reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chemistry/kinetic_reactions.h"
+#include "chemistry/kinetic_settings.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "control/base/messages.h"
 #include "control/base/step_state.h"

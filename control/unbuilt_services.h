@@ -9,10 +9,6 @@
 
 #include <string>
 
-namespace GEOLIB
-{
-class GEOObjects;
-}
 class CNQProcess;
 
 // A model file that this build cannot read yet: false when the file does
@@ -28,14 +24,5 @@ void DOMRead(const std::string& base_path);
 // the medium file names).
 void MMPSetDistributedProperties();
 
-// Equilibrium chemistry (base path + ".pqc") and kinetic reactions (base path
-// + ".krc", with their echo file base path + "_echo").
+// Equilibrium chemistry (base path + ".pqc").
 void PQCRead(const std::string& base_path);
-bool KRCRead(const std::string& base_path, GEOLIB::GEOObjects& geo_objects,
-             const std::string& geo_name);
-bool KRCWriteEcho(const std::string& base_path);
-
-// Particle tracking (base path + ".pct") and the fluid momentum object of a
-// FLUID_MOMENTUM process.
-void ReadParticleFile(const std::string& base_path);
-void CreateFluidMomentum(const std::string& base_path);

@@ -82,6 +82,9 @@ struct AssemblyKindRow
         // 1 for velocities and gravity; block 2a + b of the two-unknown
         // kinds (0 for one unknown). Null leaves mat unchanged.
         Tensor conductance;
+        // The factor of the volumetric strain rate of a coupled deformation
+        // in the single-phase flow equation (the strain coupling matrix).
+        Coefficient strain_coupling;
     };
     // Facts of a kind, or-ed together.
     enum Fact : unsigned

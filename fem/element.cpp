@@ -207,9 +207,32 @@ void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
     const bool own_axes = !keep_global && coordinate_dimension != element_dimension;
     if (own_axes && !element.transform)
         LoadError(element, " has no transform matrix for its own axes");
+    global_coordinates_ = keep_global;
+    LoadNodeCoordinates(0, node_count);
+    ++geometry_generation;
+}
+
+void CElement::LoadMiddleNodes()
+{
+    RequireLoadedNodes(corner_node_count, "LoadMiddleNodes");
+    Mesh_Group::CElem& element = *mesh_element;
+    if (static_cast<int>(element.nodes.size()) < all_node_count ||
+        static_cast<int>(element.node_indices.size()) < all_node_count)
+        LoadError(element, " has no middle nodes (the mesh has no quadratic nodes)");
+    for (int i = loaded_node_count_; i < all_node_count; ++i)
+        if (!element.nodes[i]) LoadError(element, " lacks node " + std::to_string(i));
+    LoadNodeCoordinates(loaded_node_count_, all_node_count);
+    ++geometry_generation;
+}
+
+void CElement::LoadNodeCoordinates(int first, int end)
+{
+    const Mesh_Group::CElem& element = *mesh_element;
+    const bool own_axes = !global_coordinates_ && coordinate_dimension != element_dimension;
+    const bool keep_global = global_coordinates_;
     const int units = coordinate_code % 10;
     const Mesh_Group::CNode& origin = *element.nodes[0];
-    for (int i = 0; i < node_count; ++i)
+    for (int i = first; i < end; ++i)
     {
         const Mesh_Group::CNode& p = *element.nodes[i];
         node_indices[i] = element.node_indices[i];
@@ -241,9 +264,7 @@ void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
         Y[i] = y;
         Z[i] = z;
     }
-    loaded_node_count_ = node_count;
-    global_coordinates_ = keep_global;
-    ++geometry_generation;
+    if (end > loaded_node_count_) loaded_node_count_ = end;
 }
 
 double CElement::SetGaussPoint(int i, int& r_index, int& s_index, int& t_index)

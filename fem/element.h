@@ -70,6 +70,10 @@ public:
     // exceeds the coordinate dimension, a lower-dimensional element without
     // its transform, and missing nodes.
     void LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global = false);
+    // Adds the middle nodes of the current element (loaded with its corners
+    // only) in the axes LoadElementGeometry chose; an element without middle
+    // nodes ends the run.
+    void LoadMiddleNodes();
 
     // local_point = Gauss point i of the current rule; r_index, s_index,
     // t_index = the point numbers per direction (quadrilaterals and
@@ -246,6 +250,9 @@ private:
     // from `linear_derivatives` (a row of the rule's table) when given
     // instead of being evaluated at local_point.
     double JacobianOf(int order, const std::array<double, 3 * 8>* linear_derivatives);
+    // Node numbers and coordinates of the local nodes first .. end - 1 of
+    // the current element, in its axes.
+    void LoadNodeCoordinates(int first, int end);
     // Gathers the column at the corner nodes into node_value_buffer.
     void GatherProcessValues(int column, const CNQProcess& process, const char* caller);
 

@@ -84,7 +84,7 @@ void CFiniteElementStd::AssemblePSGlobalThetaScheme()
 void CFiniteElementStd::AssembleCapillaryPressureTerms()
 {
     // Only for a $NUM_TYPE holding "DirectPc".
-    if (process->num_type_name.find("DirectPc") == std::string::npos) return;
+    if (!direct_capillary_pressure) return;
     AssembleCapillaryPressureRHS();
     DumpElementMatrices("RHS_Pc");
 }
@@ -157,7 +157,9 @@ void CFiniteElementStd::AssembleThetaScheme()
     CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
     // A dynamic process: first type word beginning with "DYNAMIC".
     dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
-    const double beta = dynamic && N.HasDynamicDamping() ? (*N.dynamic_damping)[0] : 0.0;
+    // The pressure of a dynamic process is advanced with the Newmark gamma:
+    // p = p_n + dt (q_n + gamma dq).
+    const double beta = dynamic ? N.NewmarkGamma() : 0.0;
 
     // Mass and Laplace matrices (and the kind's advection block).
     Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
@@ -209,10 +211,20 @@ void CFiniteElementStd::AssembleThetaScheme()
         for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
         rhs_buffer[i] = sum;
     }
-    // The dynamic terms need the deformation process's auxiliary solution.
+    // A dynamic process solves for the pressure-rate increment dq (its old
+    // column): the right-hand side becomes -M (q_n + dq) - K (p_n + dt q_n
+    // + dt gamma dq), q_n the pressure rate at the start of the step.
     if (dynamic)
-        ExitNotBuilt("CFiniteElementStd::AssembleThetaScheme",
-                     "assemble the dynamic terms of " + P.TypeName());
+    {
+        const std::vector<double>& start = DynamicStartValues("AssembleThetaScheme");
+        const long o = equation_offsets[BlockSlot()];
+        for (int i = 0; i < n; ++i) node_values_old[i] = start[o + node_indices[i]];
+        mass->MultiplyVector(node_values_old.data(), rhs_buffer.data(), -1.0);
+        for (int i = 0; i < n; ++i)
+            node_values_old[i] =
+                node_values_old[i] * dt + P.FetchNodeValue(node_indices[i], pressure1_index);
+        laplace->MultiplyVector(node_values_old.data(), rhs_buffer.data(), -1.0);
+    }
     // The right-hand side into the global and the element right-hand side.
     AddRightHandSide(blocks);
 }
@@ -428,11 +440,11 @@ void CFiniteElementStd::AssembleCapillaryRHS()
     const int n = corner_node_count;
     for (int i = 0; i < n; ++i) rhs_buffer[i] = 0.0;
     laplace->Fill(0.0);
-    // v = -p_c (new) of the first process
+    // v = -p_c of the first process (one column)
     const CNQProcess& first = *process_list.front();
     const int pc = first.NodeValueColumn("PRESSURE_CAP", "CFiniteElementStd::AssembleCapillaryRHS");
     double v[kNodeBuffer];
-    for (int i = 0; i < n; ++i) v[i] = -first.FetchNodeValue(node_indices[i], pc + 1);
+    for (int i = 0; i < n; ++i) v[i] = -first.FetchNodeValue(node_indices[i], pc);
     process->capillary_switch = 1;
     BuildLaplaceMatrix();
     process->capillary_switch = 0;
@@ -453,12 +465,12 @@ void CFiniteElementStd::AssembleTwoPhaseRHS()
     const int pc = p.NodeValueColumn("PRESSURE_CAP", who);
     const int p1 = p.NodeValueColumn("PRESSURE1", who);
     const int s2 = q.NodeValueColumn("SATURATION2", who);
-    // v = -(p_c + p_1) (new)
+    // v = -(p_c + p_1), the new nonwetting pressure
     double v[kNodeBuffer];
     for (int i = 0; i < n; ++i)
     {
         gp_saturation = 1.0 - q.FetchNodeValue(node_indices[i], s2 + 1);
-        v[i] = -(p.FetchNodeValue(node_indices[i], pc + 1) +
+        v[i] = -(p.FetchNodeValue(node_indices[i], pc) +
                  p.FetchNodeValue(node_indices[i], p1 + 1));
     }
     BuildLaplaceMatrix();

@@ -1,18 +1,18 @@
 // The scalar coefficients of the time-derivative (mass), decay (storage),
 // saturation-change (content) and advection terms at the current Gauss point:
-// those of the kind's row, one function per kind and term. The terms whose
-// models this build does not have yet (the poroelastic storage of a
-// deformation, vapour diffusion) refuse with a message naming what is
-// missing.
+// those of the kind's row, one function per kind and term.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "fem/vapour.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 #include "processes/process.h"
 #include "solvers/numerics.h"
 
@@ -23,15 +23,6 @@ namespace
 [[noreturn]] void NoValidKind(const char* routine)
 {
     ExitWithError(std::string("Fatal error in ") + routine + ": No valid PCS type");
-}
-
-// "compute the <what> of <type> (<needs>)"
-[[noreturn]] void LaterModel(const char* routine, const CNQProcess& p, const char* what,
-                             const char* needs)
-{
-    ExitNotBuilt(std::string("CFiniteElementStd::") + routine, std::string("compute the ") + what +
-                                                                   " of " + p.TypeName() + " (" +
-                                                                   needs + ")");
 }
 }  // namespace
 
@@ -66,18 +57,31 @@ double CFiniteElementStd::CalCoefAdvection()
 
 double CFiniteElementStd::StorageWithDeformation(CMediumProperties& m)
 {
-    // S plus the poroelastic term of a coupled deformation, which needs the
-    // solid's Biot constant and bulk modulus.
     const double S =
         m.Storativity(element_index, local_point.data(), process->numerics->time_theta);
-    if (deformation_code > 0)
+    if (deformation_code <= 0) return S;
+    CFluidProperties& f = Fluid("CalCoefMass");
+    const double rho = f.Density();
+    if (!(rho > DBL_EPSILON)) return S;
+    // B = (b - phi)(1 - b) / K + phi beta_p, with K the solid's bulk modulus
+    // now (beta_p is the fluid's relative compressibility in 1/Pa)
+    CSolidProperties& solid_of_element = RequireSolid("CalCoefMass");
+    const double b = solid_of_element.biot_constant;
+    const double phi = m.Porosity(element_index, process->numerics->time_theta);
+    double B = phi * f.density_pressure_coefficient;
+    if (b != 1.0)
     {
-        const double rho = Fluid("CalCoefMass").Density();
-        if (rho > DBL_EPSILON)
-            LaterModel("CalCoefMass", *process, "poroelastic storage",
-                       "Biot constant and bulk modulus of the solid");
+        solid_of_element.ComputeLameConstants();
+        const double K = solid_of_element.bulk_modulus;
+        if (!(K > 0.0))
+            ExitWithError("Error in CFiniteElementStd::CalCoefMass: the poroelastic storage of " +
+                          process->TypeName() + " needs the bulk modulus of the solid, but the " +
+                          solid_of_element.BlockName() + " gives " + DoubleText(K) +
+                          " (YOUNGS_MODULUS model " +
+                          std::to_string(solid_of_element.youngs_modulus_model) + ")");
+        B += (b - phi) * (1.0 - b) / K;
     }
-    return S;
+    return S + B;
 }
 
 double CFiniteElementStd::LiquidFlowMass()
@@ -136,9 +140,6 @@ double CFiniteElementStd::MassTransportMass()
 double CFiniteElementStd::RichardsFlowMass()
 {
     CMediumProperties& m = Medium("CalCoefMass");
-    if (m.diffusion_model == DIFFUSION_VAPOUR)
-        LaterModel("CalCoefMass", *process, "vapour storage",
-                   "the vapour diffusion of $DIFFUSION 273");
     const double theta = process->numerics->time_theta;
     // S S_w + S_w n beta_p + n dS/dpc
     const double S = m.Storativity(element_index, local_point.data(), theta);
@@ -151,7 +152,16 @@ double CFiniteElementStd::RichardsFlowMass()
     gp_porosity = m.Porosity(element_index, theta);
     double value = S * gp_saturation + gp_porosity * gp_saturation_derivative;
     if (gp_density > 0.0) value += gp_saturation * gp_porosity * f.density_pressure_coefficient;
-    return value;
+    if (m.diffusion_model != DIFFUSION_VAPOUR) return value;
+    // The vapour stored in the gas-filled pores, E = exp(p / (T 461.5 rho)):
+    // rho_vs E (1 - S_w) n / (rho^2 461.5 T) + value - rho_vs E n dS/dp / rho
+    gp_temperature = CoupledValueOrReference(coupled_values_old.data(), 273.15, f);
+    const double T = gp_temperature;
+    const double rho = gp_density;
+    const double E = std::exp(gp_pressure / (T * kVapourGasConstant * rho));
+    const double rho_vs = SaturatedVapourDensity(T);
+    return rho_vs * E * (1.0 - gp_saturation) * gp_porosity / (rho * rho * kVapourGasConstant * T) +
+           value - rho_vs * E * gp_porosity * gp_saturation_derivative / rho;
 }
 
 double CFiniteElementStd::AirFlowMass()

@@ -86,19 +86,22 @@ void CFiniteElementStd::BuildKindMassMatrix()
     (this->*build)();
 }
 
+double CFiniteElementStd::LumpedVolume()
+{
+    // the element's measure (times its area factor), or the integral of the
+    // radius for an axisymmetric element
+    if (!axisymmetric) return mesh_element->area * mesh_element->volume;
+    double V = 0.0;
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point) V += GaussPoint(gauss_point);
+    return V;
+}
+
 // mass(i,i) = c V / n, c at the element centre, V = ∫ dΩ
 void CFiniteElementStd::BuildLumpedMassMatrix()
 {
     const int n = corner_node_count;
     mass->Fill(0.0);
-    // V: the element's measure (times its area factor), or the integral of
-    // the radius for an axisymmetric element
-    double V = 0.0;
-    if (axisymmetric)
-        for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
-            V += GaussPoint(gauss_point);
-    else
-        V = mesh_element->area * mesh_element->volume;
+    const double V = LumpedVolume();
     SetCenterPoint();
     const double c = CalCoefMass();
     process->stability_coefficient = c;

@@ -59,15 +59,17 @@ ElementGPVelocity& CFiniteElementStd::TwoPhaseVelocityValues(ElementGPVelocity& 
         if (!coupled_process)
             ExitWithError(std::string("Error in ") + who +
                           ": the saturation process of TWO_PHASE_FLOW has no pressure process");
-        pressure2_index_new = P.NodeValueColumn("PRESSURE_CAP", who);
-        primary_index_new = coupled_process->NodeValueColumn("PRESSURE1", who) + 1;
+        // The pressure process keeps the capillary pressure.
+        const CNQProcess& pressure = *coupled_process;
+        pressure2_index_new = pressure.NodeValueColumn("PRESSURE_CAP", who);
+        primary_index_new = pressure.NodeValueColumn("PRESSURE1", who) + 1;
         // The second process's records follow the first's.
         ElementGPVelocity& second = VelocityRecord(
             element_index + static_cast<long>(P.mesh->element_list.size()), "CalcGPVelocities");
-        // p_1 - p_c of the pressure process
+        // the nonwetting pressure p_1 + p_c of the pressure process
         for (int i = 0; i < n; ++i)
-            p[i] = coupled_process->FetchNodeValue(node_indices[i], primary_index_new) -
-                   P.FetchNodeValue(node_indices[i], pressure2_index_new);
+            p[i] = pressure.FetchNodeValue(node_indices[i], primary_index_new) +
+                   pressure.FetchNodeValue(node_indices[i], pressure2_index_new);
         return second;
     }
     return V;
@@ -86,11 +88,10 @@ ElementGPVelocity& CFiniteElementStd::MultiPhaseVelocityValues(ElementGPVelocity
 
 ElementGPVelocity& CFiniteElementStd::PSGlobalVelocityValues(ElementGPVelocity& V)
 {
+    // The liquid moves by PRESSURE1, the gas by PRESSURE2.
     SinglePhaseVelocityValues(V);
     V.second_phase_velocity.Fill(0.0);
-    GatherColumn(*process,
-                 process->NodeValueColumn("PRESSURE2", "CFiniteElementStd::CalcGPVelocities"),
-                 node_values_new.data());
+    GatherColumn(*process, pressure2_index_old, second_phase_buffer.data());
     return V;
 }
 
@@ -110,46 +111,37 @@ double CFiniteElementStd::GaussPointDensity()
 
 void CFiniteElementStd::SinglePhaseVelocityGravity(double, double t, double* G1, double*)
 {
-    // along z for a surface in space, else along the last axis
-    const int d = coordinate_dimension;
-    if (d == 3 && element_dimension == 2)
-        G1[2] += t;
-    else
-        G1[d - 1] += t;
+    // along the last axis: z in space (also for a surface in space)
+    G1[coordinate_dimension - 1] += t;
+}
+
+void CFiniteElementStd::TwoPhaseVelocityGravity(double rho, double t, double* G1, double* G2)
+{
+    // The saturation process moves the second fluid.
+    if (process->list_position == 1)
+    {
+        if (fluid_properties.size() < 2)
+            ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: TWO_PHASE_FLOW needs two "
+                          "fluids");
+        t = fluid_properties[1]->Density() * gravity_constant;
+    }
+    SinglePhaseVelocityGravity(rho, t, G1, G2);
 }
 
 void CFiniteElementStd::MultiPhaseVelocityGravity(double, double t, double* G1, double* G2)
 {
+    // the liquid's rho_w g and the gas's rho_ga g along the vertical, also
+    // for a surface in space
     const int d = coordinate_dimension;
-    if (d == 3 && element_dimension == 2)
-    {
-        G1[2] += t;
-        const Mesh_Group::ElementTransform& T = *mesh_element->transform;
-        const double factor = gp_gas_phase_density * gravity_constant;
-        // once per element dimension
-        for (int i = 0; i < d; ++i) G2[i] += 2.0 * factor * T(i, 2) * T(2, 2);
-        return;
-    }
     G1[d - 1] += t;
     G2[d - 1] += gravity_constant * gp_gas_density;
 }
 
-void CFiniteElementStd::PSGlobalVelocityGravity(double rho, double t, double* G1, double* G2)
+void CFiniteElementStd::PSGlobalVelocityGravity(double, double t, double* G1, double* G2)
 {
-    if (!gas_fluid)
-        ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: PS_GLOBAL needs a GAS fluid");
-    const double rho_gas = gas_fluid->Density();
+    const double rho_gas = GasFluid("CalcGPVelocities").Density();
     const int d = coordinate_dimension;
-    if (d == 3 && element_dimension == 2)
-    {
-        G1[2] += t;
-        const Mesh_Group::ElementTransform& T = *mesh_element->transform;
-        const double factor = rho_gas * t / rho;
-        // once per element dimension
-        for (int i = 0; i < d; ++i) G2[i] += 2.0 * factor * T(i, 2) * T(2, 2);
-        return;
-    }
-    G1[d - 1] -= t;
+    G1[d - 1] += t;
     G2[d - 1] += rho_gas * gravity_constant;
 }
 
@@ -239,17 +231,13 @@ void CFiniteElementStd::CalcCenterVelocity()
     double G1[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < d; ++i)
         for (int j = 0; j < n; ++j) G1[i] += grad_linear[i * n + j] * P[j];
+    // Gravity along the vertical, with the density of the process's phase.
     if (coordinate_code % 10 == 2 && !head_form)
     {
-        const double t = Fluid("CalcCenterVelocity").Density() * gravity_constant;
-        if (d == 3 && element_dimension == 2)
-        {
-            const Mesh_Group::ElementTransform& T = *mesh_element->transform;
-            // once per element dimension
-            for (int i = 0; i < d; ++i) G1[i] += 2.0 * T(i, 2) * t * T(2, 2);
-        }
-        else
-            G1[d - 1] += t;
+        const double rho = Fluid("CalcCenterVelocity").Density();
+        double G2[3] = {0.0, 0.0, 0.0};
+        (this->*Kind("CalcCenterVelocity").velocities.gravity)(rho, rho * gravity_constant, G1,
+                                                                G2);
     }
     for (int i = 0; i < d; ++i)
     {

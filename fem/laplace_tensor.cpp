@@ -10,6 +10,7 @@
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
+#include "fem/vapour.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -17,18 +18,10 @@
 #include "mesh/element.h"
 #include "mesh/node.h"
 #include "processes/type_code.h"
+#include "solvers/numerics.h"
 
 namespace FiniteElement
 {
-namespace
-{
-[[noreturn]] void LaterTensor(const CNQProcess& p, const char* what)
-{
-    ExitNotBuilt("CFiniteElementStd::LaplaceCoefficientTensor",
-                 "compute the conductance tensor of " + p.TypeName() + " (" + what + ")");
-}
-}  // namespace
-
 void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool rotate) const
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
@@ -183,9 +176,71 @@ void CFiniteElementStd::GroundwaterFlowTensor(int, int)
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] * time_unit_factor;
 }
 
-void CFiniteElementStd::TwoPhaseFlowTensor(int, int)
+double CFiniteElementStd::TwoPhaseMobility(double Sn, int k)
 {
-    LaterTensor(*process, "relative permeabilities of the two phases");
+    if (k < 0 || k >= static_cast<int>(fluid_properties.size()))
+        ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: TWO_PHASE_FLOW needs "
+                      "the fluid of phase " +
+                      std::to_string(k) + ", but the fluid file gives " +
+                      std::to_string(fluid_properties.size()) + " fluids");
+    // k_r(1 - S_n, k) u / mu_k
+    CFluidProperties& f = *fluid_properties[k];
+    f.element = this;
+    return Medium("LaplaceCoefficientTensor").PermeabilitySaturationFunction(1.0 - Sn, k) *
+           time_unit_factor / f.Viscosity();
+}
+
+double CFiniteElementStd::TwoPhaseSaturation()
+{
+    // The new SATURATION2: the own primary variable of the saturation
+    // process, the partner's for the pressure process.
+    const int phase = process->list_position;
+    if (phase == 1)
+    {
+        saturation1_index_new = primary_index_new;
+        GatherColumn(*process, primary_index_new, saturation_values.data());
+    }
+    else
+    {
+        if (!coupled_process)
+            ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: the pressure "
+                          "process of TWO_PHASE_FLOW has no saturation process");
+        saturation1_index_new = coupled_index_new;
+        GatherColumn(*coupled_process, coupled_index_new, saturation_values.data());
+    }
+    return InterpolateNodalValues(saturation_values.data());
+}
+
+void CFiniteElementStd::TwoPhaseFlowTensor(int a, int)
+{
+    const int phase = process->list_position;
+    if (phase != 0 && phase != 1) return;
+    const double Sn = TwoPhaseSaturation();
+    gp_saturation = 1.0 - Sn;
+    // The velocity of the process's phase, or (pressure equation) the total
+    // mobility; the capillary right-hand side takes the second fluid's alone.
+    double c = 0.0;
+    if (phase == 1 || a == 1)
+        c = TwoPhaseMobility(Sn, phase);
+    else
+        for (int v = process->capillary_switch == 1 ? 1 : 0; v < 2; ++v)
+            c += TwoPhaseMobility(Sn, v);
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    const int d = coordinate_dimension;
+    for (int k = 0; k < d * d; ++k) mat[k] = K[k] * c;
+}
+
+void CFiniteElementStd::CalCoefLaplaceTwoPhase(int k)
+{
+    // f_t k_r(1 - S2, k) / mu_k K, fluid 1 for the saturation process
+    const int phase = process->list_position;
+    if (phase != 0 && phase != 1) return;
+    const double c = TwoPhaseMobility(TwoPhaseSaturation(), phase == 1 ? 1 : k);
+    std::array<double, 9> K;
+    PermeabilityInMeshAxes(K, false);
+    const int d = coordinate_dimension;
+    for (int i = 0; i < d * d; ++i) mat[i] = K[i] * c;
 }
 
 void CFiniteElementStd::HeatTransportTensor(int, int)
@@ -249,8 +304,6 @@ void CFiniteElementStd::MassTransportTensor(int, int)
 void CFiniteElementStd::RichardsFlowTensor(int phase, int)
 {
     CMediumProperties& m = Medium("LaplaceCoefficientTensor");
-    if (m.diffusion_model == DIFFUSION_VAPOUR && phase == 0)
-        LaterTensor(*process, "the vapour diffusion of $DIFFUSION 273");
     std::array<double, 9> K;
     PermeabilityInMeshAxes(K, false);
     const int d = coordinate_dimension;
@@ -258,9 +311,24 @@ void CFiniteElementStd::RichardsFlowTensor(int phase, int)
     gp_pressure = InterpolateNodalValues(node_values_new.data());
     gp_saturation = m.SaturationCapillaryPressureFunction(-gp_pressure, 0);
     const double kr = m.PermeabilitySaturationFunction(gp_saturation, 0);
-    const double mu = Fluid("LaplaceCoefficientTensor").Viscosity();
+    CFluidProperties& f = Fluid("LaplaceCoefficientTensor");
+    const double mu = f.Viscosity();
     // K k_r u / mu
     for (int k = 0; k < d * d; ++k) mat[k] = K[k] * kr * time_unit_factor / mu;
+    if (m.diffusion_model != DIFFUSION_VAPOUR || phase != 0) return;
+    // The vapour diffusion by the pressure on the diagonal:
+    // rho_vs u E / (rho_w 461.5 T) D_v / rho_w, E = exp(p / (T 461.5 rho_w))
+    const double rho_w = f.Density();
+    gp_temperature = CoupledValueOrReference(coupled_values_old.data(), 273.15, f);
+    const double T = gp_temperature;
+    const double theta = process->numerics->time_theta;
+    const double n = m.Porosity(element_index, theta);
+    const double tau = m.Tortuosity(element_index, local_point.data(), theta, this);
+    const double E = std::exp(gp_pressure / (T * kVapourGasConstant * rho_w));
+    const double D = VapourDiffusivity(T, gp_saturation, n, tau);
+    const double vapour = SaturatedVapourDensity(T) * time_unit_factor * E /
+                          (rho_w * kVapourGasConstant * T) * D / rho_w;
+    for (int i = 0; i < d; ++i) mat[i * d + i] += vapour;
 }
 
 void CFiniteElementStd::AirFlowTensor(int, int)

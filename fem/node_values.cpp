@@ -38,25 +38,26 @@ void CFiniteElementStd::CalcTwoPhaseSecondaryValues()
 {
     CNQProcess& P = *process;
     const int code = P.type_code;
-    if (code == TYPE_CODE_RICHARDS_TWO_CONTINUA || code == TYPE_CODE_MULTI_PHASE_FLOW ||
-        code == TYPE_CODE_DEFORMATION_H2)
-        ExitNotBuilt("CFiniteElementStd::CalcTwoPhaseSecondaryValues",
-                     "compute the node saturations of " + P.TypeName() +
-                         (code == TYPE_CODE_RICHARDS_TWO_CONTINUA ? " with two continua" : ""));
+    // The medium of the continuum (2g + continuum for two continua).
     SetMaterialProperties();
     CMediumProperties& m = Medium("CalcTwoPhaseSecondaryValues");
     const char* who = "CFiniteElementStd::CalcTwoPhaseSecondaryValues";
-    const int pressure = P.NodeValueColumn("PRESSURE1", who) + 1;
-    const int saturation = P.NodeValueColumn("SATURATION1", who) + 1;
-    // The capillary pressure -p at the corners.
+    const bool second = code == TYPE_CODE_RICHARDS_TWO_CONTINUA && P.continuum_index == 1;
+    const int pressure = P.NodeValueColumn(second ? "PRESSURE2" : "PRESSURE1", who) + 1;
+    const int saturation = P.NodeValueColumn(second ? "SATURATION2" : "SATURATION1", who) + 1;
+    // The capillary pressure at the corners: PRESSURE1 itself for the
+    // multiphase codes, else -p.
+    const double sign =
+        code == TYPE_CODE_MULTI_PHASE_FLOW || code == TYPE_CODE_DEFORMATION_H2 ? 1.0 : -1.0;
     double pc[kNodeBuffer];
     GatherColumn(P, pressure, pc);
-    for (int i = 0; i < corner_node_count; ++i) pc[i] = -pc[i];
+    for (int i = 0; i < corner_node_count; ++i) pc[i] *= sign;
     NodeWeights();
     double slots[64] = {}, points[64] = {};
     int filled = 0;
-    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    for (gauss_point = 0; gauss_point < gauss_point_count && gauss_point < 64; ++gauss_point)
     {
+        const int g = gauss_point;
         GaussPointShapeFunctions(g);
         points[g] = m.SaturationCapillaryPressureFunction(InterpolateNodalValues(pc), 0);
         const int slot = ExtrapolationSlot(g);
@@ -91,8 +92,9 @@ void CFiniteElementStd::CalcNodalPermeabilityPorosity()
     // porosity (k = 3).
     double slots[4][64] = {}, points[4][64] = {};
     int filled = 0;
-    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    for (gauss_point = 0; gauss_point < gauss_point_count && gauss_point < 64; ++gauss_point)
     {
+        const int g = gauss_point;
         GaussPointShapeFunctions(g);
         if (permeability)
         {

@@ -41,7 +41,7 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
 }  // namespace
 
 CFiniteElementStd::CFiniteElementStd(CNQProcess* p, int code, int order)
-    : CElement(code, order), process(p)
+    : CEvaluationElement(p, code, order)
 {
     if (!p || !p->mesh || !p->numerics)
         ExitWithError(std::string("Error in ") + kWho +
@@ -164,11 +164,6 @@ void CFiniteElementStd::BindMassTransportColumns(CNQProcess& P)
     component = ComponentOfIndex(P.component_index);
 }
 
-void CFiniteElementStd::BindOverlandFlowBuffers(CNQProcess&)
-{
-    for (std::vector<double>& buffer : overland_buffers) buffer.assign(16, 0.0);
-}
-
 void CFiniteElementStd::BindRichardsFlowColumns(CNQProcess& P)
 {
     // The letter F (FLUID_FLOW, FLUID_MOMENTUM, FLUX) shares the kind but
@@ -215,6 +210,19 @@ void CFiniteElementStd::BindPSGlobalColumns(CNQProcess& P)
     saturation2_index_old = Column(P, "SATURATION2");
     saturation2_index_new = saturation2_index_old + 1;
     saturation1_index_new = Column(P, "SATURATION1") + 1;
+    // The secondary PRESSURE2 and PRESSURE_CAP have one column each.
+    pressure2_index_old = pressure2_index_new = Column(P, "PRESSURE2");
+    capillary_pressure_index = Column(P, "PRESSURE_CAP");
+    // The options of $NUM_TYPE: the capillary pressure from its node values
+    // on the right-hand side, or by the saturation gradient in block 3.
+    direct_capillary_pressure = P.num_type_name.find("DirectPc") != std::string::npos;
+    capillary_saturation_gradient = P.num_type_name.find("dPcdSwGradSnw") != std::string::npos;
+    // Full upwinding knows one method.
+    const CNumericalSettings& N = *P.numerics;
+    if (N.upwinding_parameter == 1.0 && N.upwinding_method != 1)
+        ExitWithError("Error in CFiniteElementStd: the full upwinding of " + P.TypeName() +
+                      " ($ELE_UPWINDING 1) takes method 1, not " +
+                      std::to_string(N.upwinding_method));
 }
 
 void CFiniteElementStd::BindPTCFlowColumns(CNQProcess& P)
@@ -238,12 +246,6 @@ const AssemblyKindRow& CFiniteElementStd::Kind(const char* routine) const
     const AssemblyKindRow* row = FindAssemblyKind(AssemblyKind);
     if (!row) ExitWithError(std::string("Fatal error in ") + routine + ": No valid PCS type");
     return *row;
-}
-
-double CFiniteElementStd::TimeWeight(const CNQProcess* p) const
-{
-    const CNQProcess* owner = p ? p : process;
-    return owner && owner->numerics ? owner->numerics->time_theta : 1.0;
 }
 
 ElementBinding CFiniteElementStd::Binding() const
@@ -482,7 +484,9 @@ void CFiniteElementStd::PrepareElement()
                           std::to_string(element_index) + " has no equation number");
         equation_numbers[i] = e;
     }
-    // Matrices and materials.
+    // Matrices and materials; the point values of the element before are
+    // gone.
+    multiphase_point_.generation = ~0UL;
     ConfigureElementMatrices();
     SetMaterialProperties();
     // The process assembles its own deformation terms.
@@ -632,8 +636,8 @@ void CFiniteElementStd::SetMaterialProperties()
     fluid = fluid_properties.empty() ? nullptr : fluid_properties.front().get();
     if (two_fluid_kind_)
     {
-        fluid = MFPGetByFluidType("LIQUID");
-        gas_fluid = MFPGetByFluidType("GAS");
+        fluid = MFPGetByFluidType("LIQUID", fluid_positions_[0]);
+        gas_fluid = MFPGetByFluidType("GAS", fluid_positions_[1]);
         if (gas_fluid) gas_fluid->element = this;
     }
     if (fluid) fluid->element = this;

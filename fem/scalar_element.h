@@ -33,6 +33,7 @@
 
 #include "fem/assembly_kinds.h"
 #include "fem/element.h"
+#include "fem/evaluation_element.h"
 #include "materials/evaluation_point.h"
 #include "processes/process.h"
 #include "solvers/dense_matrix.h"
@@ -46,7 +47,7 @@ class ElementMatrixStore;
 
 namespace FiniteElement
 {
-class CFiniteElementStd : public CElement, public MaterialEvaluationPoint
+class CFiniteElementStd : public CEvaluationElement
 {
 public:
     // Node buffers hold the 20 nodes of the largest element; the element
@@ -60,22 +61,12 @@ public:
     CFiniteElementStd(CNQProcess* process, int coordinate_code, int interpolation_order = 1);
     ~CFiniteElementStd() override;
 
-    // --- Material evaluation point ---
-    long ElementIndex() const override { return element_index; }
-    double InterpolateProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::InterpolateProcessVariable(column, p);
-    }
-    double ElementMeanOfProcessVariable(int column, const CNQProcess& p) override
-    {
-        return CElement::ElementMeanOfProcessVariable(column, p);
-    }
-    // time_theta of the numerics of that process (of the own process for
-    // null).
-    double TimeWeight(const CNQProcess* p) const override;
+    // --- Material evaluation point (beyond CEvaluationElement) ---
     ElementBinding Binding() const override;
     double InterpolateBuffer(ElementNodeBuffer buffer) override;
     double GaussPointTemperature() const override { return gp_temperature; }
+    double GaussPointPressure() const override { return gp_pressure; }
+    bool GravityAxis() const override { return coordinate_code % 10 == 2 || axisymmetric; }
     void GaussPointVelocity(int g, int phase_code, double* v) const override;
 
     // --- Set-up (scalar_element.cpp) ---
@@ -128,6 +119,9 @@ public:
     double HeatTransportAdvection();
     double MassTransportAdvection() { return time_unit_factor; }
     double AirFlowAdvection();
+    // The saturation of the strain coupling of RICHARDS_FLOW: the new
+    // SATURATION1 at the Gauss point.
+    double RichardsFlowStrainCoupling();
 
     // --- Laplace tensor and element matrices (laplace_tensor.cpp,
     // element_matrices.cpp) ---
@@ -221,6 +215,9 @@ public:
     ElementGPVelocity& MultiPhaseVelocityValues(ElementGPVelocity& V);
     ElementGPVelocity& PSGlobalVelocityValues(ElementGPVelocity& V);
     void SinglePhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
+    // The saturation process of TWO_PHASE_FLOW moves with the density of
+    // fluid 1.
+    void TwoPhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
     void MultiPhaseVelocityGravity(double rho, double rho_g, double* G1, double* G2);
     void PSGlobalVelocityGravity(double rho, double rho_g, double* G1, double* G2);
     // The velocity at the element centre (gradient of the first Gauss
@@ -261,38 +258,125 @@ public:
     std::string InterpolateGPVelocitiesDumux(const int* velocity_columns, CNQProcess* flow,
                                              int phase_index);
 
-    // --- Terms of kinds whose material models come later
-    // (later_element_terms.cpp); each refuses with a message ---
-    void CalCoefLaplaceMultiPhase(int phase, int block);
-    void CalCoefLaplacePSGlobal(int phase, int block);
-    // One phase: phase is not read.
-    void CalCoefLaplacePTC(int phase, int block);
+    // --- Two-phase flow, TWO_PHASE_FLOW (laplace_tensor.cpp) ---
+    // The conductance f_t k_r(1 - S2, k) / mu_k K of fluid k alone: for the
+    // saturation process (phase 1) with its own SATURATION2 and fluid 1, for
+    // the pressure process (phase 0) with the partner's SATURATION2.
     void CalCoefLaplaceTwoPhase(int phase);
+    // k_r(1 - S_n, k) u / mu_k of fluid k, and the new SATURATION2 at the
+    // point (of the saturation process) into saturation_values.
+    double TwoPhaseMobility(double Sn, int k);
+    double TwoPhaseSaturation();
+
+    // --- Multiphase flow, MULTI_PHASE_FLOW and DEFORMATION_H2 (kind 11),
+    // and PS_GLOBAL (kind 12) (multiphase_terms.cpp) ---
+    // Mass coefficient of block 2i + j (equation i, unknown j) at the point.
+    double CalCoefMassMultiPhase(int block);
+    double CalCoefMassPSGlobal(int block);
+    // Conductance tensor of the block into mat; mode 0 for the Laplace
+    // matrix, 1 for velocities and gravity. Block 4 is the gas mobility
+    // k_r,g / mu_g K f_t of the gas velocity.
+    void CalCoefLaplaceMultiPhase(int mode, int block);
+    void CalCoefLaplacePSGlobal(int mode, int block);
+    // The two-block mass matrix mass2: consistent, or lumped at the element
+    // centre.
     void AssembleBlockMassMultiPhase();
     void AssembleLumpedBlockMassMultiPhase();
     void AssembleBlockMassPSGlobal();
     void AssembleLumpedBlockMassPSGlobal();
+    // The thermal expansion of the PS_GLOBAL gas: block 1 is
+    // -n (1 - Sw) (drho_g/dT) / rho_g, the others 0; the gas rows receive
+    // its integral times the temperature change over the step.
+    double CalCoefPSGlobalRHS(int block);
+    void AssemblePSGlobalRHS();
+    // "DirectPc": the gas flux of the capillary pressure from its node
+    // values, on the right-hand side of the gas rows (tensor of block 2:
+    // k_r,g / mu_g K f_t; block 3: 0).
+    void CalCoefCapillaryGradient(int block);
+    void AssembleCapillaryPressureRHS();
+
+    // --- Non-isothermal terms (nonisothermal_terms.cpp) ---
+    // PTC_FLOW: mass, conductance and advection coefficients of block
+    // 2i + j at the old pressure and temperature of the point, and the
+    // two-block mass and advection matrices.
+    double CalCoefMassPTC(int block);
+    void CalCoefLaplacePTC(int phase, int block);
+    double CalCoefAdvectionPTC(int block);
     void AssembleBlockMassPTC();
     void AssembleAdvectionPTC();
-    void AssembleContinuumExchange();
-    void AssembleOverlandNewton();
-    void AssembleCapillaryPressureRHS();
-    void AssemblePSGlobalRHS();
-    // The terms below are assembly steps of the rows that apply only under a
-    // condition; without it they return at once. With a vapour-diffusion
-    // medium ($DIFFUSION 273):
+    // Terms of a flow and a heat process together; each applies only under
+    // its condition and returns at once without it. RICHARDS_FLOW with a
+    // vapour-diffusion medium ($DIFFUSION 273) and a heat process:
     void AssembleRichardsVapourTerms();
-    // ... and a coupled process:
-    void AssembleThermalAirFlowRHS();
+    // MULTI_PHASE_FLOW with vapour diffusion and a heat process:
+    double CalCoefThermalMultiPhase(int index);
     void AssembleThermalMultiPhaseRHS();
-    // ... and a first fluid of the mixture density model and a coupled
-    // process:
+    // AIR_FLOW with vapour diffusion and a heat process:
+    double CalCoefThermalAirFlow(int index);
+    void AssembleThermalAirFlowRHS();
+    // HEAT_TRANSPORT with a fluid of the mixture density, vapour diffusion
+    // and a flow process:
+    double CalCoefPressureWork(int index);
     void AssemblePressureWorkRHS();
-    // With the vapour-transport evaporation model ($EVAPORATION 647):
+    // HEAT_TRANSPORT with the vapour-transport evaporation model
+    // ($EVAPORATION 647); index 2 and 3 set the tensor into mat.
+    double CalCoefEvaporation(int index);
     void AssembleEvaporationRHS();
-    // With a deformation process:
-    void AssembleStrainCoupling();
+
+    // --- Two continua of RICHARDS_FLOW (continuum_exchange.cpp) ---
+    // The exchange coefficient e c / mu_w f_t K_xx at the point (0 for other
+    // kinds), and its matrices: the diagonal block of the continuum and the
+    // cross blocks into the global matrix.
+    double CalCoefExchange();
+    void AssembleContinuumExchange();
+
+    // --- Overland flow in Newton form (overland_newton.cpp) ---
+    // The element coefficients of the friction law: a_x, a_y and the storage
+    // factor s.
+    struct OverlandCoefficients
+    {
+        double ax = 0.0;
+        double ay = 0.0;
+        double s = 0.0;
+    };
+    // The element types of the Newton form: lines, quadrilaterals,
+    // triangles.
+    static bool IsOverlandNewtonType(MshElemType type);
+    // a_x, a_y and s of the current element at the heads H (their slope),
+    // the connection matrices E and F into overland_buffers; a degenerate
+    // element ends the run.
+    OverlandCoefficients CalcOverlandCoefficients(const double* H);
+    // The storage depth phi(d) of the medium at the depth d (surface or
+    // channel form).
+    double OverlandStorageDepth(double depth) const;
+    // The upwind node of each pair i < j (entry i n + j): j when H_j is not
+    // below H_i, else i.
+    void OverlandUpwindNodes(const double* H, int* upwind) const;
+    // The residual r_i = sum_k A_ik H_k + s (phi_i - phi°_i) with the
+    // coefficients and the upwind nodes given.
+    void OverlandResidual(const OverlandCoefficients& c, const int* upwind, const double* H,
+                          const double* H_old, double* r) const;
+    // -r into the right-hand side and the Jacobian dr/dH into the matrix.
+    void AssembleOverlandNewton();
+
+    // --- Deformation coupling terms (strain_coupling.cpp) ---
+    // With a deformation process: the volumetric strain rate in both phases
+    // of a multiphase element.
     void AssembleMultiPhaseStrainCoupling();
+    // The coefficient of the volumetric strain rate in the equation of
+    // phase 0 or 1 of a multiphase element (later_element_terms.cpp; it
+    // refuses).
+    double CalCoefStrainCouplingMultiPhase(int phase);
+    // Switches to quadratic interpolation and loads the middle nodes.
+    void LoadQuadraticNodeCoordinates();
+    // C(j, k + i m) = int N_j (dN^Q_k / dx_i [+ N^Q_k / r for i = 0 when
+    // axisymmetric]) c dOmega, c the kind's strain-coupling coefficient;
+    // back to linear interpolation at the end.
+    void CalcStrainCouplingMatrix();
+    // The volumetric-strain rate of the deformation partner: right-hand side
+    // (mode 0 partitioned, 1 Newton, 2 dynamic) and, for deformation code
+    // 41, the coupling block of the matrix.
+    void AssembleStrainCoupling();
 
     // --- Set-up pieces that the rows name, by kind (scalar_element.cpp) ---
     // The node-value columns and buffers read by the constructor.
@@ -332,6 +416,11 @@ public:
     int rhs_row_offset = 0;
     std::array<int, 3> dm_velocity_indices{-1, -1, -1};
     int pressure1_index = -1;
+    // Column of PRESSURE_CAP of PS_GLOBAL (-1 until set), and its $NUM_TYPE
+    // options "DirectPc" and "dPcdSwGradSnw".
+    int capillary_pressure_index = -1;
+    bool direct_capillary_pressure = false;
+    bool capillary_saturation_gradient = false;
     std::array<int, 3> velocity_indices{-1, -1, -1};
     // Material tensor, coordinate_dimension x coordinate_dimension, row-major.
     std::array<double, 9> mat{};
@@ -346,7 +435,6 @@ public:
     CMediumProperties* second_medium = nullptr;
     // The transported component of a MASS_TRANSPORT process (not owned).
     CompProperties* component = nullptr;
-    CNQProcess* process = nullptr;  // owner (not owned)
     CNQProcess* coupled_process = nullptr;
     CNQProcess* deformation_process = nullptr;
     // Work matrices of the assembly.
@@ -404,6 +492,9 @@ private:
     int SingleRowOffset() const;
     // The fluid / the medium of the current element; none ends the run.
     CFluidProperties& Fluid(const char* caller) const;
+    // The gas fluid (fluid type "GAS") of the multiphase kinds; none ends the
+    // run.
+    CFluidProperties& GasFluid(const char* caller) const;
     CMediumProperties& Medium(const char* caller) const;
     // The velocity record of element e; none ends the run.
     ElementGPVelocity& VelocityRecord(long e, const char* caller) const;
@@ -428,10 +519,73 @@ private:
     // term ends the run ("Fatal error in <routine>: No valid PCS type").
     double KindCoefficient(AssemblyKindRow::Coefficient AssemblyKindRow::Coefficients::*term,
                            const char* routine);
-    // The poroelastic storage S + B of the medium.
+    // The poroelastic storage S + B of the medium, B = (b - phi)(1 - b) / K
+    // + phi beta_p with a deformation partner.
     double StorageWithDeformation(CMediumProperties& m);
+    // The start-of-step values of a dynamic deformation process's unknowns.
+    const std::vector<double>& DynamicStartValues(const char* caller) const;
     // The medium diffuses vapour ($DIFFUSION 273).
     bool VapourDiffusion() const;
+    // r_i += ∫ (C_0 / dt + C_1 v · ∇(X + shift)) N_i dΩ with the coefficients
+    // C_0, C_1 of the term, v the first phase's Gauss-point velocity and X
+    // node values; r subtracted from the global and the element right-hand
+    // side of a single-unknown equation.
+    void AddStorageAndAdvection(double (CFiniteElementStd::*coefficient)(int), const double* X,
+                                double shift, double* r, const char* caller);
+    void SubtractFromRightHandSide(const double* r);
+    // The measure of the element for its lumped mass: the integral of the
+    // radius of an axisymmetric element, else its area factor times its
+    // volume.
+    double LumpedVolume();
+
+    // The state of the multiphase kinds at the current point (shape
+    // functions as last evaluated), computed once per point and element:
+    // kind 11 at the interpolated capillary and gas pressures, kind 12 at
+    // the liquid pressure and the wetting saturation of the point.
+    struct MultiPhasePoint
+    {
+        unsigned long generation = ~0UL;
+        std::array<double, 4> point{};
+        bool vapour = false;
+        double T = 0.0;       // K
+        double S = 0.0;       // wetting saturation
+        double n = 0.0;       // porosity
+        double rho_w = 0.0;   // liquid density
+        double mu_w = 0.0;    // liquid viscosity (reference state)
+        double mu_g = 0.0;    // gas viscosity (reference state)
+        double kr_w = 0.0;    // k_r(S, 0)
+        double kr_g = 0.0;    // k_r(S, 1)
+        double rho_v = 0.0;   // vapour density
+        double p_v = 0.0;     // vapour pressure
+        double rho_ga = 0.0;  // gas density without vapour
+        double rho_g = 0.0;   // gas-phase density with vapour
+        double x = 0.0;       // (rho_ga / M_g + rho_v / M_w) / rho_g
+        double Dv = 0.0;      // vapour diffusivity
+        double pc = 0.0;      // capillary pressure of S (kind 12)
+        double mu_g_pc = 0.0;  // gas viscosity at (p1 + pc, T) (kind 12)
+        bool has_derivative = false;
+        double D = 0.0;  // dS/dpc (kind 11), once asked for
+    };
+    // Keys the point's state to the current point when it is another one
+    // (cleared; true), else leaves it (false).
+    bool NewMultiPhasePoint();
+    const MultiPhasePoint& MultiPhaseAt(const char* caller);
+    const MultiPhasePoint& PSGlobalAt(const char* caller);
+    // mat = c K f_t with the medium's permeability in the mesh axes.
+    void SetScaledPermeability(double c);
+    MultiPhasePoint multiphase_point_;
+    // The temperature of the coupled heat process at the point in kelvin
+    // (plus shift), or the value given without one.
+    double CoupledTemperature(const double* values, double shift, double without) const;
+    // The two-block mass matrix of the coefficient: consistent, or lumped at
+    // the element centre.
+    void AssembleBlockMass(double (CFiniteElementStd::*coefficient)(int), bool lumped);
+    // The PS_GLOBAL wetting saturation of the mobilities: at the point, or
+    // 1 - S2 at the liquid's upwind node with full upwinding; the gas
+    // saturation of blocks 3 and 4 (at the gas's upwind node) limited to
+    // [S_r,1, 1].
+    double PSGlobalWettingSaturation();
+    double PSGlobalGasSaturation();
     // The velocity, block-offset and two-unknown columns of the set-up.
     void BindVelocityColumns(CNQProcess& P);
     void BindBlockOffsets(CNQProcess& P);
@@ -466,6 +620,13 @@ private:
     double PhaseSaturation(const CompProperties& c, int level) const;
     // The new gas pressure at the point; not positive ends the run.
     double GasPressure(const char* caller);
+    // The old pressure and absolute temperature of PTC_FLOW at the point;
+    // either not positive ends the run.
+    void PTCState(const char* caller, double& p, double& T) const;
+    // d(ln rho)/dp (variable 0) or d(ln rho)/dT (1) of the PTC gas at (p, T),
+    // with the Peng-Robinson compressibility of density model 15.
+    double PTCDensityLogDerivative(const CFluidProperties& f, int variable, double p,
+                                   double T) const;
 
     // Gauss-to-node extrapolation of the current element: the slot of Gauss
     // point g (its number, or on quadrilaterals and hexahedra the corner it
@@ -475,6 +636,9 @@ private:
     int ExtrapolationSlot(int g);
     void NodeWeights();
     void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // local_point = the extrapolation point of corner i (of a line: its end
+    // seen from the two Gauss points).
+    void ExtrapolationPoint(int i, bool line);
     // Adds values[i] / elements at node i into the column of every corner
     // node, at most cap.
     void AddNodeShares(CNQProcess& p, int column, const double* values, double cap);
@@ -530,6 +694,8 @@ private:
     bool two_fluid_kind_ = false;  // RICHARDS + HEAT or type codes 1212, 1313, 42
     bool neumann_control_ = false;  // the time control's name holds "NEUMANN"
     bool keeps_store_ = false;      // $MEMORY_TYPE other than 0
+    // Where the LIQUID and the GAS fluid stood when last looked for.
+    std::array<std::size_t, 2> fluid_positions_{};
     // SUPG weights the element matrices ($ELE_SUPG; heat and mass transport
     // only).
     bool supg_ = false;

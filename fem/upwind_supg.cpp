@@ -42,9 +42,13 @@ int CFiniteElementStd::UpwindElement(int method, int phase)
     if (method != 1) NoUpwindNode(kNoMinimum);
     if (phase != 0 && phase != 1) ExitWithError("Phase number is wrong in UpwindElement.");
     const CNQProcess& P = *process;
-    const int p1 = P.NodeValueColumn("PRESSURE1", "CFiniteElementStd::UpwindElement") + 1;
-    const int pc = phase == 1 ? P.NodeValueColumn("PRESSURE_CAP", "CFiniteElementStd::UpwindElement")
-                              : -1;
+    // The columns the set-up bound, else those of the names.
+    const bool bound = capillary_pressure_index >= 0;
+    const int p1 = bound ? primary_index_new
+                         : P.NodeValueColumn("PRESSURE1", "CFiniteElementStd::UpwindElement") + 1;
+    const int pc = phase != 1 ? -1
+                   : bound    ? capillary_pressure_index
+                              : P.NodeValueColumn("PRESSURE_CAP", "CFiniteElementStd::UpwindElement");
     // The first node of the smallest phase pressure (ties keep the earlier).
     double minimum = kNoMinimum;
     int upwind = -1;

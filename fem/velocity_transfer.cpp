@@ -1,6 +1,8 @@
 // Gauss-point velocities to node values (extrapolation, averaged over the
 // elements at a node), and Gauss-point velocities taken over from the node
 // velocities of a coupled reservoir simulator.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -23,6 +25,17 @@ namespace
     ExitWithError(
         "The program is canceled because there is a phase used which is not considered yet!");
 }
+
+// The local points and linear shape functions at the extrapolation points of
+// the corners of one element type (quadrilaterals and hexahedra at one
+// scale): the same for every element of the type, so made once.
+struct ExtrapolationShapes
+{
+    bool ready = false;
+    double scale = 0.0;
+    std::array<std::array<double, 4>, 8> point{};
+    std::array<std::array<double, 8>, 8> shape{};
+};
 }  // namespace
 
 int CFiniteElementStd::ExtrapolationSlot(int g)
@@ -48,6 +61,16 @@ void CFiniteElementStd::NodeWeights()
             static_cast<double>(mesh_element->nodes[i]->connected_elements.size());
 }
 
+void CFiniteElementStd::ExtrapolationPoint(int i, bool line)
+{
+    if (line)
+        // Node i at r = -+1: its position seen from the two Gauss points,
+        // the first of which lies at +r_g
+        local_point = {-(i == 0 ? -1.0 : 1.0) / GaussLegendrePoint(2, 0), 0.0, 0.0, 0.0};
+    else
+        SetExtrapolationPoint(i);
+}
+
 void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point, int filled,
                                      double* nodes)
 {
@@ -70,19 +93,41 @@ void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point
     {
         // The shape functions at the extrapolation point of the node times
         // the Gauss values (tetrahedra: without their first point).
+        static std::array<ExtrapolationShapes, 8> by_type;
+        const int number = static_cast<int>(mesh_element->type);
+        ExtrapolationShapes* shapes =
+            number >= 1 && number <= 7 && n <= 8 ? &by_type[number] : nullptr;
+        const double scale = by_corner ? extrapolation_scale : 0.0;
+        if (shapes && (!shapes->ready || shapes->scale != scale))
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                ExtrapolationPoint(i, line);
+                EvaluateShapeFunctions(1);
+                shapes->point[i] = local_point;
+                std::copy_n(shape_linear.begin(), n, shapes->shape[i].begin());
+            }
+            shapes->ready = true;
+            shapes->scale = scale;
+        }
         const int offset = tet ? 1 : 0;
         for (int i = 0; i < n; ++i)
         {
-            if (line)
-                // Node i at r = -+1: its position seen from the two Gauss
-                // points, the first of which lies at +r_g
-                local_point = {-(i == 0 ? -1.0 : 1.0) / GaussLegendrePoint(2, 0), 0.0, 0.0, 0.0};
-            else
-                SetExtrapolationPoint(i);
-            EvaluateShapeFunctions(1);
+            if (!shapes)
+            {
+                ExtrapolationPoint(i, line);
+                EvaluateShapeFunctions(1);
+            }
+            const double* N = shapes ? shapes->shape[i].data() : shape_linear.data();
             double value = 0.0;
-            for (int k = 0; k < n; ++k) value += shape_linear[k] * slots[k + offset];
+            for (int k = 0; k < n; ++k) value += N[k] * slots[k + offset];
             nodes[i] = value;
+        }
+        // The element is left at the last node's point, as evaluated there.
+        if (shapes && n > 0)
+        {
+            local_point = shapes->point[n - 1];
+            std::copy_n(shapes->shape[n - 1].begin(), n, shape_linear.begin());
         }
         return;
     }

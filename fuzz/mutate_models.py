@@ -104,6 +104,9 @@ def run_one(pmx, index, seed, seconds, findings):
         except subprocess.TimeoutExpired as e:
             output = (e.stdout or b"").decode("latin-1")
             code = "timeout"
+        except OSError as e:
+            # The program could not be started (rebuilt meanwhile): no run.
+            return f"not run ({e.strerror})", False, f"{folder}/{target}: {what}"
         reported = any(report in output for report in REPORTS)
         fault = code not in (0, 1) or reported
         if fault:

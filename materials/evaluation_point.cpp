@@ -16,6 +16,13 @@ void MaterialEvaluationPoint::GaussPointVelocity(int, int, double*) const
                   std::to_string(ElementIndex()) + ", which has no Gauss-point velocities");
 }
 
+void MaterialEvaluationPoint::GaussPointCoordinates(double&, double&, double&) const
+{
+    ExitWithError("Error in MaterialEvaluationPoint: a stress-dependent model is evaluated at "
+                  "element " +
+                  std::to_string(ElementIndex()) + ", which gives no Gauss-point coordinates");
+}
+
 VariableBinding BindVariable(const std::string& name)
 {
     VariableBinding binding;

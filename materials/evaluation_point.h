@@ -56,10 +56,26 @@ public:
     // The temperature the element's coefficients last put at the Gauss
     // point (gp_temperature).
     virtual double GaussPointTemperature() const { return 0.0; }
+    // Gravity acts along the element's last axis: its coordinate code ends
+    // in 2 (z is a coordinate) or it is axisymmetric.
+    virtual bool GravityAxis() const { return false; }
     // The velocity (3 components) of Gauss point g of the current element
     // for the phase code 0 (liquid) or 10 (gas); an evaluation point
     // without velocities ends the run.
     virtual void GaussPointVelocity(int g, int phase_code, double* v) const;
+
+    // --- What the stress-dependent models read (values kept per Gauss
+    //     point of the deformation element) ---
+    // The number of the current Gauss point and of the points of the
+    // element's rule; -1 and 0 for an evaluation point without a rule.
+    virtual int GaussPointNumber() const { return -1; }
+    virtual int GaussPointCount() const { return 0; }
+    // The real coordinates of the current point (from the shape functions
+    // last evaluated); an evaluation point without them ends the run.
+    virtual void GaussPointCoordinates(double& x, double& y, double& z) const;
+    // The liquid pressure the element's coefficients last put at the point
+    // (gp_pressure of a scalar element); 0 where there is none.
+    virtual double GaussPointPressure() const { return 0.0; }
 
     // Index of the current mesh element.
     virtual long ElementIndex() const = 0;

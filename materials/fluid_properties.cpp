@@ -91,6 +91,19 @@ CFluidProperties* MFPGetByFluidType(const std::string& name)
     return nullptr;
 }
 
+CFluidProperties* MFPGetByFluidType(const std::string& name, std::size_t& position)
+{
+    if (position < fluid_properties.size() && fluid_properties[position]->fluid_type == name)
+        return fluid_properties[position].get();
+    for (std::size_t i = 0; i < fluid_properties.size(); ++i)
+        if (fluid_properties[i]->fluid_type == name)
+        {
+            position = i;
+            return fluid_properties[i].get();
+        }
+    return nullptr;
+}
+
 CFluidProperties* MFPGetByFluidId(int id)
 {
     for (const std::unique_ptr<CFluidProperties>& fluid : fluid_properties)

@@ -271,6 +271,10 @@ void MFPCheckEquationOfStateData();
 void MFPClear();
 // The first fluid whose fluid_type equals the name exactly; null when none.
 CFluidProperties* MFPGetByFluidType(const std::string& name);
+// The same for the element loops: the fluid at the remembered position when
+// it still is of the type, else the search, which remembers where it found
+// one.
+CFluidProperties* MFPGetByFluidType(const std::string& name, std::size_t& position);
 // The first fluid with that equation-of-state number; null when none.
 CFluidProperties* MFPGetByFluidId(int id);
 // A property of a phase at one mesh node from the old-level node values of

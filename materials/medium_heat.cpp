@@ -214,9 +214,50 @@ const std::array<double, 9>& CMediumProperties::HeatConductivityTensor(long elem
     for (int i = 0; i < d * d; ++i) tensor[i] *= 1.0 - n;
     for (int i = 0; i < d; ++i) tensor[i * d + i] += n * lambda_f;
     if (evaporation_model == EVAPORATION_VAPOUR_TRANSPORT)
-        ExitNotBuilt("CMediumProperties::HeatConductivityTensor",
-                     "compute the vapour heat transport of $EVAPORATION 647 (medium " + name + ")");
+        VapourHeatTransportTensor(d, tensor);
     return heat_conductivity_tensor;
+}
+
+void CMediumProperties::VapourHeatTransportTensor(int d, double* tensor)
+{
+    const ElementBinding b = BoundElement("HeatConductivityTensor");
+    MaterialEvaluationPoint& point = *element_object;
+    CMediumProperties& medium = b.medium ? *b.medium : *this;
+    if (fluid_properties.size() < 2)
+        ExitWithError("Error in CMediumProperties::HeatConductivityTensor: the vapour heat "
+                      "transport of medium " +
+                      name + " ($EVAPORATION 647) needs a liquid and a gas fluid");
+    constexpr double Mw = 18.016, R = 8314.41, hv = 2257000.0;
+    const double E1 = evaporation_values[0];
+    const double g = gravity_constant;
+    // the gas and capillary pressures and the temperature at the point
+    const double pg = point.InterpolateBuffer(ElementNodeBuffer::SecondPressure);
+    const double pc = point.InterpolateBuffer(ElementNodeBuffer::CoupledNew);
+    const double T = point.InterpolateBuffer(ElementNodeBuffer::OwnNew) + 273.15;
+    const double S = medium.SaturationCapillaryPressureFunction(pc, 0);
+    CFluidProperties& liquid = *fluid_properties[0];
+    CFluidProperties& gas = *fluid_properties[1];
+    const double rho_w = liquid.Density();
+    // rho_v = rho_vs(T) exp(-M_w p_c / (rho_w R T)), p_v = rho_v R T / M_w
+    const double rho_v = SaturatedVapourDensity(T) * std::exp(-Mw * pc / (rho_w * R * T));
+    const double pv = rho_v * R * T / Mw;
+    double values[3] = {pg - pv, T, 0.0};
+    const double rho_g = gas.Density(values) + rho_v;
+    const double lambda_w = medium.PermeabilitySaturationFunction(S, 0) / liquid.Viscosity();
+    const double lambda_g = medium.PermeabilitySaturationFunction(S, 1) / gas.Viscosity();
+    const double B = 4975.9 + Mw * pc / (rho_w * R);
+    const double L = 19.81 - std::log(pv / 30024.895431831395);
+    const double Q = (1.0 / (rho_w * lambda_w) + 1.0 / (rho_g * lambda_g)) * E1 / 2.257e-07;
+    const double C1 = Mw * Q / (rho_w * R);
+    const double G = 1e-13 * lambda_g * rho_v * hv;
+    const double C2 = -E1 / (G * pv);
+    for (int i = 0; i < d * d; ++i) tensor[i] = 0.0;
+    tensor[0] = 2.0 * E1 * L * L / (C1 * L - C2 * B);
+    if (!point.GravityAxis()) return;
+    // the vertical entry with the buoyancy of the phases
+    const double Y = Mw * (Q - g * (rho_w - rho_g)) / (rho_w * R);
+    const double Z = -(E1 / G - g * rho_g) / pv;
+    tensor[(d - 1) * d + d - 1] = 2.0 * E1 * L * L / (L * Y - Z * B);
 }
 
 std::array<double, 9> CMediumProperties::HeatDispersionTensor(int g)

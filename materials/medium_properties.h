@@ -7,9 +7,8 @@
 // and hold kMaxFluidPhases phases. Tensors hold row after row: in two
 // dimensions the first four entries are xx, xy, yx, yy; in three all nine.
 //
-// The porosity and permeability models that need solid properties, stress
-// records or element-wise distributed values are read, but refuse to run in
-// this build.
+// The porosity and permeability models that need element-wise distributed
+// values are read, but refuse to run in this build.
 #pragma once
 
 #include <array>
@@ -23,6 +22,10 @@
 
 class CNQProcess;
 class CFEMesh;
+namespace Math_Group
+{
+class Matrix;
+}
 
 // The medium's diffusion and evaporation models that the element terms test
 // ($DIFFUSION, $EVAPORATION), by their numbers in the medium file; the
@@ -98,6 +101,10 @@ public:
     // current Gauss point of element_object: (1 - n) solid + n fluid on the
     // diagonal; kept in heat_conductivity_tensor.
     const std::array<double, 9>& HeatConductivityTensor(long element);
+    // The vapour heat transport of evaporation model 647 that replaces the
+    // conductivity (d x d entries), at the current Gauss point of the
+    // element object of a heat process coupled to a multiphase flow.
+    void VapourHeatTransportTensor(int d, double* tensor);
     // Heat conduction plus thermal dispersion at Gauss point g of the
     // element object's current element.
     std::array<double, 9> HeatDispersionTensor(int g);
@@ -227,6 +234,8 @@ private:
     // The binding of the element object, which must be set.
     ElementBinding BoundElement(const char* function) const;
     bool tortuosity_warned_ = false;
+    // Where the LIQUID fluid stood when last looked for.
+    mutable std::size_t liquid_position_ = 0;
     // The value of porosity variable k by the evaluation mode; index is the
     // element, or the node in mode 1.
     double PorosityVariable(std::size_t k, MaterialEvaluationPoint* point, long index, double theta,
@@ -237,6 +246,20 @@ private:
     // run when the process or the column is missing.
     int ProcessElementColumn(const CNQProcess* owner, const char* name, const char* who) const;
     VariableBindingCache porosity_bindings_;
+    // The current stresses of the element's stress record and the column g
+    // of the evaluation point's Gauss point in it, for the stress-dependent
+    // models (porosity model 7, stress permeability models 2 and 3). A
+    // missing record, or one of another Gauss rule than the point's, ends
+    // the run naming the model, the medium and the element.
+    const Math_Group::Matrix& GaussPointStresses(const MaterialEvaluationPoint* point, long element,
+                                                 const std::string& model, int& g) const;
+    // The normal stress of direction i at the current point: the record's
+    // when the deformation process keeps records, else the linear function
+    // c[0] + c[1] x + c[2] y + c[3] z of the point's coordinates.
+    double NormalStressAtPoint(int i, const double* c, const std::string& model) const;
+    // Stress permeability models 2 and 3.
+    void PermeabilityStressModel2(double* factors, double T) const;
+    void PermeabilityStressModel3(double* factors) const;
 };
 
 // The media of the run in file order; the position is the material group.

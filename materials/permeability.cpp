@@ -6,6 +6,7 @@
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "materials/medium_properties.h"
+#include "processes/deformation_process.h"
 #include "processes/process.h"
 
 namespace
@@ -164,13 +165,95 @@ std::array<double, 9> CMediumProperties::PermeabilityTensor(long element)
     return K;
 }
 
-void CMediumProperties::PermeabilityFunctionStress(double*, double)
+void CMediumProperties::PermeabilityFunctionStress(double* factors, double T)
 {
-    if (stress_permeability_model == 2 || stress_permeability_model == 3)
+    if (stress_permeability_model == 2)
+        PermeabilityStressModel2(factors, T);
+    else if (stress_permeability_model == 3)
+        PermeabilityStressModel3(factors);
+}
+
+double CMediumProperties::NormalStressAtPoint(int i, const double* c,
+                                              const std::string& model) const
+{
+    if (!element_object)
+        ExitWithError("Error in CMediumProperties::PermeabilityFunctionStress: " + model +
+                      " of medium " + name + " is evaluated without an element object");
+    if (!all_element_deformation_values.empty())
+    {
+        int g = 0;
+        const Math_Group::Matrix& sigma =
+            GaussPointStresses(element_object, element_object->ElementIndex(), model, g);
+        return sigma.At(i, g);
+    }
+    // c0 + c1 x + c2 y + c3 z at the Gauss point
+    double x, y, z;
+    element_object->GaussPointCoordinates(x, y, z);
+    return c[0] + c[1] * x + c[2] * y + c[3] * z;
+}
+
+namespace
+{
+constexpr double kGasConstant = 8314.41;  // J/(kmol K)
+
+void RequireCoefficients(const std::vector<double>& C, std::size_t count, int model,
+                         const std::string& medium)
+{
+    if (C.size() < count)
         ExitWithError("Error in CMediumProperties::PermeabilityFunctionStress: stress model " +
-                      std::to_string(stress_permeability_model) + " of medium " + name +
-                      " needs the Gauss-point stresses of the deformation process, which this "
-                      "build of pmx does not compute yet");
+                      std::to_string(model) + " of medium " + medium + " needs " +
+                      std::to_string(count) + " coefficients ($PERMEABILITY_FUNCTION_STRESS)");
+}
+}  // namespace
+
+void CMediumProperties::PermeabilityStressModel2(double* factors, double T) const
+{
+    const std::vector<double>& C = stress_permeability_coefficients;
+    RequireCoefficients(C, 18, 2, name);
+    // aperture b0 = (6 k / C5)^(1/3); b_i = C0 exp(C1 sigma_i / (R T)) + C_(2+i)
+    const double b0 = std::cbrt(6.0 * permeability_tensor[0] / C[5]);
+    double b[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double sigma = NormalStressAtPoint(i, &C[6 + 4 * i], "stress permeability model 2");
+        b[i] = C[0] * std::exp(C[1] * sigma / (kGasConstant * T)) + C[2 + i];
+    }
+    // factor_j = (b_(j+1)^3 + b_(j+2)^3) / (2 b0^3)
+    for (int j = 0; j < 3; ++j)
+    {
+        const double b1 = b[(j + 1) % 3], b2 = b[(j + 2) % 3];
+        factors[j] = (b1 * b1 * b1 + b2 * b2 * b2) / (2.0 * b0 * b0 * b0);
+    }
+}
+
+void CMediumProperties::PermeabilityStressModel3(double* factors) const
+{
+    const std::vector<double>& C = stress_permeability_coefficients;
+    RequireCoefficients(C, 24, 3, name);
+    // the liquid pressure, not below 0
+    double pw = element_object ? element_object->GaussPointPressure() : 0.0;
+    if (pw < 0.0) pw = 0.0;
+    // E(s) = s / (s / C3 - C2) + C4 + C5 + C6, v = C1 - E, w = min(v, v^2)
+    auto w = [&C](double s)
+    {
+        const double v = C[1] - (s / (s / C[3] - C[2]) + C[4] + C[5] + C[6]);
+        return std::fmin(v, v * v);
+    };
+    double ws[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double sigma = NormalStressAtPoint(i, &C[9 + 4 * i], "stress permeability model 3");
+        ws[i] = w((sigma - pw) * 1e-6);
+    }
+    const double w7 = w(C[7]), w8 = w(C[8]);
+    factors[0] = (ws[0] / w7) * (ws[0] / w7);
+    if (geo_dimension == 2)
+        factors[1] = 0.5 * (factors[0] + (ws[2] / w8) * (ws[2] / w8));
+    else if (geo_dimension == 3)
+    {
+        factors[1] = (ws[1] / w8) * (ws[1] / w8);
+        factors[2] = 0.5 * (factors[0] + factors[1]);
+    }
 }
 
 void CMediumProperties::SetupStressModel3Coefficients()

@@ -8,6 +8,7 @@
 #include "control/base/step_state.h"
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
+#include "processes/deformation_process.h"
 #include "processes/process.h"
 
 double CMediumProperties::Porosity(long index, double theta)
@@ -78,10 +79,16 @@ double CMediumProperties::PorosityOf(long index, double theta, MaterialEvaluatio
             break;
         }
         case 7:
-            ExitWithError("Error in CMediumProperties::Porosity: porosity model 7 of medium " +
-                          name +
-                          " needs the Gauss-point stresses of the deformation process, "
-                          "which this build of pmx does not compute yet");
+        {
+            // the curve at the mean stress -(sxx + syy + szz) / 3 of the
+            // element's record at the current Gauss point
+            int g = 0;
+            const Math_Group::Matrix& sigma =
+                GaussPointStresses(point, index, "porosity model 7", g);
+            const double trace = sigma.At(0, g) + sigma.At(1, g) + sigma.At(2, g);
+            last_porosity = CurveValue(porosity_curve, 0, -trace / 3.0, valid);
+            break;
+        }
         case 11:
             if (at_gauss_point)
             {
@@ -159,4 +166,29 @@ double CMediumProperties::InterlayerSwellingPorosity(double solid_density, long 
     if (first_step) owner->StoreElementValue(element, rate_column, rate);
     owner->StoreElementValue(element, rate_column + 1, rate);
     return n;
+}
+
+const Math_Group::Matrix& CMediumProperties::GaussPointStresses(
+    const MaterialEvaluationPoint* point, long element, const std::string& model, int& g) const
+{
+    auto fail = [&](const std::string& text)
+    {
+        ExitWithError("Error in CMediumProperties: " + model + " of medium " + name + " " + text);
+    };
+    const ElementStressRecord* record =
+        element >= 0 && element < static_cast<long>(all_element_deformation_values.size())
+            ? all_element_deformation_values[static_cast<std::size_t>(element)].get()
+            : nullptr;
+    if (!record)
+        fail("needs the stresses of the deformation process at element " +
+             std::to_string(element) + ", which has no stress record");
+    if (!point)
+        fail("is evaluated at element " + std::to_string(element) + " without its element object");
+    g = point->GaussPointNumber();
+    if (point->GaussPointCount() != record->GaussPoints() || g < 0 || g >= record->GaussPoints())
+        fail("reads the stresses at Gauss point " + std::to_string(g) + " of " +
+             std::to_string(point->GaussPointCount()) + " of element " + std::to_string(element) +
+             ", but its stress record keeps " + std::to_string(record->GaussPoints()) +
+             " (the flow and the deformation need the same Gauss points, $ELE_GAUSS_POINTS)");
+    return *record->current_stress;
 }

@@ -154,7 +154,7 @@ double CMediumProperties::PermeabilitySaturationFunction(double S, int phase)
 
 double CMediumProperties::LiquidDensityForCapillaryPressure() const
 {
-    CFluidProperties* liquid = MFPGetByFluidType("LIQUID");
+    CFluidProperties* liquid = MFPGetByFluidType("LIQUID", liquid_position_);
     if (!liquid)
         ExitWithError("Error in CMediumProperties::CapillaryPressureFunction: capillary pressure "
                       "model " +

@@ -63,6 +63,7 @@ void ReadSwellingPressureType(CSolidProperties& s, BlockScan& scan)
                       "H2 coupled proccess.\nQuit the simulation now!");
     // The swelling parameters share the Young's modulus data.
     s.youngs_modulus_data = Column(9);
+    s.youngs_modulus_data_source = YoungsModulusData::swelling;
     for (int i = 0; i < (t == 3 ? 6 : 3); ++i)
         if (!v.Read(s.youngs_modulus_data->At(i))) break;
 }
@@ -181,6 +182,8 @@ void ReadYoungsModulus(CSolidProperties& s, BlockScan& scan)
     // in-plane and cross-plane moduli, cross-plane Poisson's ratio and shear
     // modulus, three orientation values
     if (m >= 10 && m <= 13) s.youngs_modulus_data = ValuesColumn(v, 7);
+    if (m == 0 || m == 1 || m == 2 || (m >= 10 && m <= 13))
+        s.youngs_modulus_data_source = YoungsModulusData::youngs_modulus;
 }
 
 void ReadStressUnit(CSolidProperties& s, BlockScan& scan)
@@ -304,6 +307,7 @@ bool MSPRead(const std::string& base_path)
                {
                    auto solid = std::make_unique<CSolidProperties>();
                    solid->file_base_name = base_path;
+                   solid->block_line = file.LineNumber();
                    const KeywordFile::Position end = solid->Read(file);
                    solid_properties.push_back(std::move(solid));
                    return end;

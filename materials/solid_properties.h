@@ -7,9 +7,11 @@
 // model-0 table has n rows (x, y) with increasing x; a constant model holds
 // its value in a 1 x 1 matrix; parameter models a column.
 //
-// The elastic, plastic and creep data are read and kept here for the
-// deformation element; their computations belong to the solid models of
-// the deformation process.
+// The deformation element takes the elastic constants and matrices from
+// here (solid_elasticity.cpp) and checks a solid's mechanical data when it
+// first binds it. The plasticity and creep models are entered through the
+// functions of solid_inelastic.cpp, which this build does not compute yet:
+// each refuses with a message.
 #pragma once
 
 #include <array>
@@ -22,6 +24,17 @@
 #include "solvers/dense_matrix.h"
 
 class CNQProcess;
+class ElementStressRecord;
+
+// What filled youngs_modulus_data: the "YOUNGS_MODULUS" keyword or the
+// swelling parameters of "$SWELLING_PRESSURE_TYPE" 3 and 4, which share the
+// member (the later keyword of a block wins).
+enum class YoungsModulusData
+{
+    none,
+    youngs_modulus,
+    swelling,
+};
 
 class CSolidProperties
 {
@@ -52,6 +65,67 @@ public:
     // current_element, and their blend with the process's theta.
     void EvaluateDependenceVariables(const std::vector<std::string>& names);
 
+    // --- Elasticity (solid_elasticity.cpp) ---
+    // E by youngs_modulus_model (0: the table at x = 0, 1: its value, any
+    // other model: 0), then lambda = E nu / ((1 + nu)(1 - 2 nu)),
+    // G = E / (2 (1 + nu)) and K = lambda + 2 G / 3 into the last-evaluated
+    // constants.
+    void ComputeLameConstants();
+    // Young's modulus model 2 at the scalar x: E = E0 / (1 + a x^b), then the
+    // constants as above.
+    void ComputeLameConstantsFromVariable(double x);
+    // The isotropic elasticity matrix of the stored lambda and G into D
+    // (6 x 6 for dimension 3, the 4 x 4 plane form for any other value).
+    void IsotropicElasticityMatrix(int dimension, Math_Group::Matrix& D) const;
+    // Models 10 to 13: anisotropic_elasticity in the mesh axes for the
+    // problem dimension 2 or 3 (model 10 rotates the matrix of its material
+    // axes by rotation_transform); nothing for the other models.
+    void TransverseIsotropicElasticityMatrix(int dimension);
+    // The matrix in material axes; model 10 then turns it into the mesh
+    // axes with rotation_transform (already built).
+    void TransverseIsotropicLocalMatrix(int dimension);
+    // The check of the mechanical data when the deformation element first
+    // binds the solid (problem dimension 2 or 3); a failure names the
+    // solid's block and ends the run. Runs once.
+    void CheckForDeformation(int dimension);
+    // "#SOLID_PROPERTIES block at line L of <file> (material group g)".
+    std::string BlockName() const;
+
+    // --- Plasticity and creep (solid_inelastic.cpp) ---
+    // The entries of the deformation element into the plasticity models
+    // (1 Drucker-Prager, 10 without return mapping, 2 single yield surface,
+    // 3 Cam-clay) and the creep models (1 NORTON, 2 PEXA, 1000 LUBBY2).
+    // update is 0 in assembly passes (tangent only, record unchanged) and
+    // 1 in the pass that stores converged stresses.
+    void SetupDruckerPragerParameters();
+    // stress: in the elastic increment, out the new stress; true when the
+    // point yielded.
+    bool DruckerPragerStressIntegration(int g, ElementStressRecord& record, double* stress,
+                                        double& multiplier, int update);
+    void DruckerPragerConsistentTangent(Math_Group::Matrix& tangent, double multiplier,
+                                        int dimension);
+    bool DruckerPragerStressNoReturnMapping(int g, ElementStressRecord& record, double* stress,
+                                            int update);
+    // tangent: in the elasticity matrix, out the elasto-plastic tangent.
+    void DruckerPragerTangent(Math_Group::Matrix& tangent);
+    // 1 when the trial state lies outside the yield surface (the caller then
+    // uses the tangent), else 0.
+    int MatCalcStressKX(int g, ElementStressRecord& record, const Math_Group::Matrix& D,
+                        Math_Group::Matrix& tangent, double* stress, int update);
+    void ResizeYieldSurfaceWorkMatrices(int dimension);
+    // strain: in the strain increment, out the new stress.
+    void CamClayStressIntegration(int g, ElementStressRecord& record, double* strain,
+                                  Math_Group::Matrix& tangent, int update);
+    void CamClayStressIntegrationSwelling(int g, ElementStressRecord& record, double* strain,
+                                          Math_Group::Matrix& tangent, int update);
+    // Subtract the creep strain increment from creep_strain; stress is left
+    // holding its deviator.
+    void CreepStrainIncrement(int components, double* stress, double* creep_strain, double T);
+    void Lubby2CreepStrainIncrement(ElementStressRecord& record, double* stress,
+                                    double* creep_strain, double T);
+    void ResetCreepState();
+    void AccumulateCreepState(ElementStressRecord& record, int gauss_points);
+
     // --- Fields (defaults of a block without the keyword) ---
     double poisson_ratio = 0.2;
     // 0 table, 1 constant, 2 variable-dependent, 10-13 transversely isotropic.
@@ -61,6 +135,7 @@ public:
     // Young's modulus table or parameters; the swelling parameters of
     // swelling pressure types 3 and 4 share it.
     std::unique_ptr<Math_Group::Matrix> youngs_modulus_data;
+    YoungsModulusData youngs_modulus_data_source = YoungsModulusData::none;
     double thermal_expansion = 0.0;
     double stress_tolerance_1 = 1e-9;
     double stress_tolerance_2 = 1e-9;
@@ -96,6 +171,13 @@ public:
     double lame_lambda = 0.0;
     double shear_modulus = 0.0;
     double bulk_modulus = 0.0;
+    // Models 10 to 13: the strain transformation into the material axes
+    // (model 10) and the elasticity matrix in the mesh axes, both 2d x 2d
+    // for problem dimension d; built once by the deformation set-up.
+    std::unique_ptr<Math_Group::Matrix> rotation_transform;
+    std::unique_ptr<Math_Group::Matrix> anisotropic_elasticity;
+    // CheckForDeformation has passed.
+    bool checked_for_deformation = false;
     // 0 isotropic, 1 orthotropic, 2 anisotropic.
     int conductivity_tensor_type = 0;
     int conductivity_tensor_dimension = 1;
@@ -106,6 +188,7 @@ public:
     CNQProcess* process = nullptr;  // its process (not owned)
     std::string name;
     std::string file_base_name;  // model base path, set by MSPRead
+    long block_line = 0;         // line of the block's "#SOLID_PROPERTIES"
     // Primary variables the heat conductivity depends on.
     std::vector<std::string> conductivity_variable_names;
 
@@ -131,3 +214,9 @@ CSolidProperties* SolidOfGroup(long group);
 // the table, the last at and above its end, linear in between; 0 without a
 // table.
 double InterpolateTwoColumnTable(const Math_Group::Matrix* table, double x);
+
+// 1.0 when i equals j, else 0.0.
+inline double KroneckerDelta(int i, int j)
+{
+    return i == j ? 1.0 : 0.0;
+}

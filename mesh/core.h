@@ -2,7 +2,10 @@
 // faces).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+
+#include "mesh/entity_pool.h"
 
 namespace Mesh_Group
 {
@@ -11,6 +14,13 @@ class CCore
 public:
     explicit CCore(long index_ = 0) : index(index_) {}
     virtual ~CCore() = default;
+
+    // Entities made with new come from the entity pools (entity_pool.h).
+    static void* operator new(std::size_t size) { return EntityMemory::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept
+    {
+        EntityMemory::Release(p, size);
+    }
 
     // Writes one end of line.
     virtual void Print(std::ostream& os) const;

@@ -34,4 +34,5 @@ public:
     // Normal velocity on the edge; allocated by the fluid momentum process.
     std::unique_ptr<std::array<double, 3>> normal_velocity;
 };
+static_assert(alignof(CEdge) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -212,6 +212,11 @@ void CElem::GetLocalIndicesOfEdgeNodes(int edge, int* out) const
 
 int CElem::GetElementFaceNodes(int face, int* out) const
 {
+    return FaceNodesOf(type, quadratic, face, out);
+}
+
+int CElem::FaceNodesOf(MshElemType type, bool quadratic, int face, int* out)
+{
     const FaceNodes* faces = nullptr;
     int face_total = 0;
     switch (type)

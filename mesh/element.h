@@ -36,6 +36,7 @@
 
 #include "mesh/core.h"
 #include "mesh/element_type.h"
+#include "mesh/inline_array.h"
 
 class MeshFileReader;
 
@@ -84,6 +85,9 @@ public:
     // Local nodes of a face into out (room for kMaxFaceNodes); returns their
     // count (0 for an unknown type or face).
     int GetElementFaceNodes(int face, int* out) const;
+    // The same for an element of the type, with its middle nodes when
+    // quadratic.
+    static int FaceNodesOf(MshElemType type, bool quadratic, int face, int* out);
 
     // node_count when quadratic is true, else corner_node_count.
     int NodeCount(bool quadratic_nodes) const
@@ -140,37 +144,40 @@ public:
     // is not kept; ends the run on a malformed record.
     bool ReadRecord(MeshFileReader& reader, int format);
 
-    // Positions of the element's nodes in the mesh's node list.
-    std::vector<long> node_indices;
-    std::unique_ptr<std::array<double, 3>> normal;
-    double length_scale = 0.0;
+    // (The counts come first, where they pack together.)
     MshElemType type = MshElemType::INVALID;
-    // The owner of a boundary face; null otherwise.
-    CElem* parent = nullptr;
     int dimension = 1;
     int corner_node_count = 0;
     int node_count = 0;  // nodes when quadratic
-    // Node objects, parallel to node_indices (not owned).
-    std::vector<CNode*> nodes;
     int edge_count = 0;
-    // Edge objects in element edge order (not owned: the mesh's edge list).
-    std::vector<CEdge*> edges;
-    // +1 when the shared edge runs from the element's first to its second
-    // local edge node, -1 when it runs the other way.
-    std::vector<int> edge_orientation;
     int face_count = 0;
     int boundary_face_count = 0;
     // For a face: its face number in the parent; -1 otherwise.
     int local_face_index = -1;
+    // Index into the medium and solid property lists.
+    int material_group = 0;
+    // Positions of the element's nodes in the mesh's node list. The lists
+    // of an element hold the entries of a linear element in the element
+    // object itself.
+    InlineArray<long, 8> node_indices;
+    std::unique_ptr<std::array<double, 3>> normal;
+    double length_scale = 0.0;
+    // The owner of a boundary face; null otherwise.
+    CElem* parent = nullptr;
+    // Node objects, parallel to node_indices (not owned).
+    InlineArray<CNode*, 8> nodes;
+    // Edge objects in element edge order (not owned: the mesh's edge list).
+    InlineArray<CEdge*, 12> edges;
+    // +1 when the shared edge runs from the element's first to its second
+    // local edge node, -1 when it runs the other way.
+    InlineArray<int, 12> edge_orientation;
     // Length, area or volume.
     double volume = 0.0;
     std::array<double, 3> centroid{};
-    // Index into the medium and solid property lists.
-    int material_group = 0;
     std::unique_ptr<ElementTransform> transform;
     // One slot per face: the element across it, the boundary face element, or
     // null.
-    std::vector<CElem*> neighbors;
+    InlineArray<CElem*, 6> neighbors;
 
     // Area factor of one- and two-dimensional elements (cross-section or
     // thickness), multiplied into their Jacobian; 1 unless the medium sets it.
@@ -186,4 +193,5 @@ private:
     // SetFace; false when the owner's type has no faces of this kind.
     bool TakeFaceType(const CElem* owner, int face, bool owner_may_be_planar);
 };
+static_assert(alignof(CElem) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,4 +247,18 @@ public:
 private:
     // The cache entry of the polyline, built on first use.
     const PolylineMeshNodes& PolylineNodes(const GEOLIB::Polyline& polyline);
+    // Every node's connected_elements from the elements (the marked ones
+    // with marked_only), in element order and each element once per node,
+    // through its corner nodes or all its nodes.
+    void BuildElementLinks(bool marked_only, bool corners_only);
+    // Points every node's views at the tables.
+    void ShowElementLinks();
+    void ShowNodeLinks(const std::vector<std::size_t>& starts);
+
+    // The tables that the nodes' link views show: node n's entries follow
+    // those of node n - 1; node n's connected elements begin at
+    // element_link_starts_[n].
+    std::vector<int32_t> element_links_;
+    std::vector<std::size_t> element_link_starts_;
+    std::vector<int32_t> node_links_;
 };

@@ -2,12 +2,14 @@
 
 #include <iostream>
 
+#include "control/base/run_phases.h"
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_file_reader.h"
 
 std::unique_ptr<CFEMesh> FEMRead(const std::string& base_path, GEOLIB::GEOObjects* geo_objects,
                                  const std::string* geo_file_name)
 {
+    RunPhaseScope phase(RunPhase::MeshRead);
     const std::string path = base_path + ".msh";
     if (GMSHInterface::isGMSHMeshFile(path))
     {

@@ -2,12 +2,91 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "mesh/core.h"
 
 namespace Mesh_Group
 {
+// Positions of the entities linked to a node (elements or nodes), ascending:
+// a view into a table of the node's mesh, which rebuilds the table and the
+// views together. A node outside a mesh has none.
+class NodeLinks
+{
+public:
+    class const_iterator
+    {
+    public:
+        using value_type = long;
+        using difference_type = std::ptrdiff_t;
+        using reference = long;
+        using pointer = void;
+        using iterator_category = std::random_access_iterator_tag;
+        explicit const_iterator(const int32_t* p = nullptr) : p_(p) {}
+        long operator*() const { return *p_; }
+        long operator[](difference_type k) const { return p_[k]; }
+        const_iterator& operator++()
+        {
+            ++p_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++p_;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --p_;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type k)
+        {
+            p_ += k;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator i, difference_type k) { return i += k; }
+        friend difference_type operator-(const_iterator a, const_iterator b) { return a.p_ - b.p_; }
+        friend bool operator==(const_iterator a, const_iterator b) { return a.p_ == b.p_; }
+        friend bool operator!=(const_iterator a, const_iterator b) { return a.p_ != b.p_; }
+        friend bool operator<(const_iterator a, const_iterator b) { return a.p_ < b.p_; }
+
+    private:
+        const int32_t* p_;
+    };
+    using iterator = const_iterator;
+    using value_type = long;
+    using size_type = std::size_t;
+
+    NodeLinks() = default;
+    NodeLinks(const int32_t* first, int32_t count) : first_(first), count_(count) {}
+
+    std::size_t size() const { return static_cast<std::size_t>(count_); }
+    bool empty() const { return count_ == 0; }
+    long operator[](std::size_t k) const { return first_[k]; }
+    long front() const { return first_[0]; }
+    long back() const { return first_[count_ - 1]; }
+    const_iterator begin() const { return const_iterator(first_); }
+    const_iterator end() const { return const_iterator(first_ + count_); }
+    operator std::vector<long>() const { return std::vector<long>(begin(), end()); }
+
+    friend bool operator==(const NodeLinks& a, const std::vector<long>& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            if (a[k] != b[k]) return false;
+        return true;
+    }
+    friend bool operator==(const std::vector<long>& b, const NodeLinks& a) { return a == b; }
+    friend bool operator!=(const NodeLinks& a, const std::vector<long>& b) { return !(a == b); }
+
+private:
+    const int32_t* first_ = nullptr;
+    int32_t count_ = 0;
+};
+
 class CNode : public CCore
 {
 public:
@@ -26,11 +105,11 @@ public:
 
     std::array<double, 3> Coordinates() const { return {x, y, z}; }
 
+    // Moving-mesh code: -1, or 4, 1, 2 as the free-surface update marks it.
+    int mobility_flag = -1;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // Moving-mesh code: -1, or 4, 1, 2 as the free-surface update marks it.
-    int mobility_flag = -1;
     // The node's share of its surface; -1 while unset ("$AREA" in the mesh
     // file or CFEMesh::ComputeNodePatchAreas).
     double patch_area = -1.0;
@@ -40,15 +119,17 @@ public:
     // Positions of the nodes of the connected elements, ascending, without
     // repeats, the node itself included (the sparsity pattern of the global
     // matrices).
-    std::vector<long> connected_nodes;
+    NodeLinks connected_nodes;
     // Positions in the mesh's element list of the marked elements that use
     // the node; its length weighs element values averaged to the node.
-    std::vector<long> connected_elements;
+    NodeLinks connected_elements;
 
-    // Filled only by the fluid momentum and the outside-simulator coupling.
+    // Filled only by the fluid momentum and the outside-simulator coupling
+    // (the grid faces at the node and their distances from it).
     int plane_junction = 0;
     std::vector<long> plane_elements;
     std::vector<long> connected_faces;
     std::vector<double> face_distances;
 };
+static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -15,13 +15,6 @@ using Mesh_Group::CNode;
 
 namespace
 {
-// Appends element r to the node's list unless it was appended last.
-void LinkOnce(CNode& node, long r)
-{
-    if (node.connected_elements.empty() || node.connected_elements.back() != r)
-        node.connected_elements.push_back(r);
-}
-
 // The middle node of an edge that joins the two nodes, among the edges of
 // the elements at node a other than `line`; null when there is none.
 CNode* SharedMiddleNode(const CFEMesh& mesh, const CNode* a, const CNode* b, long line)
@@ -46,13 +39,7 @@ void CFEMesh::CreateQuadraticNodes()
     if (total_node_count > corner_node_count) return;  // the middle nodes exist already
 
     // Every element at its corner nodes, marked or not.
-    for (auto& node : node_list) node->connected_elements.clear();
-    for (std::size_t r = 0; r < element_list.size(); ++r)
-    {
-        const CElem& e = *element_list[r];
-        for (int i = 0; i < e.corner_node_count; ++i)
-            LinkOnce(*node_list[e.node_indices[i]], static_cast<long>(r));
-    }
+    BuildElementLinks(false, true);
 
     auto new_node = [this](double x, double y, double z)
     {
@@ -124,13 +111,8 @@ void CFEMesh::CreateQuadraticNodes()
         node_numbers.push_back(node_list[i]->index);
     }
 
-    // Every element at its middle nodes.
-    for (std::size_t r = 0; r < element_list.size(); ++r)
-    {
-        CElem& e = *element_list[r];
-        for (std::size_t i = e.corner_node_count; i < e.nodes.size(); ++i)
-            LinkOnce(*e.nodes[i], static_cast<long>(r));
-    }
+    // Every element at its middle nodes as well.
+    BuildElementLinks(false, false);
 
     // Links over all nodes.
     LinkNodesToNodes(true);

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <iostream>
 
+#include "control/base/run_phases.h"
 #include "mesh/mesh_list.h"
 
 using Mesh_Group::CEdge;
@@ -20,31 +21,6 @@ using Mesh_Group::CNode;
 namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
-
-// True when the numbers after the first (which the candidates hold by
-// construction) occur among the element's nodes.
-bool HoldsOtherNodes(const CElem& element, const long* numbers, int n)
-{
-    for (int i = 1; i < n; ++i)
-        if (std::find(element.node_indices.begin(), element.node_indices.end(), numbers[i]) ==
-            element.node_indices.end())
-            return false;
-    return true;
-}
-
-// The node numbers of face `face` of the element; their count (0 when the face
-// names a node slot the element does not have).
-int FaceNodeNumbers(const CElem& element, int face, long* numbers)
-{
-    int local[kMaxFaceNodes];
-    const int n = element.GetElementFaceNodes(face, local);
-    for (int i = 0; i < n; ++i)
-    {
-        if (static_cast<std::size_t>(local[i]) >= element.node_indices.size()) return 0;
-        numbers[i] = element.node_indices[local[i]];
-    }
-    return n;
-}
 
 // The node numbers of edge `edge` of the element; false for a missing slot.
 bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
@@ -59,68 +35,385 @@ bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
     b = element.node_indices[ends[1]];
     return true;
 }
+
+// True when the n numbers a are all among the n numbers b.
+bool SameFace(const long* a, const long* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        bool found = false;
+        for (int k = 0; k < n && !found; ++k) found = b[k] == a[i];
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The node numbers (as node_indices holds them), type, face count and
+// quadratic flag of every element in one table, for the searches that look
+// at the elements around a node: they visit many elements each, which the
+// large element objects would spread over many cache lines.
+class ElementTable
+{
+public:
+    // With corners_only the numbers up to each element's corner count.
+    ElementTable(const std::vector<std::unique_ptr<CElem>>& elements, bool corners_only)
+    {
+        rows_.reserve(elements.size());
+        std::size_t total = 0;
+        for (const auto& e : elements) total += Room(*e, corners_only);
+        numbers_.resize(total);
+        std::size_t first = 0;
+        for (const auto& element : elements)
+        {
+            const CElem& e = *element;
+            const std::size_t room = Room(e, corners_only);
+            rows_.push_back({first, 0, static_cast<uint16_t>(room), e.type, e.quadratic,
+                             static_cast<int8_t>(e.face_count), false});
+            Take(rows_.size() - 1, e, corners_only);
+            first += room;
+        }
+    }
+    // Row r as element e holds it now (the number of its numbers must fit
+    // the row).
+    void Take(std::size_t r, const CElem& e, bool corners_only = false)
+    {
+        Row& row = rows_[r];
+        const std::size_t n = std::min<std::size_t>(Count(e, corners_only), row.room);
+        std::copy(e.node_indices.begin(), e.node_indices.begin() + static_cast<long>(n),
+                  numbers_.begin() + static_cast<long>(row.first));
+        row.count = static_cast<uint16_t>(n);
+        row.type = e.type;
+        row.quadratic = e.quadratic;
+        row.face_count = static_cast<int8_t>(e.face_count);
+        const long* numbers = Numbers(r);
+        row.distinct = true;
+        for (std::size_t i = 0; i < n && row.distinct; ++i)
+            for (std::size_t k = 0; k < i && row.distinct; ++k)
+                row.distinct = numbers[i] != numbers[k];
+    }
+
+    const long* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
+    int Count(std::size_t r) const { return rows_[r].count; }
+    int FaceCount(std::size_t r) const { return rows_[r].face_count; }
+
+    // The first face j of element r whose node numbers are v and hold the v
+    // numbers (as FaceNumbers(r, j) and SameFace tell); -1 when none does.
+    // Elements with distinct numbers are answered through the local
+    // positions of the numbers, others face by face.
+    int FaceHolding(std::size_t r, const long* numbers, int v) const
+    {
+        const Row& row = rows_[r];
+        const FaceMasks& masks = MasksOf(row.type);
+        if (!row.distinct || row.quadratic || masks.faces == 0 || row.count > 8)
+        {
+            for (int j = 0; j < row.face_count; ++j)
+            {
+                long other[kMaxFaceNodes];
+                if (FaceNumbers(r, j, other) == v && SameFace(numbers, other, v)) return j;
+            }
+            return -1;
+        }
+        // The local positions of the numbers.
+        const long* own = Numbers(r);
+        uint32_t positions = 0;
+        for (int i = 0; i < v; ++i)
+        {
+            int k = 0;
+            while (k < row.count && own[k] != numbers[i]) ++k;
+            if (k == row.count) return -1;
+            positions |= 1u << k;
+        }
+        const int faces = std::min<int>(row.face_count, masks.faces);
+        // (a face naming a slot beyond the element's numbers has none)
+        for (int j = 0; j < faces; ++j)
+            if (masks.count[j] == v && (positions & ~masks.mask[j]) == 0 &&
+                (masks.mask[j] >> row.count) == 0)
+                return j;
+        return -1;
+    }
+    // The node numbers of face `face` of element r; their count (0 when the
+    // face names a node slot the element does not have).
+    int FaceNumbers(std::size_t r, int face, long* out) const
+    {
+        const Row& row = rows_[r];
+        int local[kMaxFaceNodes];
+        const int n = CElem::FaceNodesOf(row.type, row.quadratic, face, local);
+        for (int i = 0; i < n; ++i)
+        {
+            if (local[i] >= row.count) return 0;
+            out[i] = numbers_[row.first + static_cast<std::size_t>(local[i])];
+        }
+        return n;
+    }
+
+private:
+    struct Row
+    {
+        std::size_t first;
+        uint16_t count;
+        uint16_t room;
+        MshElemType type;
+        bool quadratic;
+        int8_t face_count;
+        bool distinct;  // no number repeated
+    };
+    // The local corners of every face of a linear element of a type, as bits.
+    struct FaceMasks
+    {
+        int faces = 0;
+        std::array<uint32_t, 8> mask{};
+        std::array<int, 8> count{};
+    };
+    static const FaceMasks& MasksOf(MshElemType type)
+    {
+        static const std::array<FaceMasks, 8> tables = []
+        {
+            std::array<FaceMasks, 8> t{};
+            for (int number = 1; number <= 7; ++number)
+            {
+                const auto type_of = static_cast<MshElemType>(number);
+                const ElementTypeFigures* figures = ElementTypeTable(type_of);
+                if (!figures || figures->faces > 8) continue;
+                FaceMasks& m = t[number];
+                m.faces = figures->faces;
+                for (int j = 0; j < m.faces; ++j)
+                {
+                    int local[kMaxFaceNodes];
+                    m.count[j] = CElem::FaceNodesOf(type_of, false, j, local);
+                    for (int i = 0; i < m.count[j]; ++i) m.mask[j] |= 1u << local[i];
+                }
+            }
+            return t;
+        }();
+        const int number = static_cast<int>(type);
+        return tables[number >= 1 && number <= 7 ? number : 0];
+    }
+    static std::size_t Count(const CElem& e, bool corners_only)
+    {
+        return corners_only ? std::min(e.node_indices.size(),
+                                       static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                            : e.node_indices.size();
+    }
+    // Room for the numbers the row holds now and for the corners it takes
+    // later.
+    static std::size_t Room(const CElem& e, bool corners_only)
+    {
+        return std::max(Count(e, corners_only),
+                        static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
+    }
+
+    std::vector<Row> rows_;
+    std::vector<long> numbers_;
+};
+
+// Every element's neighbour slots in one table while the neighbours are
+// found: finding one fills the slot of the element across as well, and the
+// large element objects would hold those slots far apart.
+class NeighbourTable
+{
+public:
+    explicit NeighbourTable(const std::vector<std::unique_ptr<CElem>>& elements)
+    {
+        for (const auto& e : elements) stride_ = std::max<std::size_t>(stride_, SizeOf(*e));
+        slots_.assign(elements.size() * stride_, nullptr);
+        sizes_.resize(elements.size());
+        for (std::size_t r = 0; r < elements.size(); ++r)
+        {
+            const CElem& e = *elements[r];
+            sizes_[r] = static_cast<uint8_t>(SizeOf(e));
+            std::copy(e.neighbors.begin(), e.neighbors.end(), slots_.begin() + r * stride_);
+        }
+    }
+    // Slot g of element r (below its face count).
+    CElem*& At(std::size_t r, int g) { return slots_[r * stride_ + static_cast<std::size_t>(g)]; }
+    // Every element takes its slots: as many as it had, at least its faces.
+    void HandOver(const std::vector<std::unique_ptr<CElem>>& elements) const
+    {
+        for (std::size_t r = 0; r < elements.size(); ++r)
+        {
+            auto first = slots_.begin() + r * stride_;
+            elements[r]->neighbors.assign(first, first + sizes_[r]);
+        }
+    }
+
+private:
+    static std::size_t SizeOf(const CElem& e)
+    {
+        return std::max<std::size_t>(e.neighbors.size(),
+                                     static_cast<std::size_t>(std::max(e.face_count, 0)));
+    }
+    std::size_t stride_ = 1;
+    std::vector<CElem*> slots_;
+    std::vector<uint8_t> sizes_;
+};
+
+// The edges made so far, listed at the smaller of their end nodes in the
+// order of their making, with the element that made each: the shared edge
+// of a node pair is the first one made by another marked element (the edges
+// of unmarked elements are not shared, as only marked elements are linked to
+// their nodes).
+class EdgesAtNodes
+{
+public:
+    explicit EdgesAtNodes(std::size_t nodes) : first_(nodes, -1), last_(nodes, -1) {}
+
+    // The first edge joining a and b that a marked element other than
+    // `element` made; -1 when there is none.
+    int32_t Find(long a, long b, int32_t element) const
+    {
+        const long low = std::min(a, b);
+        const long high = std::max(a, b);
+        for (int32_t k = first_[low]; k >= 0; k = edges_[k].next)
+        {
+            const Edge& edge = edges_[k];
+            if (std::max(edge.from, edge.to) == high && edge.maker >= 0 && edge.maker != element)
+                return k;
+        }
+        return -1;
+    }
+    // True when edge k runs from node a to node b.
+    bool RunsFrom(int32_t k, long a, long b) const
+    {
+        return edges_[k].from == a && edges_[k].to == b;
+    }
+    // Edge k (the next one made), from a to b, made by the element.
+    void Add(int32_t k, long a, long b, int32_t element, bool marked)
+    {
+        edges_.push_back(
+            {-1, static_cast<int32_t>(a), static_cast<int32_t>(b), marked ? element : -1});
+        const long low = std::min(a, b);
+        if (last_[low] < 0)
+            first_[low] = k;
+        else
+            edges_[last_[low]].next = k;
+        last_[low] = k;
+    }
+
+private:
+    struct Edge
+    {
+        int32_t next;  // the next edge at the same smaller end node
+        int32_t from, to;
+        int32_t maker;  // -1 for an unmarked element
+    };
+    std::vector<int32_t> first_, last_;  // per node, the first and last edge listed there
+    std::vector<Edge> edges_;
+};
 }  // namespace
+
+void CFEMesh::ShowElementLinks()
+{
+    const std::vector<std::size_t>& starts = element_link_starts_;
+    for (std::size_t n = 0; n < node_list.size(); ++n)
+        node_list[n]->connected_elements = Mesh_Group::NodeLinks(
+            element_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
+}
+
+void CFEMesh::ShowNodeLinks(const std::vector<std::size_t>& starts)
+{
+    for (std::size_t n = 0; n < node_list.size(); ++n)
+        node_list[n]->connected_nodes = Mesh_Group::NodeLinks(
+            node_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
+}
+
+void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
+{
+    const std::size_t node_total = node_list.size();
+    auto nodes_of = [corners_only](const CElem& e)
+    {
+        return corners_only ? std::min(e.node_indices.size(),
+                                       static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                            : e.node_indices.size();
+    };
+    // Each element once per node: the last element linked to every node.
+    std::vector<int32_t> last(node_total, -1);
+    auto for_each_link = [&](auto link)
+    {
+        std::fill(last.begin(), last.end(), -1);
+        for (std::size_t r = 0; r < element_list.size(); ++r)
+        {
+            const CElem& e = *element_list[r];
+            if (marked_only && !e.mark) continue;
+            const std::size_t k = nodes_of(e);
+            for (std::size_t i = 0; i < k; ++i)
+            {
+                const long n = e.node_indices[i];
+                if (n < 0 || static_cast<std::size_t>(n) >= node_total) continue;
+                if (last[n] == static_cast<int32_t>(r)) continue;
+                last[n] = static_cast<int32_t>(r);
+                link(static_cast<std::size_t>(n), static_cast<int32_t>(r));
+            }
+        }
+    };
+    // Counted first, then filled: one table without gaps.
+    std::vector<std::size_t>& starts = element_link_starts_;
+    starts.assign(node_total + 1, 0);
+    for_each_link([&starts](std::size_t n, int32_t) { ++starts[n + 1]; });
+    for (std::size_t n = 0; n < node_total; ++n) starts[n + 1] += starts[n];
+    element_links_.assign(starts[node_total], 0);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for_each_link([this, &next](std::size_t n, int32_t r) { element_links_[next[n]++] = r; });
+    ShowElementLinks();
+}
 
 void CFEMesh::LinkNodesToElements(bool all_nodes)
 {
-    const long node_total = static_cast<long>(node_list.size());
-    auto nodes_of = [all_nodes](const CElem& e)
-    {
-        return all_nodes ? e.node_indices.size()
-                         : std::min(e.node_indices.size(),
-                                    static_cast<std::size_t>(std::max(e.corner_node_count, 0)));
-    };
-    // Counted first so that every list is allocated once.
-    std::vector<long> counts(node_list.size(), 0);
-    for (const auto& element : element_list)
-        if (element->mark)
-            for (std::size_t i = 0; i < nodes_of(*element); ++i)
-            {
-                const long n = element->node_indices[i];
-                if (n >= 0 && n < node_total) ++counts[n];
-            }
-    for (std::size_t n = 0; n < node_list.size(); ++n)
-    {
-        node_list[n]->connected_elements.clear();
-        node_list[n]->connected_elements.reserve(counts[n]);
-    }
-    for (std::size_t r = 0; r < element_list.size(); ++r)
-    {
-        const CElem& element = *element_list[r];
-        if (!element.mark) continue;
-        for (std::size_t i = 0; i < nodes_of(element); ++i)
-        {
-            const long n = element.node_indices[i];
-            if (n < 0 || n >= node_total) continue;
-            std::vector<long>& list = node_list[n]->connected_elements;
-            if (list.empty() || list.back() != static_cast<long>(r))
-                list.push_back(static_cast<long>(r));
-        }
-    }
+    BuildElementLinks(true, !all_nodes);
 }
 
 void CFEMesh::LinkNodesToNodes(bool all_nodes)
 {
+    const std::size_t node_total = node_list.size();
+    // The node's old links and the nodes of its connected elements,
+    // ascending, without repeats; a stamp per node keeps each out of the
+    // list once it is in.
+    const ElementTable elements(element_list, !all_nodes);
+    std::vector<int32_t> stamp(node_total, -1);
     std::vector<long> scratch;
-    for (auto& node : node_list)
+    auto collect = [&](std::size_t n)
     {
-        scratch.assign(node->connected_nodes.begin(), node->connected_nodes.end());
-        for (long r : node->connected_elements)
+        scratch.clear();
+        const CNode& node = *node_list[n];
+        auto add = [&](long m)
         {
-            const CElem& element = *element_list[r];
-            const std::size_t k =
-                all_nodes
-                    ? element.node_indices.size()
-                    : std::min(element.node_indices.size(),
-                               static_cast<std::size_t>(std::max(element.corner_node_count, 0)));
-            scratch.insert(scratch.end(), element.node_indices.begin(),
-                           element.node_indices.begin() + static_cast<long>(k));
+            if (m >= 0 && static_cast<std::size_t>(m) < node_total)
+            {
+                if (stamp[m] == static_cast<int32_t>(n)) return;
+                stamp[m] = static_cast<int32_t>(n);
+            }
+            scratch.push_back(m);
+        };
+        for (long m : node.connected_nodes) add(m);
+        for (long r : node.connected_elements)
+        {
+            const long* numbers = elements.Numbers(static_cast<std::size_t>(r));
+            for (int i = 0; i < elements.Count(static_cast<std::size_t>(r)); ++i) add(numbers[i]);
         }
-        // ascending, without repeats
+    };
+    // (numbers outside the node list are not stamped and may repeat)
+    auto sort_unique = [&scratch]()
+    {
         std::sort(scratch.begin(), scratch.end());
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
-        node->connected_nodes.assign(scratch.begin(), scratch.end());
+    };
+    // Counted first, then filled: one table without gaps.
+    std::vector<std::size_t> starts(node_total + 1, 0);
+    for (std::size_t n = 0; n < node_total; ++n)
+    {
+        collect(n);
+        sort_unique();
+        starts[n + 1] = starts[n] + scratch.size();
     }
+    std::vector<int32_t> links(starts[node_total]);
+    std::fill(stamp.begin(), stamp.end(), -1);
+    for (std::size_t n = 0; n < node_total; ++n)
+    {
+        collect(n);
+        sort_unique();
+        std::copy(scratch.begin(), scratch.end(), links.begin() + static_cast<long>(starts[n]));
+    }
+    node_links_.swap(links);
+    ShowNodeLinks(starts);
 }
 
 void CFEMesh::ConstructGrid()
@@ -129,7 +422,25 @@ void CFEMesh::ConstructGrid()
     corner_node_count = static_cast<long>(node_list.size());
     LinkNodesToElements(false);
 
-    // Neighbours and edges, element by element.
+    // Neighbours and edges, element by element. The node links list
+    // the elements at their corners: where no element holds more nodes, an
+    // element at a face's first node that is not at its second does not
+    // hold the face.
+    const bool corners_only = std::all_of(
+        element_list.begin(), element_list.end(),
+        [](const auto& e)
+        { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
+    ElementTable elements(element_list, false);
+    NeighbourTable neighbours(element_list);
+    EdgesAtNodes edges_at_nodes(node_list.size());
+    // The elements at node n.
+    auto links_of = [this](long n)
+    {
+        const std::size_t first = element_link_starts_[static_cast<std::size_t>(n)];
+        return Mesh_Group::NodeLinks(
+            element_links_.data() + first,
+            static_cast<int32_t>(element_link_starts_[static_cast<std::size_t>(n) + 1] - first));
+    };
     std::vector<CNode*> element_nodes;
     std::vector<CEdge*> element_edges;
     std::vector<int> orientation;
@@ -137,52 +448,53 @@ void CFEMesh::ConstructGrid()
     {
         CElem& e = *element_list[r];
         const long position = static_cast<long>(r);
-        if (static_cast<int>(e.neighbors.size()) < e.face_count)
-            e.neighbors.resize(e.face_count, nullptr);
 
-        // 2.1 Face neighbours: an element that shares the face holds its first
-        // node, so the elements at that node are the candidates.
+        // Face neighbours: an element that shares the face holds its first
+        // node, so the elements at it are the candidates, in their order;
+        // those also at the second and third node (the lists ascend) where
+        // that decides.
         for (int g = 0; g < e.face_count; ++g)
         {
-            if (e.neighbors[g]) continue;
+            if (neighbours.At(r, g)) continue;
             long face[kMaxFaceNodes];
-            const int v = FaceNodeNumbers(e, g, face);
+            const int v = elements.FaceNumbers(r, g, face);
             if (v == 0) continue;
-            bool found = false;
-            for (long o_position : node_list[face[0]]->connected_elements)
+            const Mesh_Group::NodeLinks at_first = links_of(face[0]);
+            const Mesh_Group::NodeLinks at_second =
+                corners_only && v > 1 ? links_of(face[1]) : at_first;
+            const Mesh_Group::NodeLinks at_third =
+                corners_only && v > 2 ? links_of(face[2]) : at_first;
+            auto second = at_second.begin();
+            auto third = at_third.begin();
+            for (long o_position : at_first)
             {
                 if (o_position == position) continue;
-                CElem& o = *element_list[o_position];
-                if (!HoldsOtherNodes(o, face, v)) continue;
-                for (int j = 0; j < o.face_count && !found; ++j)
-                {
-                    long other[kMaxFaceNodes];
-                    if (FaceNodeNumbers(o, j, other) != v) continue;
-                    bool same = true;
-                    for (int i = 0; i < v && same; ++i)
-                        same = std::find(other, other + v, face[i]) != other + v;
-                    if (!same) continue;
-                    e.neighbors[g] = &o;
-                    if (static_cast<int>(o.neighbors.size()) <= j)
-                        o.neighbors.resize(j + 1, nullptr);
-                    o.neighbors[j] = &e;
-                    found = true;
-                }
-                if (found) break;
+                while (second != at_second.end() && *second < o_position) ++second;
+                while (third != at_third.end() && *third < o_position) ++third;
+                if (second == at_second.end() || third == at_third.end()) break;
+                if (*second != o_position || *third != o_position) continue;
+                // (a face that holds the numbers is of an element that holds them)
+                const auto o_row = static_cast<std::size_t>(o_position);
+                const int j = elements.FaceHolding(o_row, face, v);
+                if (j < 0) continue;
+                neighbours.At(r, g) = element_list[o_position].get();
+                neighbours.At(o_row, j) = &e;
+                break;
             }
         }
 
-        // 2.2 A line's slot k holds the element across its end node k: the
+        // A line's slot k holds the element across its end node k: the
         // other element where exactly two meet.
         if (e.type == MshElemType::LINE && e.node_indices.size() >= 2)
             for (int k = 0; k < 2; ++k)
             {
-                const std::vector<long>& at = node_list[e.node_indices[k]]->connected_elements;
+                const Mesh_Group::NodeLinks at = links_of(e.node_indices[k]);
                 if (at.size() != 2 || (at[0] != position && at[1] != position)) continue;
-                e.neighbors[k] = element_list[at[0] == position ? at[1] : at[0]].get();
+                neighbours.At(r, k) = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
-        // 2.3 Shared edges: an element that shares the edge holds its end node a.
+        // Shared edges: the first edge joining the two nodes that another
+        // element made (the one every later element takes), or a new one.
         element_edges.assign(std::max(e.edge_count, 0), nullptr);
         orientation.assign(std::max(e.edge_count, 0), 1);
         for (int h = 0; h < e.edge_count; ++h)
@@ -191,48 +503,33 @@ void CFEMesh::ConstructGrid()
             if (!EdgeNodeNumbers(e, h, a, b)) continue;
             CNode* node_a = node_list[a].get();
             CNode* node_b = node_list[b].get();
-            CEdge* shared = nullptr;
-            for (long f_position : node_a->connected_elements)
+            const int32_t k = edges_at_nodes.Find(a, b, static_cast<int32_t>(r));
+            if (k >= 0)
             {
-                if (f_position == position) continue;
-                // An edge object joins the node objects at its element's local
-                // edge nodes, so the node objects identify it.
-                const CElem& f = *element_list[f_position];
-                if (std::find(f.node_indices.begin(), f.node_indices.end(), b) ==
-                    f.node_indices.end())
-                    continue;
-                const int f_edges = std::min(f.edge_count, static_cast<int>(f.edges.size()));
-                for (int g = 0; g < f_edges && !shared; ++g)
-                {
-                    CEdge* edge = f.edges[g];
-                    if (edge && ((edge->nodes[0] == node_a && edge->nodes[1] == node_b) ||
-                                 (edge->nodes[0] == node_b && edge->nodes[1] == node_a)))
-                        shared = edge;
-                }
-                if (shared) break;
-            }
-            if (shared)
-            {
-                element_edges[h] = shared;
-                if (shared->nodes[1] == node_a && shared->nodes[0] == node_b) orientation[h] = -1;
+                element_edges[h] = edge_list[k].get();
+                if (edges_at_nodes.RunsFrom(k, b, a)) orientation[h] = -1;
             }
             else
             {
-                auto edge = std::make_unique<CEdge>(static_cast<long>(edge_list.size()), false);
+                const auto made = static_cast<int32_t>(edge_list.size());
+                auto edge = std::make_unique<CEdge>(static_cast<long>(made), false);
                 edge->nodes = {node_a, node_b, nullptr};
                 element_edges[h] = edge.get();
                 edge_list.push_back(std::move(edge));
+                edges_at_nodes.Add(made, a, b, static_cast<int32_t>(r), e.mark);
             }
         }
 
-        // 2.4 The element takes its edges and its corner node objects.
+        // The element takes its edges and its corner node objects.
         e.quadratic = false;
         e.edge_orientation = orientation;
         e.edges = element_edges;
         element_nodes.clear();
         for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
         e.AssignNodes(element_nodes, true);
+        elements.Take(r, e);
     }
+    neighbours.HandOver(element_list);
 
     // Counts by type, measures and boundary faces.
     long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
@@ -334,6 +631,7 @@ void CFEMesh::ConstructGrid()
 
 void MSHConstructAllGrids(bool fluid_momentum_present)
 {
+    RunPhaseScope phase(RunPhase::Topology);
     for (auto& mesh : all_meshes)
     {
         mesh->ConstructGrid();

@@ -10,6 +10,7 @@
 #include "mesh/mesh_list.h"
 #include "output/element_velocity.h"
 #include "output/files_not_written.h"
+#include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -99,6 +100,7 @@ bool LegacyVtkInterface::WriteVTKNodes(int step, double time, const std::string&
         NoteFileNotWritten(name);
         return false;
     }
+    UseFastNumberFormatting(os);
     os << std::scientific << std::setprecision(12);
     WriteFileHeader(os, step, time);
     WritePoints(os);

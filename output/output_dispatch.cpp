@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "control/base/run_phases.h"
 #include "output/files_not_written.h"
 #include "output/legacy_vtk.h"
 #include "output/output_request.h"
@@ -184,6 +185,7 @@ void WriteVtkXml(COutput& output, double time, int step, bool due)
 
 void OUTData(double time, int step)
 {
+    RunPhaseScope phase(RunPhase::Output);
     output_data_calls.push_back({time, step});
     for (const std::unique_ptr<COutput>& request : output_requests)
     {

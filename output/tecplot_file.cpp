@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "output/files_not_written.h"
+#include "output/number_format.h"
 #include "output/output_request.h"
 
 bool OpenTecplotFile(COutput& output, const std::string& name, const char* writer,
@@ -25,6 +26,7 @@ bool OpenTecplotFile(COutput& output, const std::string& name, const char* write
         NoteFileNotWritten(name);
         return false;
     }
+    UseFastNumberFormatting(os);
     os << std::scientific << std::setprecision(12);
     if (new_file) *new_file = first;
     return true;

@@ -9,6 +9,7 @@
 #include "output/node_value_columns.h"
 #include "output/output_request.h"
 #include "output/tecplot_file.h"
+#include "particles/particle_tracker.h"
 #include "processes/process.h"
 
 void COutput::NODWritePNTDataTEC(double time, int step)
@@ -27,8 +28,12 @@ void COutput::NODWritePNTDataTEC(double time, int step)
                   << std::endl;
         return;
     }
-    if (GetPcsType() == RANDOM_WALK)
-        ExitNotBuilt(writer, "write the particle column of a RANDOM_WALK time curve");
+    // A RANDOM_WALK request carries the particles lost in the step.
+    const bool particle_column = GetPcsType() == RANDOM_WALK;
+    const ParticleTracker* tracker = particle_column ? FirstMeshParticleTracker() : nullptr;
+    if (particle_column && !tracker)
+        ExitWithError("Error in COutput::NODWritePNTDataTEC: the RANDOM_WALK time curve needs "
+                      "the particle tracker of the first mesh");
     RefuseDeformationColumns(writer);
     const std::vector<NodeValueColumn> columns =
         NodeValueColumns(*this, NodeColumnFile::Point, writer);
@@ -44,6 +49,8 @@ void COutput::NODWritePNTDataTEC(double time, int step)
     {
         os << " TITLE = \"Time curves in points\"\n";
         os << " VARIABLES = \"TIME \" ";
+        if (particle_column)
+            os << "leavingParticles ";
         for (const NodeValueColumn& c : columns)
             os << (c.quoted ? " \"" + c.label + "\" " : c.label + " ");
         os << "\n";
@@ -53,6 +60,8 @@ void COutput::NODWritePNTDataTEC(double time, int step)
     }
     InnerFluxes fluxes(step == 0, nullptr);
     os << time << " ";
+    if (particle_column)
+        os << tracker->lost_count << " ";
     for (const NodeValueColumn& c : columns)
         os << (c.kind == NodeValueColumn::Kind::InnerFlux ? fluxes.At(c, node)
                                                           : NodeColumnValue(c, node))

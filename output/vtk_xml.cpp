@@ -10,6 +10,7 @@
 #include "mesh/mesh.h"
 #include "output/element_velocity.h"
 #include "output/files_not_written.h"
+#include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
 #include "output/vtk_cells.h"
@@ -40,19 +41,36 @@ void PutRaw(std::ostream& os, T value)
     os.write(reinterpret_cast<const char*>(bytes), sizeof(T));
 }
 
-// One value of an array written on one line: raw, or as a number followed
-// by a blank (a byte as a number, not as a character).
-template <typename T>
-void PutValue(std::ostream& os, bool raw, T value)
+// Where the values of an array go, gathered in a buffer: their text (a
+// number followed by a blank each, a byte as a number, not as a character)
+// or, raw, their little-endian bytes.
+class ValueSink
 {
-    if (raw)
-        PutRaw(os, value);
-    else
-        os << +value << ' ';
-}
+public:
+    ValueSink(std::ostream& os, bool raw) : text_(os), raw_(raw) {}
+    bool Raw() const { return raw_; }
+    BufferedText& Text() { return text_; }
+    template <typename T>
+    void Put(T value)
+    {
+        if (!raw_)
+        {
+            text_ << +value << ' ';
+            return;
+        }
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
+        text_.Bytes(bytes, sizeof(T));
+    }
+
+private:
+    BufferedText text_;
+    bool raw_;
+};
 
 // An array written on one line in ASCII mode: count entries of
-// entry_bytes each, entry i written by put(os, raw, i).
+// entry_bytes each, entry i written by put(sink, i).
 template <typename Put>
 VTKDataBlock OneLineBlock(VTKDataType type, std::string name, int components, long count,
                           std::uint64_t entry_bytes, Put put)
@@ -60,9 +78,10 @@ VTKDataBlock OneLineBlock(VTKDataType type, std::string name, int components, lo
     return {type, std::move(name), components, entry_bytes * static_cast<std::uint64_t>(count),
             [count, put](std::ostream& os, bool raw)
             {
-                if (!raw) os << kDataIndent;
-                for (long i = 0; i < count; ++i) put(os, raw, i);
-                if (!raw) os << '\n';
+                ValueSink sink(os, raw);
+                if (!raw) sink.Text() << kDataIndent;
+                for (long i = 0; i < count; ++i) put(sink, i);
+                if (!raw) sink.Text() << '\n';
             }};
 }
 
@@ -142,6 +161,7 @@ bool CVTK::RewriteCollectionFile(const std::string& path,
 {
     std::ofstream os(path, std::ios::binary | std::ios::trunc);
     if (!os) return false;
+    UseFastNumberFormatting(os);
     os << "<?xml version=\"1.0\"?>\n";
     os << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\" "
           "compressor=\"vtkZLibDataCompressor\">\n";
@@ -207,8 +227,8 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
         const int column = OutputNodeValueColumn(*p, names[i]);
         if (column < 0) continue;
         blocks.push_back(OneLineBlock(type_double, names[i], 1, n, 8,
-                                      [p, column](std::ostream& os, bool raw, long node)
-                                      { PutValue(os, raw, p->FetchNodeValue(node, column)); }));
+                                      [p, column](ValueSink& sink, long node)
+                                      { sink.Put(p->FetchNodeValue(node, column)); }));
     }
 
     for (const NodeValueVector& vector : layout.vectors)
@@ -227,10 +247,10 @@ std::vector<VTKDataBlock> CVTK::PointDataBlocks(COutput& output) const
                                      ? vtk_velocity_names[vector.velocity_row].array_name
                                      : vector.stem_name;
         blocks.push_back(OneLineBlock(type_double, name, 3, n, 24,
-                                      [p, columns](std::ostream& os, bool raw, long node)
+                                      [p, columns](ValueSink& sink, long node)
                                       {
                                           for (int column : columns)
-                                              PutValue(os, raw, p->FetchNodeValue(node, column));
+                                              sink.Put(p->FetchNodeValue(node, column));
                                       }));
     }
     return blocks;
@@ -254,17 +274,17 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
         const int column = p ? p->FindElementValueIndex(name) : -1;
         if (column < 0) continue;
         blocks.push_back(OneLineBlock(type_double, name, 1, elements, 8,
-                                      [p, column](std::ostream& os, bool raw, long e)
-                                      { PutValue(os, raw, p->FetchElementValue(e, column)); }));
+                                      [p, column](ValueSink& sink, long e)
+                                      { sink.Put(p->FetchElementValue(e, column)); }));
     }
     if (velocities)
     {
         // The velocity at each element's first Gauss point.
         blocks.push_back(OneLineBlock(type_double, "ELEMENT_VELOCITY", 3, elements, 24,
-                                      [mesh](std::ostream& os, bool raw, long e)
+                                      [mesh](ValueSink& sink, long e)
                                       {
                                           for (double v : ElementVelocity(*mesh, e, "CVTK::WriteCellData"))
-                                              PutValue(os, raw, v);
+                                              sink.Put(v);
                                       }));
         // The new level of the fluid momentum's element velocities.
         const CNQProcess* momentum = output.GetPcsType() == FLUID_MOMENTUM
@@ -280,18 +300,18 @@ std::vector<VTKDataBlock> CVTK::CellDataBlocks(const COutput& output) const
         }
         if (complete)
             blocks.push_back(OneLineBlock(type_double, "GLOBAL_VELOCITY", 3, elements, 24,
-                                          [momentum, columns](std::ostream& os, bool raw, long e)
+                                          [momentum, columns](ValueSink& sink, long e)
                                           {
                                               for (int column : columns)
-                                                  PutValue(os, raw, momentum->FetchElementValue(e, column));
+                                                  sink.Put(momentum->FetchElementValue(e, column));
                                           }));
     }
     if (medium_properties.size() >= 2)
         blocks.push_back(OneLineBlock(type_int, "MatGroup", 1, elements, 4,
-                                      [mesh](std::ostream& os, bool raw, long e)
+                                      [mesh](ValueSink& sink, long e)
                                       {
                                           const int group = mesh->element_list[e]->material_group;
-                                          PutValue(os, raw, static_cast<std::int32_t>(group));
+                                          sink.Put(static_cast<std::int32_t>(group));
                                       }));
     return blocks;
 }
@@ -343,44 +363,47 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     grid.push_back({type_double, "", 3, 24 * static_cast<std::uint64_t>(n),
                     [mesh, n](std::ostream& os, bool raw)
                     {
+                        ValueSink sink(os, raw);
                         for (long i = 0; i < n; ++i)
                         {
                             const Mesh_Group::CNode& node = *mesh->node_list[i];
                             if (raw)
                             {
-                                PutRaw(os, node.x);
-                                PutRaw(os, node.y);
-                                PutRaw(os, node.z);
+                                sink.Put(node.x);
+                                sink.Put(node.y);
+                                sink.Put(node.z);
                             }
                             else
-                                os << kDataIndent << node.x << ' ' << node.y << ' ' << node.z
-                                   << '\n';
+                                sink.Text() << kDataIndent << node.x << ' ' << node.y << ' '
+                                            << node.z << '\n';
                         }
                     }});
     grid.push_back({type_long, "connectivity", 1, 4 * corners,
                     [mesh](std::ostream& os, bool raw)
                     {
+                        ValueSink sink(os, raw);
                         for (const auto& e : mesh->element_list)
                         {
-                            if (!raw) os << kDataIndent;
-                            for (int k = 0; k < VtkCornerCount(*e); ++k)
-                                PutValue(os, raw, static_cast<std::int32_t>(VtkCornerNode(*e, k)));
-                            if (!raw) os << '\n';
+                            if (!raw) sink.Text() << kDataIndent;
+                            const int corners = VtkCornerCount(*e);
+                            for (int k = 0; k < corners; ++k)
+                                sink.Put(static_cast<std::int32_t>(VtkCornerNode(*e, k)));
+                            if (!raw) sink.Text() << '\n';
                         }
                     }});
     grid.push_back({type_long, "offsets", 1, 4 * static_cast<std::uint64_t>(elements),
                     [mesh](std::ostream& os, bool raw)
                     {
-                        if (!raw) os << kDataIndent;
+                        ValueSink sink(os, raw);
+                        if (!raw) sink.Text() << kDataIndent;
                         std::int32_t sum = 0;
-                        for (const auto& e : mesh->element_list)
-                            PutValue(os, raw, sum += VtkCornerCount(*e));
-                        if (!raw) os << '\n';
+                        for (const auto& e : mesh->element_list) sink.Put(sum += VtkCornerCount(*e));
+                        if (!raw) sink.Text() << '\n';
                     }});
     grid.push_back(
         OneLineBlock(type_uint8, "types", 1, elements, 1,
-                     [mesh](std::ostream& os, bool raw, long e)
-                     { PutValue(os, raw, CellTypeOfElement(mesh->element_list[e]->type)); }));
+                     [mesh](ValueSink& sink, long e)
+                     { sink.Put(CellTypeOfElement(mesh->element_list[e]->type)); }));
     const std::vector<VTKDataBlock> point_blocks = PointDataBlocks(output);
     const std::vector<VTKDataBlock> cell_blocks = CellDataBlocks(output);
     // Every array in the order of the tags.
@@ -405,6 +428,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
         NoteFileNotWritten(path);
         return false;
     }
+    UseFastNumberFormatting(os);
     if (!appended) os << std::scientific << std::setprecision(12);
     os << "<?xml version=\"1.0\"?>\n";
     os << "<!-- Time step: " << step << " | Time: " << output.output_time << " -->\n";

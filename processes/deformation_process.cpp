@@ -2,6 +2,11 @@
 
 #include "control/base/messages.h"
 
+std::vector<std::unique_ptr<ElementStressRecord>> all_element_deformation_values;
+int deformation_stage_code = 0;
+double load_factor = 1.0;
+bool body_force_active = true;
+
 namespace process
 {
 // The element object goes before the tables it refers to.

@@ -14,12 +14,27 @@
 #include <memory>
 #include <vector>
 
+#include "fem/element_stress_record.h"
 #include "processes/process.h"
 
 namespace FiniteElement
 {
 class CFiniteElementVec;
 }
+
+// The Gauss-point stress states of the deformation process: one record per
+// mesh element, at the element's index (made by the deformation set-up);
+// empty without deformation.
+extern std::vector<std::unique_ptr<ElementStressRecord>> all_element_deformation_values;
+// 0 normal; 11 while the release forces of an excavation are computed (the
+// elements add internal forces only); 1 after an excavation. Any value other
+// than 0 keeps every plasticity integration elastic.
+extern int deformation_stage_code;
+// The load fraction of the current load step; 1.0 at start.
+extern double load_factor;
+// The elements carry their weight; true at start, cleared while an
+// excavation is simulated.
+extern bool body_force_active;
 
 using FiniteElementVecPtr =
     std::unique_ptr<FiniteElement::CFiniteElementVec, DestroyedByMaker<FiniteElement::CFiniteElementVec>>;

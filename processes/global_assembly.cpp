@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/time_control.h"
 #include "fem/scalar_element.h"
 #include "mesh/mesh.h"
@@ -43,6 +44,7 @@ void CNQProcess::ApplyDeactivatedSubdomains()
 
 void CNQProcess::GlobalAssembly()
 {
+    RunPhaseScope phase(RunPhase::Assembly);
     // The time control, looked up once.
     if (!time_control)
         time_control = TIMFindByProcessType(TypeName());
@@ -116,6 +118,7 @@ void CNQProcess::AssembleActiveElements(int flag)
 
 void CNQProcess::ComputeGaussPointVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     gauss_velocities_ready = false;
     continuum_index = 0;
     switch (GetPcsType())

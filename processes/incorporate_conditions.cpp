@@ -14,6 +14,7 @@
 #include "control/base/curves.h"
 #include "control/base/functions.h"
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
@@ -231,6 +232,7 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
 void CNQProcess::IncorporateBoundaryConditions(int subdomain)
 {
     RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
+    RunPhaseScope phase(RunPhase::Dirichlet);
     if (bc_nodes.empty())
         return;
     const char* caller = "CNQProcess::IncorporateBoundaryConditions";
@@ -306,6 +308,7 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
 void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
 {
     RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
+    RunPhaseScope phase(RunPhase::Dirichlet);
     static const char* const names[] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
     if (component < 0 || component > 2)
         ExitWithError("Error in CNQProcess::IncorporateBoundaryConditions: velocity component " +

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
@@ -21,6 +22,7 @@ int CNQProcess::ExecuteLinearSolver()
 
 int CNQProcess::ExecuteLinearSolver(LinearSolverRecord& record)
 {
+    RunPhaseScope phase(RunPhase::Solve);
     if (!numerics)
         ExitWithError("Error in CNQProcess::ExecuteLinearSolver: " + TypeName() +
                       " has no numerics");

@@ -72,6 +72,9 @@ double CNQProcess::RunNonlinearLoop()
             RejectFailedStep("breakdown of the linear solver");
             return result;
         }
+        // The PS_GLOBAL saturations and pressures follow every iteration.
+        if (GetPcsType() == PS_GLOBAL)
+            UpdatePSGlobalSecondaryVariables();
         if (moving_nodes == 1)
         {
             if (type_code == TYPE_CODE_FLOW)
@@ -176,9 +179,10 @@ double CNQProcess::SolveIteration()
     }
 
     double error = 0.0;
-    if (numerics->nonlinear_method_name.find("NEWTON") != std::string::npos)
+    if (numerics->nonlinear_method != static_cast<int>(NonLinearMethod::PICARD))
     {
-        // The solution is the increment of HEAD at every node.
+        // Newton and JFNK: the solution is the increment of HEAD at every
+        // node.
         const int h = NodeValueColumn("HEAD", "CNQProcess::SolveIteration") + 1;
         const long nodes =
             std::min(static_cast<long>(mesh->node_list.size()), static_cast<long>(eqs.x.size()));

@@ -57,7 +57,9 @@ void SummariseProcessList()
             if (type == HEAT_TRANSPORT)
                 heat_transport_present = true;
         }
-        if (process->flow_deformation_joined)
+        // Deformation and flow in one process, joined from two type words
+        // or named DEFORMATION_FLOW.
+        if (process->flow_deformation_joined || process->GetPcsType() == DEFORMATION_FLOW)
             dynamic_deformation_present = true;
         if (ProcessTypeIsDeformation(process->GetPcsType()) &&
             process->num_type_name == "STRONG_DISCONTINUITY")

@@ -122,6 +122,9 @@ public:
     void DefinePTCFlowVariables();
     void DefineDeformationVariables();
     void DefineDynamicDeformationVariables();
+    // DENSITY1 (and DENSITY2) for the node densities that an outside
+    // simulator writes, where the type's table lacks them.
+    void AddCoupledSimulatorDensities();
     void ConfigMassTransport();
     void SetupDeformation();
     void BindDeformationInitialConditions();
@@ -133,6 +136,9 @@ public:
     // --- Creation and destruction (process_create.cpp) ---
     void Create();
     void AllocateElementMatrices();
+    // The node and element value tables, all 0: both levels of each primary
+    // variable (of each element value name), then the secondary values.
+    void CreateValueTables();
     void CreateElementValueObjects();
     void CreateBoundaryConditionGroups();
     void CreateSourceTermGroups();
@@ -470,7 +476,9 @@ extern bool flow_or_transport_present;    // a flow, PS_GLOBAL or MASS_TRANSPORT
 extern bool deformation_present;          // a deformation process
 extern bool mass_transport_present;       // a MASS_TRANSPORT process
 extern int mass_transport_process_count;  // MASS_TRANSPORT type lines read so far
-extern bool dynamic_deformation_present;  // a block whose type names hold FLOW and DEFORMATION
+// A DEFORMATION_FLOW process (one named by that word, or by type words that
+// hold FLOW and DEFORMATION): its flow element has deformation code 41.
+extern bool dynamic_deformation_present;
 extern bool strong_discontinuity;         // $NUM_TYPE STRONG_DISCONTINUITY of a deformation block
 // Set by the configuration: 0 none; 1 a deformation process; 11 monolithic
 // coupling; 101 and 110 Newton-type deformation numerics (see

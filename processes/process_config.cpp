@@ -1,6 +1,7 @@
 // Configuration of a process by its type: mesh, type code and the three
 // variable tables (primary variables, secondary node values, element
 // values), whose order becomes the column order of the value tables.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
@@ -212,6 +213,26 @@ void CNQProcess::Config()
     default:
         break;
     }
+    AddCoupledSimulatorDensities();
+}
+
+void CNQProcess::AddCoupledSimulatorDensities()
+{
+    // The outside simulators deliver the phase densities at the nodes: two
+    // phases of a multiphase flow with DuMux or ECLIPSE, the liquid with
+    // ECLIPSE.
+    const bool outside = simulator == "DUMUX" || simulator == "ECLIPSE";
+    const bool two_phases = GetPcsType() == MULTI_PHASE_FLOW && outside;
+    const bool liquid = GetPcsType() == LIQUID_FLOW && simulator == "ECLIPSE";
+    auto add = [this](const char* name)
+    {
+        if (std::find(secondary_names.begin(), secondary_names.end(), name) == secondary_names.end())
+            AddSecondaryValue(name, "kg/m3");
+    };
+    if (two_phases || liquid)
+        add("DENSITY1");
+    if (two_phases)
+        add("DENSITY2");
 }
 
 void CNQProcess::DefineLiquidFlowVariables()
@@ -264,7 +285,9 @@ void CNQProcess::DefineRichardsFlowVariables()
                                {"SATURATION2", "m3/m3"},
                                {"SATURATION2", "m3/m3"},
                                {"PRESSURE_CAP1", "Pa"},
-                               {"PRESSURE_CAP2", "Pa"}});
+                               {"PRESSURE_CAP2", "Pa"},
+                               {"TOTAL_SATURATION", "m3/m3"},
+                               {"TOTAL_SATURATION", "m3/m3"}});
         AddVelocities(*this, 1);
         AddVelocities(*this, 2);
         dof_per_node = 2;

@@ -21,6 +21,7 @@
 #include "materials/solid_properties.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/deformation_process.h"
 #include "processes/moving_mesh.h"
 #include "processes/process.h"
@@ -174,18 +175,7 @@ void CNQProcess::Create()
     CreateElementValueObjects();
     // The value tables, all 0.
     std::cout << "->Config NOD values" << std::endl;
-    node_value_names.clear();
-    AppendLevelColumns(node_value_names, primary_names);
-    node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
-    node_value_count = static_cast<int>(node_value_names.size());
-    node_values.assign(static_cast<std::size_t>(N) * node_value_names.size(), 0.0);
-    element_value_names.clear();
-    element_values.clear();
-    if (!element_names.empty())
-    {
-        AppendLevelColumns(element_value_names, element_names);
-        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
-    }
+    CreateValueTables();
     // Restart values or initial conditions.
     if (reload_mode >= 2 && !IsDeformationCode(type_code))
     {
@@ -222,6 +212,22 @@ void CNQProcess::Create()
     if (!new_level_columns.empty())
         for (std::size_t i = 0; i < primary_names.size(); ++i)
             new_level_columns[i] = NodeValueColumn(primary_names[i], "CNQProcess::Create") + 1;
+}
+
+void CNQProcess::CreateValueTables()
+{
+    node_value_names.clear();
+    AppendLevelColumns(node_value_names, primary_names);
+    node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
+    node_value_count = static_cast<int>(node_value_names.size());
+    node_values.assign(mesh->node_list.size() * node_value_names.size(), 0.0);
+    element_value_names.clear();
+    element_values.clear();
+    if (!element_names.empty())
+    {
+        AppendLevelColumns(element_value_names, element_names);
+        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
+    }
 }
 
 // The first numerics record of the process type or of its first primary
@@ -398,7 +404,14 @@ void DeleteAllProcesses()
     for (std::unique_ptr<LinearSolverRecord>& system : equation_systems)
         DeleteLinearSolverRecord(system);
     equation_systems.clear();
+    // The fluid momentum object refers to the processes and the first mesh.
+    DestroyFluidMomentum();
     process_list.clear();
+    // The stress records and the state of the deformation steps.
+    all_element_deformation_values.clear();
+    deformation_stage_code = 0;
+    load_factor = 1.0;
+    body_force_active = true;
     MSHDestroyAll();
     // No domain decomposition exists in this build (DOMRead refuses one).
     initial_conditions.clear();

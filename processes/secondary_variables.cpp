@@ -2,8 +2,10 @@
 // that output requests ask for, and the values derived after a solution.
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "control/base/messages.h"
+#include "control/base/run_phases.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "materials/medium_properties.h"
@@ -99,6 +101,7 @@ void CNQProcess::ComputeNodePermeabilityPorosity()
 
 void CNQProcess::ComputeNodeVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     if (!mesh || !fem)
         ExitWithError("Error in CNQProcess::ComputeNodeVelocities: " + TypeName() +
                       " has no element object");
@@ -132,6 +135,7 @@ void CNQProcess::ComputeNodeVelocities()
 
 void CNQProcess::CalcELEVelocities()
 {
+    RunPhaseScope phase(RunPhase::Secondary);
     if (GetPcsType() == RANDOM_WALK)
         return;
     const int columns[3] = {FindElementValueIndex("VELOCITY1_X"), FindElementValueIndex("VELOCITY1_Y"),
@@ -159,81 +163,164 @@ void CNQProcess::CalcELEVelocities()
 
 void CNQProcess::UpdateSaturationSecondaryVariables(bool copy)
 {
-    if (type_code == TYPE_CODE_MULTI_PHASE_FLOW || medium_continua.size() == 2)
-        ExitNotBuilt("CNQProcess::UpdateSaturationSecondaryVariables",
-                     "compute the saturations of " + TypeName() +
-                         (type_code == TYPE_CODE_MULTI_PHASE_FLOW ? std::string()
-                                                                  : " with two continua"));
     if (!mesh || !fem)
         ExitWithError("Error in CNQProcess::UpdateSaturationSecondaryVariables: " + TypeName() +
                       " has no element object");
     const char* caller = "CNQProcess::UpdateSaturationSecondaryVariables";
-    const int s = NodeValueColumn("SATURATION1", caller) + 1;
-    const int p = NodeValueColumn("PRESSURE1", caller) + 1;
-    const int c = NodeValueColumn("PRESSURE_CAP1", caller);
-    // The capillary pressure is the negative pressure; the saturation
-    // column collects the elements' shares.
-    for (long k = 0; k < mesh->corner_node_count; ++k)
+    // The saturation of each continuum and the pressure it comes from:
+    // PRESSURE1 itself is the capillary pressure of MULTI_PHASE_FLOW, else
+    // PRESSURE_CAP holds the negative pressure.
+    const bool multiphase = type_code == TYPE_CODE_MULTI_PHASE_FLOW;
+    std::vector<const char*> saturations = {"SATURATION1"};
+    std::vector<const char*> pressures = {multiphase ? "PRESSURE1" : "PRESSURE_CAP1"};
+    if (medium_continua.size() == 2)
     {
-        StoreNodeValue(k, c, -FetchNodeValue(k, p));
-        StoreNodeValue(k, s, 0.0);
+        saturations.push_back("SATURATION2");
+        pressures.push_back("PRESSURE_CAP2");
     }
-    continuum_index = 0;
-    for (const auto& element : mesh->element_list)
+    const long corners = mesh->corner_node_count;
+    for (std::size_t k = 0; k < saturations.size(); ++k)
     {
-        if (!element->mark)
-            continue;
-        fem->LoadElementGeometry(*element, false);
-        fem->CalcTwoPhaseSecondaryValues();
+        const int s = NodeValueColumn(saturations[k], caller) + 1;
+        const int p = NodeValueColumn(primary_names.at(k), caller) + 1;
+        if (multiphase)
+        {
+            // the liquid pressure p_g - p_c
+            const int w = NodeValueColumn("PRESSURE_W", caller);
+            for (long i = 0; i < corners; ++i)
+                StoreNodeValue(i, w, FetchNodeValue(i, p + 2) - FetchNodeValue(i, p));
+        }
+        else
+        {
+            const int c = NodeValueColumn(pressures[k], caller);
+            for (long i = 0; i < corners; ++i)
+                StoreNodeValue(i, c, -FetchNodeValue(i, p));
+        }
+        // The saturation column collects the elements' shares.
+        for (long i = 0; i < corners; ++i)
+            StoreNodeValue(i, s, 0.0);
+    }
+    for (std::size_t k = 0; k < saturations.size(); ++k)
+    {
+        continuum_index = static_cast<int>(k);
+        for (const auto& element : mesh->element_list)
+        {
+            if (!element->mark)
+                continue;
+            element->quadratic = false;
+            fem->LoadElementGeometry(*element, false);
+            fem->CalcTwoPhaseSecondaryValues();
+        }
     }
     if (copy)
-        for (long k = 0; k < mesh->corner_node_count; ++k)
-            StoreNodeValue(k, s - 1, FetchNodeValue(k, s));
+        for (const char* name : saturations)
+        {
+            const int s = NodeValueColumn(name, caller) + 1;
+            for (long i = 0; i < corners; ++i)
+                StoreNodeValue(i, s - 1, FetchNodeValue(i, s));
+        }
 }
 
 void CNQProcess::ComputeTotalSaturation(int level, bool copy)
 {
-    if (medium_continua.size() > 1)
-        ExitNotBuilt("CNQProcess::ComputeTotalSaturation",
-                     "compute the saturations of " + TypeName() + " with two continua");
     if (!mesh)
         ExitWithError("Error in CNQProcess::ComputeTotalSaturation: " + TypeName() +
                       " has no mesh");
     const char* caller = "CNQProcess::ComputeTotalSaturation";
-    const int p = NodeValueColumn("PRESSURE1", caller) + level;
-    const int s = NodeValueColumn("SATURATION1", caller) + level;
-    const int c = NodeValueColumn("PRESSURE_CAP1", caller);
+    const std::size_t continua = medium_continua.empty() ? 1 : medium_continua.size();
+    if (continua > 2)
+        ExitWithError("Error in CNQProcess::ComputeTotalSaturation: " + TypeName() + " has " +
+                      std::to_string(continua) + " continua; one or two are known");
+    // The column of the secondary entry at a table position: the primary
+    // variables' two levels come first.
+    const auto secondary_column = [&](std::size_t position)
+    {
+        return static_cast<int>(2 * primary_names.size() + position);
+    };
+    // Each continuum's saturation from its own pressure; with two continua
+    // both of them, whichever continuum was assembled last.
+    for (std::size_t k = 0; k < continua; ++k)
+    {
+        const int p = NodeValueColumn(primary_names.at(k), caller) + level;
+        const int s = secondary_column(k * continua + static_cast<std::size_t>(level));
+        const int c = NodeValueColumn(k == 0 ? "PRESSURE_CAP1" : "PRESSURE_CAP2", caller);
+        for (long i = 0; i < mesh->corner_node_count; ++i)
+        {
+            const double pc = -FetchNodeValue(i, p);
+            if (copy && level == 1)
+                StoreNodeValue(i, s - 1, FetchNodeValue(i, s));
+            StoreNodeValue(i, c, pc);
+            // The element volume-weighted saturation of the liquid (phase 0)
+            // at the node's capillary pressure, in the medium of the
+            // continuum; a node without elements keeps its value.
+            double sum = 0.0, volume = 0.0;
+            const Mesh_Group::CNode& node = *mesh->node_list[static_cast<std::size_t>(i)];
+            for (long e : node.connected_elements)
+            {
+                const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
+                const long group = element.material_group;
+                CMediumProperties* medium =
+                    MediumOfGroup(continua == 2 ? 2 * group + static_cast<long>(k) : group);
+                if (!medium)
+                    ExitWithError("Error in CNQProcess::ComputeTotalSaturation: element " +
+                                  std::to_string(e) + " has material group " +
+                                  std::to_string(group) + ", which has no medium" +
+                                  (continua == 2 ? " of continuum " + std::to_string(k) : ""));
+                sum += medium->SaturationCapillaryPressureFunction(pc, 0) * element.volume;
+                volume += element.volume;
+            }
+            if (volume > 0.0)
+                StoreNodeValue(i, s, sum / volume);
+        }
+    }
+    if (continua < 2)
+        return;
+    // The total saturation: the continua's saturations by their fractions.
+    const int t = NodeValueColumn("TOTAL_SATURATION", caller) + level;
     for (long i = 0; i < mesh->corner_node_count; ++i)
     {
-        const double pc = -FetchNodeValue(i, p);
-        if (copy && level == 1)
-            StoreNodeValue(i, s - 1, FetchNodeValue(i, s));
-        StoreNodeValue(i, c, pc);
-        // The element volume-weighted saturation of the liquid (phase 0) at
-        // the node's capillary pressure; a node without elements keeps its
-        // value.
-        double sum = 0.0, volume = 0.0;
-        const Mesh_Group::CNode& node = *mesh->node_list[static_cast<std::size_t>(i)];
-        for (long e : node.connected_elements)
-        {
-            const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
-            CMediumProperties* medium = MediumOfGroup(element.material_group);
-            if (!medium)
-                ExitWithError("Error in CNQProcess::ComputeTotalSaturation: element " +
-                              std::to_string(e) + " has material group " +
-                              std::to_string(element.material_group) + ", which has no medium");
-            sum += medium->SaturationCapillaryPressureFunction(pc, 0) * element.volume;
-            volume += element.volume;
-        }
-        if (volume > 0.0)
-            StoreNodeValue(i, s, sum / volume);
+        double total = 0.0;
+        for (std::size_t j = 0; j < continua; ++j)
+            total += medium_continua[j] *
+                     FetchNodeValue(i, secondary_column(j * continua + static_cast<std::size_t>(level)));
+        StoreNodeValue(i, t, total);
     }
 }
 
 void CNQProcess::UpdatePSGlobalSecondaryVariables()
 {
-    ExitNotBuilt("CNQProcess::UpdatePSGlobalSecondaryVariables",
-                 "compute the secondary variables of PS_GLOBAL");
+    if (!mesh)
+        ExitWithError("Error in CNQProcess::UpdatePSGlobalSecondaryVariables: " + TypeName() +
+                      " has no mesh");
+    if (medium_properties.empty())
+        ExitWithError("Error in CNQProcess::UpdatePSGlobalSecondaryVariables: " + TypeName() +
+                      " needs a medium; the medium file gives none");
+    const char* caller = "CNQProcess::UpdatePSGlobalSecondaryVariables";
+    const int p1 = NodeValueColumn("PRESSURE1", caller) + 1;
+    const int s2 = NodeValueColumn("SATURATION2", caller) + 1;
+    const int s1 = NodeValueColumn("SATURATION1", caller);
+    const int cap = NodeValueColumn("PRESSURE_CAP", caller);
+    const int p2 = NodeValueColumn("PRESSURE2", caller);
+    const bool media = medium_properties.size() >= 2;
+    for (long i = 0; i < mesh->corner_node_count; ++i)
+    {
+        const double p = FetchNodeValue(i, p1);
+        const double S1 = 1.0 - FetchNodeValue(i, s2);
+        // Several media: the element means of the media at the node.
+        if (media)
+            for (long e : mesh->node_list[static_cast<std::size_t>(i)]->connected_elements)
+                if (CMediumProperties* m = MediumOfGroup(
+                        mesh->element_list[static_cast<std::size_t>(e)]->material_group))
+                    m->evaluation_mode = 2;
+        StoreNodeValue(i, s1, S1);
+        // p_c of the wetting saturation: the harmonic mean of the media at
+        // the node, or of the one medium
+        const double pc =
+            media ? GetCapillaryPressureOnNodeByNeighobringElementPatches(i, 2, S1)
+                  : medium_properties.front()->CapillaryPressureFunction(i, nullptr, 1.0, 0, S1);
+        StoreNodeValue(i, cap, pc);
+        StoreNodeValue(i, p2, p + pc);
+    }
 }
 
 double CNQProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(long node, int kind,

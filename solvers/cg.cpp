@@ -15,20 +15,25 @@ int32_t SolveCG(double* b, double* x, long n)
     double* q = frame.Vector(2);
     int32_t result = 0;
     if (frame.BeginPreconditioned(r, result)) return result;
-    MCopyVector(r, p, size);
     // rho = (r, r), carried from one iteration to the next
     double rho = MInnerProduct(r, r, size);
+    double beta = 0.0;
     for (int32_t count = 1;; ++count)
     {
-        frame.Product(p, q);
-        const double pq = MInnerProduct(p, q, size);
+        // p = r in the first iteration, then p = beta p + r with
+        // beta = (r_new, r_new) / (r, r) (p + r when beta is 1 within the
+        // machine epsilon); q = A p and (p, q) in the same pass
+        const DirectionUpdate update(beta, count == 1);
+        double pq = 0.0;
+        frame.FusedProduct(
+            p, q, [&](int first, int last) { update(p, r, first, last); },
+            [&](int i, double qi) { pq += p[i] * qi; });
         if (pq == 0.0) return frame.Fail(count, kZeroDivisor);
-        // alpha = (r, r) / (p, A p)
+        // alpha = (r, r) / (p, A p); x += alpha p; r -= alpha q
         const double alpha = rho / pq;
         const double rr = UpdateSolutionAndResidual(x, r, alpha, p, q, size);
         if (frame.Stop(std::sqrt(rr), count, result)) return result;
-        // p = beta p + r, beta = (r_new, r_new) / (r, r)
-        MLinearCombination(p, rr / rho, r, 1.0, p, size);
+        beta = rr / rho;
         rho = rr;
     }
 }

@@ -5,12 +5,19 @@
 #include "geometry/vector_arithmetic.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/solver_frame.h"
+#include "solvers/solver_vectors.h"
 
 namespace
 {
 // z = (M^-1 A)^T r = A^T M^-T r
+// (M^-T r = r without the factorisation.)
 void NormalResidual(const SolverFrame& frame, const double* r, double* w, double* z)
 {
+    if (!frame.Factorised())
+    {
+        frame.ProductTransposed(r, z);
+        return;
+    }
     frame.PreconditionTransposed(r, w);
     frame.ProductTransposed(w, z);
 }
@@ -29,21 +36,25 @@ int32_t SolveCGNR(double* b, double* x, long n)
     if (frame.BeginPreconditioned(r, result)) return result;
     NormalResidual(frame, r, w, z);
     double gamma = MInnerProduct(z, z, size);
-    MCopyVector(z, p, size);
+    double beta = 0.0;
     for (int32_t count = 1;; ++count)
     {
-        frame.Product(p, q);
-        const double qq = MInnerProduct(q, q, size);
+        // p = z in the first iteration, then p = beta p + z with
+        // beta = (z_new, z_new) / (z, z) (p + z when beta is 1 within the
+        // machine epsilon); q = A p and (q, q) in the same pass
+        const DirectionUpdate update(beta, count == 1);
+        double qq = 0.0;
+        frame.FusedProduct(
+            p, q, [&](int first, int last) { update(p, z, first, last); },
+            [&](int, double qi) { qq += qi * qi; });
         if (qq == 0.0) return frame.Fail(count, kZeroDivisor);
         // alpha = (z, z) / (A p, A p)
         const double alpha = gamma / qq;
-        MAddScaledVector(x, alpha, p, size);
-        MAddScaledVector(r, -alpha, q, size);
-        if (frame.Stop(MVectorNorm(r, size), count, result)) return result;
+        const double rr = UpdateSolutionAndResidual(x, r, alpha, p, q, size);
+        if (frame.Stop(std::sqrt(rr), count, result)) return result;
         NormalResidual(frame, r, w, z);
         const double gamma_new = MInnerProduct(z, z, size);
-        // p = beta p + z, beta = (z_new, z_new) / (z, z)
-        MLinearCombination(p, gamma_new / gamma, z, 1.0, p, size);
+        beta = gamma_new / gamma;
         gamma = gamma_new;
     }
 }

@@ -1,4 +1,6 @@
 // Conjugate gradients squared.
+#include <cmath>
+
 #include "geometry/vector_arithmetic.h"
 #include "solvers/linear_solvers.h"
 #include "solvers/solver_frame.h"
@@ -18,27 +20,56 @@ int32_t SolveCGS(double* b, double* x, long n)
     if (frame.BeginPreconditioned(r, result)) return result;
     MCopyVector(r, r_shadow, size);
     double rho_old = 1.0;
+    // rho = (r~, r): here, later from the pass that updates r
+    double rho = MInnerProduct(r_shadow, r, size);
     for (int32_t count = 1;; ++count)
     {
-        const double rho = MInnerProduct(r_shadow, r, size);
         if (rho_old == 0.0) return frame.Fail(count, kZeroDivisor);
+        // u = r + beta q; p = u + beta (q + beta p) (the sums alone when beta
+        // is 1 within the machine epsilon); v = A p and (r~, v) in the same
+        // pass
         const double beta = rho / rho_old;
-        // u = r + beta q; p = u + beta (q + beta p)
-        MLinearCombination(r, 1.0, q, beta, u, size);
-        MLinearCombination(q, 1.0, p, beta, p, size);
-        MLinearCombination(u, 1.0, p, beta, p, size);
-        frame.Product(p, v);
-        const double rv = MInnerProduct(r_shadow, v, size);
+        const bool beta_is_one = std::fabs(beta - 1.0) < kGeometryEpsilon;
+        double rv = 0.0;
+        frame.FusedProduct(
+            p, v,
+            [&](int first, int last)
+            {
+                for (int j = first; j < last; ++j)
+                {
+                    u[j] = beta_is_one ? r[j] + q[j] : r[j] + beta * q[j];
+                    p[j] = beta_is_one ? q[j] + p[j] : q[j] + beta * p[j];
+                    p[j] = beta_is_one ? u[j] + p[j] : u[j] + beta * p[j];
+                }
+            },
+            [&](int i, double vi) { rv += r_shadow[i] * vi; });
         if (rv == 0.0) return frame.Fail(count, kZeroDivisor);
-        // alpha = rho / (r~, A p); q = u - alpha v; w = u + q
+        // alpha = rho / (r~, A p); q = u - alpha v; w = u + q; x += alpha w;
+        // then v = A w, r -= alpha v with |r| and the next rho in the same
+        // pass (every v[j] is read before the product overwrites it)
         const double alpha = rho / rv;
-        MLinearCombination(u, 1.0, v, -alpha, q, size);
-        MLinearCombination(u, 1.0, q, 1.0, w, size);
-        MAddScaledVector(x, alpha, w, size);
-        // r -= alpha A w (v is free again and takes A w)
-        frame.Product(w, v);
-        MAddScaledVector(r, -alpha, v, size);
-        if (frame.Stop(MVectorNorm(r, size), count, result)) return result;
+        const bool minus_alpha_is_one = std::fabs(-alpha - 1.0) < kGeometryEpsilon;
+        double rr = 0.0;
+        double rho_new = 0.0;
+        frame.FusedProduct(
+            w, v,
+            [&](int first, int last)
+            {
+                for (int j = first; j < last; ++j)
+                {
+                    q[j] = minus_alpha_is_one ? u[j] + v[j] : u[j] + -alpha * v[j];
+                    w[j] = u[j] + q[j];
+                    x[j] += alpha * w[j];
+                }
+            },
+            [&](int i, double vi)
+            {
+                r[i] += -alpha * vi;
+                rr += r[i] * r[i];
+                rho_new += r_shadow[i] * r[i];
+            });
+        if (frame.Stop(std::sqrt(rr), count, result)) return result;
         rho_old = rho;
+        rho = rho_new;
     }
 }

@@ -151,7 +151,7 @@ void ReadSupg(CNumericalSettings& s, BlockScan& scan)
 void ReadDynamicDamping(CNumericalSettings& s, BlockScan& scan)
 {
     std::array<double, 3>& damping = s.dynamic_damping.emplace();
-    damping = {0.515, 0.51, 0.51};
+    damping = CNumericalSettings::kDefaultDynamicDamping;
     std::string data;
     if (ValueLine(scan, data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
 }

@@ -28,6 +28,17 @@ public:
     explicit CNumericalSettings(const std::string& pcs_type_name);
 
     bool HasDynamicDamping() const { return dynamic_damping.has_value(); }
+    // The $DYNAMIC_DAMPING factors, or their defaults without the keyword.
+    // The Newmark parameters of the dynamic deformation are the second
+    // (b = 2 beta) and the third (gamma, of velocity and pressure alike);
+    // the first is not used.
+    static constexpr std::array<double, 3> kDefaultDynamicDamping = {0.515, 0.51, 0.51};
+    std::array<double, 3> DynamicDamping() const
+    {
+        return dynamic_damping.value_or(kDefaultDynamicDamping);
+    }
+    double NewmarkBeta() const { return DynamicDamping()[1]; }
+    double NewmarkGamma() const { return DynamicDamping()[2]; }
     // Reads one #NUMERICS block; returns the position at which it ended
     // (before the line holding '#' that ends it, or the end of the file).
     // A linear solver method, stopping criterion or storage model that

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "solvers/storage_rows.h"
+
 class SolverFrame
 {
 public:
@@ -48,6 +50,63 @@ public:
     void ProductTransposed(const double* p, double* y) const;
     // r = b - A x.
     void Residual(double* r) const;
+
+    // Product(x, y) in one pass over memory with the vector work around it:
+    // prepare(first, last) readies x[j], first <= j < last, before the
+    // product reads it (every j once, ascending, all of them by the end),
+    // and take(i, y[i]) follows every finished y[i] in ascending i. The
+    // values are those of the same steps run one after the other (which is
+    // how they run for models other than 2 and with the factorised
+    // preconditioner).
+    template <class Prepare, class Take>
+    void FusedProduct(double* x, double* y, Prepare&& prepare, Take&& take) const
+    {
+        if (FusesPasses())
+        {
+            M2RowProducts(
+                static_cast<M2Matrix&>(*current_matrix), x,
+                [&](int32_t i, double sum) { take(i, y[i] = sum); }, prepare);
+            return;
+        }
+        prepare(0, Size());
+        Product(x, y);
+        for (int i = 0; i < Size(); ++i) take(i, y[i]);
+    }
+    // True where the passes are fused: storage model 2 without the
+    // factorised preconditioner.
+    bool FusesPasses() const
+    {
+        return !factorised_ && MatrixOperationTable.CurrentMatrixMatVek == M2MatVek;
+    }
+    // Residual(r) with the same fusion: prepare readies the solution x,
+    // take(i, r[i]) follows every finished r[i].
+    template <class Prepare, class Take>
+    void FusedResidual(double* r, Prepare&& prepare, Take&& take) const
+    {
+        if (MatrixOperationTable.CurrentMatrixMatVek == M2MatVek)
+        {
+            // r = b - A x as MXResiduum forms it: b + (-1) A x
+            M2RowProducts(
+                static_cast<M2Matrix&>(*current_matrix), x_,
+                [&](int32_t i, double sum) { take(i, r[i] = b_[i] + -1.0 * sum); }, prepare);
+            return;
+        }
+        prepare(0, Size());
+        Residual(r);
+        for (int i = 0; i < Size(); ++i) take(i, r[i]);
+    }
+    // Where FusesPasses(): the residual b - A x and the product v = A p in
+    // one pass over the matrix, with prepare readying x and p and
+    // take(i, r_i, v[i]) following every row (r_i is not stored).
+    template <class Prepare, class Take>
+    void FusedResidualAndProduct(const double* p, double* v, Prepare&& prepare, Take&& take) const
+    {
+        const double* const vectors[2] = {x_, p};
+        M2RowProductsOf<2>(
+            static_cast<M2Matrix&>(*current_matrix), vectors,
+            [&](int32_t i, const double* sums) { take(i, b_[i] + -1.0 * sums[0], v[i] = sums[1]); },
+            prepare);
+    }
 
     // With the criterion on x the threshold follows the current x first;
     // then norm <= threshold.

@@ -4,6 +4,10 @@
 // summation, as the separate operations.
 #pragma once
 
+#include <cmath>
+
+#include "geometry/vector_arithmetic.h"
+
 // x += a p; r -= a q; returns (r, r)
 inline double UpdateSolutionAndResidual(double* x, double* r, double a, const double* p,
                                         const double* q, int n)
@@ -18,39 +22,25 @@ inline double UpdateSolutionAndResidual(double* x, double* r, double a, const do
     return rr;
 }
 
-// z = x + a y; returns (z, z)
-inline double CombineWithNorm(const double* x, double a, const double* y, double* z, int n)
+// The direction update of the conjugate-gradient family as
+// MLinearCombination(p, beta, r, 1, p) forms it, for the entries first to
+// last - 1: p = beta p + r, or p + r when beta is 1 within the machine
+// epsilon; p = r in the first iteration.
+class DirectionUpdate
 {
-    double zz = 0.0;
-    for (int i = 0; i < n; ++i)
+public:
+    DirectionUpdate(double beta, bool first)
+        : beta_(beta), first_(first), beta_is_one_(std::fabs(beta - 1.0) < kGeometryEpsilon)
     {
-        z[i] = x[i] + a * y[i];
-        zz += z[i] * z[i];
     }
-    return zz;
-}
-
-// p = r + beta (p - omega v)
-inline void UpdateDirection(double* p, const double* r, const double* v, double beta, double omega,
-                            int n)
-{
-    for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - omega * v[i]);
-}
-
-// x += a p, then x += b s
-inline void AddTwoScaled(double* x, double a, const double* p, double b, const double* s, int n)
-{
-    for (int i = 0; i < n; ++i) x[i] = (x[i] + a * p[i]) + b * s[i];
-}
-
-// (t, s) and (t, t)
-inline void TwoInnerProducts(const double* t, const double* s, int n, double& ts, double& tt)
-{
-    ts = 0.0;
-    tt = 0.0;
-    for (int i = 0; i < n; ++i)
+    void operator()(double* p, const double* r, int first, int last) const
     {
-        ts += t[i] * s[i];
-        tt += t[i] * t[i];
+        for (int j = first; j < last; ++j)
+            p[j] = first_ ? r[j] : beta_is_one_ ? p[j] + r[j] : beta_ * p[j] + r[j];
     }
-}
+
+private:
+    double beta_;
+    bool first_;
+    bool beta_is_one_;
+};

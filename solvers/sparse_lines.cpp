@@ -1,11 +1,13 @@
 #include "solvers/sparse_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "solvers/storage_checks.h"
 
 void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const char* routine)
 {
+    changed_ = true;
     const std::size_t first = count.size();
     const std::size_t total = first + static_cast<std::size_t>(lines);
     std::size_t end = index.size();
@@ -19,6 +21,12 @@ void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const cha
     }
     ResizeChecked(index, end, routine, int32_t{0});
     ResizeChecked(value, end * slots, routine, 0.0);
+}
+
+void SparseLines::ClearCounts()
+{
+    changed_ = true;
+    std::fill(count.begin(), count.end(), 0);
 }
 
 void SparseLines::Grow(int32_t l, int32_t step, const char* routine)
@@ -40,28 +48,64 @@ void SparseLines::Grow(int32_t l, int32_t step, const char* routine)
     capacity[l] = static_cast<int32_t>(grown);
 }
 
-void SparseLines::PackIfGrown(const char* routine)
+bool SparseLines::InOrder() const
 {
-    if (!grown_) return;
-    grown_ = false;
-    std::size_t entries = 0;
-    for (int32_t c : count) entries += static_cast<std::size_t>(c);
-    if (entries == index.size()) return;
-    std::vector<int32_t> packed_index;
-    std::vector<double> packed_value;
-    ResizeChecked(packed_index, entries, routine, int32_t{0});
-    ResizeChecked(packed_value, entries * slots, routine, 0.0);
     std::size_t end = 0;
     for (std::size_t l = 0; l < count.size(); ++l)
     {
-        const std::size_t used = static_cast<std::size_t>(count[l]);
-        std::copy_n(index.begin() + offset[l], used, packed_index.begin() + end);
-        std::copy_n(value.begin() + offset[l] * slots, used * slots,
-                    packed_value.begin() + end * slots);
-        offset[l] = end;
-        capacity[l] = count[l];
-        end += used;
+        if (offset[l] < end) return false;
+        end = offset[l] + static_cast<std::size_t>(capacity[l]);
     }
-    index.swap(packed_index);
-    value.swap(packed_value);
+    return true;
+}
+
+void SparseLines::PackIfChanged(const char* routine)
+{
+    if (!changed_) return;
+    changed_ = false;
+    std::size_t entries = 0;
+    for (int32_t c : count) entries += static_cast<std::size_t>(c);
+    const std::size_t n = slots;
+    if (InOrder())
+    {
+        // Every line moves down (or stays): its new place ends before the
+        // old place of the next.
+        std::size_t end = 0;
+        for (std::size_t l = 0; l < count.size(); ++l)
+        {
+            const std::size_t used = static_cast<std::size_t>(count[l]);
+            if (offset[l] != end && used > 0)
+            {
+                std::memmove(index.data() + end, index.data() + offset[l], used * sizeof(int32_t));
+                std::memmove(value.data() + end * n, value.data() + offset[l] * n,
+                             used * n * sizeof(double));
+            }
+            offset[l] = end;
+            capacity[l] = count[l];
+            end += used;
+        }
+        index.resize(entries);
+        value.resize(entries * n);
+    }
+    else
+    {
+        PoolArray<int32_t> packed_index;
+        PoolArray<double> packed_value;
+        ResizeChecked(packed_index, entries, routine, int32_t{0});
+        ResizeChecked(packed_value, entries * n, routine, 0.0);
+        std::size_t end = 0;
+        for (std::size_t l = 0; l < count.size(); ++l)
+        {
+            const std::size_t used = static_cast<std::size_t>(count[l]);
+            std::copy_n(index.begin() + offset[l], used, packed_index.begin() + end);
+            std::copy_n(value.begin() + offset[l] * n, used * n, packed_value.begin() + end * n);
+            offset[l] = end;
+            capacity[l] = count[l];
+            end += used;
+        }
+        index = std::move(packed_index);
+        value = std::move(packed_value);
+    }
+    index.ShrinkToFit();
+    value.ShrinkToFit();
 }

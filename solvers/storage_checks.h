@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "solvers/pool_array.h"
 #include "solvers/storage_models.h"
 
 // The current matrix as the record type of a model family; no current matrix
@@ -51,6 +52,19 @@ void ResizeChecked(std::vector<T>& v, std::size_t size, const char* name, T fill
         MatrixStorageError(name, 6);
     }
     catch (const std::length_error&)
+    {
+        MatrixStorageError(name, 6);
+    }
+}
+
+template <class T>
+void ResizeChecked(PoolArray<T>& v, std::size_t size, const char* name, T fill = T())
+{
+    try
+    {
+        v.resize(size, fill);
+    }
+    catch (const std::bad_alloc&)
     {
         MatrixStorageError(name, 6);
     }

@@ -55,6 +55,7 @@ void InsertEntry(M34Matrix& m, int32_t r, int32_t c, int32_t p, int32_t slot, do
     std::memmove(value + (p + 1) * slots, value + p * slots,
                  sizeof(double) * slots * static_cast<std::size_t>(count - p));
     row[p] = r;
+    ++m.pattern_revision;
     std::fill(value + p * slots, value + (p + 1) * slots, 0.0);
     value[p * slots + slot] = x;
     ++columns.count[c];
@@ -100,7 +101,7 @@ void M34Product(const double* x, double* y, int t)
 {
     M34Matrix& m = CurrentM34("M34Mat(T)Vek");
     CheckVectors(x, y, "M34Mat(T)Vek");
-    m.columns.PackIfGrown("M34Mat(T)Vek");
+    m.columns.PackIfChanged("M34Mat(T)Vek");
     const int32_t n = m.dimension;
     const int32_t slots = m.slots;
     const int32_t to_row = m.asymmetric ? t : SLOT_UPPER;
@@ -184,6 +185,7 @@ void M34ResizeMatrix(long dimension)
 {
     M34Matrix& m = CurrentM34("M34ResizeMatrix");
     const int32_t n = CheckedDimension(dimension, "M34ResizeMatrix");
+    ++m.pattern_revision;
     m.dimension = n;
     if (n <= m.allocated_columns) return;
     m.factor_state = FACTOR_NEW;
@@ -195,7 +197,8 @@ void M34ZeroMatrix()
 {
     M34Matrix& m = CurrentM34("M34ZeroMatrix");
     std::fill(m.diagonal.begin(), m.diagonal.end(), 0.0);
-    std::fill(m.columns.count.begin(), m.columns.count.end(), 0);
+    m.columns.ClearCounts();
+    ++m.pattern_revision;
     for (std::size_t c = 0; c < m.row_extent.size(); ++c) m.row_extent[c] = static_cast<int32_t>(c);
     m.factor_state = FACTOR_ZEROED;
 }
@@ -273,13 +276,44 @@ void M34VisitRow(long i, RowEntryVisitor visit, void* context)
     }
 }
 
+namespace
+{
+// The row index of the pattern as it is now, over the columns of the
+// matrix's dimension.
+void IndexRows(M34Matrix& m)
+{
+    if (m.indexed_revision == m.pattern_revision) return;
+    const char* name = "MXRandbed";
+    const int32_t n = m.dimension;
+    ResizeChecked(m.row_entry_starts, static_cast<std::size_t>(n) + 1, name, std::size_t{0});
+    std::fill(m.row_entry_starts.begin(), m.row_entry_starts.end(), 0);
+    for (int32_t c = 0; c < n; ++c)
+    {
+        const int32_t* rows = m.columns.Index(c);
+        for (int32_t p = 0; p < m.columns.count[c]; ++p) ++m.row_entry_starts[rows[p] + 1];
+    }
+    for (int32_t r = 0; r < n; ++r) m.row_entry_starts[r + 1] += m.row_entry_starts[r];
+    ResizeChecked(m.row_entries, m.row_entry_starts[n], name, std::pair<int32_t, int32_t>{});
+    // Filled column after column, so every row's entries come by ascending c.
+    std::vector<std::size_t> next(m.row_entry_starts.begin(), m.row_entry_starts.end() - 1);
+    for (int32_t c = 0; c < n; ++c)
+    {
+        const int32_t* rows = m.columns.Index(c);
+        for (int32_t p = 0; p < m.columns.count[c]; ++p) m.row_entries[next[rows[p]]++] = {c, p};
+    }
+    m.indexed_revision = m.pattern_revision;
+}
+}  // namespace
+
+// Column `row` and row `row` cleared into b with the diagonal d and
+// b[row] = d value.
 void M34EliminateDirichlet(long row, double value, double* b, double d)
 {
     M34Matrix& m = CurrentM34("MXRandbed");
-    const int32_t n = m.dimension;
     const int32_t own = static_cast<int32_t>(row);
     const int32_t model_slot = m.asymmetric ? SLOT_LOWER : SLOT_UPPER;
     const int32_t slots = m.slots;
+    IndexRows(m);
     // Column `row`: the entries (i, row) above the diagonal.
     {
         const int32_t* rows = m.columns.Index(own);
@@ -293,13 +327,10 @@ void M34EliminateDirichlet(long row, double value, double* b, double d)
     }
     m.diagonal[own] = d;
     b[own] = d * value;
-    // Row `row` right of the diagonal: the entries (row, c) of the columns up
-    // to the row's extent.
-    const int32_t last = std::min(m.row_extent[own], n - 1);
-    for (int32_t c = own + 1; c <= last; ++c)
+    // Row `row` right of the diagonal: its entries (row, c) in the columns c.
+    for (std::size_t e = m.row_entry_starts[own]; e < m.row_entry_starts[own + 1]; ++e)
     {
-        const int32_t p = M34FindInColumn(m, own, c);
-        if (p < 0) continue;
+        const auto [c, p] = m.row_entries[e];
         double* v = m.columns.Value(c) + p * slots;
         b[c] -= v[model_slot] * value;
         v[SLOT_UPPER] = 0.0;

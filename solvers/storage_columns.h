@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "solvers/sparse_lines.h"
@@ -42,6 +43,15 @@ struct M34Matrix : StorageMatrix
     std::vector<double> reciprocal_pivots;  // of the incomplete factorisation
     SparseLines columns{2};                 // row index and slots of every entry
     std::vector<int32_t> row_extent;        // largest column with an upper entry in the row
+    // Raised by every entry inserted and by zeroing and resizing.
+    std::uint64_t pattern_revision = 0;
+    // For the Dirichlet elimination, built for the pattern of
+    // indexed_revision: the upper entries (r, c) of every row r as column c
+    // and position in it, ascending by c; row r's at row_entry_starts[r] ..
+    // row_entry_starts[r + 1] - 1.
+    std::vector<std::size_t> row_entry_starts;
+    std::vector<std::pair<int32_t, int32_t>> row_entries;
+    std::uint64_t indexed_revision = ~std::uint64_t{0};
 };
 
 M34Matrix& CurrentM34(const char* name);

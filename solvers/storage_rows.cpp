@@ -32,7 +32,8 @@ void RaiseBandWidth(M2Matrix& m, long i, long j)
 // Row i as after zeroing: the diagonal (0) alone.
 void ResetRow(M2Matrix& m, int32_t i)
 {
-    m.rows.count[i] = 1;
+    ++m.pattern_revision;
+    m.rows.SetCount(i, 1);
     m.rows.Index(i)[0] = i;
     m.rows.Value(i)[0] = 0.0;
     m.smallest_column[i] = i;
@@ -43,6 +44,7 @@ void ResetRow(M2Matrix& m, int32_t i)
 // rows beyond n reset, so no entry addresses a column outside the matrix.
 void DropColumnsFrom(M2Matrix& m, int32_t n)
 {
+    ++m.pattern_revision;
     for (int32_t i = 0; i < n; ++i)
     {
         int32_t* column = m.rows.Index(i);
@@ -55,7 +57,7 @@ void DropColumnsFrom(M2Matrix& m, int32_t n)
             value[kept] = value[k];
             ++kept;
         }
-        m.rows.count[i] = kept;
+        m.rows.SetCount(i, kept);
         m.largest_column[i] = std::min(m.largest_column[i], n - 1);
     }
     for (int32_t i = n; i < m.rows.Lines(); ++i) ResetRow(m, i);
@@ -67,6 +69,7 @@ inline void AppendToRow(M2Matrix& m, int32_t row, int32_t j, double x, int32_t s
                         const char* name)
 {
     m.rows.MakeRoom(row, step, name);
+    ++m.pattern_revision;
     const int32_t k = m.rows.count[row]++;
     m.rows.Index(row)[k] = j;
     m.rows.Value(row)[k] = x;
@@ -130,7 +133,8 @@ void M2ZeroMatrix()
 {
     M2Matrix& m = CurrentM2("M2ZeroMatrix");
     ++m.revision;
-    std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
+    // Every row back to its diagonal, 0; the room beyond a row's entries is
+    // written before it is read.
     for (int32_t i = 0; i < m.rows.Lines(); ++i) ResetRow(m, i);
     m.band_width = 0;
 }
@@ -315,20 +319,7 @@ void M2MatVek(const double* x, double* y)
 {
     M2Matrix& m = CurrentM2("M2MatVek");
     CheckVectors(x, y, "M2MatVek");
-    m.rows.PackIfGrown("M2MatVek");
-    const int32_t n = m.dimension;
-    const std::size_t* offset = m.rows.offset.data();
-    const int32_t* count = m.rows.count.data();
-    const int32_t* column = m.rows.index.data();
-    const double* value = m.rows.value.data();
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const std::size_t first = offset[i];
-        const std::size_t last = first + static_cast<std::size_t>(count[i]);
-        double sum = 0.0;
-        for (std::size_t p = first; p < last; ++p) sum += value[p] * x[column[p]];
-        y[i] = sum;
-    }
+    M2RowProducts(m, x, [y](int32_t i, double sum) { y[i] = sum; });
 }
 
 // y[j] += a x[i] for every entry (j, a) of every row i
@@ -336,7 +327,7 @@ void M2MatTVek(const double* x, double* y)
 {
     M2Matrix& m = CurrentM2("M2MatTVek");
     CheckVectors(x, y, "M2MatTVek");
-    m.rows.PackIfGrown("M2MatTVek");
+    m.rows.PackIfChanged("M2MatTVek");
     const int32_t n = m.dimension;
     std::fill(y, y + n, 0.0);
     for (int32_t i = 0; i < n; ++i)
@@ -371,28 +362,94 @@ void M2ExportCSR(CompressedRowExport& csr, const double* in1, double* out1, cons
     if (in2 && out2) std::copy(in2, in2 + n, out2);
 }
 
+namespace
+{
+// Position of column j among the entries 1, 2, ... of row i (entry 0 is the
+// diagonal), -1 when absent.
+int32_t FindOffDiagonal(const M2Matrix& m, int32_t i, int32_t j)
+{
+    const int32_t* column = m.rows.Index(i);
+    const int32_t count = m.rows.count[i];
+    for (int32_t k = 1; k < count; ++k)
+        if (column[k] == j) return k;
+    return -1;
+}
+
+// The column counts of the pattern as it is now.
+void CountColumnEntries(M2Matrix& m, const char* name)
+{
+    if (m.counted_revision == m.pattern_revision &&
+        m.column_counts.size() == static_cast<std::size_t>(m.dimension))
+        return;
+    ResizeChecked(m.column_counts, static_cast<std::size_t>(m.dimension), name, int32_t{0});
+    std::fill(m.column_counts.begin(), m.column_counts.end(), 0);
+    for (int32_t i = 0; i < m.dimension; ++i)
+    {
+        const int32_t* column = m.rows.Index(i);
+        for (int32_t k = 1; k < m.rows.count[i]; ++k) ++m.column_counts[column[k]];
+    }
+    m.counted_revision = m.pattern_revision;
+}
+
+// The rows r != row that hold column `row`, each with the position of its
+// first such entry, into m.holders. The flow matrices have a symmetric
+// pattern, so these are among the columns of row `row`; true when the
+// column count confirms that they are all, each holding the column once.
+bool FindColumnHolders(M2Matrix& m, int32_t row, const char* name)
+{
+    CountColumnEntries(m, name);
+    m.holders.clear();
+    const int32_t* column = m.rows.Index(row);
+    for (int32_t k = 1; k < m.rows.count[row]; ++k)
+    {
+        const int32_t r = column[k];
+        if (r == row) continue;
+        const int32_t position = FindOffDiagonal(m, r, row);
+        if (position >= 0) m.holders.emplace_back(r, position);
+    }
+    if (m.holders.size() != static_cast<std::size_t>(m.column_counts[row])) return false;
+    std::sort(m.holders.begin(), m.holders.end());
+    for (std::size_t h = 1; h < m.holders.size(); ++h)
+        if (m.holders[h].first == m.holders[h - 1].first) return false;
+    return true;
+}
+}  // namespace
+
+// b[r] -= A(r, row) value and A(r, row) = 0 for every other row r; the row
+// itself is cleared to the diagonal d and b[row] = d value.
 void M2EliminateDirichlet(long row, double value, double* b, double d)
 {
     M2Matrix& m = CurrentM2("MXRandbed");
     ++m.revision;
-    const long n = m.dimension;
-    const long first = std::max(row - m.band_width, 0L);
-    const long last = std::min(row + m.band_width + 1, n);
-    for (long r = first; r < last; ++r)
+    const int32_t own = static_cast<int32_t>(row);
+    if (FindColumnHolders(m, own, "MXRandbed"))
     {
-        if (r == row) continue;
-        const int32_t* column = m.rows.Index(static_cast<int32_t>(r));
-        double* entry = m.rows.Value(static_cast<int32_t>(r));
-        for (int32_t k = 1; k < m.rows.count[r]; ++k)
+        for (const auto& [r, k] : m.holders)
         {
-            if (column[k] != row) continue;
-            b[r] -= entry[k] * value;
-            entry[k] = 0.0;
-            break;
+            double& entry = m.rows.Value(r)[k];
+            b[r] -= entry * value;
+            entry = 0.0;
         }
     }
-    double* own = m.rows.Value(static_cast<int32_t>(row));
-    std::fill(own, own + m.rows.count[row], 0.0);
+    else
+    {
+        // A pattern that is not symmetric here: every row within the band
+        // width is searched.
+        const long n = m.dimension;
+        const long first = std::max(row - m.band_width, 0L);
+        const long last = std::min(row + m.band_width + 1, n);
+        for (long r = first; r < last; ++r)
+        {
+            if (r == row) continue;
+            const int32_t k = FindOffDiagonal(m, static_cast<int32_t>(r), own);
+            if (k < 0) continue;
+            double& entry = m.rows.Value(static_cast<int32_t>(r))[k];
+            b[r] -= entry * value;
+            entry = 0.0;
+        }
+    }
+    double* values = m.rows.Value(own);
+    std::fill(values, values + m.rows.count[own], 0.0);
     b[row] = d * value;
     CurrentMatrixSet(row, row, d);
 }

@@ -6,7 +6,10 @@
 // it. Other entries follow in insertion order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "solvers/sparse_lines.h"
@@ -24,6 +27,14 @@ struct M2Matrix : StorageMatrix
     // Raised by every change of entries or values; the ELLPACK and
     // jagged-diagonal copies are rebuilt when it moved.
     std::uint64_t revision = 0;
+    // Raised by every entry added and every row reset: the pattern changed.
+    std::uint64_t pattern_revision = 0;
+    // For the Dirichlet elimination: per column j the number of entries
+    // (i, j), i != j, counted for the pattern of counted_revision; and room
+    // for the rows it finds.
+    std::vector<int32_t> column_counts;
+    std::uint64_t counted_revision = ~std::uint64_t{0};
+    std::vector<std::pair<int32_t, int32_t>> holders;
 };
 
 // The current matrix as a row-model record (models 2, 5, 6).
@@ -54,6 +65,65 @@ void RowPrefetch(const M2Matrix& m, const long* rows, int row_count);
 // Appends (j, x) to row i without looking for j (the caller knows it is
 // absent), growing the row when it is full and widening its column range.
 void M2AppendEntry(M2Matrix& m, long i, long j, double x, const char* name);
+
+// No vector work before the rows read x.
+struct NoPreparation
+{
+    void operator()(int32_t, int32_t) const {}
+};
+
+// The products of the rows with the K vectors x[0] .. x[K - 1] in row
+// order, handed to take(i, sums) with sums[v] = the entries A(i, k) x[v][k]
+// added in entry order from 0 (the product y = A x[v]). Before a row reads
+// the vectors, prepare(first, last) is called for every j up to its largest
+// column not prepared yet (each j once, ascending, all of them by the end),
+// so that a vector update of x runs in the same pass over memory. Packs the
+// rows first when they changed.
+template <int K, class Take, class Prepare>
+void M2RowProductsOf(M2Matrix& m, const double* const (&x)[K], Take&& take, Prepare&& prepare)
+{
+    // Packed, row i + 1 begins where row i ends.
+    m.rows.PackIfChanged("M2MatVek");
+    const int32_t n = m.dimension;
+    const int32_t* count = m.rows.count.data();
+    const int32_t* c = m.rows.index.data();
+    const double* a = m.rows.value.data();
+    constexpr bool prepares = !std::is_same_v<std::decay_t<Prepare>, NoPreparation>;
+    [[maybe_unused]] const int32_t* largest = m.largest_column.data();
+    [[maybe_unused]] int32_t ready = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        if constexpr (prepares)
+        {
+            // Every row holds its diagonal, so x[v][i] is ready when row i
+            // is taken.
+            const int32_t need = std::min(std::max(largest[i], i) + 1, n);
+            if (need > ready)
+            {
+                prepare(ready, need);
+                ready = need;
+            }
+        }
+        const int32_t entries = count[i];
+        double sums[K] = {};
+        for (int32_t k = 0; k < entries; ++k)
+            for (int v = 0; v < K; ++v) sums[v] += a[k] * x[v][c[k]];
+        c += entries;
+        a += entries;
+        take(i, static_cast<const double*>(sums));
+    }
+    if constexpr (prepares)
+        if (ready < n) prepare(ready, n);
+}
+
+// The same for one vector: take(i, sum).
+template <class Take, class Prepare = NoPreparation>
+void M2RowProducts(M2Matrix& m, const double* x, Take&& take, Prepare&& prepare = Prepare())
+{
+    const double* const vectors[1] = {x};
+    M2RowProductsOf<1>(
+        m, vectors, [&take](int32_t i, const double* sums) { take(i, sums[0]); }, prepare);
+}
 
 StorageMatrix* M2CreateMatrix(long dimension, int model, int unused);
 StorageMatrix* M2DeleteMatrix();

@@ -1,6 +1,6 @@
-// Whole runs of the small flow models of tests/data/flow_steps: the model
-// copied into a temporary folder with files replaced or added, run as the
-// program or by the driver in the test.
+// Whole runs of the small models of tests/data (the flow models of
+// flow_steps and others): the model copied into a temporary folder with
+// files replaced or added, run as the program or by the driver in the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,24 +20,21 @@
 
 namespace pmx_test
 {
-// A fixture model of tests/data/flow_steps copied into a temporary folder,
+// A fixture model of tests/data copied into a temporary folder,
 // with files replaced or added.
 class FlowModel
 {
 public:
     // name: the fixture folder; empty for a model made of the files alone.
     explicit FlowModel(const std::string& name, const std::map<std::string, std::string>& files = {})
+        : FlowModel(name.empty() ? name : "flow_steps/" + name, files, 0)
     {
-        if (!name.empty())
-        {
-            const std::string from = std::string(PMX_TEST_DATA) + "/flow_steps/" + name;
-            for (const auto& entry : std::filesystem::directory_iterator(from))
-                if (entry.path().extension() != ".md")
-                    std::filesystem::copy_file(entry.path(),
-                                               dir_ / entry.path().filename().string());
-        }
-        for (const auto& [file, text] : files)
-            dir_.Write(file, text);
+    }
+    // A model copied from a fixture folder of tests/data ("chemistry/...").
+    static FlowModel FromData(const std::string& folder,
+                              const std::map<std::string, std::string>& files = {})
+    {
+        return FlowModel(folder, files, 0);
     }
     const std::string& Path() const { return dir_.path(); }
     ProgramResult RunProgram() const { return RunPmxProgram({"m"}, "", dir_.path()); }
@@ -45,6 +42,25 @@ public:
     // Sets up and runs the driver in the test; the check sees the processes
     // before the driver is destroyed.
     void RunDriver(const std::function<void(CSimulationDriver&)>& check) const
+    {
+        WithDriver(true, [&](CSimulationDriver& driver, const std::string&) { check(driver); });
+    }
+    // Sets up the driver in the test without running the time loop; the
+    // check sees the driver and what the model input and the set-up wrote
+    // on standard output.
+    void SetUpDriver(const std::function<void(CSimulationDriver&, const std::string&)>& check) const
+    {
+        WithDriver(false, check);
+    }
+
+private:
+    FlowModel(const std::string& folder, const std::map<std::string, std::string>& files, int)
+    {
+        CopyModel(folder.empty() ? folder : std::string(PMX_TEST_DATA) + "/" + folder, dir_, files);
+    }
+
+    void WithDriver(bool run,
+                    const std::function<void(CSimulationDriver&, const std::string&)>& check) const
     {
         // The flags of the process file start clear, as in a new program.
         heat_transport_present = flow_or_transport_present = deformation_present = false;
@@ -60,11 +76,11 @@ public:
         {
             CSimulationDriver driver(&base);
             EXPECT_TRUE(driver.set_up_complete);
-            if (driver.set_up_complete)
+            if (driver.set_up_complete && run)
                 driver.RunTimeLoop();
-            testing::internal::GetCapturedStdout();
+            const std::string output = testing::internal::GetCapturedStdout();
             testing::internal::GetCapturedStderr();
-            check(driver);
+            check(driver, output);
             testing::internal::CaptureStdout();
         }
         testing::internal::GetCapturedStdout();
@@ -72,7 +88,6 @@ public:
         model_directory.clear();
     }
 
-private:
     TempDir dir_;
 };
 
@@ -99,6 +114,36 @@ inline std::string LineMesh(int elements, double length, bool vertical = false, 
                 " " + std::to_string(e + 1) + "\n";
     }
     return text + "#STOP\n";
+}
+
+inline std::string Text(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+// A time control of n steps of length dt for the process type.
+inline std::string TimeSteps(const std::string& type, int n, double dt)
+{
+    return "#TIME_STEPPING\n$PCS_TYPE\n" + type + "\n$TIME_START\n0\n$TIME_END\n" +
+           Text(n * dt) + "\n$TIME_STEPS\n" + std::to_string(n) + " " + Text(dt) + "\n";
+}
+
+// A numerics block: BiCGSTAB to a tight tolerance, theta of the transport
+// scheme, and further lines.
+inline std::string Numerics(const std::string& type, double theta = 1.0, const std::string& extra = "")
+{
+    return "#NUMERICS\n$PCS_TYPE\n" + type + "\n$LINEAR_SOLVER\n2 1 1e-16 2000 " + Text(theta) +
+           " 1 2\n" + extra;
+}
+
+// A Dirichlet condition of the variable at a named point.
+inline std::string PointCondition(const std::string& type, const std::string& variable,
+                           const std::string& point, double value)
+{
+    return "#BOUNDARY_CONDITION\n$PCS_TYPE\n" + type + "\n$PRIMARY_VARIABLE\n" + variable +
+           "\n$GEO_TYPE\nPOINT " + point + "\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
 }
 
 // The values of the named column at every node.

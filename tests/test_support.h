@@ -2,11 +2,13 @@
 // pmx program.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,20 @@ private:
     std::string path_;
 };
 
+// Copies the fixture model folder (without its README files; nothing for an
+// empty name) into the folder, then writes the files given (name and text),
+// replacing copies.
+inline void CopyModel(const std::string& from, const TempDir& dir,
+                      const std::map<std::string, std::string>& files)
+{
+    if (!from.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.path().extension() != ".md")
+                std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    for (const auto& [file, text] : files)
+        dir.Write(file, text);
+}
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -71,6 +87,20 @@ inline ProgramResult RunPmxProgram(const std::vector<std::string>& args,
     options.working_directory = directory;
     return RunProgram(PMX_EXECUTABLE, args, options);
 }
+// Each part appears in the text after the one before it.
+inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)
+{
+    std::size_t at = 0;
+    for (const std::string& part : parts)
+    {
+        const std::size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos)
+            << "\"" << part << "\" not found after position " << at << " of:\n"
+            << text;
+        at = found + part.size();
+    }
+}
+
 // The text as a death-test pattern that matches it literally.
 inline std::string Literal(const std::string& text)
 {

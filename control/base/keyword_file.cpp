@@ -207,6 +207,27 @@ bool NextDataLine(KeywordFile& file, std::string& data)
     }
 }
 
+bool NextCommentFreeDataLine(KeywordFile& file, std::string& data)
+{
+    for (;;)
+    {
+        const KeywordFile::Position before = file.Tell();
+        std::string raw;
+        if (!file.GetLine(raw))
+            return false;
+        std::string text = StripComment(raw);
+        if (text.empty())
+            continue;
+        if (IsKeywordLine(text))
+        {
+            file.Seek(before);
+            return false;
+        }
+        data = std::move(text);
+        return true;
+    }
+}
+
 void RemoveBlanks(std::string& text)
 {
     std::string out;
@@ -496,20 +517,50 @@ void BlockScan::PassOver() const
               "matches no keyword of the block; the line and its values are passed over");
 }
 
-bool ReadBlocks(KeywordFile& file, const FileLayout& layout,
-                const std::function<KeywordFile::Position()>& read_block,
-                const std::function<void(const std::string&)>& each_line)
+namespace
+{
+// The one file loop: every line (without its comment when stripped) goes to
+// each_line; a line that block_of gives a read function for is the start of
+// a block, which that function reads.
+using BlockReader = std::function<KeywordFile::Position()>;
+bool ScanFile(KeywordFile& file, const char* stop, bool stripped,
+              const std::function<void(const std::string&)>& each_line,
+              const std::function<const BlockReader*(const std::string&)>& block_of)
 {
     std::string raw;
     while (file.GetLine(raw))
     {
-        const std::string line = layout.stripped ? StripComment(raw) : raw;
-        if (layout.stop && line.find(layout.stop) != std::string::npos)
+        const std::string line = stripped ? StripComment(raw) : raw;
+        if (stop && line.find(stop) != std::string::npos)
             return true;
         if (each_line)
             each_line(line);
-        if (MatchesKeyword(line, layout.block, Match::Anywhere, layout.unless))
-            file.Seek(read_block());
+        if (const BlockReader* read = block_of(line))
+            file.Seek((*read)());
     }
     return false;
+}
+}  // namespace
+
+bool ReadBlocks(KeywordFile& file, const FileLayout& layout,
+                const std::function<KeywordFile::Position()>& read_block,
+                const std::function<void(const std::string&)>& each_line)
+{
+    return ScanFile(file, layout.stop, layout.stripped, each_line,
+                    [&](const std::string& line) {
+                        return MatchesKeyword(line, layout.block, Match::Anywhere, layout.unless)
+                                   ? &read_block
+                                   : nullptr;
+                    });
+}
+
+bool ReadBlocks(KeywordFile& file, const std::vector<BlockKind>& kinds, const char* stop)
+{
+    return ScanFile(file, stop, false, nullptr,
+                    [&](const std::string& line) -> const BlockReader* {
+                        for (const BlockKind& kind : kinds)
+                            if (line.find(kind.block) != std::string::npos)
+                                return &kind.read;
+                        return nullptr;
+                    });
 }

@@ -149,6 +149,10 @@ bool IsKeywordLine(const std::string& line);      // holds '$' or '#'
 // as the next sub-keyword or the end of the block) and at the end of the
 // file. Blank and comment lines carry no data and are passed over.
 bool NextDataLine(KeywordFile& file, std::string& data);
+// The same where only the text before a comment counts: a line whose text
+// holds '$' or '#' ends the data, a mark inside a comment does not (comment
+// lines are passed over like blank ones).
+bool NextCommentFreeDataLine(KeywordFile& file, std::string& data);
 
 // The text from the first non-blank character to the first ';' after it,
 // without trailing blanks; empty for a blank line.
@@ -273,6 +277,8 @@ public:
     // leaving the file before it, at a line holding '$' or '#' (see
     // NextDataLine) and at the end of the file.
     bool DataLine(std::string& data) { return NextDataLine(file, data); }
+    // The same with the marks of comments left out (NextCommentFreeDataLine).
+    bool CommentFreeDataLine(std::string& data) { return NextCommentFreeDataLine(file, data); }
     // The values of a data line, reported with this file, line and keyword.
     LineValues Values(const std::string& data) const { return LineValues(data, &file, keyword); }
 
@@ -401,6 +407,20 @@ struct FileLayout
 bool ReadBlocks(KeywordFile& file, const FileLayout& layout,
                 const std::function<KeywordFile::Position()>& read_block,
                 const std::function<void(const std::string&)>& each_line = nullptr);
+
+// One kind of block of a file that holds several kinds: the mark that begins
+// it and the function that reads it and returns where the loop goes on.
+struct BlockKind
+{
+    const char* block;
+    std::function<KeywordFile::Position()> read;
+};
+
+// The file loop of a file with several kinds of block: each line is tested
+// for the marks of the kinds in order, and the first mark it holds reads its
+// block. Ends at the stop mark (true; null: none) or at the end of the file
+// (false).
+bool ReadBlocks(KeywordFile& file, const std::vector<BlockKind>& kinds, const char* stop = "#STOP");
 
 // The read function of a sub-keyword with one value for one member, from the
 // next data line; an absent value keeps the member.

@@ -18,24 +18,11 @@
 
 namespace
 {
+using pmx_test::ExpectInOrder;
 using pmx_test::FlowModel;
 using pmx_test::NodeColumn;
 using pmx_test::RunPmxProgram;
 using pmx_test::TempDir;
-
-// Each text appears in the output after the one before it.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)
-{
-    std::size_t at = 0;
-    for (const std::string& part : parts)
-    {
-        const std::size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos)
-            << "\"" << part << "\" not found after position " << at << " of:\n"
-            << text;
-        at = found + part.size();
-    }
-}
 
 std::size_t Count(const std::string& text, const std::string& part)
 {

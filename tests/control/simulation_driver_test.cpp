@@ -22,24 +22,11 @@
 
 namespace
 {
+using pmx_test::ExpectInOrder;
 using pmx_test::RunPmxProgram;
 using pmx_test::TempDir;
 
 const std::string kModel = std::string(PMX_TEST_DATA) + "/liquid_heat";
-
-// Each line appears in the text after the one before it.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const std::size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" not found after position " << at
-                                            << " of:\n"
-                                            << text;
-        at = found + line.size();
-    }
-}
 
 // The fixture model copied into a temporary folder, without the files named.
 void CopyModel(const TempDir& dir, const std::vector<std::string>& leave_out = {})

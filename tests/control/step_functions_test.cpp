@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "chemistry/kinetic_reactions.h"
+#include "chemistry/kinetic_settings.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "control/base/messages.h"
 #include "control/known_system_support.h"
@@ -121,8 +122,9 @@ TEST_F(StepFunctions, ActiveProcessesSolveAndFollowUp)
         // The nonlinear loop updates the saturations, then the step again.
         {RICHARDS_FLOW, "TRANSIENT", &CSimulationDriver::StepRichardsFlow,
          {"assemble", "saturations", "saturations", "gauss velocities"}, true},
+        // PS_GLOBAL updates its values after every iteration and the step.
         {PS_GLOBAL, "TRANSIENT", &CSimulationDriver::StepPSGlobal,
-         {"assemble", "ps values", "gauss velocities"}, true},
+         {"assemble", "ps values", "ps values", "gauss velocities"}, true},
         {MULTI_PHASE_FLOW, "STEADY", &CSimulationDriver::StepMultiPhaseFlow,
          {"assemble", "gauss velocities"}, false},
         {PTC_FLOW, "TRANSIENT", &CSimulationDriver::StepPTCFlow, {"assemble", "gauss velocities"},
@@ -316,10 +318,14 @@ TEST_F(StepFunctionsDeathTest, OutsideSimulatorFailures)
     PMX_EXPECT_FATAL(driver_->StepLiquidFlow(),
                      "Error in RunEclipse: this build of pmx cannot run LIQUID_FLOW with the "
                      "simulator ECLIPSE yet\n");
+    // The step function makes the real DuMux coupling, which looks for its
+    // program.
     p.simulator = "DUMUX";
-    PMX_EXPECT_FATAL(driver_->StepLiquidFlow(),
-                     "Error in RunDuMux: this build of pmx cannot run LIQUID_FLOW with the "
-                     "simulator DUMUX yet\n");
+    pmx_test::TempDir dumux;
+    p.simulator_model_path = dumux / "run";
+    p.simulator_path = dumux / "no_such_program";
+    PMX_EXPECT_FATAL(driver_->StepLiquidFlow(), "The DuMux executable could not be found! (" +
+                                                    (dumux / "no_such_program") + ")\n");
     p.simulator = "HARNIX2";
     PMX_EXPECT_FATAL(driver_->StepLiquidFlow(),
                      "Error in CSimulationDriver::StepLiquidFlow: unknown $SIMULATOR \"HARNIX2\" "

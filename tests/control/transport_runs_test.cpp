@@ -19,36 +19,10 @@ namespace
 using pmx_test::FlowModel;
 using pmx_test::LineMesh;
 using pmx_test::NodeColumn;
-
-std::string Text(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
-}
-
-// A time control of n steps of length dt for the process type.
-std::string TimeSteps(const std::string& type, int n, double dt)
-{
-    return "#TIME_STEPPING\n$PCS_TYPE\n" + type + "\n$TIME_START\n0\n$TIME_END\n" +
-           Text(n * dt) + "\n$TIME_STEPS\n" + std::to_string(n) + " " + Text(dt) + "\n";
-}
-
-// A numerics block: BiCGSTAB to a tight tolerance, theta of the transport
-// scheme, and further lines.
-std::string Numerics(const std::string& type, double theta = 1.0, const std::string& extra = "")
-{
-    return "#NUMERICS\n$PCS_TYPE\n" + type + "\n$LINEAR_SOLVER\n2 1 1e-16 2000 " + Text(theta) +
-           " 1 2\n" + extra;
-}
-
-// A Dirichlet condition of the variable at a named point.
-std::string PointCondition(const std::string& type, const std::string& variable,
-                           const std::string& point, double value)
-{
-    return "#BOUNDARY_CONDITION\n$PCS_TYPE\n" + type + "\n$PRIMARY_VARIABLE\n" + variable +
-           "\n$GEO_TYPE\nPOINT " + point + "\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
-}
+using pmx_test::Numerics;
+using pmx_test::PointCondition;
+using pmx_test::Text;
+using pmx_test::TimeSteps;
 
 // 1-D heat conduction in a bar of 100 elements of 1 m, T = 1 held at x = 0,
 // 0 at the start; kappa = lambda / (rho c) = 1 / (1000 1000) = 1e-6 m^2/s.

@@ -213,7 +213,7 @@ TEST_F(ScalarElement, AirFlowCoefficients)
 
 // Liquid flow with a deformation process: a density of at most the double
 // epsilon uses S / u alone; with a real density the poroelastic term needs
-// the solid, which this build does not have.
+// the element's solid.
 TEST_F(ScalarElement, LiquidMassWithDeformation)
 {
     AddSquare();
@@ -227,11 +227,11 @@ TEST_F(ScalarElement, LiquidMassWithDeformation)
     CFiniteElementStd& fem = Prepare(p);
     EXPECT_EQ(fem.deformation_code, 4);
     EXPECT_DOUBLE_EQ(fem.CalCoefMass(), 1e-4 / 86400.0);
+    // Above it the poroelastic term needs the element's solid.
     fluid_properties[0]->density = 1000.0;
     PMX_EXPECT_FATAL(fem.CalCoefMass(),
-                     "Error in CFiniteElementStd::CalCoefMass: this build of pmx cannot compute the "
-                     "poroelastic storage of LIQUID_FLOW (Biot constant and bulk modulus of the "
-                     "solid) yet");
+                     "Error in CFiniteElementStd::CalCoefMass: element 0 of LIQUID_FLOW has "
+                     "material group 0, for which the solid file (.msp) gives no solid");
 }
 
 // The conductance tensor of liquid flow is k / mu, k alone in head form
@@ -376,9 +376,9 @@ TEST_F(ScalarElement, UnconfinedGroundwaterFlow)
     EXPECT_NEAR(laplace[1], 5.0 * laplace[0], 1e-15);
 }
 
-// Process types whose coefficients need material models of later stages
-// stop at their first element with a message naming what is missing.
-TEST_F(ScalarElement, LaterKindsRefuse)
+// Process types whose materials miss what their coefficients need stop at
+// their first element with a message naming what is missing.
+TEST_F(ScalarElement, MissingMaterialsStop)
 {
     struct Row
     {
@@ -394,15 +394,17 @@ TEST_F(ScalarElement, LaterKindsRefuse)
         {HEAT_TRANSPORT,
          "Error in CFiniteElementStd::CalCoefMass: element 0 of HEAT_TRANSPORT has material group "
          "0, for which the solid file (.msp) gives no solid; the solid file holds 0 solids"},
+        // The multiphase kinds without a gas fluid, a gas flow without a
+        // pressure.
         {PS_GLOBAL,
-         "Error in CFiniteElementStd::AssembleBlockMassPSGlobal: this build of pmx cannot "
-         "assemble the block mass matrix of PS_GLOBAL yet"},
+         "Error in CFiniteElementStd::CalCoefMassPSGlobal: PS_GLOBAL needs a gas fluid, but "
+         "the fluid file gives no fluid of $FLUID_TYPE GAS"},
         {MULTI_PHASE_FLOW,
-         "Error in CFiniteElementStd::AssembleBlockMassMultiPhase: this build of pmx cannot "
-         "assemble the block mass matrix of MULTI_PHASE_FLOW yet"},
+         "Error in CFiniteElementStd::CalCoefMassMultiPhase: MULTI_PHASE_FLOW needs a gas fluid, "
+         "but the fluid file gives no fluid of $FLUID_TYPE GAS"},
         {PTC_FLOW,
-         "Error in CFiniteElementStd::AssembleBlockMassPTC: this build of pmx cannot assemble "
-         "the block mass matrix of PTC_FLOW yet"},
+         "Error in CFiniteElementStd::CalCoefMassPTC: the gas pressure 0 Pa or the temperature "
+         "273.15 K at a Gauss point of element 0 of PTC_FLOW is not positive"},
     };
     for (const Row& row : rows)
     {
@@ -413,14 +415,13 @@ TEST_F(ScalarElement, LaterKindsRefuse)
         CNQProcess& p = Create(row.type);
         PMX_EXPECT_FATAL(Assemble(p), row.message);
     }
-    // The two-phase flow: its mass is available, its relative permeabilities
-    // are not.
+    // The two-phase flow needs a fluid per phase.
     Reset();
     AddSquare();
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
     CNQProcess& p = Create({{TWO_PHASE_FLOW, ""}, {TWO_PHASE_FLOW, ""}});
-    PMX_EXPECT_FATAL(Assemble(p), "Error in CFiniteElementStd::LaplaceCoefficientTensor: this "
-                                  "build of pmx cannot compute the conductance tensor of "
-                                  "TWO_PHASE_FLOW (relative permeabilities of the two phases) yet");
+    PMX_EXPECT_FATAL(Assemble(p), "Error in CFiniteElementStd::LaplaceCoefficientTensor: "
+                                  "TWO_PHASE_FLOW needs the fluid of phase 1, but the fluid file "
+                                  "gives 1 fluids");
 }
 }  // namespace

@@ -69,6 +69,22 @@ public:
         for (int k = 0; k < 3; ++k) v[k] = source[k];
     }
 
+    // The stress-dependent models' side: the Gauss point, the rule's point
+    // count, the point's coordinates and the liquid pressure.
+    int gauss_point = -1;
+    int gauss_points = 0;
+    std::array<double, 3> coordinates{};
+    double pressure = 0.0;
+    int GaussPointNumber() const override { return gauss_point; }
+    int GaussPointCount() const override { return gauss_points; }
+    void GaussPointCoordinates(double& x, double& y, double& z) const override
+    {
+        x = coordinates[0];
+        y = coordinates[1];
+        z = coordinates[2];
+    }
+    double GaussPointPressure() const override { return pressure; }
+
     long ElementIndex() const override { return element; }
     double InterpolateProcessVariable(int column, const CNQProcess& process) override
     {

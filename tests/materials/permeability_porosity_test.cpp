@@ -152,9 +152,6 @@ TEST_F(Permeability, ModelsThatNeedLaterDataRefuse)
         EXPECT_EQ(factors[0], 7.0);
         EXPECT_EQ(factors[2], 9.0);
     }
-    m.stress_permeability_model = 2;
-    PMX_EXPECT_FATAL(m.PermeabilityFunctionStress(factors, 300.0),
-                     "stress model 2 of medium DEFAULT needs the Gauss-point stresses");
 }
 
 class Porosity : public MaterialsTest
@@ -191,8 +188,9 @@ TEST_F(Porosity, Models)
                      "distributed values");
     m.porosity_model = 7;
     PMX_EXPECT_FATAL(m.Porosity(3, 1.0),
-                     "porosity model 7 of medium DEFAULT needs the Gauss-point "
-                     "stresses");
+                     "Error in CMediumProperties: porosity model 7 of medium DEFAULT needs the "
+                     "stresses of the deformation process at element 3, which has no stress "
+                     "record");
 
     // Model 0: the curve at the first porosity variable (0 without one).
     dir_.Write("m.nqd", "#CURVE\n0 0.3\n1e6 0.2\n#STOP\n");

@@ -173,6 +173,34 @@ TEST(ExampleRun, TracerPlumeFollowsOgataBanks)
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "plume_MASS_TRANSPORT100.vtu"));
 }
+
+// The channel of the overland flow example settles on the normal depth of
+// Manning's law, 0.454150 m, at every node of its last profile (within 1e-9
+// m, the README's figure), its head parallel to the bed.
+TEST(ExampleRun, OverlandChannelReachesTheNormalDepth)
+{
+    pmx_test::TempDir dir;
+    const std::filesystem::path example =
+        std::filesystem::path(PMX_TEST_DATA) / ".." / ".." / "examples" / "overland_channel";
+    for (const auto& entry : std::filesystem::directory_iterator(example))
+        if (entry.path().filename().string().rfind("channel.", 0) == 0)
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    const ProgramResult r = pmx_test::RunPmxProgram({"channel"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
+    const double d = std::pow(2.0 * 0.03 / (5.0 * std::sqrt(0.002)), 0.6);
+    const std::vector<std::string> profile =
+        Lines(pmx_test::ReadFile(dir / "channel_ply_CHANNEL_t0_OVERLAND_FLOW.tec"));
+    const std::vector<std::size_t> zones = ZoneLines(profile, " ZONE");
+    ASSERT_EQ(zones.size(), 6u);  // steps 0, 10, ..., 50
+    const auto rows = ZoneRows(profile, zones.back(), 41);
+    ASSERT_EQ(rows.size(), 41u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        ASSERT_EQ(rows[i].size(), 3u);
+        EXPECT_NEAR(rows[i][2], d, 1e-9) << i;
+        EXPECT_NEAR(rows[i][1], 1.0 - 0.002 * 5.0 * static_cast<double>(i) + d, 1e-9) << i;
+    }
+}
 }  // namespace
 
 TEST(ExampleRun, BoxOfHexahedraTakesTheExactLinearHead)

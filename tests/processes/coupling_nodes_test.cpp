@@ -15,14 +15,6 @@ namespace
 {
 using Point = std::array<double, 3>;
 
-// The square's outline as the polygon of TOP (type 0: nodes in its plane)
-// and of PLAN (type 3: nodes above or below it too).
-const char* kGeometry =
-    "#POINTS\n0 0 0 0\n1 2 0 0\n2 2 2 0\n3 0 2 0\n"
-    "#POLYLINE\n$NAME\nOUTLINE\n$POINTS\n0\n1\n2\n3\n0\n"
-    "#SURFACE\n$NAME\nTOP\n$TYPE\n0\n$POLYLINES\nOUTLINE\n"
-    "#SURFACE\n$NAME\nPLAN\n$TYPE\n3\n$POLYLINES\nOUTLINE\n#STOP\n";
-
 // Surface node k of the 3 x 3 grid: (k mod 3, k div 3, z).
 Point GridPoint(int k, double z)
 {
@@ -44,17 +36,13 @@ std::vector<std::array<int, 3>> GridTriangles()
     return triangles;
 }
 
-// One third of the areas (0.5 each) of a node's triangles.
-const double kPatchAreas[9] = {1.0 / 3, 1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0,
-                               1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0 / 3};
-
 class CouplingNodes : public process_test::ProcessTest
 {
 protected:
     void SetUp() override
     {
         ProcessTest::SetUp();
-        dir_.Write("m.gli", kGeometry);
+        dir_.Write("m.gli", process_test::kSquareGeometry);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         GEOReadGliFile(dir_ / "m");
@@ -234,7 +222,7 @@ TEST_F(CouplingNodes, SurfaceWaterLeaksIntoTheUnsaturatedZone)
               "      ->CPL: OVERLAND_FLOW: CPL nodes = 9\n");
     for (long k = 0; k < 9; ++k)
     {
-        const double expected = -0.02314 * depths[k] / kPatchAreas[k];
+        const double expected = -0.02314 * depths[k] / process_test::kGridPatchAreas[k];
         // The patch areas are sums of cross products: a few roundings.
         EXPECT_NEAR(Rhs(p)[k], expected, 1e-14 * std::fabs(expected)) << k;
         EXPECT_EQ(Value(p, "WDEPTH", k), depths[k]);

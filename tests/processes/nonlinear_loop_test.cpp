@@ -323,6 +323,7 @@ TEST_F(NonlinearLoopDeathTest, NoHeadColumn)
     PMX_EXPECT_FATAL(p.RunNonlinearLoop(), "PCS error: 1\nPCSMoveNOD: no valid process\n");
     p.moving_nodes = -1;
     p.numerics->nonlinear_method_name = "NEWTON";
+    p.numerics->nonlinear_method = static_cast<int>(NonLinearMethod::NEWTON);
     PMX_EXPECT_FATAL(p.RunNonlinearLoop(),
                      "Error in CNQProcess::SolveIteration: HEAT_TRANSPORT has no node value HEAD");
 }

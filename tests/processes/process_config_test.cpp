@@ -51,7 +51,8 @@ TEST_F(ProcessConfig, ValueColumnsByType)
          16, 1},
         {RICHARDS_FLOW, "$MEDIUM_TYPE\nCONTINUUM 0.3\n", 22,
          join({{"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2", "SATURATION1", "SATURATION1",
-                "SATURATION2", "SATURATION2", "PRESSURE_CAP1", "PRESSURE_CAP2"},
+                "SATURATION2", "SATURATION2", "PRESSURE_CAP1", "PRESSURE_CAP2",
+                "TOTAL_SATURATION", "TOTAL_SATURATION"},
                velocities2}),
          16, 2},
         {HEAT_TRANSPORT, "", 3, {"TEMPERATURE1", "TEMPERATURE1"}, 0, 1},
@@ -132,7 +133,7 @@ TEST_F(ProcessConfig, RichardsTwoContinua)
     EXPECT_EQ(p.type_code, 22);
     EXPECT_TRUE(richards_two_continua);
     EXPECT_EQ(p.primary_names, (Names{"PRESSURE1", "PRESSURE2"}));
-    EXPECT_EQ(p.secondary_names.size(), 12u);
+    EXPECT_EQ(p.secondary_names.size(), 14u);
     EXPECT_EQ(p.equation_offsets[0], 0);
     EXPECT_EQ(p.equation_offsets[1], 6);
 }

@@ -16,6 +16,18 @@
 
 namespace process_test
 {
+// The 2 m x 2 m square at z = 0: its outline as the polygon of TOP (type 0:
+// nodes in its plane) and of PLAN (type 3: nodes above or below it too).
+inline const char* kSquareGeometry =
+    "#POINTS\n0 0 0 0\n1 2 0 0\n2 2 2 0\n3 0 2 0\n"
+    "#POLYLINE\n$NAME\nOUTLINE\n$POINTS\n0\n1\n2\n3\n0\n"
+    "#SURFACE\n$NAME\nTOP\n$TYPE\n0\n$POLYLINES\nOUTLINE\n"
+    "#SURFACE\n$NAME\nPLAN\n$TYPE\n3\n$POLYLINES\nOUTLINE\n#STOP\n";
+// One third of the areas (0.5 each) of the triangles at each node of the
+// square's 3 x 3 grid, two triangles per unit square.
+inline const double kGridPatchAreas[9] = {1.0 / 3, 1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0,
+                                          1.0 / 2, 1.0 / 6, 1.0 / 2, 1.0 / 3};
+
 // Empties every model list and resets the flags that the process file and
 // the configuration set.
 inline void ResetRunState()
@@ -48,13 +60,7 @@ inline CNodalBoundaryValue& AddDirichlet(CNQProcess& p, long node, double value)
 // values.
 inline void MakeNodeValueTable(CNQProcess& p)
 {
-    p.node_value_names.clear();
-    for (const std::string& name : p.primary_names)
-        p.node_value_names.insert(p.node_value_names.end(), {name, name});
-    p.node_value_names.insert(p.node_value_names.end(), p.secondary_names.begin(),
-                              p.secondary_names.end());
-    p.node_value_count = static_cast<int>(p.node_value_names.size());
-    p.node_values.assign(p.mesh->node_list.size() * p.node_value_names.size(), 0.0);
+    p.CreateValueTables();
 }
 
 class ProcessTest : public testing::Test

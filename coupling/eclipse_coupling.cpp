@@ -1,0 +1,71 @@
+#include "coupling/eclipse_coupling.h"
+
+#include "control/base/messages.h"
+#include "coupling/coupling_mesh.h"
+#include "coupling/words.h"
+#include "mesh/mesh.h"
+#include "processes/process.h"
+
+bool EclipseCoupling::RunEclipse(int, CNQProcess* process)
+{
+    ExitNotBuilt("RunEclipse", "run " + (process ? process->TypeName() : std::string("a process")) +
+                                   " with the simulator ECLIPSE");
+}
+
+void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double*, double*, double*, int)
+{
+    ExitNotBuilt("EclipseCoupling::CalcNodeVelocitiesFromFaces",
+                 "take the node velocities of element " + std::to_string(element) +
+                     " from the ECLIPSE face flows");
+}
+
+int EclipseCoupling::GetVariableIndex(const std::string& name) const
+{
+    for (std::size_t j = variable_names.size(); j-- > 0;)
+        if (variable_names[j] == name) return static_cast<int>(j);
+    return -1;
+}
+
+int EclipseCoupling::RequiredColumn(const std::string& name, const char* caller) const
+{
+    const int column = GetVariableIndex(name);
+    if (column < 0)
+        ExitWithError(std::string("Error in ") + caller + ": the ECLIPSE result keywords lack " +
+                      name);
+    return column;
+}
+
+void EclipseCoupling::BuildNodeData()
+{
+    const CFEMesh& mesh = CouplingMesh("EclipseCoupling::BuildNodeData");
+    if (node_data.empty())
+    {
+        for (const auto& node : mesh.node_list)
+        {
+            auto record = std::make_unique<EclipseNodeData>();
+            record->x = node->x;
+            record->y = node->y;
+            record->z = node->z;
+            node_data.push_back(std::move(record));
+        }
+        return;
+    }
+    // A later step: everything is interpolated anew; the change of RS
+    // stays for the write-back.
+    for (auto& record : node_data)
+    {
+        const double rs_change = record->rs_change;
+        const EclipseNodeData fresh;
+        record->pressure = fresh.pressure;
+        record->rs = fresh.rs;
+        record->rs_change = rs_change;
+        record->phase_pressure = fresh.phase_pressure;
+        record->phase_saturation = fresh.phase_saturation;
+        record->phase_density = fresh.phase_density;
+    }
+}
+
+void EclipseCoupling::SplitString(const std::string& line, const std::string& delimiters)
+{
+    words = SplitWords(line, delimiters);
+}

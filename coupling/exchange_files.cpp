@@ -1,0 +1,64 @@
+#include "coupling/exchange_files.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "control/base/messages.h"
+
+namespace fs = std::filesystem;
+
+std::string PathForOpening(const std::string& path)
+{
+    std::string result = path;
+    for (char& c : result)
+        if (c == '\\') c = '/';
+    return result;
+}
+
+std::string DirectoryPart(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string CutAtLastSeparator(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::exists(PathForOpening(path), ec);
+}
+
+void RemoveExchangeFile(const std::string& path, const std::string& message)
+{
+    std::error_code ec;
+    fs::remove(PathForOpening(path), ec);
+    if (ec) ExitWithError(message + " (" + path + ")");
+}
+
+void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& suffix, const std::string& message)
+{
+    const std::string folder = directory.empty() ? std::string(".") : PathForOpening(directory);
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= prefix.size() + suffix.size() &&
+            name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    for (const std::string& name : names) RemoveExchangeFile(directory + name, message);
+}
+
+double ProcessorSecondsSince(std::clock_t start)
+{
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
