@@ -5,6 +5,7 @@
 
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
+#include "chemistry/kinetic_file.h"
 #include "conditions/source_term.h"
 #include "control/base/curves.h"
 #include "control/base/functions.h"
@@ -23,6 +24,7 @@
 #include "mesh/mesh_list.h"
 #include "mesh/topology.h"
 #include "output/output_request.h"
+#include "particles/particle_tracker.h"
 #include "processes/process.h"
 #include "processes/process_file.h"
 #include "solvers/numerics.h"
@@ -95,6 +97,10 @@ const Row kRows[] = {
      Context::Geometry},
     {{"nqd", ".nqd", [](const std::string& b) { CURRead(b); }}, Context::None},
     {{"fct", ".fct", [](const std::string& b) { FCTRead(b); }}, Context::None},
+    {{"krc", ".krc",
+      [](const std::string& b) { KRCRead(b, *geometry, geometry_name); }},
+     Context::Geometry},
+    {{"pct", ".pct", [](const std::string& b) { ReadParticleFile(b); }}, Context::Driver},
     {{"restart", "_LIQUID_FLOW_PRESSURE1_primary_value.asc",
       [](const std::string&) { process_list.front()->ReadPrimaryValues(); }},
      Context::Driver},

@@ -4,8 +4,9 @@
 # Each harness starts from the files of the fixtures and examples that its
 # reader reads (and fuzz/seeds/), for SECONDS seconds, PARALLEL harnesses at
 # a time (default 4). Findings (crash-*, timeout-*, oom-*, leak-*) go to
-# BUILD_DIR/fuzz-findings/<harness>/; a summary line per harness is printed
-# and the exit code is 1 when any harness found something.
+# BUILD_DIR/fuzz-findings/<harness>/; a summary line per harness (inputs run,
+# edges and features covered) is printed and the exit code is 1 when any
+# harness found something.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
@@ -14,8 +15,8 @@ parallel=${3:-4}
 shift 3 2>/dev/null || shift $#
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(pcs msh_fem msh_headerless msh_gmsh gli bc ic st mfp mmp msp mcp num tim out nqd fct
-             restart st_rhs)
+  # Every harness the build made (fuzz/CMakeLists.txt lists them).
+  for program in "$build"/fuzz/fuzz_*; do harnesses+=("${program##*/fuzz_}"); done
 fi
 work="$build/fuzz-work"
 findings="$build/fuzz-findings"
@@ -42,10 +43,13 @@ run_one() {
     -artifact_prefix="$findings/$name/" -print_final_stats=1 \
     "$work/$name/corpus" "$work/$name/seeds" > "$work/$name/log" 2>&1
   local code=$?
-  local runs found
+  local runs found cov
   runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$')
+  # The edges and features covered, from the fuzzer's last status line.
+  cov=$(grep -a -o 'cov: [0-9]* ft: [0-9]*' "$work/$name/log" | tail -1)
   found=$(find "$findings/$name" -type f | wc -l)
-  echo "fuzz_$name: ${runs:-0} inputs in ${seconds} s, exit code $code, findings $found"
+  echo "fuzz_$name: ${runs:-0} inputs in ${seconds} s, ${cov:-cov: 0 ft: 0}, exit code $code," \
+    "findings $found"
   [ "$code" -eq 0 ] && [ "$found" -eq 0 ]
 }
 export -f run_one seeds
