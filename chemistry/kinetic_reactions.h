@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "control/base/keyword_file.h"
+#include "solvers/index_range.h"
 
 namespace GEOLIB
 {
@@ -74,6 +75,40 @@ public:
 
     // The echo record (kinetic_echo.cpp).
     void WriteEcho(std::ostream& os) const;
+
+    // --- Rates at a node (kinetic_rates.cpp) ---
+    // The rate of a monod reaction in the phase of its bacteria at
+    // current_node: c the concentrations (1..n), biomass the sum of the
+    // bacteria for the capacity factor, skip the position of a Monod term
+    // left out (-1: none).
+    double MonodRate(const OdeVector& c, double biomass, int skip) const;
+    // Whether the reaction takes part at the node (not switched off there).
+    bool ActiveAt(long node) const
+    {
+        return switched_off_node.empty() ||
+               !switched_off_node[static_cast<std::size_t>(node)];
+    }
+
+    // --- Phase volumes, densities and velocities at a node
+    // (kinetic_phase_volumes.cpp) ---
+    // Volume fraction of a phase at a node of the first mesh: the
+    // inverse-centroid-distance mean of the element values, each element
+    // with the medium of its material group. Phases: 0 water (porosity with
+    // time weight theta), 1 solid ($VOL_MAT), 2 bio-phase ($VOL_BIO), 3 a
+    // phase of volume fraction 1. A node at an element's centroid takes that
+    // element's value; a node without elements gives 0.
+    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
+    // The volume fraction of the component's transport phase: in water the
+    // porosity times the water saturation of the first flow process.
+    static double GetComponentPhaseVolume(int component, long node);
+    // The density of the component's phase: the first fluid's in water, the
+    // first solid's in the solid phase, 0 in any other phase.
+    static double GetComponentDensity(int component, long node);
+    // The length of the mean pore-water velocity at the node: the element
+    // velocities of the TWO_PHASE_FLOW process (else the first flow process)
+    // over each element's porosity, averaged as the phase volumes, over the
+    // water saturation.
+    static double GetPoreVelocityAtNode(long node);
 
     // --- From the #REACTION block ---
     std::string name = "NULL";
@@ -141,6 +176,16 @@ public:
 // The reactions of the run in file order (after the database lookup and the
 // consistency check).
 extern std::vector<std::unique_ptr<CKinReact>> kinetic_reactions;
+
+// Calls f(reaction) for every reaction of the type flag (typeflag_monod,
+// typeflag_exchange, ...) that takes part at the node, in list order.
+template <typename F>
+void ForEachReactionAt(long node, int CKinReact::*type, F f)
+{
+    for (const std::unique_ptr<CKinReact>& r : kinetic_reactions)
+        if ((*r).*type && r->ActiveAt(node))
+            f(*r);
+}
 
 // Destroys every reaction and empties the list.
 void KRCClearReactions();

@@ -13,11 +13,6 @@ std::vector<std::unique_ptr<CKinReactData>> kinetic_reaction_data;
 
 CKinReactData::CKinReactData() : ex_surface(kMaxSurfaces, -1.0) {}
 
-void CKinReactData::ExecuteKineticReactions()
-{
-    ExitNotBuilt("CKinReactData::ExecuteKineticReactions", "integrate kinetic reactions");
-}
-
 namespace
 {
 using SettingsBlock = KineticBlock<CKinReactData>;

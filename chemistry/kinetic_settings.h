@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/kinetic_rates.h"
 #include "control/base/keyword_file.h"
+#include "solvers/index_range.h"
 
 namespace GEOLIB
 {
@@ -39,8 +41,31 @@ public:
     // The echo record (kinetic_echo.cpp).
     void WriteEcho(std::ostream& os) const;
 
-    // Integrates the kinetic reactions at every active node over the step.
+    // --- The kinetic step (kinetic_step.cpp) ---
+    // Integrates the kinetic reactions at every node where they are active
+    // over the step the mass transport has just taken (time_step_size, up
+    // to current_time), starting from the new-level concentrations of the
+    // components' processes and writing the results back there; adapts
+    // usedt, deactivates and reactivates nodes and writes the debug and
+    // deactivated-nodes files when asked for. Nothing is integrated in step
+    // 0 or for a step of 1e-20 or less.
     virtual void ExecuteKineticReactions();
+    // Integrates one node from current_time - step_length to current_time
+    // with the relative error eps and the smallest step hmin; next receives
+    // the first trial step the node proposes, nok and nbad the integrator's
+    // accepted steps with the trial length and with a reduced one.
+    void IntegrateNode(long node, double eps, double hmin, double& next, int& nok, int& nbad);
+    // Reactivates every node in every tenth step; otherwise deactivates the
+    // nodes whose change, by deactivation_mode, falls below the threshold.
+    void CheckNodeDeactivation(long node_count);
+    // A deactivated node keeps the concentrations of the start of the step.
+    void ResetDeactivatedNodes(long node_count);
+    // First-order decay of the component "Aromaticum" over the step at every
+    // node; nothing without that component.
+    void AromaticumDecay(long node_count);
+    // One Tecplot zone of the active and inactive nodes, appended to
+    // base path + "_Deactivated_nodes.tec" (created anew in step 1).
+    void WriteDeactivatedNodes();
 
     // --- Settings (read) ---
     int solver_type = 1;
@@ -104,7 +129,30 @@ public:
     // Node by component: the concentrations at the previous deactivation
     // check (configuration, kinetic step).
     std::vector<std::vector<double>> node_previous_concentration;
+
+    // --- Work values of the kinetic step ---
+    // The length of the step being integrated: time_step_size when the
+    // kinetic step began. The removal limits of the rates use it.
+    double step_length = 0.0;
+    // What the rates of the node being integrated take from the model.
+    KineticNodeState node_state;
+    // The concentrations of the node being integrated (1..n).
+    OdeVector node_concentrations;
+    // Per blob class: the NAPL volume at the node after the integration.
+    std::vector<double> blob_volume_after;
+    // The nodes without elements, which are not integrated, were reported.
+    bool isolated_nodes_reported = false;
+    // The deactivated-nodes file was written in this run.
+    bool deactivated_nodes_written = false;
 };
+
+// The first trial step a node proposes for the next kinetic step after an
+// integration of nok accepted steps with the trial length and nbad with a
+// reduced one, the integrator proposing h_next: with r = nbad / (nok + nbad)
+// below 0.001 max(h_next, 2 usedt) when h_next > usedt, else 1.5 usedt; one
+// bad step max(h_next, 1.1 usedt); nok > 2 nbad max(h_next, 1.01 usedt);
+// otherwise max(h_next, usedt / 5).
+double KineticNextStepProposal(int nok, int nbad, double h_next, double usedt);
 
 // Only the first entry is used.
 extern std::vector<std::unique_ptr<CKinReactData>> kinetic_reaction_data;

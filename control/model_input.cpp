@@ -5,6 +5,7 @@
 
 #include "chemistry/kinetic_echo.h"
 #include "chemistry/kinetic_file.h"
+#include "chemistry/phreeqc_coupling.h"
 #include "conditions/boundary_condition.h"
 #include "conditions/initial_condition.h"
 #include "conditions/source_term.h"

@@ -5,6 +5,7 @@
 
 #include "chemistry/kinetic_blobs.h"
 #include "chemistry/kinetic_config.h"
+#include "chemistry/phreeqc_coupling.h"
 #include "conditions/condition_references.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
@@ -13,6 +14,7 @@
 #include "control/time_control.h"
 #include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
+#include "materials/component_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
@@ -68,8 +70,17 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         if (slot_process[3])
             PCSCalcSecondaryVariables();
     }
-    // No chemistry coupling (.pqc) or domain decomposition (.ddc) can exist
-    // here: the model input refuses those files.
+    // The initial equilibrium chemistry: the results become the initial
+    // values of the mass-transport processes. No domain decomposition (.ddc)
+    // can exist here: the model input refuses that file.
+    if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling();
+        chemistry && chemistry->active && !component_properties.empty())
+    {
+        chemistry->AllocateArrays();
+        chemistry->LoadConcentrations();
+        chemistry->ExecuteReactionsPHREEQCNew();
+        phreeqc_couplings.resize(1);
+    }
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     // The kinetic reactions bound to the components, their processes and
@@ -142,6 +153,13 @@ CSimulationDriver::~CSimulationDriver()
     step_table.fill(nullptr);
     slot_due.fill(false);
     adaptive_buffer.clear();
+    // The equilibrium chemistry's tables and the coupling go with the run.
+    if (!mass_transport_processes.empty())
+        if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling())
+        {
+            chemistry->FreeArrays();
+            phreeqc_couplings.clear();
+        }
     DeleteAllProcesses();
     GetNQProcessProcessingAndActivation("MT");
     std::cout << "\n^O^: Your simulation is terminated normally ^O^ " << std::endl;

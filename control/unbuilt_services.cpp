@@ -30,8 +30,3 @@ void MMPSetDistributedProperties()
             ExitNotBuilt("MMPSetDistributedProperties",
                          "distribute the element-wise properties of medium " + medium->name);
 }
-
-void PQCRead(const std::string& base_path)
-{
-    RefuseModelFile("PQCRead", base_path + ".pqc", "chemistry coupling file");
-}

@@ -23,6 +23,3 @@ void DOMRead(const std::string& base_path);
 // Element-wise distributed medium properties (the distribution files that
 // the medium file names).
 void MMPSetDistributedProperties();
-
-// Equilibrium chemistry (base path + ".pqc").
-void PQCRead(const std::string& base_path);

@@ -108,6 +108,22 @@ const CFiniteElementStd::MultiPhasePoint& CFiniteElementStd::MultiPhaseAt(const 
     return s;
 }
 
+// The volumetric strain rate stores liquid by S (with vapour also the vapour
+// in the gas space, (1 - S) rho_v / rho_w) and gas by (1 - S) rho_ga / rho_w.
+double CFiniteElementStd::CalCoefStrainCouplingMultiPhase(int phase)
+{
+    const MultiPhasePoint& s = MultiPhaseAt("CalCoefStrainCouplingMultiPhase");
+    switch (phase)
+    {
+        case 0:
+            return s.vapour ? s.S + (1.0 - s.S) * s.rho_v / s.rho_w : s.S;
+        case 1:
+            return (1.0 - s.S) * s.rho_ga / s.rho_w;
+        default:
+            return 0.0;
+    }
+}
+
 double CFiniteElementStd::CalCoefMassMultiPhase(int block)
 {
     if (process->numerics->mass_lumping) EvaluateShapeFunctions(1);

@@ -364,8 +364,8 @@ public:
     // of a multiphase element.
     void AssembleMultiPhaseStrainCoupling();
     // The coefficient of the volumetric strain rate in the equation of
-    // phase 0 or 1 of a multiphase element (later_element_terms.cpp; it
-    // refuses).
+    // phase 0 or 1 of a multiphase element (multiphase_terms.cpp); 0 for
+    // any other phase.
     double CalCoefStrainCouplingMultiPhase(int phase);
     // Switches to quadratic interpolation and loads the middle nodes.
     void LoadQuadraticNodeCoordinates();

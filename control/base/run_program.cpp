@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -38,20 +41,110 @@ int MillisecondsLeft(bool limited, Clock::time_point deadline)
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The directories searched for a name without '/': those of PATH, else the
+// system's default path. An empty entry is the current directory.
+std::string SearchPath()
+{
+    if (const char* path = std::getenv("PATH"))
+        return path;
+    const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+    if (size == 0)
+        return "/bin:/usr/bin";
+    std::string path(size, '\0');
+    confstr(_CS_PATH, path.data(), size);
+    path.resize(size - 1);
+    return path;
+}
+
+// The file that runs for the name: the name itself when it holds '/',
+// else the first executable regular file of that name along the search
+// path. Empty, with the reason, when there is none.
+std::string ResolveExecutable(const std::string& name, std::string& reason)
+{
+    if (name.empty())
+    {
+        reason = "no program name";
+        return std::string();
+    }
+    if (name.find('/') != std::string::npos)
+    {
+        if (access(name.c_str(), F_OK) != 0)
+            reason = "no such file";
+        else if (!IsRegularFile(name) || access(name.c_str(), X_OK) != 0)
+            reason = "not an executable file";
+        else
+            return name;
+        return std::string();
+    }
+    const std::string path = SearchPath();
+    std::string not_executable;
+    for (std::size_t start = 0; start <= path.size();)
+    {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string directory = path.substr(start, end - start);
+        const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        if (IsRegularFile(candidate))
+        {
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            if (not_executable.empty())
+                not_executable = candidate;
+        }
+        start = end + 1;
+    }
+    reason = not_executable.empty() ? "not found in the directories of PATH"
+                                    : "found as " + not_executable + ", which is not executable";
+    return std::string();
+}
+
+// The result of a program that did not start, reported on standard error.
+ProgramResult NotStarted(const std::string& name, const std::string& reason)
+{
+    ProgramResult result;
+    result.exit_code = 127;
+    result.start_error = reason;
+    std::cerr << "Error: cannot run " << name << ": " << reason << std::endl;
+    return result;
+}
+
+void ClosePair(int pair[2])
+{
+    for (int k = 0; k < 2; ++k)
+        if (pair[k] >= 0)
+            close(pair[k]);
+}
 }  // namespace
 
 ProgramResult RunProgram(const std::string& executable, const std::vector<std::string>& args,
                          const ProgramOptions& options)
 {
+    std::string reason;
+    const std::string file = ResolveExecutable(executable, reason);
+    if (file.empty())
+        return NotStarted(executable, reason);
+
     ProgramResult result;
+    // in: the child's standard input; out, err: captured streams; report:
+    // closed on a successful exec, else carries the child's errno and where
+    // it failed.
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-    if (pipe(in_pipe) != 0)
-        return result;
-    if (options.capture && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0))
+    int report_pipe[2] = {-1, -1};
+    if (pipe(in_pipe) != 0 || pipe2(report_pipe, O_CLOEXEC) != 0 ||
+        (options.capture && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)))
     {
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        return result;
+        const std::string why = std::strerror(errno);
+        for (int* pair : {in_pipe, report_pipe, out_pipe, err_pipe})
+            ClosePair(pair);
+        return NotStarted(executable, "cannot make its pipes: " + why);
     }
     std::vector<std::string> argv_text;
     argv_text.push_back(executable);
@@ -61,13 +154,28 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::cout.flush();
+    std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
     if (pid < 0)
-        return result;
+    {
+        const std::string why = std::strerror(errno);
+        for (int* pair : {in_pipe, report_pipe, out_pipe, err_pipe})
+            ClosePair(pair);
+        return NotStarted(executable, "cannot fork: " + why);
+    }
     if (pid == 0)
     {
+        // Child: the failure code 1 says chdir, 2 exec; then the errno.
+        auto fail = [&](int where) {
+            const int code[2] = {where, errno};
+            ssize_t ignored = write(report_pipe[1], code, sizeof code);
+            (void)ignored;
+            _exit(127);
+        };
+        close(report_pipe[0]);
         dup2(in_pipe[0], STDIN_FILENO);
         close(in_pipe[0]);
         close(in_pipe[1]);
@@ -81,11 +189,12 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
             close(err_pipe[1]);
         }
         if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
-            _exit(127);
-        execv(executable.c_str(), argv.data());
-        _exit(127);
+            fail(1);
+        execv(file.c_str(), argv.data());
+        fail(2);
     }
     close(in_pipe[0]);
+    close(report_pipe[1]);
     const bool limited = options.time_limit > 0.0;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -142,6 +251,12 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
             }
         }
     }
+    int code[2] = {0, 0};
+    ssize_t got = 0;
+    while ((got = read(report_pipe[0], code, sizeof code)) < 0 && errno == EINTR)
+    {
+    }
+    close(report_pipe[0]);
     int status = 0;
     for (;;)
     {
@@ -156,6 +271,18 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    if (got == static_cast<ssize_t>(sizeof code))
+    {
+        ProgramResult failed =
+            NotStarted(executable, (code[0] == 1 ? "cannot change to the directory " +
+                                                       options.working_directory + ": "
+                                                 : std::string()) +
+                                       std::strerror(code[1]));
+        failed.output = std::move(result.output);
+        failed.errors = std::move(result.errors);
+        return failed;
+    }
+    result.started = true;
     if (WIFEXITED(status))
         result.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -11,6 +11,12 @@ struct ProgramResult
     bool timed_out = false;  // killed when its time limit ran out
     std::string output;    // standard output, when captured
     std::string errors;    // standard error, when captured
+    // False when the program could not be started (not found, not
+    // executable, the working directory not there); the reason is in
+    // start_error and exit_code is 127. A program that ran and exited with
+    // 127 has started set.
+    bool started = false;
+    std::string start_error;
 };
 
 struct ProgramOptions
@@ -22,6 +28,12 @@ struct ProgramOptions
 };
 
 // Runs executable with args (args[0] is not the program name; it is added).
-// An executable that cannot be started gives exit code 127.
+// A name without '/' is sought in the directories of PATH in their order
+// (the system's default path when PATH is not set), the first executable
+// regular file of that name being run; any other name is taken as a path.
+// Without capture the program shares this program's standard output and
+// standard error. A program that cannot be started is reported on standard
+// error with its name and the reason ("Error: cannot run <name>: <reason>")
+// and counts as a failed run with exit code 127.
 ProgramResult RunProgram(const std::string& executable, const std::vector<std::string>& args,
                          const ProgramOptions& options = ProgramOptions());

@@ -218,16 +218,16 @@ TEST_F(KineticModel, ModelWithoutKineticFileWritesNoEcho)
     EXPECT_FALSE(std::filesystem::exists(model.Path() + "/m_echo"));
 }
 
-// The kinetic step is the next piece of work: a model with reactions stops
-// at its first mass-transport step.
-TEST(KineticRuns, MassTransportStepRefusesTheKineticStep)
+// The fixture's NAPL dissolution needs the pore velocity of a flow
+// process, which the model lacks: the run stops at its first kinetic step.
+TEST(KineticRuns, NaplDissolutionWithoutFlowStopsTheKineticStep)
 {
     const ProgramResult r = FlowModel::FromData(kFixture).RunProgram();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("Error in CKinReactData::ExecuteKineticReactions: this build of pmx "
-                            "cannot integrate kinetic reactions yet\n"),
-              std::string::npos)
-        << r.output;
+    pmx_test::ExpectInOrder(r.output,
+                            {"Time step: 1|", " ExecuteKineticReactions\n",
+                             "Error in CKinReact::GetPoreVelocityAtNode: NAPL dissolution needs "
+                             "the pore velocity of a flow process, but the model has none\n"});
 }
 
 // Configuration errors of whole models, each ending the run.

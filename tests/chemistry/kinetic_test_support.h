@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "chemistry/kinetic_blobs.h"
@@ -101,3 +102,51 @@ inline std::string Exchange(const std::string& name, const std::string& extra = 
            "\n$TYPE\nexchange\n$SORPTION_TYPE\nlinear\n$EQUATION\nAs = A\n" + extra;
 }
 }  // namespace kinetic_test
+
+// The model tests/data/chemistry/kinetic_node: its components by index and
+// the reaction blocks its tests use.
+namespace kinetic_node
+{
+enum Component
+{
+    S,
+    X,
+    O2,
+    NO3,
+    Fe3,
+    S13,
+    Y,
+    Ssorb,
+    Asorb,
+    Bsorb,
+    Csorb,
+    N,
+    D,
+    kComponents
+};
+
+inline std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+// A monod reaction of the bacteria with the given keyword lines.
+inline std::string Monod(const std::string& name, const std::string& bacteria, double rate,
+                         const std::string& lines)
+{
+    return "#REACTION\n$NAME\n" + name + "\n$TYPE\nmonod\n$BACTERIANAME\n" + bacteria +
+           "\n$EQUATION\nS = " + bacteria + "\n$RATECONSTANT\n" + Number(rate) + " 1\n" + lines;
+}
+// An exchange of the sorbed with the dissolved species; the parameters are
+// k and Kd (linear), k, Kf and p (freundlich), k, k_d and the surface
+// (langmuir).
+inline std::string Exchange(const std::string& name, const std::string& sorption,
+                            const std::string& sorbed, const std::string& dissolved,
+                            const std::string& parameters)
+{
+    return "#REACTION\n$NAME\n" + name + "\n$TYPE\nexchange\n$SORPTION_TYPE\n" + sorption +
+           "\n$EQUATION\n" + sorbed + " = " + dissolved +
+           "\n$RATECONSTANT\n1 1\n$EXCHANGE_PARAMETERS\n" + parameters + "\n";
+}
+}  // namespace kinetic_node

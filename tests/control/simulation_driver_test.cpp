@@ -143,7 +143,6 @@ TEST(DriverRun, RefusesInputNotBuiltYet)
     const std::pair<const char*, const char*> files[] = {
         {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
                   "decomposition file "},
-        {"m.pqc", "Error in PQCRead: this build of pmx cannot read the chemistry coupling file "},
     };
     for (const auto& [file, message] : files)
     {

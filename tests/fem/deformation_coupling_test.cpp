@@ -417,18 +417,50 @@ TEST_F(DeformationCoupling, DynamicPairMatrixIsTheDerivativeOfItsResidual)
     EXPECT_GT(std::fabs(J[(2 * N) * size + 2 * N]), 0.0);
 }
 
-// The multiphase strain coupling needs the phases' coefficients, which
-// this build does not compute.
-TEST_F(DeformationCoupling, MultiphaseCoefficientRefuses)
+// MULTI_PHASE_FLOW next to DEFORMATION: a uniform volumetric strain rate
+// e_v / dt takes S e_v / dt from the liquid equation and
+// (1 - S) rho_ga / rho_w e_v / dt from the gas equation, each corner's
+// share the integral of its shape function (2.5 / 4 on the parallelogram).
+TEST_F(DeformationCoupling, MultiphaseStrainCoupling)
 {
     AddMeshWith(kParallelogram, {"0 quad 0 1 2 3"}, "");
     ReadSolids(ElasticSolid(kE, kNu));
-    ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
-    CreateModel({{DEFORMATION, ""}, {LIQUID_FLOW, ""}});
-    CFiniteElementStd& flow = LoadStd(Flow());
-    PMX_EXPECT_FATAL(flow.AssembleMultiPhaseStrainCoupling(),
-                     "Error in CFiniteElementStd::CalCoefStrainCouplingMultiPhase: this build of "
-                     "pmx cannot compute the strain coupling coefficients of the phases of "
-                     "LIQUID_FLOW yet");
+    ReadMaterials(
+        "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+        "#FLUID_PROPERTIES\n$FLUID_TYPE\nGAS\n$DENSITY\n1 1.2\n$VISCOSITY\n1 1.8e-5\n#STOP\n",
+        assembly_test::Medium(2, 1e-12,
+                              "$POROSITY\n1 0.3\n$CAPILLARY_PRESSURE\n6 5000\n"
+                              "$PERMEABILITY_SATURATION\n6 0.1 1 2\n66 0.05 1 2\n"));
+    process::CNQProcessDeformation& d = CreateModel({{DEFORMATION, ""}, {MULTI_PHASE_FLOW, ""}});
+    CNQProcess& f = Flow();
+    const double pc = 1e4, pg = 2e5, dt = 0.5, strain = 2e-4;
+    for (long i = 0; i < f.mesh->corner_node_count; ++i)
+        for (int l = 0; l < 2; ++l)
+        {
+            f.StoreNodeValue(i, f.GetNodeValueIndex("PRESSURE1") + l, pc);
+            f.StoreNodeValue(i, f.GetNodeValueIndex("PRESSURE2") + l, pg);
+        }
+    // u_x new = strain x, old 0: e_v = strain at every point.
+    const int ux = d.GetNodeValueIndex("DISPLACEMENT_X1");
+    for (const auto& node : d.mesh->node_list) d.StoreNodeValue(node->index, ux + 1, strain * node->x);
+    time_step_size = dt;
+    ZeroLinearSolver(f.equation_system);
+    ActivateLinearSolverRecord(f.equation_system);
+    CFiniteElementStd& flow = LoadStd(f);
+    ASSERT_EQ(flow.deformation_process, &d);
+    flow.AssembleMultiPhaseStrainCoupling();
+    // Brooks-Corey: S = 0.1 + 0.85 (pc / 5000)^-2.
+    const double S = 0.1 + 0.85 * std::pow(pc / 5000.0, -2.0);
+    const double coefficient[2] = {S, (1.0 - S) * 1.2 / 1000.0};
+    const long n = f.mesh->corner_node_count;
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 4; ++k)
+        {
+            const double expected = -coefficient[p] * strain / dt * 2.5 / 4.0;
+            EXPECT_NEAR(Rhs(f, p * n + flow.equation_numbers[k]), expected, 1e-12 * std::fabs(expected))
+                << "phase " << p << " node " << k;
+            EXPECT_NEAR(flow.rhs->At(p * 4 + k), expected, 1e-12 * std::fabs(expected));
+        }
+    EXPECT_EQ(flow.CalCoefStrainCouplingMultiPhase(2), 0.0);
 }
 }  // namespace
