@@ -16,10 +16,12 @@ void CheckFunction(const std::string& name, const InputPlace& place, const char*
 }
 
 // Curve 0 is the constant one; the file's curves are 1 to curve_count - 1.
-void CheckCurve(int curve, const InputPlace& place)
+void CheckCurve(int number, bool additive, const InputPlace& place)
 {
+    const int curve = additive && number > kAdditiveCurveOffset ? number - kAdditiveCurveOffset : number;
     if (curve >= curve_count)
         place.Fail("$TIM_TYPE", "curve " + std::to_string(curve) +
+                                    (curve != number ? " (added, as " + std::to_string(number) + ")" : "") +
                                     " is not in the curve file (.nqd), which has " +
                                     std::to_string(curve_count - 1) + " curves");
 }
@@ -40,12 +42,12 @@ void CheckConditionReferences()
         CheckFunction(bc->fct_name, bc->function_place, "$FCT_TYPE");
         for (const std::string& name : bc->linear_point_fct_names)
             CheckFunction(name, bc->linear_place, "$DIS_TYPE LINEAR");
-        CheckCurve(bc->CurveIndex, bc->curve_place);
+        CheckCurve(bc->CurveIndex, true, bc->curve_place);
     }
     for (const auto& st : source_terms)
     {
         if (!TakesFunctionByNumber(*st))
             CheckFunction(st->fct_name, st->function_place, "$FCT_TYPE");
-        CheckCurve(st->CurveIndex, st->curve_place);
+        CheckCurve(st->CurveIndex, false, st->curve_place);
     }
 }

@@ -27,8 +27,6 @@
 namespace
 {
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-// Curve numbers above this add the curve value instead of multiplying.
-constexpr int kAdditiveCurveOffset = 10000000;
 
 // Domain decomposition is not part of this build (the domain file is
 // refused), so only the process's own system takes conditions.

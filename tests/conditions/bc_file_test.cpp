@@ -1,6 +1,8 @@
 // The boundary condition file: keywords, geometry, distributions, and the
 // messages of bad input.
+#include "conditions/condition_references.h"
 #include "conditions_test_support.h"
+#include "control/base/curves.h"
 
 namespace
 {
@@ -97,6 +99,31 @@ TEST_F(BCFile, TimeCurve)
     EXPECT_EQ(Condition(1).CurveIndex, 3);
     EXPECT_EQ(Condition(2).GetDisType(), INVALID_DIS_TYPE);
     EXPECT_EQ(Condition(2).CurveIndex, -1);
+}
+
+// The curve a condition names must be in the curve file; a number above
+// 10000000 names the curve it adds (10000002: curve 2).
+TEST_F(BCFile, NamedCurvesMustExist)
+{
+    Write("m.nqd", "#CURVE\n0 1\n1 2\n#CURVE\n0 0\n1 1\n#STOP\n");
+    CURRead(base_);
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 2\n") +
+           Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 10000002\n"));
+    CheckConditionReferences();
+    EXPECT_EQ(Condition(1).CurveIndex, 10000002);
+    DeleteBoundaryConditions();
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 10000003\n"));
+    PMX_EXPECT_FATAL(CheckConditionReferences(),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $TIM_TYPE: curve 3 (added, as 10000003) is not in the curve file "
+                         "(.nqd), which has 2 curves\n");
+    DeleteBoundaryConditions();
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 3\n"));
+    PMX_EXPECT_FATAL(CheckConditionReferences(),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $TIM_TYPE: curve 3 is not in the curve file (.nqd), which has 2 "
+                         "curves\n");
+    CURRead("");
 }
 
 TEST_F(BCFile, GeometryWords)
