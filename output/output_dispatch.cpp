@@ -15,22 +15,6 @@ namespace
 {
 constexpr double kMachineEpsilon = 2.220446049250313e-16;
 
-enum class Format
-{
-    Tecplot,
-    LegacyVtk,
-    VtkXml,
-    None
-};
-
-Format FormatOf(const std::string& name)
-{
-    if (name == "TECPLOT" || name == "MATLAB") return Format::Tecplot;
-    if (name == "VTK") return Format::LegacyVtk;
-    if (name.find("PVD") != std::string::npos) return Format::VtkXml;
-    return Format::None;
-}
-
 // The position of the first listed time the call reaches; -1 for none.
 // Tecplot: t < time or |time - t| < eps; VTK: t <= time.
 int ReachedTime(const std::vector<double>& times, double time, bool tecplot)
@@ -194,18 +178,18 @@ void OUTData(double time, int step)
         output.output_time = time;
         const bool due = step == 0 || (output.time_list.empty() && output.step_interval > 0 &&
                                        step % output.step_interval == 0);
-        switch (FormatOf(output.dat_type_name))
+        switch (OutputFormatOf(output.dat_type_name))
         {
-            case Format::Tecplot:
+            case OutputFormat::Tecplot:
                 WriteTecplot(output, time, step, due);
                 break;
-            case Format::LegacyVtk:
+            case OutputFormat::LegacyVtk:
                 WriteLegacyVtk(output, time, step, due);
                 break;
-            case Format::VtkXml:
+            case OutputFormat::VtkXml:
                 WriteVtkXml(output, time, step, due);
                 break;
-            case Format::None:
+            case OutputFormat::None:
                 if (!output.unknown_format_reported)
                     std::cout << "Warning in OUTData - unknown output format " << output.dat_type_name
                               << " of output request " << output.id << "; it writes nothing"

@@ -186,6 +186,15 @@ void ReadWord(OutputBlock& r, BlockScan& scan)
     ValueWord(scan, r.output.*Member);
 }
 
+// A format that no writer knows would write nothing of the request.
+void ReadDatType(OutputBlock& r, BlockScan& scan)
+{
+    if (ValueWord(scan, r.output.dat_type_name) &&
+        OutputFormatOf(r.output.dat_type_name) == OutputFormat::None)
+        scan.Fail("\"" + r.output.dat_type_name +
+                  "\" is no output format (TECPLOT, MATLAB, VTK, or a name holding PVD)");
+}
+
 void ReadAmplifier(OutputBlock& r, BlockScan& scan)
 {
     ReadMember<COutput, &COutput::amplifier>(r.output, scan);
@@ -199,7 +208,7 @@ const KeywordTable<OutputBlock> kOutputTable{{
     {"$RWPT_VALUES", ReadNames<&COutput::rwpt_value_names, true>},
     {"$GEO_TYPE", ReadGeoType},
     {"$TIM_TYPE", ReadTimeType},
-    {"$DAT_TYPE", ReadWord<&COutput::dat_type_name>},
+    {"$DAT_TYPE", ReadDatType},
     {"$AMPLIFIER", ReadAmplifier},
     {"$PCS_TYPE", ReadPcsType},
     {"$DIS_TYPE", ReadDisType},

@@ -305,6 +305,8 @@ const BadInput kBadInputs[] = {
      "m.out:34: $GEO_TYPE: SURFACE \"FRONT\" is not in the geometry"},
     {"OutputPolylineUnknown", "strip", {{".out", "POLYLINE MIDDLE", "POLYLINE MIDDEL"}},
      "strip.out:25: $GEO_TYPE: POLYLINE \"MIDDEL\" is not in the geometry"},
+    {"OutputFormatUnknown", "strip", {{".out", "PVD", "PVX"}},
+     "strip.out:11: $DAT_TYPE: \"PVX\" is no output format"},
     {"OutputPointUnknown", "strip", {{".out", "POINT OBSERVATION", "POINT OBSERVER"}},
      "strip.out:43: $GEO_TYPE: POINT \"OBSERVER\" is not in the geometry"},
     {"PorosityModelUnknown", "strip", {{".mmp", "1 0.25", "42 0.25"}},

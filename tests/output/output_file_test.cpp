@@ -84,7 +84,7 @@ TEST_F(OutputFile, BlockWithEveryKeyword)
         " $PCS_TYPE\n"
         "  GROUNDWATER_FLOW\n"
         " $DAT_TYPE VTK\n"
-        "  TECPLOT_A ; the next line decides\n"
+        "  MATLAB ; the next line decides\n"
         " $TIM_TYPE\n"
         "  STEPS 10\n"
         " $AMPLIFIER\n"
@@ -115,7 +115,7 @@ TEST_F(OutputFile, BlockWithEveryKeyword)
     EXPECT_EQ(o.geo_name, "PLY_0");
     EXPECT_NE(o.GetGeomObject(), nullptr);
     EXPECT_EQ(o.GetPcsType(), GROUNDWATER_FLOW);
-    EXPECT_EQ(o.dat_type_name, "TECPLOT_A");
+    EXPECT_EQ(o.dat_type_name, "MATLAB");
     EXPECT_EQ(o.step_interval, 10);
     EXPECT_EQ(o.tim_type_name, "STEPS");
     EXPECT_TRUE(o.time_list.empty());
@@ -252,6 +252,11 @@ TEST_F(OutputFile, ErrorsInTheBlock)
                      "Error in OUTRead: " + (dir / "m.out") +
                          ":3: $GEO_TYPE: SURFACE \"TOP\" is not in the geometry\n");
 
+    // A format that no writer knows would write nothing.
+    PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $DAT_TYPE\n  GNUPLOT\n"),
+                     "Error in OUTRead: " + (dir / "m.out") +
+                         ":3: $DAT_TYPE: \"GNUPLOT\" is no output format (TECPLOT, MATLAB, VTK, or a "
+                         "name holding PVD)\n");
     PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $GEO_TYPE\n  POINT P7\n"),
                      "ERROR in GeoIO::GeoIO : point name \"P7\" not found!");
     PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $PCS_TYPE\n  RIVER_FLOW\n"),
