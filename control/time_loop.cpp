@@ -88,6 +88,13 @@ void CSimulationDriver::RunTimeLoop()
             if (time_step_size < minimum_time_step)
                 time_step_size = minimum_time_step;
         }
+        // A control without listed steps and without a rule keeps the
+        // driver's last step; when every control does, there is none.
+        if (time_step_size == std::numeric_limits<double>::max())
+            ExitWithError("Error in CSimulationDriver::RunTimeLoop: no time control gives a step "
+                          "length at time " +
+                          DoubleText(time_now) +
+                          " (no $TIME_STEPS are listed and no $TIME_CONTROL computes one)");
         if (time_step_size < kEpsilon)
         {
             std::cout << "!!! Too small time step size. Choose smallest number: " << kEpsilon

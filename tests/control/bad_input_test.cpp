@@ -224,6 +224,11 @@ const BadInput kBadInputs[] = {
                                          {".tim", "$TIME_END\n  1000", "$TIME_END\n  2e20"},
                                          {".tim", "20 50.0", "20 1e-300"}},
      "Error in CSimulationDriver::RunTimeLoop: the time 1e+20 does not advance with step 1"},
+    {"NoStepLength", "strip", {{".tim", " $TIME_STEPS\n  20 50.0\n", ""}},
+     "Error in CSimulationDriver::RunTimeLoop: no time control gives a step length at time 0 (no "
+     "$TIME_STEPS are listed and no $TIME_CONTROL computes one)"},
+    {"StepCountZero", "strip", {{".tim", "20 50.0", "0 50.0"}},
+     "Error in CSimulationDriver::RunTimeLoop: no time control gives a step length at time 0"},
     {"TimeEndBeforeStart", "strip", {{".tim", "$TIME_END\n  1000", "$TIME_END\n  -5"}},
      "strip.tim:8: $TIME_END: the end time -5 is before the start time 0"},
     {"SolverToleranceZero", "strip", {{".num", "2 1 1e-16", "2 1 0"}},
