@@ -28,12 +28,15 @@ struct ValueLine
     LineValues values;
 };
 
-// Reads up to n values of the line into the array, from its first entry.
+// Reads up to n values of the line into the array, from its first entry;
+// answers how many it read.
 template <std::size_t N>
-void ReadArray(LineValues& v, std::array<double, N>& target, std::size_t n)
+std::size_t ReadArray(LineValues& v, std::array<double, N>& target, std::size_t n)
 {
-    for (std::size_t i = 0; i < n && i < N; ++i)
-        if (!v.Read(target[i])) return;
+    std::size_t read = 0;
+    while (read < n && read < N && v.Read(target[read]))
+        ++read;
+    return read;
 }
 
 // The model number of the line and the values of that model, their count
@@ -192,7 +195,11 @@ void ReadTensorValues(CMediumProperties& m, LineValues& v, std::array<double, 9>
         n = anisotropic ? 4 : 2;
     else if (m.geo_dimension == 3)
         n = anisotropic ? 9 : 3;
-    ReadArray(v, tensor, n);
+    const std::size_t read = ReadArray(v, tensor, n);
+    if (read < n)
+        scan.Fail(std::string(anisotropic ? "ANISOTROPIC" : "ORTHOTROPIC") + " needs " +
+                  std::to_string(n) + " values of the " + what + " in dimension " +
+                  std::to_string(m.geo_dimension) + ", the line gives " + std::to_string(read));
     // The diagonal of the tensor (row by row for ANISOTROPIC).
     const std::size_t d = static_cast<std::size_t>(m.geo_dimension);
     for (std::size_t i = 0; i < n && i < d; ++i)
@@ -225,7 +232,9 @@ void ReadTensorWord(CMediumProperties& m, BlockScan& scan, bool tortuosity)
         case 'I':  // ISOTROPIC
             type = 0;
             model = 1;
-            v.Read(tensor[0]);
+            if (!v.Read(tensor[0]))
+                scan.Fail(std::string("ISOTROPIC needs the value of the ") +
+                          (tortuosity ? "tortuosity" : "permeability"));
             CheckNotNegative(scan, tortuosity ? "tortuosity" : "permeability", tensor[0]);
             tensor[1] = tensor[2] = tensor[0];
             return;

@@ -196,6 +196,8 @@ const BadInput kBadInputs[] = {
      "strip.bc:10: $DIS_TYPE: \"ten\" is not a number"},
     {"InitialValueMissing", "strip", {{".ic", "CONSTANT 8.0", "CONSTANT"}},
      "strip.ic:10: $DIS_TYPE: the CONSTANT value is missing"},
+    {"PermeabilityMissing", "strip", {{".mmp", "ISOTROPIC 1.0e-4", "ISOTROPIC"}},
+     "strip.mmp:10: $PERMEABILITY_TENSOR: ISOTROPIC needs the value of the permeability"},
     {"StepLengthNotANumber", "strip", {{".tim", "20 50.0", "20 fifty"}},
      "strip.tim:10: $TIME_STEPS: \"fifty\" is not a number"},
     {"SolverToleranceNotANumber", "strip", {{".num", "2 1 1e-16", "2 1 small"}},

@@ -218,6 +218,16 @@ TEST_F(MediumFile, TensorWords)
         {"$GEOMETRY_DIMENSION\n4\n", "Error in MMPRead: " + file + ":3: $GEOMETRY_DIMENSION: 4 is not 1, 2 or 3\n"},
         {"$GEOMETRY_DIMENSION\n99999999\n",
          "Error in MMPRead: " + file + ":3: $GEOMETRY_DIMENSION: 99999999 is not 1, 2 or 3\n"},
+        // The values that the form of the tensor needs.
+        {"$PERMEABILITY_TENSOR\nISOTROPIC\n",
+         "Error in MMPRead: " + file + ":3: $PERMEABILITY_TENSOR: ISOTROPIC needs the value of the permeability\n"},
+        {"$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\nORTHOTROPIC 1e-12 2e-12\n",
+         "Error in MMPRead: " + file +
+             ":5: $PERMEABILITY_TENSOR: ORTHOTROPIC needs 3 values of the permeability in dimension 3, the "
+             "line gives 2\n"},
+        {"$GEOMETRY_DIMENSION\n2\n$TORTUOSITY\nANISOTROPIC 1 0 0\n",
+         "Error in MMPRead: " + file +
+             ":5: $TORTUOSITY: ANISOTROPIC needs 4 values of the tortuosity in dimension 2, the line gives 3\n"},
         {"$POROSITY\n1 -0.1\n", "Error in MMPRead: " + file + ":3: $POROSITY: the porosity -0.1 is negative\n"},
         {"$STORAGE\n1 -1e-4\n", "Error in MMPRead: " + file + ":3: $STORAGE: the storage -0.0001 is negative\n"},
     };
