@@ -1,5 +1,5 @@
 // One libFuzzer program: each input becomes the file of one model-file
-// reader (PMX_FUZZ_TARGET names its row of reader_targets.cpp) and is read
+// reader (kFuzzTargetName names its row of reader_targets.cpp) and is read
 // into the model context. A fatal input error ends the input, not the
 // program: the fatal-exit hook throws, the harness catches and empties the
 // reader's lists. A crash, a hang or a sanitizer report is a finding.
@@ -31,7 +31,7 @@ std::string base;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    target = FindReaderTarget(PMX_FUZZ_TARGET);
+    target = FindReaderTarget(kFuzzTargetName);
     if (!target) return 1;
     // The readers report on standard output: the fuzzer's own reports are on
     // standard error.

@@ -11,6 +11,9 @@ struct ReaderTarget
     void (*read)(const std::string& base);
 };
 
+// The name of the row that the fuzzing program reads (fuzz/target_name.cpp).
+extern const char* const kFuzzTargetName;
+
 // The row of that name; null when there is none.
 const ReaderTarget* FindReaderTarget(const std::string& name);
 
