@@ -29,21 +29,21 @@
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 namespace bench_model
 {
-// The processes of the process file on the unit cube in n^3 slightly
-// distorted hexahedra, read from the model files given (extension and
-// text), configured, created, their media bound and element objects coupled
-// as the driver's set-up makes them; one time control per process type.
-// The model lists are emptied first (the benchmarks of a program share
-// them) and the files removed after reading.
-inline void MakeHexModel(int n, const std::map<std::string, std::string>& files)
+// The processes of the process file of the model at base (its mesh file
+// written already), read from the model files given (extension and text;
+// a ".ddc" text is the domain file), configured, created, their media bound
+// and element objects coupled as the driver's set-up makes them; one time
+// control per process type. The model lists are emptied first (the
+// benchmarks of a program share them) and the files removed after reading.
+inline void MakeModel(const std::string& base, const std::map<std::string, std::string>& files)
 {
     DeleteAllProcesses();
     mass_transport_process_count = 0;
     mass_transport_present = heat_transport_present = false;
-    const std::string base = bench_mesh::WriteStructuredHexMesh(n, 0.2);
     for (const auto& [extension, text] : files) std::ofstream(base + extension) << text;
     PCSRead(base);
     MFPRead(base);
@@ -53,6 +53,7 @@ inline void MakeHexModel(int n, const std::map<std::string, std::string>& files)
     std::unique_ptr<CFEMesh> mesh = FEMRead(base);
     mesh->ConstructGrid();
     all_meshes.push_back(std::move(mesh));
+    if (files.count(".ddc")) DOMRead(base);
     std::filesystem::remove(base + ".msh");
     for (const auto& file : files) std::filesystem::remove(base + file.first);
     SetSparseCapacities(problem_dimension_index);
@@ -69,6 +70,12 @@ inline void MakeHexModel(int n, const std::map<std::string, std::string>& files)
         MMPAssignProcess(p.get());
         p->ConfigureFiniteElementObject();
     }
+}
+
+// The same on the unit cube in n^3 slightly distorted hexahedra.
+inline void MakeHexModel(int n, const std::map<std::string, std::string>& files)
+{
+    MakeModel(bench_mesh::WriteStructuredHexMesh(n, 0.2), files);
 }
 
 // Conductivity 1e-5, storage model 2; the medium and numerics blocks take

@@ -14,7 +14,6 @@
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "geometry/gli_reader.h"
 #include "geometry/gli_store.h"
 #include "materials/component_properties.h"

@@ -12,9 +12,9 @@
 #include "control/base/run_phases.h"
 #include "control/model_input.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "geometry/geo_objects.h"
 #include "materials/component_properties.h"
+#include "materials/distributed_properties.h"
 #include "materials/medium_group.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
@@ -22,8 +22,10 @@
 #include "output/output_request.h"
 #include "processes/deformation_process.h"
 #include "processes/process.h"
+#include "processes/subdomain_setup.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 CSimulationDriver* simulation_driver = nullptr;
 
@@ -71,8 +73,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
             PCSCalcSecondaryVariables();
     }
     // The initial equilibrium chemistry: the results become the initial
-    // values of the mass-transport processes. No domain decomposition (.ddc)
-    // can exist here: the model input refuses that file.
+    // values of the mass-transport processes.
     if (CPhreeqcCoupling* chemistry = FirstPhreeqcCoupling();
         chemistry && chemistry->active && !component_properties.empty())
     {
@@ -81,6 +82,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         chemistry->ExecuteReactionsPHREEQCNew();
         phreeqc_couplings.resize(1);
     }
+    SetUpDomainDecomposition();
     if (!process_list.empty())
         std::cout << "NQR: no restart data" << std::endl;
     // The kinetic reactions bound to the components, their processes and

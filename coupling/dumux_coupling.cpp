@@ -5,6 +5,7 @@
 
 #include "control/base/messages.h"
 #include "control/base/run_program.h"
+#include "coupling/dissolved_co2.h"
 #include "coupling/exchange_files.h"
 #include "coupling/number_formatting.h"
 #include "mesh/mesh.h"
@@ -40,16 +41,7 @@ bool DuMuxCoupling::RunDuMux(int step, CNQProcess* process)
     }
 
     // The DuMux directory is expected inside the model's directory.
-    if (step == 1)
-    {
-        const std::string dumux_parent = CutAtLastSeparator(CutAtLastSeparator(model_path));
-        const std::string model_dir = CutAtLastSeparator(p.model_base_path);
-        if (PathForOpening(dumux_parent) != PathForOpening(model_dir))
-            std::cout << "Warning: The DuMux simulator model path is not part of the Harnix model "
-                         "path!!!\n"
-                      << dumux_parent << "\n"
-                      << model_dir << std::endl;
-    }
+    if (step == 1) WarnWhenOutsideModelDirectory("DuMux", model_path, p.model_base_path);
 
     std::cout << "      RunDuMux() called " << std::endl;
     const std::clock_t trials_start = std::clock();
@@ -108,23 +100,7 @@ void DuMuxCoupling::SetPhases(const CNQProcess& process)
 
 CNQProcess& DuMuxCoupling::Co2Process()
 {
-    // The last process whose first node value is the dissolved CO2.
-    if (co2_process_index < 0)
-        for (std::size_t i = 0; i < process_list.size(); ++i)
-        {
-            const std::vector<std::string>& names = process_list[i]->node_value_names;
-            if (!names.empty() && (names.front() == "C(4)" || names.front() == "CO2_w"))
-                co2_process_index = static_cast<int>(i);
-        }
-    if (co2_process_index < 0 || co2_process_index >= static_cast<int>(process_list.size()))
-        ExitWithError(
-            "In the model exists dissolved gas but there is no dissolved C in water "
-            "defined. Please ad the mass transport for immobile C(4) or CO2_w!");
-    CNQProcess& co2 = *process_list[co2_process_index];
-    if (co2.primary_names.empty() || !co2.mesh || co2.mesh->node_list.size() != node_data.size())
-        ExitWithError("Error in RunDuMux: the dissolved-CO2 process " + co2.TypeName() +
-                      " does not hold one value per node of the DuMux grid");
-    return co2;
+    return DissolvedCo2Process(co2_process_index, node_data.size(), "RunDuMux");
 }
 
 std::vector<double> DuMuxCoupling::Co2Concentrations()

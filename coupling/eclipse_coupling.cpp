@@ -6,19 +6,6 @@
 #include "mesh/mesh.h"
 #include "processes/process.h"
 
-bool EclipseCoupling::RunEclipse(int, CNQProcess* process)
-{
-    ExitNotBuilt("RunEclipse", "run " + (process ? process->TypeName() : std::string("a process")) +
-                                   " with the simulator ECLIPSE");
-}
-
-void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double*, double*, double*, int)
-{
-    ExitNotBuilt("EclipseCoupling::CalcNodeVelocitiesFromFaces",
-                 "take the node velocities of element " + std::to_string(element) +
-                     " from the ECLIPSE face flows");
-}
-
 int EclipseCoupling::GetVariableIndex(const std::string& name) const
 {
     for (std::size_t j = variable_names.size(); j-- > 0;)

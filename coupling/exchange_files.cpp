@@ -1,6 +1,7 @@
 #include "coupling/exchange_files.h"
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -34,6 +35,19 @@ bool FileExists(const std::string& path)
     return !path.empty() && fs::exists(PathForOpening(path), ec);
 }
 
+void WarnWhenOutsideModelDirectory(const std::string& simulator,
+                                   const std::string& simulator_model_path,
+                                   const std::string& model_base_path)
+{
+    const std::string parent = CutAtLastSeparator(CutAtLastSeparator(simulator_model_path));
+    const std::string model_directory = CutAtLastSeparator(model_base_path);
+    if (PathForOpening(parent) != PathForOpening(model_directory))
+        std::cout << "Warning: The " << simulator
+                  << " simulator model path is not part of the Harnix model path!!!\n"
+                  << parent << "\n"
+                  << model_directory << std::endl;
+}
+
 void RemoveExchangeFile(const std::string& path, const std::string& message)
 {
     std::error_code ec;
@@ -41,8 +55,12 @@ void RemoveExchangeFile(const std::string& path, const std::string& message)
     if (ec) ExitWithError(message + " (" + path + ")");
 }
 
-void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
-                         const std::string& suffix, const std::string& message)
+namespace
+{
+// The names of the directory's entries that begin with prefix and end with
+// suffix (matched case-sensitively), listed before any is changed.
+std::vector<std::string> MatchingNames(const std::string& directory, const std::string& prefix,
+                                       const std::string& suffix)
 {
     const std::string folder = directory.empty() ? std::string(".") : PathForOpening(directory);
     std::error_code ec;
@@ -55,7 +73,28 @@ void RemoveExchangeFiles(const std::string& directory, const std::string& prefix
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(name);
     }
-    for (const std::string& name : names) RemoveExchangeFile(directory + name, message);
+    return names;
+}
+}  // namespace
+
+void RemoveExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& suffix, const std::string& message)
+{
+    for (const std::string& name : MatchingNames(directory, prefix, suffix))
+        RemoveExchangeFile(directory + name, message);
+}
+
+void RenameExchangeFiles(const std::string& directory, const std::string& prefix,
+                         const std::string& new_prefix, const std::string& message)
+{
+    for (const std::string& name : MatchingNames(directory, prefix, ""))
+    {
+        const std::string from = directory + name;
+        std::error_code ec;
+        fs::rename(PathForOpening(from),
+                   PathForOpening(directory + new_prefix + name.substr(prefix.size())), ec);
+        if (ec) ExitWithError(message + " (" + from + ")");
+    }
 }
 
 double ProcessorSecondsSince(std::clock_t start)

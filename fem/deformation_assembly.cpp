@@ -284,6 +284,7 @@ void CFiniteElementVec::LocalAssembly(int update)
             temperature_increments[i] =
                 T - heat_process->FetchNodeValue(node_indices[i], temperature_old_index);
         }
+    S.current_element_index = element_index;
     if (m == 1 || m == 10) S.SetupDruckerPragerParameters();
 
     // The elasticity matrix: per Gauss point for Young's modulus model 2,
@@ -435,10 +436,10 @@ void CFiniteElementVec::LocalAssembly(int update)
             AddGaussPointStiffness(w, q > 0.0 ? tangent : elasticity);
         }
     }
-    if (update)
-        ExtrapolateStrainIncrements();
-    else if (S.creep_model == 1000)
-        S.AccumulateCreepState(record, gauss_point_count);
+    if (!update) return;
+    ExtrapolateStrainIncrements();
+    // The Kelvin strain of LUBBY2 advances once per converged step.
+    if (S.creep_model == 1000) S.AccumulateCreepState(record, gauss_point_count);
 }
 
 void CFiniteElementVec::AssembleElement(int update)
@@ -566,10 +567,9 @@ void CFiniteElementVec::AssembleElement(int update)
 
     // 7. The Gauss points.
     if (strong_discontinuity && stress_record->localized)
-        ExitNotBuilt(std::string(kWho) + "::LocalAssemblyDiscontinuity",
-                     "compute the localized element " + std::to_string(element_index) + " of " +
-                         P.TypeName());
-    LocalAssembly(update);
+        LocalAssemblyDiscontinuity(update);
+    else
+        LocalAssembly(update);
     if (update) return;
 
     // 8. Mass matrix, excavation, the system.

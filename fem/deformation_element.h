@@ -109,6 +109,40 @@ public:
     // to the STRESS node values (and STRAIN_PLS) of its corner nodes.
     void ExtrapolateStressStrain();
 
+    // --- Strain localisation (strain_localization.cpp) ---
+    // Plane models only. Whether the element localises now: it then carries
+    // the localised flag and two candidate band angles in its stress record.
+    virtual bool TestStrainLocalization(Mesh_Group::CElem& element);
+    // The edge of the current element, other than skip, that the band of
+    // angle band_angles[0] through the point (x, y) crosses, the crossing
+    // into out (x, y); -1 when the last edge examined is parallel to it.
+    virtual int IntersectBandWithEdges(int skip, const double* point, double* out);
+    // The Gauss-point work of a localised element: an embedded jump across
+    // its band with linear softening, condensed out of the stiffness.
+    void LocalAssemblyDiscontinuity(int update);
+    // The principal stresses of (xx, yy, zz, xy) into principal_stresses;
+    // answers the principal direction (0 when xx equals yy).
+    double PrincipalStresses2D(const double* stress);
+    // The band angle of the principal stresses for alpha, beta and nu, or -1.
+    double LocalizationBandAngle(double alpha, double beta, double nu);
+    // node_side of the element's nodes against the band.
+    void MarkNodeSides();
+    // enhanced_strain_matrix at the current Gauss point.
+    void ComputeEnhancedStrainMatrix();
+    // traction_projection of band_normal.
+    void ComputeTractionProjection();
+
+    std::array<double, 3> principal_stresses{};
+    std::array<double, 2> band_normal{};
+    std::array<double, 3> band_centre{};
+    std::array<bool, kMaxNodes> node_side{};
+    std::array<std::array<double, 4>, 2> traction_projection{};
+    std::array<std::array<double, 4>, 2> projected_elasticity{};
+    std::array<std::array<double, 2>, 4> enhanced_strain_matrix{};
+    // K_u,jump (2n x 2) and K_jump,u (2 x 2n) of the condensation.
+    std::array<std::array<double, 2>, 2 * kMaxNodes> displacement_jump_coupling{};
+    std::array<std::array<double, 2 * kMaxNodes>, 2> jump_displacement_coupling{};
+
     // --- Configuration ---
     // process (CEvaluationElement): the deformation process.
     CNQProcess* flow_process = nullptr;  // the coupled flow process, or null

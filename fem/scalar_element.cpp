@@ -21,6 +21,7 @@
 #include "mesh/node.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
+#include "solvers/subdomain.h"
 
 namespace FiniteElement
 {
@@ -37,6 +38,17 @@ int Column(const CNQProcess& p, const char* name)
 std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
 {
     return std::make_unique<Math_Group::Matrix>(rows, cols);
+}
+
+// Whether an area file gave the element its area (a distributed
+// "GEOMETRY_AREA" value).
+bool HasDistributedArea(const CFEMesh& mesh, const Mesh_Group::CElem& element)
+{
+    const std::vector<std::string>& names = mesh.element_value_names;
+    for (std::size_t k = 0; k < names.size() && k < element.material_values.size(); ++k)
+        if (names[k] == "GEOMETRY_AREA")
+            return true;
+    return false;
 }
 }  // namespace
 
@@ -467,23 +479,12 @@ void CFiniteElementStd::PrepareElement()
     // The element and the nodes that carry equations.
     current_element_index = element_index;
     const int equations = IsDeformationCode(P.type_code) ? all_node_count : corner_node_count;
-    // Right-hand side and equation numbers.
+    // Right-hand side and equation numbers: of the element's domain, or of
+    // the process's system.
     if (subdomain)
-        ExitNotBuilt("CFiniteElementStd::PrepareElement",
-                     "assemble " + P.TypeName() + " on the domains of a domain decomposition");
-    if (!P.equation_system || P.equation_system->b.empty())
-        ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: " + P.TypeName() +
-                      " has no equation system");
-    global_rhs = P.equation_system->b.data();
-    for (int i = 0; i < equations; ++i)
-    {
-        const long e = mesh_element->nodes[i]->equation_index;
-        if (e < 0)
-            ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: node " +
-                          std::to_string(node_indices[i]) + " of element " +
-                          std::to_string(element_index) + " has no equation number");
-        equation_numbers[i] = e;
-    }
+        BindDomainEquations(equations);
+    else
+        BindProcessEquations(equations);
     // Matrices and materials; the point values of the element before are
     // gone.
     multiphase_point_.generation = ~0UL;
@@ -519,6 +520,55 @@ void CFiniteElementStd::PrepareElement()
                          coupled_second_values_old.data());
         }
     }
+}
+
+void CFiniteElementStd::BindProcessEquations(int equations)
+{
+    const CNQProcess& P = *process;
+    if (domain_offsets_)
+    {
+        equation_offsets = process_offsets_;
+        domain_offsets_ = false;
+    }
+    if (!P.equation_system || P.equation_system->b.empty())
+        ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: " + P.TypeName() +
+                      " has no equation system");
+    global_rhs = P.equation_system->b.data();
+    for (int i = 0; i < equations; ++i)
+    {
+        const long e = mesh_element->nodes[i]->equation_index;
+        if (e < 0)
+            ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: node " +
+                          std::to_string(node_indices[i]) + " of element " +
+                          std::to_string(element_index) + " has no equation number");
+        equation_numbers[i] = e;
+    }
+}
+
+void CFiniteElementStd::BindDomainEquations(int equations)
+{
+    const CNQProcess& P = *process;
+    const LinearSolverRecord* system = subdomain->linear_solver.get();
+    if (!system || system->b.empty() || !domain_node_numbers)
+        ExitWithError(std::string("Error in ") + kWho + "::PrepareElement: domain " +
+                      std::to_string(subdomain->domain_number) + " has no equation system");
+    global_rhs = subdomain->linear_solver->b.data();
+    for (int i = 0; i < equations; ++i)
+        equation_numbers[i] = domain_node_numbers[i];
+    // The blocks of the domain system: the deformation processes' offsets
+    // of the domain, else one block of the domain's corner nodes per
+    // unknown.
+    if (!domain_offsets_)
+    {
+        process_offsets_ = equation_offsets;
+        domain_offsets_ = true;
+    }
+    if (IsDeformationCode(P.type_code))
+        for (std::size_t i = 0; i < subdomain->dof_offsets.size(); ++i)
+            equation_offsets[i] = subdomain->dof_offsets[i];
+    else if (P.dof_per_node > 1)
+        for (int i = 0; i < P.dof_per_node && i < static_cast<int>(equation_offsets.size()); ++i)
+            equation_offsets[static_cast<std::size_t>(i)] = i * subdomain->corner_node_count;
 }
 
 void CFiniteElementStd::GatherSecondPressure()
@@ -629,7 +679,9 @@ void CFiniteElementStd::SetMaterialProperties()
     long index = g;
     if (two_continua_code) index = process->continuum_index == 0 ? 2L * g : 2L * g + 1;
     medium = medium_at(index);
-    mesh_element->area = medium->geo_area;
+    // The medium's area, unless the element has its own from an area file.
+    if (!HasDistributedArea(*process->mesh, *mesh_element))
+        mesh_element->area = medium->geo_area;
     if (two_continua_code)
         second_medium = medium_at(process->continuum_index == 0 ? 2L * g + 1 : 2L * g);
     // The first fluid; the liquid and the gas where the process has both.

@@ -78,6 +78,11 @@ public:
     // right-hand side, element matrices, materials, node values of both time
     // levels and of the coupled process.
     void PrepareElement();
+    // The equation numbers and right-hand side of the element: its nodes'
+    // rows of the process's system, or with a subdomain the domain-local
+    // numbers in the domain's system and the domain's block offsets.
+    void BindProcessEquations(int equations);
+    void BindDomainEquations(int equations);
     // The solid, medium and fluids of the current element; the material
     // group is checked against the medium list.
     void SetMaterialProperties();
@@ -701,6 +706,10 @@ private:
     bool supg_ = false;
     // Size of the element matrices: 20 per unknown of a node.
     int matrix_capacity_ = kNodeBuffer;
+    // The process's block offsets while an element of a domain holds the
+    // domain's in equation_offsets.
+    std::array<int, 5> process_offsets_{};
+    bool domain_offsets_ = false;
 };
 
 // The row-major entries of a matrix stored in full; null for the packed and

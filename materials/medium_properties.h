@@ -125,6 +125,18 @@ public:
     // Rewrites the coefficients of stress model 3 once after reading.
     void SetupStressModel3Coefficients();
 
+    // --- Element-wise distributed properties (distributed_properties.cpp) ---
+    // Reads one distributed property file into the elements of the mesh it
+    // names, which becomes element_mesh.
+    void SetDistributedELEProperties(const std::string& file_name);
+    // The Tecplot file of element_mesh's distributed values (name + "_" +
+    // the mesh's process type + "_PROPERTIES.tec"); nothing without a mesh.
+    void WriteTecplotDistributedProperties() const;
+    // The element's distributed value of the property on element_mesh; a
+    // property or element the mesh does not have ends the run naming the
+    // medium and the caller.
+    double DistributedValue(const char* property, long element, const char* caller) const;
+
     // --- Fields ---
     // Element object of the Gauss-point evaluations (set by the caller; not
     // owned).

@@ -62,12 +62,15 @@ std::array<double, 9> CMediumProperties::PermeabilityTensor(long element)
         switch (permeability_model)
         {
             case 2:
-                ExitWithError(
-                    "Error in CMediumProperties::PermeabilityTensor: permeability model 2 "
-                    "of medium " +
-                    name +
-                    " needs the element-wise distributed values, "
-                    "which this build of pmx does not read yet");
+            {
+                // The element's distributed value, kept as the process's
+                // element value where it has one.
+                k = DistributedValue("PERMEABILITY", element, "PermeabilityTensor");
+                const int column = process ? process->FindElementValueIndex("PERMEABILITY") : -1;
+                if (column >= 0)
+                    process->StoreElementValue(element, column, k);
+                break;
+            }
             case 3:
             case 4:
             {

@@ -95,10 +95,8 @@ double CMediumProperties::PorosityOf(long index, double theta, MaterialEvaluatio
                 last_porosity = porosity;
                 break;
             }
-            ExitWithError("Error in CMediumProperties::Porosity: porosity model 11 of medium " +
-                          name +
-                          " needs the element-wise distributed values, which this build "
-                          "of pmx does not read yet");
+            last_porosity = DistributedValue("POROSITY", index, "Porosity");
+            break;
         case 2:
         case 3:
         case 5:

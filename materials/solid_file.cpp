@@ -205,12 +205,16 @@ void ReadStressTolerance(CSolidProperties& s, BlockScan& scan)
 
 void ReadPlasticity(CSolidProperties& s, BlockScan& scan)
 {
+    // The model line: its first word names the model; NORETURNMAPPING
+    // anywhere on it selects the Drucker-Prager variant without return
+    // mapping.
+    const std::string line = ReadValueLine(scan);
     std::string word;
-    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(word);
+    LineValues(line, &scan.file, scan.keyword).Read(word);
     int rows = 0;
     if (Holds(word, "DRUCKER-PRAGER"))
     {
-        s.plasticity_model = Holds(word, "NORETURNMAPPING") ? 10 : 1;
+        s.plasticity_model = Holds(line, "NORETURNMAPPING") ? 10 : 1;
         rows = 5;
     }
     else if (Holds(word, "SINGLE_YIELD_SURFACE"))

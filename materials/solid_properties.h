@@ -9,9 +9,8 @@
 //
 // The deformation element takes the elastic constants and matrices from
 // here (solid_elasticity.cpp) and checks a solid's mechanical data when it
-// first binds it. The plasticity and creep models are entered through the
-// functions of solid_inelastic.cpp, which this build does not compute yet:
-// each refuses with a message.
+// first binds it, and integrates the stresses of its plasticity and creep
+// models at each Gauss point through the entries below.
 #pragma once
 
 #include <array>
@@ -91,12 +90,15 @@ public:
     // "#SOLID_PROPERTIES block at line L of <file> (material group g)".
     std::string BlockName() const;
 
-    // --- Plasticity and creep (solid_inelastic.cpp) ---
+    // --- Plasticity and creep ---
     // The entries of the deformation element into the plasticity models
-    // (1 Drucker-Prager, 10 without return mapping, 2 single yield surface,
-    // 3 Cam-clay) and the creep models (1 NORTON, 2 PEXA, 1000 LUBBY2).
+    // (1 Drucker-Prager, 10 without return mapping: drucker_prager.cpp; 2
+    // single yield surface: solid_inelastic.cpp; 3 Cam-clay: cam_clay.cpp)
+    // and the creep models (1 NORTON, 2 PEXA, 1000 LUBBY2: creep_models.cpp).
     // update is 0 in assembly passes (tangent only, record unchanged) and
-    // 1 in the pass that stores converged stresses.
+    // 1 in the pass that stores converged stresses. A local iteration that
+    // ends at its limit warns (local_iteration.h); a non-finite result ends
+    // the run naming current_element_index and the Gauss point.
     void SetupDruckerPragerParameters();
     // stress: in the elastic increment, out the new stress; true when the
     // point yielded.
@@ -113,11 +115,16 @@ public:
     int MatCalcStressKX(int g, ElementStressRecord& record, const Math_Group::Matrix& D,
                         Math_Group::Matrix& tangent, double* stress, int update);
     void ResizeYieldSurfaceWorkMatrices(int dimension);
-    // strain: in the strain increment, out the new stress.
+    // strain: in the strain increment, out the new stress; tangent: out the
+    // elasticity matrix or the consistent tangent (assembly passes).
     void CamClayStressIntegration(int g, ElementStressRecord& record, double* strain,
                                   Math_Group::Matrix& tangent, int update);
     void CamClayStressIntegrationSwelling(int g, ElementStressRecord& record, double* strain,
                                           Math_Group::Matrix& tangent, int update);
+    // Swelling row 6 = row 0 (1 + row 1 x), the factor 0.001 when negative.
+    void UpdateSwellingIndex(double x);
+    // The swelling strain coefficient of swelling type 3 at the mean stress p.
+    double SwellingStrainCoefficient(double p);
     // Subtract the creep strain increment from creep_strain; stress is left
     // holding its deviator.
     void CreepStrainIncrement(int components, double* stress, double* creep_strain, double T);
@@ -125,6 +132,31 @@ public:
                                     double* creep_strain, double T);
     void ResetCreepState();
     void AccumulateCreepState(ElementStressRecord& record, int gauss_points);
+
+    // --- Drucker-Prager state (set-up and the last integration) ---
+    double initial_yield_value = 0.0;    // Y0
+    double hardening_modulus = 0.0;      // H
+    double friction_coefficient = 0.0;   // alpha
+    double dilatancy_coefficient = 0.0;  // beta
+    double cohesion_factor = 1.0;        // c, times sqrt(2/3)
+    double softening_modulus = 0.0;
+    // The second plastic multiplier of the last apex return (0 after a cone
+    // return), its volumetric multiplier v = beta (dl1 + dl2), and whether
+    // the last return went to the apex (the tangent's apex form).
+    double apex_multiplier = 0.0;
+    double apex_volumetric_multiplier = 0.0;
+    bool apex_return = false;
+    // The trial deviator of the last integration (model 10: f s / ||s||),
+    // and model 10's gradients a and g of the continuum tangent.
+    std::array<double, 6> deviator_buffer{};
+    std::array<double, 6> yield_gradient_buffer{};
+    std::array<double, 6> flow_gradient_buffer{};
+    // The mesh element whose Gauss points the models integrate (named by
+    // their warnings and errors); set by the deformation element.
+    long current_element_index = -1;
+    // The warning that the plasticity is inactive under a linear
+    // deformation step has been given.
+    bool inactive_plasticity_warned = false;
 
     // --- Fields (defaults of a block without the keyword) ---
     double poisson_ratio = 0.2;
@@ -214,6 +246,14 @@ CSolidProperties* SolidOfGroup(long group);
 // the table, the last at and above its end, linear in between; 0 without a
 // table.
 double InterpolateTwoColumnTable(const Math_Group::Matrix* table, double x);
+
+// Drucker-Prager: 6 cos(phi) / (3 + sin(phi)) of the friction angle in
+// degrees; 1.0 below 2.220446e-16 (negative values included).
+double DruckerPragerCohesionFactor(double angle);
+// The sub-steps of the integration without return mapping for the yield
+// function F and the yield value Y: 1 - trunc(-8 F / Y), at most 100, 0
+// when below 1.
+int DruckerPragerSubSteps(double F, double Y);
 
 // 1.0 when i equals j, else 0.0.
 inline double KroneckerDelta(int i, int j)

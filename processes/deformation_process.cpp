@@ -5,6 +5,8 @@
 std::vector<std::unique_ptr<ElementStressRecord>> all_element_deformation_values;
 int deformation_stage_code = 0;
 double load_factor = 1.0;
+double deformation_newton_tolerance = 1e-10;
+bool localization_seeded = false;
 bool body_force_active = true;
 
 namespace process

@@ -30,6 +30,13 @@ extern std::vector<std::unique_ptr<ElementStressRecord>> all_element_deformation
 // elements add internal forces only); 1 after an excavation. Any value other
 // than 0 keeps every plasticity integration elastic.
 extern int deformation_stage_code;
+// The Newton tolerance of the deformation process's numerics, read by the
+// local iterations of the plasticity models; 1e-10 until the set-up copies
+// it.
+extern double deformation_newton_tolerance;
+// The band tracing of a STRONG_DISCONTINUITY model has started (the first
+// localised element seeded it).
+extern bool localization_seeded;
 // The load fraction of the current load step; 1.0 at start.
 extern double load_factor;
 // The elements carry their weight; true at start, cleared while an

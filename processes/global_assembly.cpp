@@ -14,6 +14,7 @@
 #include "processes/process.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/numerics.h"
+#include "solvers/subdomain.h"
 
 namespace
 {
@@ -68,8 +69,16 @@ void CNQProcess::GlobalAssembly()
             if (vector)
                 vector->Fill(0.0);
     }
-    // No domain decomposition exists in this build (the domain file is
-    // refused). 6. Every continuum over every active element.
+    // With a domain decomposition: the domain systems, added into this
+    // process's system (no coupling values and no flux correction there).
+    if (!subdomain_list.empty())
+    {
+        std::cout << "      Domain Decomposition" << std::endl;
+        AssembleSubdomains();
+        AssembleSubdomainSystems();
+        return;
+    }
+    // Every continuum over every active element.
     const bool neumann = time_control->control_name == "NEUMANN";
     const std::size_t continua = std::max<std::size_t>(medium_continua.size(), 1);
     for (std::size_t c = 0; c < continua; ++c)

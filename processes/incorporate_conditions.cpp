@@ -4,6 +4,7 @@
 // Row of a record: the equation index of its mesh node plus the record's
 // offset s (its shifted node number minus its node number), which selects
 // the block of the record's primary variable.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -23,21 +24,14 @@
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
+#include "solvers/subdomain.h"
 
 namespace
 {
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
-// Domain decomposition is not part of this build (the domain file is
-// refused), so only the process's own system takes conditions.
-void RequireOwnSystem(int subdomain, const char* caller)
-{
-    if (subdomain >= 0)
-        ExitNotBuilt(caller, "incorporate conditions into subdomain " + std::to_string(subdomain) +
-                                 " (domain decomposition)");
-}
-// The equation row of a record's node, plus the offset; a row outside the
-// system ends the run.
+// The equation row of a record's node in the process's own system, plus the
+// offset; a row outside the system ends the run.
 long ConditionRow(const CNQProcess& process, long node, long offset, const char* caller)
 {
     const CFEMesh& mesh = *process.mesh;
@@ -53,6 +47,85 @@ long ConditionRow(const CNQProcess& process, long node, long offset, const char*
                       std::to_string(process.equation_system->dimension) + " equations");
     return row;
 }
+
+// The primary variable whose block begins at offset s of the process's
+// system; the first when none does.
+int VariableOfOffset(const CNQProcess& process, long s)
+{
+    const std::size_t count = std::min(process.primary_names.size(), process.equation_offsets.size());
+    for (std::size_t v = 0; v < count; ++v)
+        if (process.equation_offsets[v] == s)
+            return static_cast<int>(v);
+    return 0;
+}
+
+// The records that one incorporation visits and the system they go into:
+// every record of the list into the process's own system (subdomain -1), or
+// the records of domain k into the domain's system, each at its local node
+// in the block of its variable.
+class ConditionPass
+{
+public:
+    ConditionPass(CNQProcess& process, int subdomain, std::size_t records,
+                  const CNQProcess::DomainConditions& lists, const char* caller)
+        : process_(process), lists_(lists), caller_(caller), end_(records)
+    {
+        if (subdomain < 0)
+        {
+            system_ = process.equation_system;
+            return;
+        }
+        if (static_cast<std::size_t>(subdomain) >= subdomain_list.size() ||
+            static_cast<std::size_t>(subdomain) >= lists.ends.size())
+            ExitWithError(std::string("Error in ") + caller + ": " + process.TypeName() +
+                          " has no conditions of domain " + std::to_string(subdomain));
+        domain_ = subdomain_list[static_cast<std::size_t>(subdomain)].get();
+        system_ = domain_->linear_solver.get();
+        begin_ = subdomain == 0 ? 0 : lists.ends[static_cast<std::size_t>(subdomain) - 1];
+        end_ = lists.ends[static_cast<std::size_t>(subdomain)];
+        if (!system_)
+            ExitWithError(std::string("Error in ") + caller + ": domain " +
+                          std::to_string(subdomain) + " has no equation system");
+    }
+
+    std::size_t Begin() const { return begin_; }
+    std::size_t End() const { return end_; }
+    LinearSolverRecord& System() const { return *system_; }
+    const CSubDomain* Domain() const { return domain_; }
+    // The record at position p.
+    std::size_t Record(std::size_t p) const { return domain_ ? lists_.records[p] : p; }
+    // The row of the record at position p, whose mesh node is node and whose
+    // offset in the process's system is s; -1 for a record on no node.
+    long Row(std::size_t p, long node, long s) const
+    {
+        if (!domain_)
+            return node < 0 ? -1 : ConditionRow(process_, node, s, caller_);
+        const int local = lists_.local_nodes[p];
+        if (local < 0)
+            return -1;
+        const int v = VariableOfOffset(process_, s);
+        const long block = IsDeformationCode(process_.type_code)
+                               ? domain_->dof_offsets[static_cast<std::size_t>(std::min(v, 3))]
+                               : static_cast<long>(v) * domain_->corner_node_count;
+        const long row = local + block;
+        if (row >= system_->dimension)
+            ExitWithError(std::string("Error in ") + caller_ + ": the condition at node " +
+                          std::to_string(node) + " of " + process_.TypeName() + " falls on row " +
+                          std::to_string(row) + " outside the system of domain " +
+                          std::to_string(domain_->domain_number) + " of " +
+                          std::to_string(system_->dimension) + " equations");
+        return row;
+    }
+
+private:
+    CNQProcess& process_;
+    const CNQProcess::DomainConditions& lists_;
+    const char* caller_;
+    const CSubDomain* domain_ = nullptr;
+    LinearSolverRecord* system_ = nullptr;
+    std::size_t begin_ = 0;
+    std::size_t end_;
+};
 
 // Time factor of a Dirichlet record: its curve (with the additive offset
 // rule when offset_rule), then its function. False when the curve does not
@@ -146,12 +219,6 @@ void RenewSystemDependentValue(CNQProcess& process, CNodalSourceValue& record,
     record.node_value = value;
 }
 
-// The row of a Dirichlet record: its node's row plus the record's offset.
-long BoundaryRow(const CNQProcess& process, const CNodalBoundaryValue& record, const char* caller)
-{
-    return ConditionRow(process, record.geo_node_number,
-                        record.msh_node_number - record.geo_node_number, caller);
-}
 }  // namespace
 
 void CNQProcess::IncorporateConditions()
@@ -165,23 +232,29 @@ void CNQProcess::IncorporateConditions()
 
 void CNQProcess::IncorporateSourceTerms(int subdomain)
 {
-    RequireOwnSystem(subdomain, "CNQProcess::IncorporateSourceTerms");
+    const char* caller = "CNQProcess::IncorporateSourceTerms";
     if (st_nodes.empty())
         return;
-    std::vector<double>& b = equation_system->b;
+    const ConditionPass pass(*this, subdomain, st_nodes.size(), st_domain_conditions, caller);
+    std::vector<double>& b = pass.System().b;
     // The evaluated terms add their derivatives to this process's matrix.
     if (!st_node_terms.empty())
-        ActivateLinearSolverRecord(equation_system);
+        ActivateLinearSolverRecord(&pass.System());
     // A mesh marked LOCAL takes the function of this process's number.
     const bool local_functions = mesh->geo_name.find("LOCAL") != std::string::npos;
-    for (std::size_t i = 0; i < st_nodes.size(); ++i)
+    for (std::size_t p = pass.Begin(); p < pass.End(); ++p)
     {
+        const std::size_t i = pass.Record(p);
         CNodalSourceValue& record = *st_nodes[i];
         const long node = record.geo_node_number;
         const long s = record.msh_node_number - record.geo_node_number;
-        double value = record.node_value;
-        if (node < 0)
+        const long row = pass.Row(p, node, s);
+        if (row < 0)
             continue;
+        // A domain takes its share of a value that several domains take.
+        double value = record.node_value;
+        if (pass.Domain() && i < st_domain_counts.size() && st_domain_counts[i] > 1)
+            value /= st_domain_counts[i];
         CSourceTerm* term = i < st_node_terms.size() ? st_node_terms[i] : nullptr;
         // Values that depend on the state: coupled, analytical,
         // depth-dependent and infiltration terms.
@@ -222,19 +295,18 @@ void CNQProcess::IncorporateSourceTerms(int subdomain)
                 std::cout << "Warning in CNQProcess::IncorporateSourceTerms - no FCT data"
                           << std::endl;
         }
-        const long row = ConditionRow(*this, node, s, "CNQProcess::IncorporateSourceTerms");
         b[static_cast<std::size_t>(row)] += f * value;
     }
 }
 
 void CNQProcess::IncorporateBoundaryConditions(int subdomain)
 {
-    RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
+    const char* caller = "CNQProcess::IncorporateBoundaryConditions";
     RunPhaseScope phase(RunPhase::Dirichlet);
     if (bc_nodes.empty())
         return;
-    const char* caller = "CNQProcess::IncorporateBoundaryConditions";
-    LinearSolverRecord& eqs = *equation_system;
+    const ConditionPass pass(*this, subdomain, bc_nodes.size(), bc_domain_conditions, caller);
+    LinearSolverRecord& eqs = pass.System();
     ActivateLinearSolverRecord(&eqs);
     const int method = numerics ? numerics->nonlinear_method : 0;
     const bool jfnk = method == static_cast<int>(NonLinearMethod::JFNK);
@@ -244,13 +316,15 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
     const std::array<int, kMaxPrimaryVariables> columns = PrimaryNewColumns(caller);
     const std::size_t dof = std::min<std::size_t>(
         static_cast<std::size_t>(std::max(dof_per_node, 0)), primary_names.size());
-    for (std::size_t i = 0; i < bc_nodes.size(); ++i)
+    for (std::size_t p = pass.Begin(); p < pass.End(); ++p)
     {
+        const std::size_t i = pass.Record(p);
         const CNodalBoundaryValue& record = *bc_nodes[i];
         const long node = record.geo_node_number;
+        const long row = pass.Row(p, node, record.msh_node_number - node);
         double f = 1.0;
         double value = 0.0;
-        if (!ScaledBoundaryValue(record, true, f, value))
+        if (row < 0 || !ScaledBoundaryValue(record, true, f, value))
             continue;
         if (record.conditional)
         {
@@ -285,7 +359,6 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
             value *= std::sin(6.28318 * current_time / condition->periodic_length +
                               condition->periodic_phase);
         }
-        const long row = BoundaryRow(*this, record, caller);
         if (increments)
         {
             const int old_column = NodeValueColumn(record.pcs_pv_name, caller);
@@ -305,7 +378,6 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain)
 
 void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
 {
-    RequireOwnSystem(subdomain, "CNQProcess::IncorporateBoundaryConditions");
     RunPhaseScope phase(RunPhase::Dirichlet);
     static const char* const names[] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
     if (component < 0 || component > 2)
@@ -314,14 +386,15 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
     if (bc_nodes.empty())
         return;
     const char* caller = "CNQProcess::IncorporateBoundaryConditions";
-    LinearSolverRecord& eqs = *equation_system;
+    const ConditionPass pass(*this, subdomain, bc_nodes.size(), bc_domain_conditions, caller);
+    LinearSolverRecord& eqs = pass.System();
     ActivateLinearSolverRecord(&eqs);
     const bool newton =
         numerics && numerics->nonlinear_method == static_cast<int>(NonLinearMethod::NEWTON);
     const bool continua = medium_continua.size() >= 2;
-    for (std::size_t i = 0; i < bc_nodes.size(); ++i)
+    for (std::size_t p = pass.Begin(); p < pass.End(); ++p)
     {
-        const CNodalBoundaryValue& record = *bc_nodes[i];
+        const CNodalBoundaryValue& record = *bc_nodes[pass.Record(p)];
         if (record.pcs_pv_name.find(names[component]) == std::string::npos)
             continue;
         if (continua)
@@ -331,9 +404,11 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
                 record.pcs_pv_name.find(primary_names[c]) == std::string::npos)
                 continue;
         }
+        const long row = pass.Row(p, record.geo_node_number,
+                                  record.msh_node_number - record.geo_node_number);
         double f = 1.0;
         double value = 0.0;
-        if (!ScaledBoundaryValue(record, false, f, value))
+        if (row < 0 || !ScaledBoundaryValue(record, false, f, value))
             continue;
         if (record.conditional)
         {
@@ -342,7 +417,6 @@ void CNQProcess::IncorporateBoundaryConditions(int subdomain, int component)
             value = f * FetchNodeValue(record.substitute_node_number,
                                        NodeValueColumn(primary_names.front(), caller) + 1);
         }
-        const long row = BoundaryRow(*this, record, caller);
         if (newton)
             value -= FetchNodeValue(record.geo_node_number,
                                     NodeValueColumn(record.pcs_pv_name, caller));

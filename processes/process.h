@@ -205,6 +205,17 @@ public:
     // nodes outside them get 0.
     void IntegrateNodalValuesOverFaces(std::vector<double>& values);
 
+    // --- Domain decomposition (subdomain_assembly.cpp) ---
+    // Every domain's system: its active elements, source terms and
+    // Dirichlet conditions (the latter before the elements under JFNK).
+    void AssembleSubdomains();
+    // Adds every domain's system into the process's own system.
+    void AssembleSubdomainSystems();
+    // The condition records of every domain (those whose node is a local
+    // node of the domain) and the share of each source-term record: its
+    // value divided by the domains that use its node (node_domain_count).
+    void AssignSourceTermNodesToSubdomains();
+
     // --- Conditions in the system (incorporate_conditions.cpp) ---
     // subdomain -1: the process's own system.
     void IncorporateSourceTerms(int subdomain);
@@ -261,11 +272,15 @@ public:
     // The values of the Dirichlet records into both columns of the first
     // primary variable, at each record's shifted node number.
     void CopySourceTermValuesToNodes();
-    // Density and viscosity of both phases from the phase-transition model,
-    // and the exchange of the dissolved gas between the phases (the CO2
-    // phase transition; refused in this build).
+    // The CO2-water-salt phase transition of a MULTI_PHASE_FLOW process
+    // (phase_transition.cpp): the node densities and viscosities of brine
+    // and gas (DENSITY1, DENSITY2, VISCOSITY1, VISCOSITY2), and the
+    // redistribution of carbon dioxide, water and salt between the phases
+    // at every node, before the solve (true: into the old level) or after
+    // it (false: into the new level). A node outside 273.15-533.15 K, above
+    // 2000 bar or at the vapour pressure of water ends the run.
     virtual void UpdateNodeDensityViscosity();
-    virtual void CO2PhaseTransition(bool flag);
+    virtual void CO2PhaseTransition(bool before_solve);
     // Process data files (process_data_files.cpp, raster_files.cpp).
     void ReadPrimaryValues();
     void WritePrimaryValues();
@@ -370,6 +385,22 @@ public:
     // column models), so the holders share it.
     std::vector<std::shared_ptr<CNodalSourceValue>> st_nodes;
     std::vector<CSourceTerm*> st_node_terms;
+    // The condition records of each domain of a domain decomposition
+    // (AssignSourceTermNodesToSubdomains): the positions of the records in
+    // their list and their local nodes, domain after domain; ends[k] is the
+    // count after domain k. Empty without domains.
+    struct DomainConditions
+    {
+        std::vector<std::size_t> records;
+        std::vector<int> local_nodes;
+        std::vector<std::size_t> ends;
+    };
+    DomainConditions bc_domain_conditions;
+    DomainConditions st_domain_conditions;
+    // Per source-term record: the number of domains that share its node; a
+    // domain takes the record's value divided by it (the record keeps the
+    // undivided value).
+    std::vector<int> st_domain_counts;
     std::vector<double> medium_continua;  // $MEDIUM_TYPE volume fractions
     std::array<int, 10> equation_offsets{};
     std::string simulator = "HARNIX";  // $SIMULATOR

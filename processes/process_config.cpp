@@ -233,6 +233,19 @@ void CNQProcess::AddCoupledSimulatorDensities()
         add("DENSITY1");
     if (two_phases)
         add("DENSITY2");
+    // The phase transition keeps both phases' densities and viscosities at
+    // the nodes.
+    if (GetPcsType() == MULTI_PHASE_FLOW && phase_transition == 1)
+    {
+        add("DENSITY1");
+        add("DENSITY2");
+        if (std::find(secondary_names.begin(), secondary_names.end(), "VISCOSITY1") ==
+            secondary_names.end())
+        {
+            AddSecondaryValue("VISCOSITY1", "Pa s");
+            AddSecondaryValue("VISCOSITY2", "Pa s");
+        }
+    }
 }
 
 void CNQProcess::DefineLiquidFlowVariables()

@@ -10,7 +10,6 @@
 #include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "control/time_control.h"
-#include "control/unbuilt_services.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/scalar_element.h"
 #include "geometry/gli_store.h"
@@ -27,6 +26,7 @@
 #include "processes/process.h"
 #include "solvers/linear_solver_record.h"
 #include "solvers/numerics.h"
+#include "solvers/subdomain.h"
 
 namespace
 {
@@ -413,7 +413,7 @@ void DeleteAllProcesses()
     load_factor = 1.0;
     body_force_active = true;
     MSHDestroyAll();
-    // No domain decomposition exists in this build (DOMRead refuses one).
+    DeleteSubdomains();
     initial_conditions.clear();
     MSPClear();
     DeleteBoundaryConditions();

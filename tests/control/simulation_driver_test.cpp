@@ -137,24 +137,6 @@ TEST(DriverRun, ModelsThatStop)
     }
 }
 
-// Input that the model asks for but this build cannot read is refused.
-TEST(DriverRun, RefusesInputNotBuiltYet)
-{
-    const std::pair<const char*, const char*> files[] = {
-        {"m.ddc", "DOMRead: Error in DOMRead: this build of pmx cannot read the domain "
-                  "decomposition file "},
-    };
-    for (const auto& [file, message] : files)
-    {
-        TempDir dir;
-        CopyModel(dir);
-        dir.Write(file, "#STOP\n");
-        const ProgramResult r = RunPmxProgram({"m"}, "", dir.path());
-        EXPECT_EQ(r.exit_code, 1) << file;
-        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
-    }
-}
-
 // ReadModelData alone: the geometry name, and the message protocol that is
 // used only when it exists.
 TEST(ModelInput, GeometryNameAndProtocol)

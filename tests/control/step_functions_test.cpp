@@ -278,8 +278,8 @@ TEST_F(StepFunctions, OutsideSimulatorsTakeTheStep)
 using StepFunctionsDeathTest = StepFunctions;
 
 // A failed outside run ends the run in every step function; a process
-// without a coupling object gets the real one, which this build refuses; an
-// unknown simulator word is an error.
+// without a coupling object gets the real one; an unknown simulator word is
+// an error.
 TEST_F(StepFunctionsDeathTest, OutsideSimulatorFailures)
 {
     struct Case
@@ -311,13 +311,18 @@ TEST_F(StepFunctionsDeathTest, OutsideSimulatorFailures)
         Driver();
         PMX_EXPECT_FATAL((driver_.get()->*c.step)(), c.message);
     }
+    // The step function makes the real ECLIPSE coupling, which reads its
+    // deck.
     Reset();
     KnownSystemProcess& p = Add(LIQUID_FLOW);
     p.simulator = "ECLIPSE";
     Driver();
-    PMX_EXPECT_FATAL(driver_->StepLiquidFlow(),
-                     "Error in RunEclipse: this build of pmx cannot run LIQUID_FLOW with the "
-                     "simulator ECLIPSE yet\n");
+    pmx_test::TempDir eclipse;
+    p.simulator_model_path = eclipse / "CASE.data";
+    p.time_control->step_index = 1;
+    PMX_EXPECT_FATAL(driver_->StepLiquidFlow(), "The file: " + (eclipse / "CASE.data") +
+                                                    "could not been read! The program is "
+                                                    "canceled\n");
     // The step function makes the real DuMux coupling, which looks for its
     // program.
     p.simulator = "DUMUX";

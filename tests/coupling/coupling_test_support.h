@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/time_control.h"
+#include "materials/component_properties.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
 #include "processes/process_test_support.h"
@@ -57,6 +58,17 @@ inline CNQProcess& AddCo2Process(CFEMesh& mesh, const std::string& name = "CO2_w
     p->node_values.assign(2 * mesh.node_list.size(), 0.0);
     process_list.push_back(std::move(p));
     return *process_list.back();
+}
+
+// The immobile component "CO2_w" of the component list, for a transport
+// process of the dissolved CO2 made with the flow process.
+inline void AddCo2Component()
+{
+    auto component = std::make_unique<CompProperties>();
+    component->name = "CO2_w";
+    component->index = 0;
+    component_indices["CO2_w"] = 0;
+    component_properties[0] = std::move(component);
 }
 
 class CouplingTest : public process_test::ProcessTest

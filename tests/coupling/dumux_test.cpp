@@ -13,7 +13,6 @@
 #include "coupling/dumux_coupling.h"
 #include "fem/assembly_test_support.h"
 #include "fem/element_gp_velocity.h"
-#include "materials/component_properties.h"
 #include "mesh/mesh.h"
 #include "test_support.h"
 
@@ -96,14 +95,7 @@ protected:
         const std::string keywords = "$SIMULATOR\nDUMUX\n$SIMULATOR_PATH\n" + exe +
                                      "\n$SIMULATOR_MODEL_PATH\n" + D() + "run\n";
         const bool two_phases = type == MULTI_PHASE_FLOW && with_co2;
-        if (two_phases)
-        {
-            auto component = std::make_unique<CompProperties>();
-            component->name = "CO2_w";
-            component->index = 0;
-            component_indices["CO2_w"] = 0;
-            component_properties[0] = std::move(component);
-        }
+        if (two_phases) coupling_test::AddCo2Component();
         CNQProcess& p =
             two_phases ? Create({{type, keywords}, {MASS_TRANSPORT, ""}}) : Create(type, keywords);
         co2_ = two_phases ? process_list[1].get() : nullptr;

@@ -713,8 +713,8 @@ TEST_F(DeformationElement, Excavation)
     for (long i = 0; i < p.equation_dimension; ++i) ASSERT_EQ(Entry(p, i, i), 0.0);
 }
 
-// The plasticity and creep models are dispatched, and refuse until they
-// are built; a localized element of a discontinuity model likewise.
+// The models this build does not compute refuse when dispatched (the
+// single yield surface), and a localized element without its band stops.
 TEST_F(DeformationElement, InelasticModelsRefuse)
 {
     struct Case
@@ -722,17 +722,14 @@ TEST_F(DeformationElement, InelasticModelsRefuse)
         std::string extra;
         const char* message;
     };
+    std::string single_yield = "$PLASTICITY\nSINGLE_YIELD_SURFACE\n";
+    for (int i = 0; i < 23; ++i) single_yield += "1\n";
     const std::vector<Case> cases = {
-        {"$PLASTICITY\nDRUCKER-PRAGER\n1\n2\n30\n10\n0\n",
-         "Error in CSolidProperties::SetupDruckerPragerParameters: this build of pmx cannot "
-         "integrate the stresses of the Drucker-Prager plasticity of the #SOLID_PROPERTIES "
-         "block at line 1 of "},
-        {"$PLASTICITY\nCAM-CLAY\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n",
-         "Error in CSolidProperties::CamClayStressIntegration: this build of pmx cannot "
-         "integrate the stresses of the Cam-clay plasticity"},
-        {"$CREEP NORTON\n1e-20 3\n",
-         "Error in CSolidProperties::CreepStrainIncrement: this build of pmx cannot integrate the "
-         "stresses of the creep models"},
+        {single_yield,
+         "Error in CSolidProperties::ResizeYieldSurfaceWorkMatrices: this build of pmx cannot "
+         "integrate the "
+         "stresses of the single-yield-surface plasticity of the #SOLID_PROPERTIES block at "
+         "line 1 of "},
     };
     for (const Case& c : cases)
     {
@@ -746,8 +743,8 @@ TEST_F(DeformationElement, InelasticModelsRefuse)
     strong_discontinuity = true;
     all_element_deformation_values[0]->localized = true;
     PMX_EXPECT_FATAL(AssembleAll(p, 0),
-                     "Error in FiniteElement::CFiniteElementVec::LocalAssemblyDiscontinuity: this "
-                     "build of pmx cannot compute the localized element 0 of DEFORMATION yet");
+                     "Error in FiniteElement::CFiniteElementVec::LocalAssemblyDiscontinuity: "
+                     "element 0 is localised but has no band");
     strong_discontinuity = false;
     // A swelling medium (porosity model 4) needs the swelling rate of a flow
     // process.

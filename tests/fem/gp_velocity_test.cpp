@@ -313,11 +313,10 @@ TEST_F(GaussPointVelocityDeathTest, EclipsePhases)
     PMX_EXPECT_FATAL(p.CalGPVelocitiesfromECLIPSE(1, "GAS"),
                      "Error in CFiniteElementStd::InterpolateGPVelocitiesEclipse: LIQUID_FLOW keeps "
                      "no Gauss-point velocities of a second phase (GAS)\n");
-    // The real coupling has no face flows in this build.
+    // A coupling whose grid was never mapped has no face flows.
     p.eclipse_coupling = std::make_unique<EclipseCoupling>();
     PMX_EXPECT_FATAL(p.CalGPVelocitiesfromECLIPSE(0, "WATER"),
-                     "Error in EclipseCoupling::CalcNodeVelocitiesFromFaces: this build of pmx "
-                     "cannot take the node velocities of element 0 from the ECLIPSE face flows "
-                     "yet\n");
+                     "Error in EclipseCoupling::CalcNodeVelocitiesFromFaces: element 0 has no "
+                     "ECLIPSE block faces\n");
 }
 }  // namespace

@@ -96,6 +96,10 @@ TEST_F(MultiPhaseTerms, MultiPhaseWithoutVapour)
     EXPECT_EQ(fem.CalCoefMassMultiPhase(1), 0.0);
     ExpectNear(fem.CalCoefMassMultiPhase(2), -n * 1.2 * D / kRhoW, 5e-5, "mass 2");
     EXPECT_EQ(fem.CalCoefMassMultiPhase(3), 0.0);
+    // The strain coupling: the saturations, the gas's by rho_ga / rho_w.
+    ExpectNear(fem.CalCoefStrainCouplingMultiPhase(0), S, 1e-14, "strain 0");
+    ExpectNear(fem.CalCoefStrainCouplingMultiPhase(1), (1 - S) * 1.2 / kRhoW, 1e-14, "strain 1");
+    EXPECT_EQ(fem.CalCoefStrainCouplingMultiPhase(2), 0.0);
     struct Row
     {
         int mode, block;
@@ -149,6 +153,10 @@ TEST_F(MultiPhaseTerms, MultiPhaseWithVapour)
                n * ((1 - S) * kMw * rho_v / (kRhoW * kRhoW * kR * T) - rho_ga * D / kRhoW), 5e-5,
                "mass 2");
     ExpectNear(fem.CalCoefMassMultiPhase(3), (1 - S) * n * Mg / (T * kR * kRhoW), 1e-14, "mass 3");
+    ExpectNear(fem.CalCoefStrainCouplingMultiPhase(0), S + (1 - S) * rho_v / kRhoW, 1e-12,
+               "strain 0");
+    ExpectNear(fem.CalCoefStrainCouplingMultiPhase(1), (1 - S) * rho_ga / kRhoW, 1e-12,
+               "strain 1");
     struct Row
     {
         int mode, block;

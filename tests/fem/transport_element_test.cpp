@@ -292,3 +292,33 @@ TEST_F(TransportElement, SupgOfAFlowProcessIsIgnored)
     EXPECT_EQ(fem.mass->At(0, 1), fem.mass->At(1, 0));
 }
 }  // namespace
+
+namespace
+{
+// Porosity model 11 gives each element its distributed porosity in the
+// mass term n R of a mass-transport element (here with surface sorption,
+// R = 1 + k1 / (0.5 b), b = 1).
+TEST_F(TransportElement, DistributedPorosityInTheMassTerm)
+{
+    CFEMesh& mesh = AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                            {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
+    ReadMaterials(kWater, assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.3\n"));
+    CompProperties& c = AddComponent("TRACER");
+    c.isotherm_model = 4;
+    c.isotherm_values[0] = 0.1;
+    Create({{GROUNDWATER_FLOW, ""}, {MASS_TRANSPORT, ""}});
+    CMediumProperties& m = *medium_properties.front();
+    m.porosity_model = 11;
+    m.element_mesh = &mesh;
+    mesh.element_value_names = {"POROSITY"};
+    mesh.element_list[0]->material_values = {0.37};
+    mesh.element_list[1]->material_values = {0.21};
+    CNQProcess& transport = *process_list[1];
+    for (int e : {0, 1})
+    {
+        CFiniteElementStd& fem = Prepare(transport, e);
+        fem.GaussPointShapeFunctions(0);
+        EXPECT_DOUBLE_EQ(fem.CalCoefMass(), (e == 0 ? 0.37 : 0.21) * 1.2) << e;
+    }
+}
+}  // namespace

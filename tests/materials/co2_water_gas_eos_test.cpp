@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/co2_brine_properties.h"
 #include "materials/co2_water_gas_eos.h"
 
 namespace
@@ -26,19 +27,6 @@ double ResidualAtDensity(double T, double p_bar, double x, double rho)
 {
     const GasEOSRecord m = Mixture(T, x);
     return GasEOSResidual(T, p_bar, 1000.0 * m.M / rho, m);
-}
-
-// Vapour pressure of water in bar, the water-pressure equation of Duan and
-// Sun (2003, Chemical Geology 193, appendix): P = (Pc T/Tc)(1 + c1 (-t)^1.9
-// + c2 t + c3 t^2 + c4 t^3 + c5 t^4), t = (T - Tc)/Tc, Tc = 647.29 K,
-// Pc = 220.85 bar. The flash gives the gas the CO2 mole fraction 1 - P/p.
-double WaterPressure(double T)
-{
-    const double tc = 647.29, pc = 220.85;
-    const double t = (T - tc) / tc;
-    return pc * T / tc *
-           (1.0 - 38.640844 * std::pow(-t, 1.9) + 5.8948420 * t + 59.876516 * t * t +
-            26.654627 * t * t * t + 10.637097 * t * t * t * t);
 }
 
 double Density(double T, double p_bar, double x = 1.0)
@@ -194,11 +182,11 @@ TEST(CO2WaterGasEOSTest, FlashStatesNeverFailAndSolveTheEquation)
     for (double T = 273.15; T <= 533.15 + 1e-9; T += 5.0)
     {
         std::vector<double> ps = pressures;
-        ps.push_back(1.001 * WaterPressure(T));
+        ps.push_back(1.001 * WaterVapourPressure(T));
         for (double p : ps)
         {
-            if (p < 1.001 * WaterPressure(T) * (1.0 - 1e-12)) continue;
-            const double x = 1.0 - WaterPressure(T) / p;
+            if (p < 1.001 * WaterVapourPressure(T) * (1.0 - 1e-12)) continue;
+            const double x = 1.0 - WaterVapourPressure(T) / p;
             const double rho = Density(T, p, x);
             ASSERT_GT(rho, 0.0) << T << " K, " << p << " bar, x " << x;
             ASSERT_LT(std::fabs(ResidualAtDensity(T, p, x, rho)), 1e-5)

@@ -142,8 +142,8 @@ TEST_F(Permeability, ModelsThatNeedLaterDataRefuse)
     dir_.Write("k.dat", "");
     CMediumProperties& m = Medium("$GEOMETRY_DIMENSION\n2\n$PERMEABILITY_DISTRIBUTION\nk.dat\n");
     PMX_EXPECT_FATAL(m.PermeabilityTensor(0),
-                     "permeability model 2 of medium DEFAULT needs the "
-                     "element-wise distributed values");
+                     "Error in CMediumProperties::PermeabilityTensor: medium DEFAULT has no "
+                     "element-wise PERMEABILITY values on its mesh");
     double factors[3] = {7, 8, 9};
     for (int model : {-1, 0, 1})
     {
@@ -184,8 +184,8 @@ TEST_F(Porosity, Models)
     EXPECT_EQ(m.porosity_element, 3);
     EXPECT_EQ(m.number, 0);  // the list position stays
     PMX_EXPECT_FATAL(m.Porosity(3, 1.0),
-                     "porosity model 11 of medium DEFAULT needs the element-wise "
-                     "distributed values");
+                     "Error in CMediumProperties::Porosity: medium DEFAULT has no element-wise "
+                     "POROSITY values on its mesh");
     m.porosity_model = 7;
     PMX_EXPECT_FATAL(m.Porosity(3, 1.0),
                      "Error in CMediumProperties: porosity model 7 of medium DEFAULT needs the "

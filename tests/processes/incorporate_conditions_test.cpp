@@ -297,8 +297,8 @@ TEST_F(IncorporateConditionsDeathTest, Failures)
                      "Error in CNQProcess::IncorporateBoundaryConditions: the condition at node 1 "
                      "of LIQUID_FLOW falls on row 4 outside its equation system of 3 equations");
     PMX_EXPECT_FATAL(p.IncorporateBoundaryConditions(0),
-                     "Error in CNQProcess::IncorporateBoundaryConditions: this build of pmx cannot "
-                     "incorporate conditions into subdomain 0 (domain decomposition) yet");
+                     "Error in CNQProcess::IncorporateBoundaryConditions: LIQUID_FLOW has no "
+                     "conditions of domain 0");
     CSourceTerm velocities;
     velocities.element_ids = {7};
     Source(p, 1, 1.0).distribution_type = SYSTEM_DEPENDENT;

@@ -23,15 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "stand_ins/stand_in_support.h"
+
 namespace
 {
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
+using stand_in::Words;
 
 std::string Number(double value)
 {
@@ -47,20 +43,8 @@ int main(int argc, char** argv)
     const std::string dgf = argv[1], input = argv[2];
     const std::string dir = input.substr(0, input.find_last_of('/') + 1);
 
-    std::map<std::string, std::string> switches;
-    std::ifstream switch_file(dir + "stand_in.txt");
-    for (std::string line; std::getline(switch_file, line);)
-    {
-        const std::vector<std::string> w = Words(line);
-        if (!w.empty()) switches[w[0]] = w.size() > 1 ? w[1] : "";
-    }
-    int calls = 0;
-    {
-        std::ifstream in(dir + "calls.txt");
-        in >> calls;
-    }
-    ++calls;
-    std::ofstream(dir + "calls.txt") << calls;
+    std::map<std::string, std::string> switches = stand_in::Switches(dir);
+    const int calls = stand_in::CountCall(dir);
 
     std::ifstream in(input);
     std::string first;
