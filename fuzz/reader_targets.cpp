@@ -28,6 +28,7 @@
 #include "processes/process.h"
 #include "processes/process_file.h"
 #include "solvers/numerics.h"
+#include "solvers/subdomain.h"
 
 namespace
 {
@@ -97,6 +98,7 @@ const Row kRows[] = {
      Context::Geometry},
     {{"nqd", ".nqd", [](const std::string& b) { CURRead(b); }}, Context::None},
     {{"fct", ".fct", [](const std::string& b) { FCTRead(b); }}, Context::None},
+    {{"ddc", ".ddc", [](const std::string& b) { DOMRead(b); }}, Context::None},
     {{"krc", ".krc",
       [](const std::string& b) { KRCRead(b, *geometry, geometry_name); }},
      Context::Geometry},
@@ -177,6 +179,7 @@ void ClearReaderLists()
             TIMClear();
             CURRead("");
             fct_functions.clear();
+            subdomain_list.clear();
             break;
         case Context::Components:
             CPClear();
