@@ -172,19 +172,11 @@ void CBoundaryConditionsGroup::Set(CNQProcess* process, int shift, const std::st
     const Placement place{*process, *process->mesh, *this, shift};
 
     // The variable is compared by name: the group's variable need not have a
-    // number (TEMPERATURE2 of two continua has none). A condition belongs to
-    // the process it was bound to, or to this process of its type (bound
-    // while reading to the first of the type: the second process of a
-    // TWO_PHASE_FLOW pair takes its SATURATION2 so).
-    auto belongs = [&](CBoundaryCondition& c)
-    {
-        if (PrimaryVariableName(c.GetPrimaryVar()) != pcs_pv_name) return false;
-        if (c.GetPcs() == process) return true;
-        if (c.GetPcsType() == MASS_TRANSPORT || c.GetPcsType() != process->GetPcsType())
-            return false;
-        c.SetPcs(process);
-        return true;
-    };
+    // number (TEMPERATURE2 of two continua has none). Which process of its
+    // type a condition is for was decided when it was bound (see
+    // condition_binding.h).
+    auto belongs = [&](const CBoundaryCondition& c)
+    { return c.GetPcs() == process && PrimaryVariableName(c.GetPrimaryVar()) == pcs_pv_name; };
 
     for (const std::unique_ptr<CBoundaryCondition>& condition : boundary_conditions)
     {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "conditions/condition_binding.h"
 #include "control/base/messages.h"
 #include "geometry/gli_store.h"
 #include "processes/process.h"
@@ -37,8 +38,8 @@ void ReadConditionPrimaryVariable(ProcessInfo& condition, BlockScan& scan, const
         if (component) *component = word;
         return;
     }
-    condition.SetPcs(FindProcessByType(type));
     condition.SetPrimaryVar(ConditionPrimaryVariable(scan, word, type));
+    BindToOwningProcess(condition);
 }
 
 bool ReadConditionComponent(ProcessInfo& condition, BlockScan& scan, const char* file_kind,

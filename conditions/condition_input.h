@@ -25,9 +25,10 @@ bool ReadConditionWord(BlockScan& scan, std::string& word);
 // the run).
 void ReadConditionProcessType(ProcessInfo& condition, BlockScan& scan);
 // "$PRIMARY_VARIABLE": for MASS_TRANSPORT a component (see
-// SetConditionComponent); otherwise the first process of the type and the
-// primary variable (see ConditionPrimaryVariable). file_kind: "BC", "IC",
-// "ST". component, when given, receives the component's name.
+// SetConditionComponent); otherwise the primary variable (see
+// ConditionPrimaryVariable) and the process of the type owning it (see
+// BindToOwningProcess). file_kind: "BC", "IC", "ST". component, when given,
+// receives the component's name.
 void ReadConditionPrimaryVariable(ProcessInfo& condition, BlockScan& scan, const char* file_kind,
                                   std::string* component = nullptr);
 // "$COMP_NAME": the component of that name (see SetConditionComponent); false

@@ -12,9 +12,15 @@ namespace
 {
 using IcBlock = ConditionBlock<CInitialCondition>;
 
+void ReadPrimaryVariable(IcBlock& r, BlockScan& scan)
+{
+    ReadConditionPrimaryVariable(r.condition, scan, r.kind, &r.condition.comp_name);
+}
+
+// A component name whatever the process type.
 void ReadCompName(IcBlock& r, BlockScan& scan)
 {
-    ReadConditionComponent(r.condition, scan, r.kind);
+    ReadConditionComponent(r.condition, scan, r.kind, &r.condition.comp_name);
 }
 
 // A value that the distribution needs; its absence is reported.
@@ -175,7 +181,7 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
 // The first keyword that the line holds is handled.
 const KeywordTable<IcBlock> kInitialConditionTable{{
     {"$PCS_TYPE", ReadConditionProcessTypeRule},
-    {"$PRIMARY_VARIABLE", ReadConditionPrimaryVariableRule},
+    {"$PRIMARY_VARIABLE", ReadPrimaryVariable},
     {"$COMP_NAME", ReadCompName},
     {"$DIS_TYPE", ReadDisType},
     {"$GEO_TYPE", ReadGeoType},

@@ -55,6 +55,9 @@ public:
     std::vector<double> stress_y_coefficient;
     std::vector<double> stress_z_coefficient;
     std::string geo_name;  // the point, polyline or surface
+    // The component whose transport process the condition is for
+    // ($COMP_NAME, or $PRIMARY_VARIABLE of MASS_TRANSPORT); empty otherwise.
+    std::string comp_name;
     double geo_node_value = 0.0;  // CONSTANT
     // GRADIENT: value = (gradient_ref_depth - z) gradient_slope + gradient_ref_value.
     double gradient_ref_depth = 0.0;

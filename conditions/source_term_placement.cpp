@@ -99,15 +99,16 @@ void CSourceTermGroup::Set(CNQProcess* process, int shift, const std::string& pv
         if (term.conditional)
             mesh_cond = MSHFindByProcessName(term.pcs_type_name_cond);
         // A transport term names its component, which is the process's
-        // variable; the others name the process type and the variable.
+        // variable; the others name the variable. Which process of its type
+        // a term is for was decided when it was bound (see
+        // condition_binding.h).
         const bool matches =
-            term.GetPcsType() == MASS_TRANSPORT
-                ? term.GetPcs() == process && term.comp_name == pcs_pv_name
-                : ProcessTypeName(term.GetPcsType()) == pcs_type_name &&
-                      PrimaryVariableName(term.GetPrimaryVar()) == pcs_pv_name;
+            term.GetPcs() == process &&
+            (term.GetPcsType() == MASS_TRANSPORT ? term.comp_name
+                                                 : PrimaryVariableName(term.GetPrimaryVar())) ==
+                pcs_pv_name;
         if (!matches)
             continue;
-        term.SetPcs(process);
         const GeometryTypeId geometry = term.GetGeomType();
         if ((geometry == GEO_SURFACE || geometry == GEO_DOMAIN) &&
             IsDepthDependent(term.GetDisType()))

@@ -43,26 +43,15 @@ std::string TermName(const CSourceTerm& term)
            ProcessTypeName(term.GetPcsType()) + " " + PrimaryVariableName(term.GetPrimaryVar());
 }
 
-// The first process of the term's type; a term without one ends the run.
+// The process the term acts on (see conditions/condition_binding.h); a term
+// without one, or whose process has no mesh, ends the run.
 CNQProcess& TermProcess(const CSourceTerm& term, const char* caller)
 {
-    CNQProcess* process = FindProcessByType(term.GetPcsType());
+    CNQProcess* process = term.GetPcs();
     if (!process || !process->mesh)
         ExitWithError(std::string("Error in ") + caller + ": the " + TermName(term) +
                       " has no process with a mesh");
     return *process;
-}
-
-// The first process of the term's type whose first primary variable is the
-// term's (the term's own process for a transport term, whose variable is
-// the component); null when there is none.
-CNQProcess* AnalyticalProcess(const CSourceTerm& term)
-{
-    CNQProcess* process =
-        FindProcessByTypeAndFirstVariable(term.GetPcsType(), PrimaryVariableName(term.GetPrimaryVar()));
-    if (!process && term.GetPcs() && term.GetPcs()->GetPcsType() == term.GetPcsType())
-        process = term.GetPcs();
-    return process;
 }
 
 const Mesh_Group::CNode& MeshNode(const CNQProcess& process, long node, const char* caller)
@@ -488,7 +477,7 @@ void GreenAmptSourceValue(double& value, const CSourceTerm& term, long node)
 
 void SetNodePastValue(const CSourceTerm& term, long node, int row, double value)
 {
-    const CNQProcess* P = AnalyticalProcess(term);
+    const CNQProcess* P = term.GetPcs();
     if (!P)
     {
         std::cout << "Warning in SetNodePastValue - no PCS data" << std::endl;
@@ -564,10 +553,10 @@ double CSourceTerm::AnalyticalNodeValue(long node)
         analytical_diffusion * analytical_porosity / (analytical_tortuosity * retarded);
     const double D_e = analytical_diffusion * analytical_porosity / analytical_tortuosity;
 
-    CNQProcess* P = AnalyticalProcess(*this);
+    CNQProcess* P = GetPcs();
     if (!P || !P->mesh)
         ExitWithError(std::string("Error in ") + caller + ": the " + TermName(*this) +
-                      " has no process with a mesh whose first variable is its own");
+                      " has no process with a mesh");
     double c = P->FetchNodeValue(
         node, P->NodeValueColumn(PrimaryVariableName(GetPrimaryVar()), caller));
     if (c < kMachineEpsilon)

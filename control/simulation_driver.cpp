@@ -6,11 +6,13 @@
 #include "chemistry/kinetic_blobs.h"
 #include "chemistry/kinetic_config.h"
 #include "chemistry/phreeqc_coupling.h"
+#include "conditions/condition_binding.h"
 #include "conditions/condition_references.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "control/model_input.h"
+#include "control/program_entry.h"
 #include "control/time_control.h"
 #include "geometry/geo_objects.h"
 #include "materials/component_properties.h"
@@ -177,6 +179,9 @@ void CSimulationDriver::CreateProcesses()
         process_list[i]->list_position = static_cast<int>(i);
         process_list[i]->Config();
     }
+    // The condition files were read before the processes knew their
+    // variables: each condition now goes to the process owning its variable.
+    BindConditionsToProcesses(model_base_name);
     for (const auto& process : process_list)
     {
         std::cout << "............................................." << std::endl
@@ -189,6 +194,7 @@ void CSimulationDriver::CreateProcesses()
         std::cout << std::endl;
         process->Create();
     }
+    process::SetupDeformationProcesses();
     for (const auto& process : process_list)
         MMPAssignProcess(process.get());
     for (const auto& process : process_list)

@@ -11,6 +11,7 @@
 #include "control/time_control.h"
 #include "mesh/mesh.h"
 #include "output/output_dispatch.h"
+#include "processes/deformation_process.h"
 #include "processes/process.h"
 #include "processes/two_phase_values.h"
 #include "solvers/numerics.h"
@@ -279,10 +280,14 @@ bool CSimulationDriver::SlotAccepted(int slot) const
 
 void CSimulationDriver::UpdateAfterAcceptedStep()
 {
-    // Stresses of the deformation process.
-    if (slot_process[12] && ProcessTypeIsDeformation(slot_process[12]->GetPcsType()))
-        ExitNotBuilt("CSimulationDriver::UpdateAfterAcceptedStep",
-                     "update the stresses of " + slot_process[12]->TypeName());
+    // Stresses of the deformation process: a partitioned coupling commits
+    // the stresses of its coupling iterations; the node values follow.
+    if (auto* deformation = dynamic_cast<process::CNQProcessDeformation*>(slot_process[12]))
+    {
+        if (flow_or_transport_present && deformation->type_code / 10 != 4)
+            deformation->UpdateGaussPointHistory();
+        deformation->ExtrapolateStressStrain();
+    }
     // The NAPL saturation follows the dissolved NAPL mass.
     if (!mass_transport_processes.empty() && slot_process[3] && HasNAPLDissolution())
         CalcNewNAPLSat(*slot_process[3]);

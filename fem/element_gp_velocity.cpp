@@ -28,8 +28,13 @@ int RuleGaussPoints(const CNQProcess* process, const Mesh_Group::CElem& element)
 ElementGPVelocity::ElementGPVelocity(CNQProcess* owner, const Mesh_Group::CElem& element)
     : Math_Group::Matrix(3, RuleGaussPoints(owner, element)), process(owner)
 {
-    // The two-phase processes keep a second phase.
-    if (owner && IsTwoPhaseVelocityCode(owner->type_code))
+    // The two-phase processes keep a second phase. The first set serves the
+    // flow, also when another process (a deformation process listed first)
+    // made it: then it has a second phase whenever a two-phase process runs.
+    const auto two_phase = [](const std::unique_ptr<CNQProcess>& p)
+    { return IsTwoPhaseVelocityCode(p->type_code); };
+    if (owner && (IsTwoPhaseVelocityCode(owner->type_code) ||
+                  std::any_of(process_list.begin(), process_list.end(), two_phase)))
         second_phase_velocity.Reallocate(3, Cols());
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/entity_pool.h"
 #include "solvers/dense_matrix.h"
 
 class CNQProcess;
@@ -33,6 +34,14 @@ public:
     // process's $ELE_GAUSS_POINTS for quadrilaterals and hexahedra; all zero.
     ElementGPVelocity(CNQProcess* process, const Mesh_Group::CElem& element);
     ~ElementGPVelocity() override;
+
+    // One record per element: the records come from the pools of the mesh
+    // entities, without a heap block and its header each.
+    static void* operator new(std::size_t size) { return EntityMemory::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept
+    {
+        EntityMemory::Release(p, size);
+    }
 
     // Column i of the first matrix; a column outside the record ends the run.
     void GetGPVelocity(int i, double* v) const;

@@ -235,6 +235,9 @@ public:
     // into the process's VELOCITY_X1.. (and, for the two-phase codes,
     // VELOCITY_X2..) columns.
     void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int component);
+    // The same for the components first .. last - 1 in turn, with the
+    // Gauss points' corners and the node weights found once for all of them.
+    void ExtrapolateGPVelocitiesToNodes(CNQProcess& p, int first, int last);
     // The element's share of the node saturations: the saturation of the
     // capillary pressure -PRESSURE1 at the Gauss points, extrapolated to the
     // nodes and added (over the elements at the node) into the new

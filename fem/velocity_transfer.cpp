@@ -136,18 +136,19 @@ void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point
 
 void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
 {
-    if (c < 0 || c > 2 || velocity_indices[c] < 0)
-        ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
-                      P.TypeName() + " has no node velocity column for component " +
-                      std::to_string(c));
+    ExtrapolateGPVelocitiesToNodes(P, c, c + 1);
+}
+
+void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int first, int last)
+{
+    if (first >= last) return;
+    for (int c = first; c < last; ++c)
+        if (c < 0 || c > 2 || velocity_indices[c] < 0)
+            ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: " +
+                          P.TypeName() + " has no node velocity column for component " +
+                          std::to_string(c));
     // The second phase of the two-phase processes.
     const bool second = IsTwoPhaseVelocityCode(P.type_code);
-    int second_column = -1;
-    if (second)
-    {
-        const char* names[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
-        second_column = P.NodeValueColumn(names[c], "CFiniteElementStd::ExtrapolateGPVelocitiesToNodes");
-    }
     const ElementGPVelocity& V = VelocityRecord(element_index, "ExtrapolateGPVelocitiesToNodes");
     if (V.Cols() < gauss_point_count ||
         (second && V.second_phase_velocity.Cols() < gauss_point_count))
@@ -157,33 +158,50 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
                       std::to_string(gauss_point_count) + " Gauss points");
     const int n = corner_node_count;
     NodeWeights();
-    // The Gauss values by slot and by point.
-    double slots[64] = {}, slots2[64] = {}, points[64] = {}, points2[64] = {};
+    // The corner each Gauss point stands for (-1: none), the same for every
+    // component.
+    int slot_of[64];
     int filled = 0;
     for (int g = 0; g < gauss_point_count && g < 64; ++g)
     {
-        points[g] = time_unit_factor * V.At(c, g);
-        if (second) points2[g] = time_unit_factor * V.second_phase_velocity.At(c, g);
-        const int slot = ExtrapolationSlot(g);
-        if (slot < 0) continue;
-        ++filled;
-        slots[slot] = points[g];
-        slots2[slot] = points2[g];
+        slot_of[g] = ExtrapolationSlot(g);
+        if (slot_of[g] >= 0) ++filled;
     }
-    double nodes[kNodeBuffer], nodes2[kNodeBuffer];
-    SlotsToNodes(slots, points, filled, nodes);
-    if (second) SlotsToNodes(slots2, points2, filled, nodes2);
-    // The element's share of the node's mean.
-    for (int i = 0; i < n; ++i)
+    for (int c = first; c < last; ++c)
     {
-        const double weight = node_work_buffer[i];
-        if (weight <= 0.0) continue;
-        const long node = node_indices[i];
-        P.StoreNodeValue(node, velocity_indices[c],
-                         P.FetchNodeValue(node, velocity_indices[c]) + nodes[i] / weight);
+        int second_column = -1;
         if (second)
-            P.StoreNodeValue(node, second_column,
-                             P.FetchNodeValue(node, second_column) + nodes2[i] / weight);
+        {
+            const char* names[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+            second_column =
+                P.NodeValueColumn(names[c], "CFiniteElementStd::ExtrapolateGPVelocitiesToNodes");
+        }
+        // The Gauss values by slot and by point.
+        double slots[64] = {}, slots2[64] = {}, points[64] = {}, points2[64] = {};
+        for (int g = 0; g < gauss_point_count && g < 64; ++g)
+        {
+            points[g] = time_unit_factor * V.At(c, g);
+            if (second) points2[g] = time_unit_factor * V.second_phase_velocity.At(c, g);
+            const int slot = slot_of[g];
+            if (slot < 0) continue;
+            slots[slot] = points[g];
+            slots2[slot] = points2[g];
+        }
+        double nodes[kNodeBuffer], nodes2[kNodeBuffer];
+        SlotsToNodes(slots, points, filled, nodes);
+        if (second) SlotsToNodes(slots2, points2, filled, nodes2);
+        // The element's share of the node's mean.
+        for (int i = 0; i < n; ++i)
+        {
+            const double weight = node_work_buffer[i];
+            if (weight <= 0.0) continue;
+            const long node = node_indices[i];
+            P.StoreNodeValue(node, velocity_indices[c],
+                             P.FetchNodeValue(node, velocity_indices[c]) + nodes[i] / weight);
+            if (second)
+                P.StoreNodeValue(node, second_column,
+                                 P.FetchNodeValue(node, second_column) + nodes2[i] / weight);
+        }
     }
 }
 

@@ -169,8 +169,8 @@ public:
     // Edge objects in element edge order (not owned: the mesh's edge list).
     InlineArray<CEdge*, 12> edges;
     // +1 when the shared edge runs from the element's first to its second
-    // local edge node, -1 when it runs the other way.
-    InlineArray<int, 12> edge_orientation;
+    // local edge node, -1 when it runs the other way (one byte a sign).
+    InlineArray<signed char, 12> edge_orientation;
     // Length, area or volume.
     double volume = 0.0;
     std::array<double, 3> centroid{};

@@ -40,7 +40,10 @@ public:
         if (this != &other) assign(other.begin(), other.end());
         return *this;
     }
-    InlineArray& operator=(const std::vector<T>& values)
+    // (From a vector of another arithmetic type too: the orientation signs
+    // kept as bytes take the lists of ints the mesh code builds.)
+    template <class U>
+    InlineArray& operator=(const std::vector<U>& values)
     {
         assign(values.begin(), values.end());
         return *this;
@@ -116,12 +119,21 @@ public:
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
     friend bool operator!=(const InlineArray& a, const InlineArray& b) { return !(a == b); }
-    friend bool operator==(const InlineArray& a, const std::vector<T>& b)
+    template <class U>
+    friend bool operator==(const InlineArray& a, const std::vector<U>& b)
     {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
-    friend bool operator==(const std::vector<T>& b, const InlineArray& a) { return a == b; }
-    friend bool operator!=(const InlineArray& a, const std::vector<T>& b) { return !(a == b); }
+    template <class U>
+    friend bool operator==(const std::vector<U>& b, const InlineArray& a)
+    {
+        return a == b;
+    }
+    template <class U>
+    friend bool operator!=(const InlineArray& a, const std::vector<U>& b)
+    {
+        return !(a == b);
+    }
 
 private:
     bool OnHeap() const { return capacity_ > N; }

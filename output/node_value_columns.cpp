@@ -1,10 +1,14 @@
 #include "output/node_value_columns.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "control/base/messages.h"
 #include "materials/fluid_properties.h"
+#include "materials/stress_tensor.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_list.h"
 #include "output/output_request.h"
 #include "processes/process.h"
 
@@ -40,6 +44,48 @@ int FluidPhaseOf(const std::string& name)
 {
     if (name.empty() || name.back() < '1' || name.back() > '9') return -1;
     return name.back() - '1';
+}
+}  // namespace
+
+namespace
+{
+// The invariant columns of the first deformation process, if any.
+void AppendDeformationColumns(std::vector<NodeValueColumn>& columns, const char* writer)
+{
+    CNQProcess* deformation = nullptr;
+    for (const std::unique_ptr<CNQProcess>& p : process_list)
+        if (ProcessTypeIsDeformation(p->GetPcsType()))
+        {
+            deformation = p.get();
+            break;
+        }
+    if (!deformation) return;
+    static const char* const kStresses[6] = {"STRESS_XX", "STRESS_YY", "STRESS_ZZ",
+                                             "STRESS_XY", "STRESS_XZ", "STRESS_YZ"};
+    static const char* const kStrains[6] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ",
+                                            "STRAIN_XY", "STRAIN_XZ", "STRAIN_YZ"};
+    const int count = problem_dimension_index == 2 ? 6 : 4;
+    struct Invariant
+    {
+        NodeValueColumn::Kind kind;
+        const char* header;
+        const char* separator;
+        const char* const* names;
+    };
+    const Invariant invariants[3] = {
+        {NodeValueColumn::Kind::MeanStress, " p_(1st_Invariant) ", " ", kStresses},
+        {NodeValueColumn::Kind::DeviatoricStress, " q_(2nd_Invariant)  ", "  ", kStresses},
+        {NodeValueColumn::Kind::EffectiveStrain, " Effective_Strain", " ", kStrains}};
+    for (const Invariant& invariant : invariants)
+    {
+        NodeValueColumn c = Column(invariant.kind, invariant.header, false, deformation);
+        c.header = invariant.header;
+        c.separator = invariant.separator;
+        c.component_count = count;
+        for (int k = 0; k < count; ++k)
+            c.components[k] = deformation->NodeValueColumn(invariant.names[k], writer);
+        columns.push_back(c);
+    }
 }
 }  // namespace
 
@@ -111,8 +157,23 @@ std::vector<NodeValueColumn> NodeValueColumns(const COutput& output, NodeColumnF
         columns.push_back(Column(NodeValueColumn::Kind::FluidProperty, name, true, nullptr));
         columns.back().phase = phase;
     }
+    if (file != NodeColumnFile::Domain) AppendDeformationColumns(columns, writer);
     return columns;
 }
+
+namespace
+{
+// sqrt(3/2 d:d) of the deviator of the node's tensor in the columns; the
+// mean of its normal entries into mean.
+double DeviatorNorm(const NodeValueColumn& c, long node, double& mean)
+{
+    double s[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < c.component_count; ++k) s[k] = c.process->FetchNodeValue(node, c.components[k]);
+    mean = RemoveMeanStress(s) / 3.0;
+    const int dimension = c.process->mesh ? c.process->mesh->coordinate_code / 10 : 0;
+    return std::sqrt(1.5 * TensorDoubleContraction(s, s, dimension));
+}
+}  // namespace
 
 double NodeColumnValue(const NodeValueColumn& column, long node)
 {
@@ -125,15 +186,28 @@ double NodeColumnValue(const NodeValueColumn& column, long node)
             return 1.0 - column.process->FetchNodeValue(node, column.column);
         case NodeValueColumn::Kind::FluidProperty:
             return MFPGetNodeValue(node, column.label, column.phase);
+        case NodeValueColumn::Kind::MeanStress:
+        {
+            double mean = 0.0;
+            DeviatorNorm(column, node, mean);
+            return -mean;
+        }
+        case NodeValueColumn::Kind::DeviatoricStress:
+        case NodeValueColumn::Kind::EffectiveStrain:
+        {
+            double mean = 0.0;
+            return DeviatorNorm(column, node, mean);
+        }
         case NodeValueColumn::Kind::InnerFlux:
             break;
     }
     return 0.0;
 }
 
-void RefuseDeformationColumns(const char* writer)
+std::string ColumnHeader(const NodeValueColumn& column, NodeColumnFile file)
 {
-    for (const std::unique_ptr<CNQProcess>& p : process_list)
-        if (ProcessTypeIsDeformation(p->GetPcsType()))
-            ExitNotBuilt(writer, "write the stress and strain invariants of a deformation process");
+    if (!column.header.empty()) return column.header;
+    if (!column.quoted) return column.label + " ";
+    return (file == NodeColumnFile::Point ? " \"" : "\"") + column.label + "\" ";
 }
+

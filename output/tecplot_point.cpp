@@ -34,7 +34,6 @@ void COutput::NODWritePNTDataTEC(double time, int step)
     if (particle_column && !tracker)
         ExitWithError("Error in COutput::NODWritePNTDataTEC: the RANDOM_WALK time curve needs "
                       "the particle tracker of the first mesh");
-    RefuseDeformationColumns(writer);
     const std::vector<NodeValueColumn> columns =
         NodeValueColumns(*this, NodeColumnFile::Point, writer);
     const long node = mesh->FindNearestNode(*point);
@@ -52,7 +51,7 @@ void COutput::NODWritePNTDataTEC(double time, int step)
         if (particle_column)
             os << "leavingParticles ";
         for (const NodeValueColumn& c : columns)
-            os << (c.quoted ? " \"" + c.label + "\" " : c.label + " ");
+            os << ColumnHeader(c, NodeColumnFile::Point);
         os << "\n";
         os << " ZONE T=\"POINT="
            << (geo_name.find("POINT") != std::string::npos ? geo_name : GetGeomTypeName() + geo_name)
@@ -65,6 +64,6 @@ void COutput::NODWritePNTDataTEC(double time, int step)
     for (const NodeValueColumn& c : columns)
         os << (c.kind == NodeValueColumn::Kind::InnerFlux ? fluxes.At(c, node)
                                                           : NodeColumnValue(c, node))
-           << " ";
+           << c.separator;
     os << "\n";
 }

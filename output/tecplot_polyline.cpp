@@ -33,7 +33,6 @@ double COutput::NODWritePLYDataTEC(int)
         std::cout << "Warning in COutput::NODWritePLYDataTEC - no MSH data" << std::endl;
         return 0.0;
     }
-    RefuseDeformationColumns(writer);
     value_process = GetBoundProcess();
     const std::vector<NodeValueColumn> columns =
         NodeValueColumns(*this, NodeColumnFile::Polyline, writer);
@@ -50,7 +49,7 @@ double COutput::NODWritePLYDataTEC(int)
         os << " TITLE = \"Profiles along polylines\"\n";
         os << " VARIABLES = \"DIST\" ";
         for (const NodeValueColumn& c : columns)
-            os << (c.quoted ? "\"" + c.label + "\" " : c.label + " ");
+            os << ColumnHeader(c, NodeColumnFile::Polyline);
         os << "\n";
     }
     os << " ZONE T=\"TIME=" << output_time << "\"\n";
@@ -80,12 +79,12 @@ double COutput::NODWritePLYDataTEC(int)
         {
             if (c.kind != NodeValueColumn::Kind::InnerFlux)
             {
-                os << NodeColumnValue(c, nodes[i]) << " ";
+                os << NodeColumnValue(c, nodes[i]) << c.separator;
                 continue;
             }
             const double flux = fluxes.At(c, nodes[i]);
             flux_sum += std::fabs(flux);
-            os << flux << " ";
+            os << flux << c.separator;
         }
         os << "\n";
     }

@@ -10,29 +10,19 @@ void CNQProcess::AssignInitialConditions()
     for (std::size_t i = 0; i < primary_names.size(); ++i)
     {
         const int c = NodeValueColumn(primary_names[i], "CNQProcess::AssignInitialConditions");
-        if (GetPcsType() == MASS_TRANSPORT)
-        {
-            for (const auto& condition : initial_conditions)
-            {
-                condition->mesh = mesh;
-                if (condition->GetPcs() == this)
-                {
-                    condition->Set(c);
-                    condition->Set(c + 1);
-                }
-            }
-            continue;
-        }
-        // Compared by name: a variable such as TEMPERATURE2 (two continua)
-        // has no number, and no condition can name it.
+        // A transport condition names the component, which is the process's
+        // variable; the others are compared by name: a variable such as
+        // TEMPERATURE2 (two continua) has no number, and no condition can
+        // name it. Which process of its type a condition is for was decided
+        // when it was bound (see conditions/condition_binding.h).
         const std::string& variable = primary_names[i];
         for (const auto& condition : initial_conditions)
         {
             condition->mesh = mesh;
-            if (condition->GetPcsType() != GetPcsType())
+            if (condition->GetPcs() != this)
                 continue;
-            condition->SetPcs(this);
-            if (PrimaryVariableName(condition->GetPrimaryVar()) == variable)
+            if (GetPcsType() == MASS_TRANSPORT ||
+                PrimaryVariableName(condition->GetPrimaryVar()) == variable)
             {
                 condition->Set(c);
                 condition->Set(c + 1);

@@ -241,6 +241,16 @@ CNQProcess* FindProcessByTypeAndFirstVariable(ProcessTypeId type, const std::str
     return nullptr;
 }
 
+CNQProcess* FindProcessOwningVariable(ProcessTypeId type, const std::string& variable_name)
+{
+    if (CNQProcess* first = FindProcessByTypeAndFirstVariable(type, variable_name))
+        return first;
+    for (const std::unique_ptr<CNQProcess>& process : process_list)
+        if (process->GetPcsType() == type && Lists(process->primary_names, variable_name))
+            return process.get();
+    return FindProcessByType(type);
+}
+
 CNQProcess* FindProcessByTypeNameAndFirstVariable(const std::string& type_name,
                                                   const std::string& variable_name)
 {

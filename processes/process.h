@@ -150,6 +150,7 @@ public:
     // equation system and make the scalar element object.
     void BindNumerics();
     void CreateEquationSystem(long total_nodes, long corner_nodes);
+    void ReserveEquationRows(LinearSolverRecord& system, long corner_nodes) const;
     void CreateFiniteElementObject();
 
     // --- One time step (nonlinear_loop.cpp) ---
@@ -541,6 +542,11 @@ CNQProcess* FindProcessByTypeNameAndFirstVariable(const std::string& type_name,
                                                   const std::string& variable_name);
 CNQProcess* FindProcessByTypeAndFirstVariable(ProcessTypeId type,
                                               const std::string& variable_name);
+// The process of the type that owns a primary variable: the first whose
+// first primary variable it is, else the first that has it among its
+// primary variables, else the first of the type (so a type with one process
+// gives that process whatever the name).
+CNQProcess* FindProcessOwningVariable(ProcessTypeId type, const std::string& variable_name);
 // The first process that has the name among its primary variables or, after
 // those, among its secondary node values.
 CNQProcess* FindProcessByVariableName(const std::string& variable_name);

@@ -526,6 +526,13 @@ void CNQProcess::SetupDeformation()
     // Nodes per variable: displacements on all nodes, pressures on the
     // corner nodes after them.
     nodes_per_variable.assign(d, N);
+    // The pressure rate of a dynamic solid without flow: on all nodes after
+    // the accelerations (its rows stay empty and keep its initial values).
+    if (type_code == TYPE_CODE_DEFORMATION && IsDynamic())
+    {
+        nodes_per_variable.push_back(N);
+        equation_offsets[d] = static_cast<int>(d * N);
+    }
     if (type_code == TYPE_CODE_DEFORMATION_FLOW)
     {
         nodes_per_variable.push_back(n);

@@ -197,13 +197,14 @@ void CNQProcess::Create()
     {
         if (memory_type != 0)
             AllocateElementMatrices();
+        // The deformation set-up runs once every process exists
+        // (SetupDeformationProcesses): its element object reads the columns
+        // of the coupled flow and heat processes.
         if (IsDeformationCode(type_code))
         {
-            auto* deformation = dynamic_cast<process::CNQProcessDeformation*>(this);
-            if (!deformation)
+            if (!dynamic_cast<process::CNQProcessDeformation*>(this))
                 ExitWithError("Error in CNQProcess::Create: the " + type +
                               " process was not made by the process file reader");
-            deformation->Setup();
         }
         else
             CreateFiniteElementObject();
@@ -269,8 +270,7 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     std::unique_ptr<LinearSolverRecord> own;
     if (type_code == TYPE_CODE_DEFORMATION)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P), total_nodes * P);
-    else if (type_code == TYPE_CODE_DEFORMATION_FLOW &&
-             num_type_name.find("EXCAVATION") != std::string::npos)
+    else if (type_code == TYPE_CODE_DEFORMATION_FLOW && num_type_name.rfind("EXCAVATION", 0) == 0)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P - 1), total_nodes * P);
     else if (type_code == TYPE_CODE_DEFORMATION_FLOW)
         own = NewLinearSolverRecordBlocks(storage, static_cast<int>(P),
@@ -296,10 +296,34 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     if (own)
     {
         SetupProcessLinearSolver(own.get(), numerics);
+        if (!IsDeformationCode(type_code)) ReserveEquationRows(*own, corner_nodes);
         equation_system = own.get();
         equation_systems.push_back(std::move(own));
     }
     equation_dimension = equation_system->dimension;
+}
+
+// Row i of block b (unknown b at node i) couples with every unknown at the
+// corner nodes linked to node i: the rows get that length before the first
+// assembly, so that they neither grow nor keep the initial room of a row.
+// Nodes without links (no topology) keep the initial room.
+void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nodes) const
+{
+    const long P = static_cast<long>(primary_names.size());
+    if (!mesh || P < 1 || corner_nodes < 1 ||
+        static_cast<long>(mesh->node_list.size()) < corner_nodes ||
+        system.dimension != corner_nodes * P)
+        return;
+    std::vector<int32_t> room(static_cast<std::size_t>(system.dimension), 0);
+    for (long i = 0; i < corner_nodes; ++i)
+    {
+        int32_t linked = 0;
+        for (long k : mesh->node_list[static_cast<std::size_t>(i)]->connected_nodes)
+            linked += k < corner_nodes ? 1 : 0;
+        for (long b = 0; b < P; ++b)
+            room[static_cast<std::size_t>(b * corner_nodes + i)] = static_cast<int32_t>(P * linked);
+    }
+    ReserveLinearSolverRows(&system, room);
 }
 
 int CNQProcess::ElementMatrixStorageMode() const
@@ -406,12 +430,21 @@ void DeleteAllProcesses()
     equation_systems.clear();
     // The fluid momentum object refers to the processes and the first mesh.
     DestroyFluidMomentum();
+    // What a deformation process keeps for a later run, while its mesh and
+    // records exist.
+    for (const auto& process : process_list)
+        if (auto* deformation = dynamic_cast<process::CNQProcessDeformation*>(process.get()))
+            deformation->FinishRun();
     process_list.clear();
     // The stress records and the state of the deformation steps.
     all_element_deformation_values.clear();
     deformation_stage_code = 0;
     load_factor = 1.0;
     body_force_active = true;
+    load_step_count = 1;
+    localization_seeded = false;
+    localization_band_tips.clear();
+    localization_band_elements.clear();
     MSHDestroyAll();
     DeleteSubdomains();
     initial_conditions.clear();

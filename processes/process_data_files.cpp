@@ -18,10 +18,26 @@
 
 namespace
 {
-// The file of the source-term node records of a process type.
-std::string SourceTermRHSFileName(const std::string& type)
+// The start of the names of a process's condition files: the model base
+// path and the process type; a process that shares its type with another
+// (the pressure and the saturation process of TWO_PHASE_FLOW) adds its first
+// primary variable, so that each keeps the records of its own variable.
+std::string ConditionFileStem(const CNQProcess& process)
 {
-    return model_base_name + "_" + type + "_ST_RHS.asc";
+    std::string stem = model_base_name + "_" + process.TypeName();
+    const ProcessTypeId type = process.GetPcsType();
+    const auto same_type = std::count_if(process_list.begin(), process_list.end(),
+                                         [type](const std::unique_ptr<CNQProcess>& other)
+                                         { return other->GetPcsType() == type; });
+    if (same_type > 1 && !process.primary_names.empty())
+        stem += "_" + process.primary_names.front();
+    return stem;
+}
+
+// The file of the source-term node records of a process.
+std::string SourceTermRHSFileName(const CNQProcess& process)
+{
+    return ConditionFileStem(process) + "_ST_RHS.asc";
 }
 
 // The restart file of a process: named by its type and first primary
@@ -152,7 +168,7 @@ void CNQProcess::WritePrimaryValues()
 
 void CNQProcess::WriteSourceTermRHS()
 {
-    const std::string name = SourceTermRHSFileName(TypeName());
+    const std::string name = SourceTermRHSFileName(*this);
     std::ofstream os(name, std::ios::trunc);
     if (!os)
         ExitWithError("Failure to open file: " + name);
@@ -168,7 +184,7 @@ void CNQProcess::WriteSourceTermRHS()
 
 void CNQProcess::ReadSourceTermRHS()
 {
-    const std::string name = SourceTermRHSFileName(TypeName());
+    const std::string name = SourceTermRHSFileName(*this);
     std::ifstream is(name);
     if (!is)
         ExitWithError("File " + name + " is not found");
@@ -219,7 +235,7 @@ void CNQProcess::WriteBCAndSTNodes()
     if (bc_nodes.empty() && st_nodes.empty())
         return;
     const char* caller = "CNQProcess::WriteBCAndSTNodes";
-    const std::string name = model_base_name + "_" + TypeName() + "_BC_ST.asc";
+    const std::string name = ConditionFileStem(*this) + "_BC_ST.asc";
     ProcessMesh(*this, caller);
     std::ofstream os(name, std::ios::trunc);
     if (!os)

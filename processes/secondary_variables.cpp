@@ -128,8 +128,7 @@ void CNQProcess::ComputeNodeVelocities()
         if (!element->mark)
             continue;
         fem->LoadElementGeometry(*element, false);
-        for (int c = 0; c < dim; ++c)
-            fem->ExtrapolateGPVelocitiesToNodes(*this, c);
+        fem->ExtrapolateGPVelocitiesToNodes(*this, 0, dim);
     }
 }
 

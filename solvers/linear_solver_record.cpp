@@ -7,6 +7,7 @@
 #include "control/base/messages.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_checks.h"
+#include "solvers/storage_rows.h"
 
 namespace
 {
@@ -58,6 +59,16 @@ LinearSolverRecord* ActivateLinearSolverRecord(LinearSolverRecord* record)
 {
     if (record && record->matrix) MakeMatrixCurrent(record->matrix);
     return record;
+}
+
+void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room)
+{
+    if (!record || !record->matrix) return;
+    const int model = record->storage_model;
+    if (model != STORAGE_ROWS && model != STORAGE_JAGGED_DIAGONAL && model != STORAGE_ELLPACK)
+        return;
+    ActivateLinearSolverRecord(record);
+    M2ReserveRows(room, "ReserveLinearSolverRows");
 }
 
 int LinearSolverUnknownCount(const LinearSolverRecord* record)

@@ -67,6 +67,11 @@ int LinearSolverUnknownCount(const LinearSolverRecord* record);
 // current (an old matrix is destroyed first); when the dimension is not 0,
 // new right-hand side, solution and work vectors.
 LinearSolverRecord* AllocateLinearSolverRecord(LinearSolverRecord* record);
+// Room for room[i] entries in row i of the record's matrix when its storage
+// model keeps entry lists per row (2, 5, 6; the other models are left as
+// they are): a process that knows its matrix pattern gives every row its
+// length before the first assembly.
+void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room);
 // Replaces the per-unknown vectors by count new ones of the dimension; null
 // when count or the dimension is not positive (nothing changes then).
 LinearSolverRecord* AllocateSolverUnknownArrays(LinearSolverRecord* record, int count);

@@ -63,14 +63,36 @@ void SparseLines::PackIfChanged(const char* routine)
 {
     if (!changed_) return;
     changed_ = false;
+    Relayout(count.data(), routine);
+}
+
+void SparseLines::SetRoom(const std::vector<int32_t>& room, const char* routine)
+{
+    changed_ = true;
+    std::vector<int32_t> wanted(capacity);
+    const std::size_t lines = std::min(room.size(), wanted.size());
+    for (std::size_t l = 0; l < lines; ++l)
+        if (room[l] > 0) wanted[l] = std::max(room[l], count[l]);
+    Relayout(wanted.data(), routine);
+}
+
+void SparseLines::Relayout(const int32_t* room, const char* routine)
+{
     std::size_t entries = 0;
-    for (int32_t c : count) entries += static_cast<std::size_t>(c);
+    for (std::size_t l = 0; l < count.size(); ++l) entries += static_cast<std::size_t>(room[l]);
     const std::size_t n = slots;
-    if (InOrder())
+    // In place when every line moves down (or stays): then its new place
+    // ends before the old place of the next.
+    bool down = InOrder();
+    std::size_t end = 0;
+    for (std::size_t l = 0; l < count.size() && down; ++l)
     {
-        // Every line moves down (or stays): its new place ends before the
-        // old place of the next.
-        std::size_t end = 0;
+        down = end <= offset[l];
+        end += static_cast<std::size_t>(room[l]);
+    }
+    if (down)
+    {
+        end = 0;
         for (std::size_t l = 0; l < count.size(); ++l)
         {
             const std::size_t used = static_cast<std::size_t>(count[l]);
@@ -81,11 +103,11 @@ void SparseLines::PackIfChanged(const char* routine)
                              used * n * sizeof(double));
             }
             offset[l] = end;
-            capacity[l] = count[l];
-            end += used;
+            capacity[l] = room[l];
+            end += static_cast<std::size_t>(room[l]);
         }
-        index.resize(entries);
-        value.resize(entries * n);
+        ResizeChecked(index, entries, routine, int32_t{0});
+        ResizeChecked(value, entries * n, routine, 0.0);
     }
     else
     {
@@ -93,15 +115,15 @@ void SparseLines::PackIfChanged(const char* routine)
         PoolArray<double> packed_value;
         ResizeChecked(packed_index, entries, routine, int32_t{0});
         ResizeChecked(packed_value, entries * n, routine, 0.0);
-        std::size_t end = 0;
+        end = 0;
         for (std::size_t l = 0; l < count.size(); ++l)
         {
             const std::size_t used = static_cast<std::size_t>(count[l]);
             std::copy_n(index.begin() + offset[l], used, packed_index.begin() + end);
             std::copy_n(value.begin() + offset[l] * n, used * n, packed_value.begin() + end * n);
             offset[l] = end;
-            capacity[l] = count[l];
-            end += used;
+            capacity[l] = room[l];
+            end += static_cast<std::size_t>(room[l]);
         }
         index = std::move(packed_index);
         value = std::move(packed_value);

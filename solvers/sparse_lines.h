@@ -50,6 +50,11 @@ public:
     // memory system. Lines that lie in order are moved down in place; lines
     // out of order (grown and moved to the end) are gathered into new pools.
     void PackIfChanged(const char* routine);
+    // Room for room[l] entries in line l (at least its count) for the lines
+    // the list covers, the others (and those of room 0) keeping theirs; the lines are laid out in
+    // order without gaps, in place where they only move down. Reserving a
+    // line's final length before it is filled keeps it from growing.
+    void SetRoom(const std::vector<int32_t>& room, const char* routine);
 
     int32_t Lines() const { return static_cast<int32_t>(count.size()); }
     int32_t* Index(int32_t l) { return index.data() + offset[l]; }
@@ -70,6 +75,9 @@ private:
     // True when every line begins at or after the end of the room of the
     // line before it.
     bool InOrder() const;
+    // Lays the lines out in order without gaps, line l with room for room[l]
+    // (at least count[l]) entries, and gives the room left over back.
+    void Relayout(const int32_t* room, const char* routine);
 
     bool changed_ = false;  // a count or the room changed since the last pack
 };

@@ -97,6 +97,13 @@ void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name)
     for (int32_t i = first; i < last; ++i) ResetRow(m, i);
 }
 
+void M2ReserveRows(const std::vector<int32_t>& room, const char* name)
+{
+    M2Matrix& m = CurrentM2(name);
+    m.rows.SetRoom(room, name);
+    ++m.revision;
+}
+
 StorageMatrix* M2CreateMatrix(long dimension, int model, int)
 {
     const int32_t n = CheckedDimension(dimension, "M2CreateMatrix");

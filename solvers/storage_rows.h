@@ -43,6 +43,12 @@ M2Matrix& CurrentM2(const char* name);
 // initial entries, the diagonal (0) at entry 0.
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name);
 
+// Room for room[i] entries in row i of the current row-model matrix (at
+// least the entries it holds), the rows laid out without gaps: the rows take
+// their final length once, before the first assembly fills them, instead of
+// the initial room of every row and its growth.
+void M2ReserveRows(const std::vector<int32_t>& room, const char* name);
+
 // Set, increment and get of the row models, errors under the routine name.
 // An entry is stored only when x is not exactly 0 (an existing one is
 // overwritten with any value); an increment of exactly 0 changes nothing.

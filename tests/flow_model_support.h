@@ -71,6 +71,10 @@ private:
         model_base_name = dir_ / "m";
         model_directory = dir_.path() + "/";
         const std::string base = model_base_name;
+        // A run may leave its number format on standard output (the Newton
+        // table of a deformation process does): later tests start clean.
+        std::ios format(nullptr);
+        format.copyfmt(std::cout);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         {
@@ -84,6 +88,7 @@ private:
             testing::internal::CaptureStdout();
         }
         testing::internal::GetCapturedStdout();
+        std::cout.copyfmt(format);
         model_base_name.clear();
         model_directory.clear();
     }
@@ -144,6 +149,39 @@ inline std::string PointCondition(const std::string& type, const std::string& va
 {
     return "#BOUNDARY_CONDITION\n$PCS_TYPE\n" + type + "\n$PRIMARY_VARIABLE\n" + variable +
            "\n$GEO_TYPE\nPOINT " + point + "\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
+}
+
+// A horizontal line of 10 m in 10 elements, points LEFT and RIGHT at its
+// ends, run by a TWO_PHASE_FLOW pair for three steps of 1000 s: water
+// (1000 kg/m3, 1e-3 Pa s) and oil (800 kg/m3, 5e-3 Pa s), k = 1e-12 m2,
+// porosity 0.3, k_r,w = S_w and k_r,o = 1 - S_w, no capillary pressure
+// (model 1); bc and ic are the blocks of the condition files.
+inline std::map<std::string, std::string> TwoPhaseLine(const std::string& bc, const std::string& ic)
+{
+    return {
+        {"m.pcs", "#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n"
+                  "#STOP\n"},
+        {"m.msh", LineMesh(10, 10.0)},
+        {"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 10 0 0 $NAME RIGHT\n#STOP\n"},
+        {"m.bc", bc + "#STOP\n"},
+        {"m.ic", ic + "#STOP\n"},
+        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
+                  "#FLUID_PROPERTIES\n$FLUID_TYPE\nOIL\n$DENSITY\n1 800\n$VISCOSITY\n1 5e-3\n"
+                  "#STOP\n"},
+        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
+                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n$PERMEABILITY_SATURATION\n"
+                  "2 0 1\n22 0 1\n$CAPILLARY_PRESSURE\n1 0\n#STOP\n"},
+        {"m.num", Numerics("TWO_PHASE_FLOW") + "#STOP\n"},
+        {"m.tim", TimeSteps("TWO_PHASE_FLOW", 3, 1000.0) + "#STOP\n"},
+    };
+}
+
+// A value of the variable of a TWO_PHASE_FLOW process over the whole domain,
+// as a block of the .ic file.
+inline std::string TwoPhaseDomainValue(const std::string& variable, double value)
+{
+    return "#INITIAL_CONDITION\n$PCS_TYPE\nTWO_PHASE_FLOW\n$PRIMARY_VARIABLE\n" + variable +
+           "\n$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT " + Text(value) + "\n";
 }
 
 // The values of the named column at every node.

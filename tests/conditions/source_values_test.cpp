@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "conditions/condition_binding.h"
 #include "conditions/source_term.h"
 #include "conditions_test_support.h"
 #include "conditions/source_values.h"
@@ -103,6 +104,7 @@ protected:
         term->SetPcsType(process);
         term->SetPrimaryVar(variable);
         term->SetDisType(type);
+        BindToOwningProcess(*term);  // as the reader binds it
         return term;
     }
     static double New(const CNQProcess& p, const char* name, long node)

@@ -104,11 +104,8 @@ TEST(OverlandChannel, ReachesTheNormalDepth)
 
 // --- A horizontal two-phase pair ----------------------------------------------
 
-// Water (1000 kg/m3, 1e-3 Pa s) and oil (800 kg/m3, 5e-3 Pa s) in a
-// horizontal line of 10 m, k = 1e-12 m2, no storage and no capillary
-// pressure (model 1), k_r,w = S_w and k_r,o = 1 - S_w; the pressure 2e5 and
-// 1e5 Pa and the oil saturation 0.3 held at both ends, the oil saturation
-// 0.3 at the start.
+// The pressure 2e5 and 1e5 Pa and the oil saturation 0.3 held at both
+// ends of the two-phase line, the oil saturation 0.3 at the start.
 std::map<std::string, std::string> TwoPhasePair()
 {
     std::string bc;
@@ -116,25 +113,8 @@ std::map<std::string, std::string> TwoPhasePair()
         bc += PointCondition("TWO_PHASE_FLOW", "PRESSURE1", point,
                              std::string(point) == "LEFT" ? 2e5 : 1e5) +
               PointCondition("TWO_PHASE_FLOW", "SATURATION2", point, 0.3);
-    return {
-        {"m.pcs", "#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n#PROCESS\n$PCS_TYPE\nTWO_PHASE_FLOW\n"
-                  "#STOP\n"},
-        {"m.msh", LineMesh(10, 10.0)},
-        {"m.gli", "#POINTS\n0 0 0 0 $NAME LEFT\n1 10 0 0 $NAME RIGHT\n#STOP\n"},
-        {"m.bc", bc + "#STOP\n"},
-        {"m.ic", "#INITIAL_CONDITION\n$PCS_TYPE\nTWO_PHASE_FLOW\n$PRIMARY_VARIABLE\nSATURATION2\n"
-                 "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT 0.3\n"
-                 "#INITIAL_CONDITION\n$PCS_TYPE\nTWO_PHASE_FLOW\n$PRIMARY_VARIABLE\nPRESSURE1\n"
-                 "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nCONSTANT 1.5e5\n#STOP\n"},
-        {"m.mfp", "#FLUID_PROPERTIES\n$FLUID_TYPE\nLIQUID\n$DENSITY\n1 1000\n$VISCOSITY\n1 1e-3\n"
-                  "#FLUID_PROPERTIES\n$FLUID_TYPE\nOIL\n$DENSITY\n1 800\n$VISCOSITY\n1 5e-3\n"
-                  "#STOP\n"},
-        {"m.mmp", "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n1\n$POROSITY\n1 0.3\n"
-                  "$PERMEABILITY_TENSOR\nISOTROPIC 1e-12\n$PERMEABILITY_SATURATION\n"
-                  "2 0 1\n22 0 1\n$CAPILLARY_PRESSURE\n1 0\n#STOP\n"},
-        {"m.num", Numerics("TWO_PHASE_FLOW") + "#STOP\n"},
-        {"m.tim", TimeSteps("TWO_PHASE_FLOW", 3, 1000.0) + "#STOP\n"},
-    };
+    return pmx_test::TwoPhaseLine(bc, pmx_test::TwoPhaseDomainValue("SATURATION2", 0.3) +
+                                          pmx_test::TwoPhaseDomainValue("PRESSURE1", 1.5e5));
 }
 
 // The pressure is linear and the saturation stays 0.3; each phase moves with

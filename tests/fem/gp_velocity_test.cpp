@@ -125,6 +125,67 @@ TEST_F(GaussPointVelocity, ExtrapolationUsesTheCornerPoints)
     for (long i = 0; i < 4; ++i) EXPECT_NEAR(NodeVelocity(p, i, "VELOCITY_X1"), 3.0, 1e-12);
 }
 
+// The components extrapolated in one call give every node the values of the
+// calls one component at a time, to the bit: on two hexahedra with the
+// points of a 3 x 3 x 3 rule (the inner ones stand for no corner), a
+// tetrahedron next to them, and for the second phase of PS_GLOBAL.
+TEST_F(GaussPointVelocity, ComponentsInOneCallAsOneByOne)
+{
+    const char* const first[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
+    const char* const second[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+    for (const ProcessTypeId type : {LIQUID_FLOW, PS_GLOBAL})
+    {
+        SCOPED_TRACE(type);
+        Reset();
+        AddMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                 {0, 1, 1}, {2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1.5}, {3, 0, 0}},
+                {"0 hex 0 1 2 3 4 5 6 7", "0 hex 1 8 9 2 5 10 11 6", "0 tet 8 12 9 10"});
+        ReadMaterials(assembly_test::kWater, assembly_test::Medium(3, 1e-12));
+        CNQProcess& p = Create(type);
+        const bool two_phase = type == PS_GLOBAL;
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            ElementGPVelocity& V = *gp_velocity_store[e];
+            for (int c = 0; c < 3; ++c)
+                for (int g = 0; g < V.Cols(); ++g)
+                {
+                    V.At(c, g) = 1.0 + 100.0 * c + 0.37 * g + 7.0 * e;
+                    if (two_phase) V.second_phase_velocity.At(c, g) = -0.3 * V.At(c, g) + g;
+                }
+        }
+        auto run = [&p, two_phase, &first, &second](bool one_call)
+        {
+            std::vector<double> values;
+            for (const auto& node : p.mesh->node_list)
+                for (int c = 0; c < 3; ++c)
+                {
+                    p.StoreNodeValue(node->index, p.GetNodeValueIndex(first[c]), 0.0);
+                    if (two_phase) p.StoreNodeValue(node->index, p.GetNodeValueIndex(second[c]), 0.0);
+                }
+            for (const auto& element : p.mesh->element_list)
+            {
+                p.fem->LoadElementGeometry(*element);
+                if (one_call)
+                    p.fem->ExtrapolateGPVelocitiesToNodes(p, 0, 3);
+                else
+                    for (int c = 0; c < 3; ++c) p.fem->ExtrapolateGPVelocitiesToNodes(p, c);
+                // An empty range adds nothing.
+                p.fem->ExtrapolateGPVelocitiesToNodes(p, 2, 2);
+            }
+            for (const auto& node : p.mesh->node_list)
+                for (int c = 0; c < 3; ++c)
+                {
+                    values.push_back(NodeVelocity(p, node->index, first[c]));
+                    if (two_phase) values.push_back(NodeVelocity(p, node->index, second[c]));
+                }
+            return values;
+        };
+        const std::vector<double> one_by_one = run(false);
+        EXPECT_NE(one_by_one[0], 0.0);
+        EXPECT_EQ(run(true), one_by_one);
+    }
+}
+
 // A PS_GLOBAL process extrapolates its second phase into VELOCITY_X2..;
 // the phase access copies phase 0 and 10 and nothing for another code.
 TEST_F(GaussPointVelocity, SecondPhase)

@@ -204,6 +204,11 @@ TEST_F(ProcessConfig, Deformation)
         const int d = row.three_d ? 3 : 2;
         EXPECT_EQ(deformation_dimension, d);
         std::vector<long> nodes(d, N);
+        // A dry dynamic solid has its pressure rate on all nodes after the
+        // accelerations.
+        const bool dynamic = std::string(row.lines).find("DYNAMIC") != std::string::npos;
+        if (dynamic)
+            nodes.push_back(N);
         if (row.code == 41)
             nodes.push_back(n);
         if (row.code == 42)
@@ -211,7 +216,7 @@ TEST_F(ProcessConfig, Deformation)
         EXPECT_EQ(p.nodes_per_variable, nodes);
         for (int i = 0; i < d; ++i)
             EXPECT_EQ(p.equation_offsets[i], i * N);
-        if (row.code == 41 || row.code == 42)
+        if (row.code == 41 || row.code == 42 || dynamic)
         {
             EXPECT_EQ(p.equation_offsets[d], d * N);
         }

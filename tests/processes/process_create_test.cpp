@@ -327,14 +327,15 @@ TEST_F(ProcessCreateDeathTest, Refusals)
     model_base_name.clear();
     process_test::ResetRunState();
 
-    // Deformation processes bypass the restart values here; their set-up is
-    // not built yet.
+    // Deformation processes bypass the restart values here (their stresses
+    // come from the stress file at their set-up, after every process exists).
     AddQuadMesh();
     AddTimeControl("DEFORMATION");
     AddProcess(DEFORMATION, "$RELOAD\n2\n");
-    PMX_EXPECT_FATAL(RunConfigAndCreate(),
-                     "->Config NOD values\nRELOAD is set to be 2. So, bypassing IC's\n"
-                     "Error in process::CNQProcessDeformation::Setup: this build of pmx cannot set "
-                     "up DEFORMATION processes yet");
+    testing::internal::CaptureStdout();
+    RunConfigAndCreate();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "->Config NOD values\nRELOAD is set to be 2. So, bypassing IC's\n"),
+              std::string::npos);
 }
 }  // namespace

@@ -89,6 +89,38 @@ TEST_F(ProcessLookups, TypeAndVariable)
     EXPECT_EQ(FindProcessByVariableName("MASS_FLUX_0"), &first);
 }
 
+// The process of a type that owns a primary variable: the first whose first
+// variable it is comes before one that merely has it; a type whose processes
+// all lack it gives its first process; a type without process gives none.
+TEST_F(ProcessLookups, OwningVariable)
+{
+    CNQProcess& liquid = Add(LIQUID_FLOW, {"PRESSURE1"}, {}, 1);
+    CNQProcess& pressure = Add(TWO_PHASE_FLOW, {"PRESSURE1"}, {"SATURATION2"}, 1);
+    CNQProcess& saturation = Add(TWO_PHASE_FLOW, {"SATURATION2"}, {}, 1);
+    CNQProcess& both = Add(RICHARDS_FLOW, {"PRESSURE1", "PRESSURE2"}, {}, 1);
+    CNQProcess& second = Add(RICHARDS_FLOW, {"PRESSURE2"}, {}, 1);
+    CNQProcess& holder = Add(HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE2"}, {}, 1);
+    Add(HEAT_TRANSPORT, {"TEMPERATURE1"}, {}, 1);
+    const struct
+    {
+        ProcessTypeId type;
+        const char* variable;
+        const CNQProcess* expected;
+    } cases[] = {
+        {TWO_PHASE_FLOW, "PRESSURE1", &pressure},
+        {TWO_PHASE_FLOW, "SATURATION2", &saturation},  // a secondary value is not owned
+        {TWO_PHASE_FLOW, "HEAD", &pressure},
+        {LIQUID_FLOW, "SATURATION2", &liquid},
+        {RICHARDS_FLOW, "PRESSURE2", &second},  // first variable before holding
+        {RICHARDS_FLOW, "PRESSURE1", &both},
+        {HEAT_TRANSPORT, "TEMPERATURE2", &holder},  // held, first of none
+        {MASS_TRANSPORT, "CONCENTRATION1", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindProcessOwningVariable(c.type, c.variable), c.expected)
+            << ProcessTypeName(c.type) << " " << c.variable;
+}
+
 TEST_F(ProcessLookups, FlowTypeCode)
 {
     CNQProcess& transport = Add(MASS_TRANSPORT, {"C1"}, {}, 1);

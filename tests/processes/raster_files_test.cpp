@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "conditions/condition_binding.h"
 #include "conditions/source_term.h"
 #include "control/base/step_state.h"
 #include "control/program_entry.h"
@@ -119,6 +120,7 @@ protected:
         term->SetPcsType(GROUNDWATER_FLOW);
         term->SetPrimaryVar(HEAD);
         term->SetDisType(PRECIPITATION);
+        BindToOwningProcess(*term);  // as the reader binds it
         term->direct_file_name = dir_ / "rain.lst";
         term->precipitation_header = {4, 3, 0, 0, 1, -9999};
         source_terms.push_back(std::move(term));

@@ -267,3 +267,79 @@ TEST_F(StorageEntries, JaggedDiagonalsTakeTheRowsByDecreasingLength)
     SortKeysWithIndex({2, 5, 2, 7, 5}, order);
     EXPECT_EQ(order, (std::vector<int32_t>{3, 1, 4, 0, 2}));
 }
+
+// Rows given their length before the assembly hold the same entries in the
+// same order as rows that grew into it, so every product is the same to the
+// bit; the pool holds exactly the reserved room (no row grew), shorter
+// reservations grow as before, and a room of 0 keeps the row's room.
+TEST_F(StorageEntries, ReservedRowsHoldTheSameEntriesWithoutGrowing)
+{
+    const int nx = 7, ny = 5;
+    const long n = nx * ny;
+    const std::vector<Triplet> laplacian = Laplacian5Point(nx, ny);
+    std::vector<int32_t> length(n, 1);  // the diagonal
+    for (const Triplet& t : laplacian)
+        if (t.i != t.j && t.a != 0.0 && t.i < t.j)
+        {
+            ++length[t.i];
+            ++length[t.j];
+        }
+    std::vector<double> x(n);
+    for (long i = 0; i < n; ++i) x[i] = 1.0 / (3.0 + i);
+    struct Case
+    {
+        const char* what;
+        int capacities;  // SetSparseCapacities index
+        int extra;       // room added to each exact length (-1: one short)
+        bool zero_first; // the first row keeps its room
+    };
+    const Case cases[] = {
+        {"exact lengths, 11 initial entries", 1, 0, false},
+        {"longer than the initial room: gathered", 0, 4, false},
+        {"one short: the rows grow", 1, -1, false},
+        {"room 0 keeps the initial room", 1, 0, true},
+    };
+    for (int model : {STORAGE_ROWS, STORAGE_ELLPACK})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", model " + std::to_string(model));
+            SetSparseCapacities(c.capacities);
+            MakeMatrix(model, n);
+            AddTriplets(laplacian, model);
+            const M2Matrix& grown = CurrentM2("test");
+            std::vector<std::vector<int32_t>> columns(n);
+            for (int32_t i = 0; i < n; ++i)
+                columns[i].assign(grown.rows.Index(i), grown.rows.Index(i) + grown.rows.count[i]);
+            const std::vector<double> y_grown = Product(x);
+            CurrentMatrixDestroy();
+
+            MakeMatrix(model, n);
+            std::vector<int32_t> room(length);
+            for (int32_t& r : room) r += c.extra;
+            const int32_t initial = CurrentM2("test").rows.capacity[0];
+            if (c.zero_first) room[0] = 0;
+            M2ReserveRows(room, "test");
+            M2Matrix& m = CurrentM2("test");
+            std::size_t reserved = 0;
+            for (long i = 0; i < n; ++i)
+            {
+                const int32_t expected = c.zero_first && i == 0 ? initial : room[i];
+                EXPECT_EQ(m.rows.capacity[i], expected) << "row " << i;
+                EXPECT_EQ(m.rows.count[i], 1);
+                EXPECT_EQ(m.rows.Index(static_cast<int32_t>(i))[0], i);
+                reserved += static_cast<std::size_t>(expected);
+            }
+            EXPECT_EQ(m.rows.index.size(), reserved);
+            AddTriplets(laplacian, model);
+            if (c.extra >= 0)
+            {
+                EXPECT_EQ(m.rows.index.size(), reserved);
+            }
+            for (int32_t i = 0; i < n; ++i)
+                EXPECT_EQ(std::vector<int32_t>(m.rows.Index(i), m.rows.Index(i) + m.rows.count[i]),
+                          columns[i])
+                    << "row " << i;
+            EXPECT_EQ(Product(x), y_grown);
+            CurrentMatrixDestroy();
+        }
+}
