@@ -152,8 +152,10 @@ void ReadDynamicDamping(CNumericalSettings& s, BlockScan& scan)
 {
     std::array<double, 3>& damping = s.dynamic_damping.emplace();
     damping = CNumericalSettings::kDefaultDynamicDamping;
+    // The values are optional: the keyword alone switches the damping on
+    // with its defaults.
     std::string data;
-    if (ValueLine(scan, data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
+    if (scan.DataLine(data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
 }
 
 void ReadCouplingIterations(CNumericalSettings& s, BlockScan& scan)

@@ -237,8 +237,8 @@ TEST_F(NumericsFile, NonLinearMethodsAndRenumbering)
     EXPECT_EQ(picard.nonlinear_relaxation, 0.0);
 }
 
-// Damping: factors not given keep 0.515, 0.51, 0.51; a line that is no
-// number, or no line, ends the run.
+// Damping: factors not given, or no line of them, keep 0.515, 0.51, 0.51;
+// a value that is no number ends the run.
 TEST_F(NumericsFile, DynamicDampingDefaults)
 {
     Read("#NUMERICS\n $DYNAMIC_DAMPING\n  0.3\n#NUMERICS\n $DYNAMIC_DAMPING\n  0.3 0.4 0.6\n");
@@ -248,9 +248,12 @@ TEST_F(NumericsFile, DynamicDampingDefaults)
     dir_.Write("model.num", "#NUMERICS\n $DYNAMIC_DAMPING\n  none\n");
     PMX_EXPECT_FATAL(NUMRead(Base()), "Error in NUMRead: " + Path() +
                                           ":3: $DYNAMIC_DAMPING: \"none\" is not a number\n");
-    dir_.Write("model.num", "#NUMERICS\n $DYNAMIC_DAMPING\n $ELE_GAUSS_POINTS\n  2\n");
-    PMX_EXPECT_FATAL(NUMRead(Base()),
-                     "Error in NUMRead: " + Path() + ":2: $DYNAMIC_DAMPING: no value given\n");
+    // The keyword alone keeps the defaults and leaves the next keyword.
+    DeleteAllNumerics();
+    Read("#NUMERICS\n $DYNAMIC_DAMPING\n $ELE_GAUSS_POINTS\n  2\n");
+    ASSERT_EQ(numerics_list.size(), 1u);
+    EXPECT_EQ(*numerics_list[0]->dynamic_damping, (std::array<double, 3>{0.515, 0.51, 0.51}));
+    EXPECT_EQ(numerics_list[0]->gauss_points, 2);
 }
 
 // Two keywords on one line: only the first in the order of the keyword
