@@ -5,6 +5,7 @@
 // test (pmx_test::FlowModel with the files alone).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "flow_model_support.h"
+#include "fem/deformation_element.h"
+#include "fem/element_stress_record.h"
 #include "processes/deformation_process.h"
 
 namespace deformation_model
@@ -225,5 +228,45 @@ inline process::CNQProcessDeformation& Deformation()
 inline long NodeAt(const CFEMesh& mesh, double x, double y, double z = 0.0)
 {
     return mesh.FindNearestNode(std::array<double, 3>{x, y, z});
+}
+// visit(record, g, x, y, z) for every Gauss point of every active element.
+inline void ForEachGaussPoint(
+    process::CNQProcessDeformation& p,
+    const std::function<void(const ElementStressRecord&, int, double, double, double)>& visit)
+{
+    for (std::size_t e = 0; e < p.mesh->element_list.size(); ++e)
+    {
+        Mesh_Group::CElem& element = *p.mesh->element_list[e];
+        if (!element.mark) continue;
+        element.quadratic = true;
+        FiniteElement::CFiniteElementVec& fe = *p.fem_vec;
+        fe.LoadElementGeometry(element);
+        const ElementStressRecord& record = *all_element_deformation_values[e];
+        for (int g = 0; g < record.GaussPoints(); ++g)
+        {
+            fe.GetGaussData(g);
+            fe.EvaluateShapeFunctions(2);
+            double x = 0, y = 0, z = 0;
+            fe.GaussPointRealCoordinates(x, y, z);
+            visit(record, g, x, y, z);
+        }
+    }
+}
+
+// The new-level value of a node value at node n.
+inline double Value(const CNQProcess& p, const std::string& name, long n)
+{
+    const int column = p.GetNodeValueIndex(name);
+    const bool primary =
+        std::find(p.primary_names.begin(), p.primary_names.end(), name) != p.primary_names.end();
+    return p.FetchNodeValue(n, column + (primary ? 1 : 0));
+}
+// The number of times part occurs in text.
+inline std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 }  // namespace deformation_model

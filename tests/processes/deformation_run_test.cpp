@@ -18,47 +18,6 @@ namespace
 using namespace deformation_model;
 using pmx_test::FlowModel;
 
-// visit(record, g, x, y, z) for every Gauss point of every active element.
-void ForEachGaussPoint(
-    process::CNQProcessDeformation& p,
-    const std::function<void(const ElementStressRecord&, int, double, double, double)>& visit)
-{
-    for (std::size_t e = 0; e < p.mesh->element_list.size(); ++e)
-    {
-        Mesh_Group::CElem& element = *p.mesh->element_list[e];
-        if (!element.mark) continue;
-        element.quadratic = true;
-        FiniteElement::CFiniteElementVec& fe = *p.fem_vec;
-        fe.LoadElementGeometry(element);
-        const ElementStressRecord& record = *all_element_deformation_values[e];
-        for (int g = 0; g < record.GaussPoints(); ++g)
-        {
-            fe.GetGaussData(g);
-            fe.EvaluateShapeFunctions(2);
-            double x = 0, y = 0, z = 0;
-            fe.GaussPointRealCoordinates(x, y, z);
-            visit(record, g, x, y, z);
-        }
-    }
-}
-
-// The new-level value of a node value at node n.
-double Value(const CNQProcess& p, const std::string& name, long n)
-{
-    const int column = p.GetNodeValueIndex(name);
-    const bool primary =
-        std::find(p.primary_names.begin(), p.primary_names.end(), name) != p.primary_names.end();
-    return p.FetchNodeValue(n, column + (primary ? 1 : 0));
-}
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // An elastic model without density, one linear step, with the mesh,
 // geometry and conditions given.
 std::map<std::string, std::string> ElasticModel(const std::string& mesh,
