@@ -176,6 +176,15 @@ public:
     std::vector<std::string> words;                  // of the last SplitString
     std::vector<std::string> variable_names;         // result keywords read, by column
     std::vector<std::unique_ptr<BlockFace>> faces;   // in creation order
+    // Per node of the mesh (its position in the node list), the faces that
+    // have it as a corner and its distances to their centroids; filled by
+    // CreateFaces.
+    struct NodeFaces
+    {
+        std::vector<long> connected_faces;
+        std::vector<double> face_distances;
+    };
+    std::vector<NodeFaces> node_faces;
     std::vector<std::unique_ptr<EclipseNodeData>> node_data;
     std::vector<std::unique_ptr<EclipseWell>> wells;
     // block_count rows of variable_count values: the last result file.

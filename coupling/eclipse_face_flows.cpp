@@ -74,7 +74,12 @@ void EclipseCoupling::CalcNodeVelocitiesFromFaces(long element, double* vx, doub
     double* velocity[3] = {vx, vy, vz};
     for (std::size_t m = 0; m < e.nodes.size(); ++m)
     {
-        const Mesh_Group::CNode& node = *e.nodes[m];
+        const long at = e.node_indices[m];
+        if (at < 0 || at >= static_cast<long>(node_faces.size()))
+            ExitWithError(std::string("Error in ") + caller + ": node " + std::to_string(at) +
+                          " of element " + std::to_string(element) +
+                          " has no ECLIPSE block faces");
+        const NodeFaces& node = node_faces[static_cast<std::size_t>(at)];
         // Per direction the inverse-distance mean over the faces of the
         // element's block at the node that are not parallel to it.
         double sum[3] = {0.0, 0.0, 0.0}, weight[3] = {0.0, 0.0, 0.0};

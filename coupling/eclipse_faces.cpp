@@ -56,11 +56,7 @@ bool EclipseCoupling::CreateFaces()
                       std::to_string(mesh.element_list.size()) + " elements for " +
                       std::to_string(block_count) + " ECLIPSE blocks");
     faces.clear();
-    for (auto& node : mesh.node_list)
-    {
-        node->connected_faces.clear();
-        node->face_distances.clear();
-    }
+    node_faces.assign(mesh.node_list.size(), NodeFaces{});
     for (long e = 0; e < block_count; ++e)
     {
         const Mesh_Group::CElem& element = *mesh.element_list[e];
@@ -88,8 +84,9 @@ bool EclipseCoupling::CreateFaces()
             face->SetConnectedElements(connected);
             // Each corner node keeps the face and its distance to the
             // face's centroid, the weight of the face at the node.
-            for (Mesh_Group::CNode* corner : face->corners)
+            for (int c = 0; c < 4; ++c)
             {
+                const Mesh_Group::CNode* corner = face->corners[static_cast<std::size_t>(c)];
                 const double distance = PointDistance(corner->Coordinates(), face->centroid);
                 if (!(distance > 0.0))
                 {
@@ -98,8 +95,9 @@ bool EclipseCoupling::CreateFaces()
                               << "node " << corner->index << std::endl;
                     return false;
                 }
-                corner->connected_faces.push_back(face->index);
-                corner->face_distances.push_back(distance);
+                NodeFaces& at = node_faces[static_cast<std::size_t>(element.node_indices[nodes[c]])];
+                at.connected_faces.push_back(face->index);
+                at.face_distances.push_back(distance);
             }
             faces.push_back(std::move(face));
         }

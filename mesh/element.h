@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -156,10 +157,10 @@ public:
     int local_face_index = -1;
     // Index into the medium and solid property lists.
     int material_group = 0;
-    // Positions of the element's nodes in the mesh's node list. The lists
-    // of an element hold the entries of a linear element in the element
-    // object itself.
-    InlineArray<long, 8> node_indices;
+    // Positions of the element's nodes in the mesh's node list (32 bits, as
+    // the node links hold them). The lists of an element hold the entries of
+    // a linear element in the element object itself.
+    InlineArray<int32_t, 8> node_indices;
     std::unique_ptr<std::array<double, 3>> normal;
     double length_scale = 0.0;
     // The owner of a boundary face; null otherwise.

@@ -2,6 +2,7 @@
 //   format 0 (own format):  number material [-1] type n0 n1 ...
 //   format 1 (headerless):  number material type n0 n1 ...
 //   format 7 (GMSH 2):      number gmsh-type tag-count tags... n1 n2 ...  (1-based)
+#include <cstdint>
 #include <string>
 
 #include "mesh/element.h"
@@ -76,7 +77,11 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     const long offset = format == 7 ? 1 : 0;
     for (int i = 0; i < corner_node_count; ++i)
     {
-        node_indices[i] = reader.Integer(next + i, "a node number") - offset;
+        const long number = reader.Integer(next + i, "a node number");
+        if (number - offset < INT32_MIN || number - offset > INT32_MAX)
+            reader.Fail("the node number " + std::to_string(number) +
+                        " is outside the range of node numbers");
+        node_indices[i] = static_cast<int32_t>(number - offset);
         // A repeated corner would make it another element (a quadrilateral
         // a triangle) with a vanishing Jacobian.
         for (int k = 0; k < i; ++k)

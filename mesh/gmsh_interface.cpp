@@ -136,11 +136,12 @@ void ReadElementSection(MeshFileReader& reader, CFEMesh& mesh, const NodeNumbers
         reader.SetRecord("$Elements", i + 1, count);
         auto element = std::make_unique<Mesh_Group::CElem>(i);
         if (!element->ReadRecord(reader, 7)) continue;
-        for (long& node : element->node_indices)
+        for (int32_t& node : element->node_indices)
         {
-            const long gmsh_number = node + 1;
-            node = numbers.PositionOf(gmsh_number);
-            if (node < 0)
+            const long gmsh_number = static_cast<long>(node) + 1;
+            const long position = numbers.PositionOf(gmsh_number);
+            node = static_cast<int32_t>(position);
+            if (position < 0)
                 reader.Fail("node " + std::to_string(gmsh_number) +
                             " is not in the $Nodes section");
         }

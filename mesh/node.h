@@ -124,12 +124,10 @@ public:
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;
 
-    // Filled only by the fluid momentum and the outside-simulator coupling
-    // (the grid faces at the node and their distances from it).
+    // 1 where the fluid momentum finds elements of several planes meeting at
+    // the node (the planes are the fluid momentum's; the grid faces at a node
+    // are the outside-simulator coupling's own table).
     int plane_junction = 0;
-    std::vector<long> plane_elements;
-    std::vector<long> connected_faces;
-    std::vector<double> face_distances;
 };
 static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -337,6 +337,8 @@ void CFluidMomentum::BuildSharedEdgePlanes()
     };
     node_plane_sets.clear();
     plane_set_of_node_.assign(M->node_list.size(), -1);
+    // The elements of the node's planes, one list reused from node to node.
+    std::vector<long> plane_elements;
     for (std::size_t i = 0; i < M->node_list.size(); ++i)
     {
         Mesh_Group::CNode& node = *M->node_list[i];
@@ -345,14 +347,14 @@ void CFluidMomentum::BuildSharedEdgePlanes()
         // 1. The node's first element and every element of another plane.
         const long e0 = node.connected_elements.front();
         const std::array<double, 3> N0 = normal_of(e0);
-        node.plane_elements.push_back(e0);
+        plane_elements.assign(1, e0);
         for (std::size_t k = 1; k < node.connected_elements.size(); ++k)
         {
             const long e = node.connected_elements[k];
             if (differs(normal_of(e), N0))
             {
                 node.plane_junction = 1;
-                node.plane_elements.push_back(e);
+                plane_elements.push_back(e);
             }
         }
         // 3. The node velocity.
@@ -361,7 +363,7 @@ void CFluidMomentum::BuildSharedEdgePlanes()
         if (node.plane_junction == 1)
         {
             // 2. One element per plane.
-            std::vector<long>& list = node.plane_elements;
+            std::vector<long>& list = plane_elements;
             for (std::size_t a = 0; a < list.size(); ++a)
             {
                 const std::array<double, 3> na = normal_of(list[a]);

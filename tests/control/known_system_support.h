@@ -143,7 +143,7 @@ protected:
         {
             auto element = std::make_unique<Mesh_Group::CElem>(i);
             element->setElementProperties(MshElemType::LINE, false);
-            element->node_indices = {i, i + 1};
+            element->node_indices = {static_cast<int32_t>(i), static_cast<int32_t>(i + 1)};
             mesh->element_list.push_back(std::move(element));
         }
         mesh->ConstructGrid();

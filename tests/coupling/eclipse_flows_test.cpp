@@ -208,7 +208,8 @@ TEST_F(EclipseFlows, InverseDistanceMeanAtANode)
 {
     Map({{0, 1}, {0, 1}, {0, 1}}, {"WATER"}, {"FLOWATI+"});
     CFEMesh& mesh = *all_meshes.front();
-    Mesh_Group::CNode& node = *mesh.element_list[0]->nodes[0];
+    ASSERT_EQ(e_.node_faces.size(), mesh.node_list.size());
+    EclipseCoupling::NodeFaces& node = e_.node_faces[mesh.element_list[0]->node_indices[0]];
     const int i_minus = e_.blocks[0]->face_indices[1], i_plus = e_.blocks[0]->face_indices[0];
     const int j_minus = e_.blocks[0]->face_indices[3], k_minus = e_.blocks[0]->face_indices[5];
     e_.faces[i_minus]->phase_flows[0].flow_vector = {2, 0, 0};

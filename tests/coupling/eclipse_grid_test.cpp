@@ -350,8 +350,9 @@ TEST_F(EclipseGrid, Faces)
     }
     // Every corner node keeps its three faces and their distances.
     const CFEMesh& mesh = *all_meshes.front();
-    for (const auto& node : mesh.node_list) EXPECT_EQ(node->connected_faces.size(), 3u);
-    const Mesh_Group::CNode& corner = *mesh.node_list[0];  // (0, 0, 0)
+    ASSERT_EQ(e_->node_faces.size(), mesh.node_list.size());
+    for (const auto& node : e_->node_faces) EXPECT_EQ(node.connected_faces.size(), 3u);
+    const EclipseCoupling::NodeFaces& corner = e_->node_faces[0];  // (0, 0, 0)
     EXPECT_EQ(corner.connected_faces, (std::vector<long>{3, 4, 5}));
     EXPECT_DOUBLE_EQ(corner.face_distances[0], std::sqrt(0.25 + 2.25));  // I- at (0, 0.5, -1.5)
     EXPECT_DOUBLE_EQ(corner.face_distances[2], std::sqrt(1.25));         // K- at (1, 0.5, 0)
@@ -371,7 +372,7 @@ TEST_F(EclipseGrid, Faces)
     EXPECT_EQ(i_plus, 2);
     EXPECT_EQ(Face(1, 0).connected_blocks, std::vector<int>{1});
     // The shared nodes at x = 1 lie on both blocks' faces.
-    EXPECT_EQ(all_meshes.front()->node_list[1]->connected_faces.size(), 5u);
+    EXPECT_EQ(e_->node_faces[1].connected_faces.size(), 5u);
 }
 
 TEST_F(EclipseGrid, DegenerateFace)

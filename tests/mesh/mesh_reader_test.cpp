@@ -232,6 +232,10 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
          "9: $ELEMENTS record 1 of 1: node number 3 does not exist (the mesh has 3 nodes)"},
         {"negative node", nodes + "$ELEMENTS\n1\n0 0 tri 0 -1 2\n",
          "9: $ELEMENTS record 1 of 1: node number -1 does not exist (the mesh has 3 nodes)"},
+        // (an element keeps its node numbers in 32 bits: 2^32 must not wrap to 0)
+        {"node number beyond 32 bits", nodes + "$ELEMENTS\n1\n0 0 tri 0 1 4294967296\n",
+         "9: $ELEMENTS record 1 of 1: the node number 4294967296 is outside the range of node "
+         "numbers"},
         {"unknown type word", nodes + "$ELEMENTS\n1\n0 0 Tri 0 1 2\n",
          "9: $ELEMENTS record 1 of 1: unknown element type \"Tri\" (line, quad, hex, tri, tet, "
          "pris or pyra)"},

@@ -67,7 +67,7 @@ inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<std::array<double, 3
 // Node positions of an element.
 inline std::vector<long> NodesOf(const Mesh_Group::CElem& e)
 {
-    return e.node_indices;
+    return std::vector<long>(e.node_indices.begin(), e.node_indices.end());
 }
 
 // The unit cube's corners in the hexahedron's order.

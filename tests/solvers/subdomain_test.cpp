@@ -213,8 +213,8 @@ TEST_F(Subdomains, QuadraticMiddleNodes)
     EXPECT_EQ(static_cast<int>(a.local_nodes.size()), 15);
     EXPECT_EQ(b.total_node_count, 9);
     // The middle node of the edge 2-6 is the one both domains use.
-    const std::vector<long>& e1 = mesh->element_list[1]->node_indices;
-    const std::vector<long>& e2 = mesh->element_list[2]->node_indices;
+    const auto& e1 = mesh->element_list[1]->node_indices;
+    const auto& e2 = mesh->element_list[2]->node_indices;
     long shared = -1;
     for (int m = 4; m < 9; ++m)
         if (std::find(e2.begin() + 4, e2.end(), e1[static_cast<std::size_t>(m)]) != e2.end())
@@ -229,7 +229,7 @@ TEST_F(Subdomains, QuadraticMiddleNodes)
     EXPECT_EQ(a.border_nodes, (Ints{0, 1, 2}));
     EXPECT_EQ(b.border_nodes, (Ints{0, 1, 2}));
     // The two elements of domain 0 name the middle node of edge 1-5 alike.
-    const std::vector<long>& e0 = mesh->element_list[0]->node_indices;
+    const auto& e0 = mesh->element_list[0]->node_indices;
     for (int m = 4; m < 9; ++m)
         for (int k = 4; k < 9; ++k)
         {
