@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -273,5 +275,41 @@ TEST(LocalizationRun, BiaxialSpecimenSeedsAtTheWeakElement)
                 EXPECT_NEAR(x * std::cos(theta) + (y - 0.75) * std::sin(theta), 0.0, 1e-9);
             });
     }
+}
+
+// The stress at the head point in each step, from the time-curve file.
+std::vector<double> HeadStresses(const std::string& folder)
+{
+    std::ifstream in(folder + "/m_time_HEAD_DEFORMATION.tec");
+    std::vector<double> values;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        double time = 0.0, stress = 0.0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &time, &stress) == 2) values.push_back(stress);
+    }
+    return values;
+}
+
+// The step after the seeding computes the weak element as a discontinuity
+// element: its band loads and softens (the jump opens, the band's yield
+// traction falls by H per unit jump), Newton ends the step, and the
+// axial stress at the head falls while the top keeps moving down.
+TEST(LocalizationRun, BiaxialSpecimenSoftensAlongTheBand)
+{
+    FlowModel model("", BiaxialSpecimen(2, 4, 1.0, 2.0, 1, 10, 0.004));
+    model.RunDriver(
+        [&](CSimulationDriver&)
+        {
+            const ElementStressRecord& r = *all_element_deformation_values[2];
+            ASSERT_TRUE(r.localized);
+            EXPECT_GT(r.jump, 0.0);
+            for (long e : localization_band_elements)
+                EXPECT_TRUE(all_element_deformation_values[static_cast<std::size_t>(e)]->localized) << e;
+            const std::vector<double> head = HeadStresses(model.Path());
+            ASSERT_EQ(head.size(), 11u);
+            for (int step = 1; step <= 9; ++step) EXPECT_LT(head[step], head[step - 1]) << step;
+            EXPECT_GT(head[10], head[9]);
+        });
 }
 }  // namespace
