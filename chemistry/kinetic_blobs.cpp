@@ -28,7 +28,7 @@ void ReadSherwood(BlobBlock& b, BlockScan& scan)
 }
 
 // "DOMAIN value" or "type name value" per line; a point or polyline must
-// exist. A line without its value is passed over with a warning.
+// exist. A line without its value ends the run.
 void ReadInterfacialArea(BlobBlock& b, BlockScan& scan)
 {
     CKinBlob& blob = b.object;
@@ -41,12 +41,7 @@ void ReadInterfacialArea(BlobBlock& b, BlockScan& scan)
         if (type != "DOMAIN")
             values.Read(name);
         double value = 0.0;
-        if (!values.Read(value))
-        {
-            if (!values.Failed())
-                scan.Warn(type + " " + name + ": no interfacial area; the line is passed over");
-            continue;
-        }
+        if (!values.Read(value)) scan.Fail(type + " " + name + ": no interfacial area");
         const long index = ReadKineticGeometryIndex(
             scan, type, name, b.geo, b.geo_name,
             [](const std::string&, const std::string&) -> std::string {

@@ -177,11 +177,9 @@ void ReadExchangeParameters(ReactionBlock& b, BlockScan& scan)
         read += values.Read(third) ? 1 : 0;
         r.ex_param.push_back(third);
     }
-    if (values.Failed())
-        return;
     if (read < wanted)
-        scan.Warn(std::to_string(wanted) + " values needed for sorption type " + r.sorption_type +
-                  ", " + std::to_string(read) + " given; the missing parameters are 0");
+        scan.Fail(std::to_string(wanted) + " values needed for sorption type " + r.sorption_type +
+                  ", " + std::to_string(read) + " given");
     else if (!values.AtEnd())
         scan.Warn("the values after the first " + std::to_string(wanted) +
                   " are not read: sorption type " + r.sorption_type +

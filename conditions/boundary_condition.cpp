@@ -32,7 +32,7 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         known = true;
         bc.geo_name = name;
         GEOLIB::Point* point =
-            RequireFound(FindNamedPoint(r.geo, r.geo_name, name),
+            RequireFound(FindNamedPoint(r.geo, r.geo_name, name), scan, "POINT", name,
                          "ERROR in CBoundaryCondition::Read() - Point name \"" + name +
                              "\" from geometry \"" + r.geo_name + "\" not found!");
         bc.geo_type_name = "POINT";
@@ -44,13 +44,12 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         known = true;
         bc.geo_name = name;
         bc.geo_type_name = "POLYLINE";
-        // Without polylines in the geometry the condition has no object.
-        if (r.geo.findPolylineVec(r.geo_name))
-        {
-            bc.SetGeomObject(RequireFound(
-                FindNamedPolyline(r.geo, r.geo_name, name),
-                "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
-        }
+        // (Without polylines in the geometry there is none to look up.)
+        GEOLIB::Polyline* polyline =
+            r.geo.findPolylineVec(r.geo_name) ? FindNamedPolyline(r.geo, r.geo_name, name) : nullptr;
+        bc.SetGeomObject(RequireFound(
+            polyline, scan, "POLYLINE", name,
+            "Warning CBoundaryCondition::Read: polyline name \"" + name + "\" not found!"));
         bc.SetGeomType(GEO_POLYLINE);
     }
     if (Holds(type, "SURFACE"))
@@ -59,6 +58,7 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         bc.geo_name = name;
         bc.geo_type_name = "SURFACE";
         bc.SetGeomType(GEO_SURFACE);
+        RequireSurface(scan, name);
     }
     if (Holds(type, "VOLUME"))
     {
@@ -67,9 +67,8 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
         bc.SetGeomType(GEO_VOLUME);
     }
     if (!known)
-        scan.Warn("\"" + type +
-                  "\" is no geometry of a boundary condition (POINT, POLYLINE, SURFACE, "
-                  "VOLUME); the condition gets no geometry from this line");
+        scan.Fail("\"" + type +
+                  "\" is no geometry of a boundary condition (POINT, POLYLINE, SURFACE, VOLUME)");
 }
 
 // The point lines of a LINEAR distribution: "point value [function]".
@@ -80,23 +79,14 @@ void ReadLinearPoints(BcBlock& r, BlockScan& scan, long count)
     {
         std::string line;
         if (!scan.DataLine(line))
-        {
-            scan.file.Warn("$DIS_TYPE LINEAR", std::to_string(count) + " point lines announced, " +
+            scan.file.Fail("$DIS_TYPE LINEAR", std::to_string(count) + " point lines announced, " +
                                                    std::to_string(j) + " found");
-            return;
-        }
         LineValues values(line, &scan.file, "$DIS_TYPE LINEAR");
         int id = 0;
         double value = 0.0;
         std::string function;
         if (values.ReadAll(id, value) < 2)
-        {
-            if (!values.Failed())
-                scan.file.Warn("$DIS_TYPE LINEAR",
-                               "a point line needs a point number and a value; the line is "
-                               "passed over");
-            continue;
-        }
+            scan.file.Fail("$DIS_TYPE LINEAR", "a point line needs a point number and a value");
         bc.linear_point_ids.push_back(id);
         bc.linear_point_values.push_back(value);
         values.Read(function);
@@ -132,10 +122,7 @@ void ReadDisType(BcBlock& r, BlockScan& scan)
     {
         known = true;
         bc.SetDisType(CONSTANT);
-        if (!values.Read(bc.geo_node_value) && !values.Failed())
-            scan.file.Warn(
-                "$DIS_TYPE CONSTANT",
-                "the value is missing; " + std::to_string(bc.geo_node_value) + " is used");
+        if (!values.Read(bc.geo_node_value)) scan.Fail("the CONSTANT value is missing");
     }
     if (Holds(word, "LINEAR"))
     {
@@ -143,18 +130,15 @@ void ReadDisType(BcBlock& r, BlockScan& scan)
         bc.SetDisType(LINEAR);
         long count = 0;
         if (!values.Read(count))
-        {
-            if (!values.Failed())
-                scan.file.Warn("$DIS_TYPE LINEAR", "the number of point lines is missing");
-            return;
-        }
+            scan.file.Fail("$DIS_TYPE LINEAR", "the number of point lines is missing");
         if (count < 0)
             scan.file.Fail("$DIS_TYPE LINEAR",
                            "the number of point lines is " + std::to_string(count));
+        bc.linear_place = scan.file.Here();
         ReadLinearPoints(r, scan, count);
     }
     if (!known)
-        scan.Warn("\"" + word +
+        scan.Fail("\"" + word +
                   "\" is no distribution of a boundary condition (DIRECT, CONSTANT, LINEAR)");
 }
 
@@ -169,13 +153,15 @@ void ReadTimType(BcBlock& r, BlockScan& scan)
     // A curve scales the values in time: a LINEAR distribution keeps its
     // profile along the polyline, anything else becomes CONSTANT.
     if (r.condition.GetDisType() != LINEAR) r.condition.SetDisType(CONSTANT);
-    if (!values.Read(r.condition.CurveIndex) && !values.Failed())
-        scan.file.Warn("$TIM_TYPE CURVE", "the curve number is missing");
+    if (!values.Read(r.condition.CurveIndex))
+        scan.file.Fail("$TIM_TYPE CURVE", "the curve number is missing");
+    r.condition.curve_place = scan.file.Here();
 }
 
 void ReadFctType(BcBlock& r, BlockScan& scan)
 {
     ReadConditionWord(scan, r.condition.fct_name);
+    r.condition.function_place = scan.file.Here();
 }
 
 void ReadMshType(BcBlock& r, BlockScan& scan)
@@ -205,15 +191,11 @@ void ReadDisTypeCondition(BcBlock& r, BlockScan& scan)
     if (Holds(word, "CONSTANT"))
     {
         r.condition.SetDisType(CONSTANT);
-        if (!values.Read(r.condition.geo_node_value) && !values.Failed())
-            scan.file.Warn("$DIS_TYPE_CONDITION CONSTANT", "the value is missing");
+        if (!values.Read(r.condition.geo_node_value))
+            scan.file.Fail("$DIS_TYPE_CONDITION CONSTANT", "the value is missing");
     }
     for (int i = 0; i < 2; ++i)
-        if (!scan.DataLine(data))
-        {
-            scan.Warn("three data lines expected");
-            return;
-        }
+        if (!scan.DataLine(data)) scan.Fail("three data lines expected");
 }
 
 void ReadEpsilon(BcBlock& r, BlockScan& scan)

@@ -21,6 +21,9 @@ namespace GEOLIB
 class GEOObjects;
 }
 
+// Boundary-condition curve numbers above this add their curve's value.
+constexpr int kAdditiveCurveOffset = 10000000;
+
 // One "#BOUNDARY_CONDITION" block.
 class CBoundaryCondition : public ProcessInfo, public GeoInfo, public DistributionInfo
 {
@@ -45,7 +48,9 @@ public:
     std::string geo_name;
     std::string geo_type_name;     // "POINT", "POLYLINE", "SURFACE"; empty otherwise
     std::string direct_file_name;  // DIRECT: the model directory and the file's name
-    int CurveIndex = -1;           // time curve; -1: none
+    // Time curve; -1: none. A number above kAdditiveCurveOffset adds the value
+    // of curve (number - kAdditiveCurveOffset) instead of multiplying by it.
+    int CurveIndex = -1;
     // Surface conditions: the nodes found on the surface by the last
     // placement.
     std::vector<long> surface_node_ids;
@@ -60,6 +65,12 @@ public:
     // Some point line of a LINEAR distribution names a function.
     bool linear_points_have_functions = false;
     std::string fct_name;  // time function; empty: none
+    // The lines of $FCT_TYPE and $TIM_TYPE CURVE: the function and curve
+    // files are read after this one, so their names are checked at set-up.
+    InputPlace function_place;
+    InputPlace curve_place;
+    // The points and functions of a LINEAR distribution.
+    InputPlace linear_place;
     // "$MSH_TYPE NODE n": one more record at mesh node n; -1 until given.
     long msh_node_number = -1;
     std::string msh_type_name;  // "NODE" once $MSH_TYPE was read

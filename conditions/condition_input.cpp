@@ -4,14 +4,13 @@
 
 #include "conditions/condition_binding.h"
 #include "control/base/messages.h"
+#include "geometry/gli_store.h"
 #include "processes/process.h"
 
 bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword)
 {
     if (scan.DataLine(data)) return true;
-    scan.file.Warn(keyword ? keyword : scan.keyword,
-                   "the data line is missing; the keyword is passed over");
-    return false;
+    scan.file.Fail(keyword ? keyword : scan.keyword, "the data line is missing");
 }
 
 bool ReadConditionWord(BlockScan& scan, std::string& word)
@@ -61,10 +60,16 @@ bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name
     return true;
 }
 
-void ExitNotFound(const std::string& message)
+void ExitNotFound(const BlockScan& scan, const std::string& type, const std::string& name,
+                  const std::string& message)
 {
     std::cerr << message << std::endl;
-    ExitFatal();
+    scan.Fail(type + " \"" + name + "\" is not in the geometry");
+}
+
+void RequireSurface(const BlockScan& scan, const std::string& name)
+{
+    if (!GEOSurfaceByName(name)) scan.Fail("SURFACE \"" + name + "\" is not in the geometry");
 }
 
 GEOLIB::Point* FindNamedPoint(const GEOLIB::GEOObjects& geo, const std::string& geo_name,

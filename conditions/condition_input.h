@@ -14,9 +14,9 @@
 
 class CNQProcess;
 
-// The data line that follows a keyword line. False, with a warning naming the
-// keyword (the scan's own when none is given), when the next line with data
-// is another keyword line or the file ends.
+// The data line that follows a keyword line. When the next line with data
+// is another keyword line or the file ends, the run ends with a message
+// naming the keyword (the scan's own when none is given); true otherwise.
 bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword = nullptr);
 // The first word of the keyword's data line; false without one.
 bool ReadConditionWord(BlockScan& scan, std::string& word);
@@ -116,14 +116,19 @@ bool ReadConditionFile(const std::string& base_path, const ConditionFileLayout& 
 // false without a data line.
 bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name);
 // The object a lookup found; when it found none the run ends after the
-// message on standard error.
-[[noreturn]] void ExitNotFound(const std::string& message);
+// message on standard error and the error naming file, line and keyword
+// ("POLYLINE \"LEFT\" is not in the geometry").
+[[noreturn]] void ExitNotFound(const BlockScan& scan, const std::string& type,
+                               const std::string& name, const std::string& message);
 template <typename Object>
-Object* RequireFound(Object* object, const std::string& message)
+Object* RequireFound(Object* object, const BlockScan& scan, const std::string& type,
+                     const std::string& name, const std::string& message)
 {
-    if (!object) ExitNotFound(message);
+    if (!object) ExitNotFound(scan, type, name, message);
     return object;
 }
+// A surface of that name in the global geometry store; none ends the run.
+void RequireSurface(const BlockScan& scan, const std::string& name);
 
 // The named point or polyline of the geometry stored under geo_name; null
 // when there is none (a missing point vector is reported by the container).

@@ -27,8 +27,7 @@ void ReadCompName(IcBlock& r, BlockScan& scan)
 template <typename T>
 void ReadNeeded(const BlockScan& scan, LineValues& values, T& target, const std::string& what)
 {
-    if (!values.Read(target) && !values.Failed())
-        scan.Warn(what + " is missing; the default is kept");
+    if (!values.Read(target)) scan.Fail(what + " is missing");
 }
 
 void ReadDisType(IcBlock& r, BlockScan& scan)
@@ -39,7 +38,10 @@ void ReadDisType(IcBlock& r, BlockScan& scan)
     std::string word;
     values.Read(word);
     CInitialCondition& ic = r.condition;
-    ic.SetDisType(convertDisType(word));  // ends the run on an unknown type
+    if (!IsDistributionTypeName(word))
+        scan.Fail("\"" + word + "\" is no distribution of an initial condition");
+    ic.SetDisType(convertDisType(word));
+    ic.distribution_place = scan.file.Here();
     switch (ic.GetDisType())
     {
         case CONSTANT:
@@ -145,7 +147,7 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
         ic.geo_name = name;
         ic.SetGeomType(GEO_POINT);
         ic.SetGeomObject(RequireFound(
-            FindNamedPoint(r.geo, r.geo_name, name),
+            FindNamedPoint(r.geo, r.geo_name, name), scan, "POINT", name,
             "error in CInitialCondition::Read: point name \"" + name + "\" not found!"));
     }
     else if (Holds(type, "POLYLINE"))
@@ -153,13 +155,14 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
         ic.geo_name = name;
         ic.SetGeomType(GEO_POLYLINE);
         ic.SetGeomObject(RequireFound(
-            FindNamedPolyline(r.geo, r.geo_name, name),
+            FindNamedPolyline(r.geo, r.geo_name, name), scan, "POLYLINE", name,
             "error in CInitialCondition::Read: polyline name \"" + name + "\" not found!"));
     }
     else if (Holds(type, "SURFACE"))
     {
         ic.SetGeomType(GEO_SURFACE);
         ic.geo_name = name;
+        RequireSurface(scan, name);
     }
     else if (Holds(type, "VOLUME"))
         ic.SetGeomType(GEO_VOLUME);
@@ -170,7 +173,7 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
         if (Holds(type, "SUB") || Holds(name, "SUB")) ReadSubdomains(r, scan);
     }
     else
-        scan.Warn("\"" + type +
+        scan.Fail("\"" + type +
                   "\" is no geometry of an initial condition (POINT, POLYLINE, SURFACE, VOLUME, "
                   "DOMAIN)");
 }

@@ -64,6 +64,7 @@ public:
     double gradient_ref_value = 0.0;
     double gradient_slope = 0.0;
     std::string restart_file_name;  // RESTART: a file in the model's directory
+    InputPlace distribution_place;  // the $DIS_TYPE line, for what is checked at set-up
     CFEMesh* mesh = nullptr;        // set by the process before Set; not owned
 
 private:

@@ -204,22 +204,13 @@ void CInitialCondition::SetDomain(int column)
 void CInitialCondition::ReadRestartFile(int column)
 {
     const char* no_file = "Warning in CInitialCondition::SetDomain - no NQR file";
-    if (restart_file_name.empty())
+    KeywordFile file(model_directory + restart_file_name, "CInitialCondition::SetDomain");
+    if (restart_file_name.empty() || !file.IsOpen())
     {
         std::cout << no_file << std::endl;
-        return;
+        distribution_place.Fail("$DIS_TYPE", "cannot open the RESTART file \"" + file.Path() + "\"");
     }
-    KeywordFile file(model_directory + restart_file_name);
-    if (!file.IsOpen())
-    {
-        std::cout << no_file << std::endl;
-        return;
-    }
-    auto fail = [&](const std::string& text)
-    {
-        ExitWithError("Error in CInitialCondition::SetDomain: " + file.Path() + ":" +
-                      std::to_string(file.LineNumber()) + ": " + text);
-    };
+    auto fail = [&](const std::string& text) { file.Fail("", text); };
     std::string word;
     for (int i = 0; i < 2; ++i)
         if (!file.GetLine(word))

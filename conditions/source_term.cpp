@@ -97,11 +97,13 @@ void ReadWordAndNumber(BlockScan& scan, const char* mark, std::string& word, int
 void ReadTimType(StBlock& r, BlockScan& scan)
 {
     ReadWordAndNumber(scan, "CURVE", r.condition.tim_type_name, r.condition.CurveIndex);
+    r.condition.curve_place = scan.file.Here();
 }
 
 void ReadFctType(StBlock& r, BlockScan& scan)
 {
     ReadWordAndNumber(scan, "METHOD", r.condition.fct_name, r.condition.fct_method);
+    r.condition.function_place = scan.file.Here();
 }
 
 void ReadMshType(StBlock& r, BlockScan& scan)
@@ -140,23 +142,14 @@ void ReadLinearPoints(BlockScan& scan, CSourceTerm& st, long count)
     {
         std::string line;
         if (!scan.DataLine(line))
-        {
-            scan.file.Warn(
+            scan.file.Fail(
                 "$DIS_TYPE " + DistributionTypeName(st.GetDisType()),
                 std::to_string(count) + " point lines announced, " + std::to_string(j) + " found");
-            return;
-        }
         LineValues values(line, &scan.file, "$DIS_TYPE");
         int id = 0;
         double value = 0.0;
         if (values.ReadAll(id, value) < 2)
-        {
-            if (!values.Failed())
-                scan.file.Warn("$DIS_TYPE",
-                               "a point line needs a point number and a value; the "
-                               "line is passed over");
-            continue;
-        }
+            scan.file.Fail("$DIS_TYPE", "a point line needs a point number and a value");
         st.linear_point_ids.push_back(id);
         st.linear_point_values.push_back(value);
     }
@@ -169,13 +162,10 @@ void ReadFollowingNumbers(BlockScan& scan, const char* what, T&... targets)
     const std::string keyword = std::string("$DIS_TYPE ") + what;
     std::string data;
     if (!scan.DataLine(data))
-    {
-        scan.file.Warn(keyword, "the line of its parameters is missing");
-        return;
-    }
+        scan.file.Fail(keyword, "the line of its parameters is missing");
     LineValues values(data, &scan.file, "$DIS_TYPE");
-    if (values.ReadAll(targets...) < static_cast<int>(sizeof...(T)) && !values.Failed())
-        scan.file.Warn(keyword,
+    if (values.ReadAll(targets...) < static_cast<int>(sizeof...(T)))
+        scan.file.Fail(keyword,
                        std::to_string(sizeof...(T)) + " numbers expected on the line after it");
 }
 
@@ -199,7 +189,7 @@ void ReadPrecipitationFile(CSourceTerm& st)
         } while (line.empty());
         std::string word;
         LineValues values(line, &file, "PRECIPITATION header");
-        if (values.ReadAll(word, entry) < 2 && !values.Failed())
+        if (values.ReadAll(word, entry) < 2)
             file.Fail("", "a header line needs a name and a number");
     }
     while (file.GetLine(line))
@@ -240,7 +230,9 @@ void CSourceTerm::ReadDistributionType(BlockScan& scan)
     LineValues values(data, &scan.file, "$DIS_TYPE");
     std::string word;
     values.Read(word);
-    SetDisType(convertDisType(word));  // ends the run on a name outside the table
+    if (!IsDistributionTypeName(word))
+        scan.Fail("\"" + word + "\" is no distribution of a source term");
+    SetDisType(convertDisType(word));
     const DistributionTypeId type = GetDisType();
     if (DistributionTypeName(type) != word)
     {
@@ -251,9 +243,8 @@ void CSourceTerm::ReadDistributionType(BlockScan& scan)
     const std::string keyword = "$DIS_TYPE " + word;
     auto read_value = [&]
     {
-        if (!values.Read(geo_node_value) && !values.Failed())
-            scan.file.Warn(keyword,
-                           "the value is missing; " + std::to_string(geo_node_value) + " is used");
+        if (!values.Read(geo_node_value))
+            scan.file.Fail("$DIS_TYPE", "the " + word + " value is missing");
     };
     if (type == CONSTANT || type == CONSTANT_NEUMANN || type == CONSTANT_GEO) read_value();
     if (type == ANALYTICAL)
@@ -263,8 +254,8 @@ void CSourceTerm::ReadDistributionType(BlockScan& scan)
             values.ReadAll(analytical_material_group, analytical_diffusion, analytical_porosity,
                            analytical_tortuosity, analytical_sorption_a, analytical_sorption_b,
                            history, analytical_update_interval, analytical_factor);
-        if (read < 9 && !values.Failed())
-            scan.file.Warn(keyword,
+        if (read < 9)
+            scan.file.Fail(keyword,
                            "nine values expected (material group, diffusion, porosity, "
                            "tortuosity, two sorption values, history length, update "
                            "interval, factor), " +
@@ -285,10 +276,7 @@ void CSourceTerm::ReadDistributionType(BlockScan& scan)
     {
         long count = 0;
         if (!values.Read(count))
-        {
-            if (!values.Failed()) scan.file.Warn(keyword, "the number of point lines is missing");
-            return;
-        }
+            scan.file.Fail(keyword, "the number of point lines is missing");
         if (count < 0)
             scan.file.Fail(keyword, "the number of point lines is " + std::to_string(count));
         ReadLinearPoints(scan, *this, count);

@@ -100,6 +100,10 @@ public:
     std::string tim_type_name;  // $TIM_TYPE
     std::string fct_name;       // $FCT_TYPE; empty: none
     int fct_method = 0;         // $FCT_TYPE METHOD n
+    // The lines of $FCT_TYPE and $TIM_TYPE: the function and curve files
+    // are read after this one, so their names are checked at set-up.
+    InputPlace function_place;
+    InputPlace curve_place;
     std::string msh_type_name;  // "NODE" once $MSH_TYPE was read
     int msh_node_number = -1;   // $MSH_TYPE NODE n
     // The number after the distribution name.

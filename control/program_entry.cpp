@@ -10,6 +10,7 @@
 #include "control/base/messages.h"
 #include "control/simulation_driver.h"
 #include "control/base/timers.h"
+#include "output/files_not_written.h"
 
 std::string model_base_name;
 std::string model_directory;
@@ -105,6 +106,7 @@ int RunPmx(int argc, char** argv)
         auto driver = std::make_unique<CSimulationDriver>(&base_path);
         simulation_driver = driver.get();
         driver->RunTimeLoop();
+        EndIfFilesNotWritten();
         simulation_driver = nullptr;
     }
     std::cout << "Simulation time: " << TimerElapsed(0) << "s" << std::endl;

@@ -7,6 +7,7 @@
 #include "chemistry/kinetic_config.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "conditions/condition_binding.h"
+#include "conditions/condition_references.h"
 #include "control/base/keyword_file.h"
 #include "control/base/messages.h"
 #include "control/base/run_phases.h"
@@ -46,6 +47,7 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
     {
         ReadModelData(*base_path, *geo_objects, base_name);
         DOMRead(*base_path);
+        CheckConditionReferences();
     }
     // The sparse-row capacities follow the dimension of the mesh just built.
     SetSparseCapacities();
@@ -53,7 +55,14 @@ bool CSimulationDriver::SetUp(const std::string* base_path)
         process->SetDriver(this);
     MMPSetDistributedProperties();
     if (!MSHCheckMediumCount(medium_properties.size()))
+    {
+        // Material group g takes medium g of the medium file.
+        std::cout << ": " << (base_path ? *base_path : std::string("the model")) << ".mmp describes "
+                  << medium_properties.size()
+                  << " media, the mesh has material groups 0 to " << MSHCountMaterialGroups() - 1
+                  << std::endl;
         return false;
+    }
 
     CreateProcesses();
     if (!CheckProcessMediumData())

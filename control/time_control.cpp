@@ -24,6 +24,8 @@ struct TimBlock
     bool pcs_type_given = false;
     // Line of the SELF_ADAPTIVE name, for the check of its table.
     long self_adaptive_line = 0;
+    // Line of $TIME_END, for the check against the start time.
+    long end_line = 0;
 };
 
 // The next word of the file, on whatever line it stands, passing over
@@ -54,8 +56,7 @@ bool ValueLine(BlockScan& scan, std::string& data)
 {
     if (scan.DataLine(data))
         return true;
-    scan.Warn("no value given; the default is kept");
-    return false;
+    scan.Fail("no value given");
 }
 
 template <typename T>
@@ -77,16 +78,18 @@ void ReadPcsType(TimBlock& r, BlockScan& scan)
 }
 
 void ReadTimeStart(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.start_time); }
-void ReadTimeEnd(TimBlock& r, BlockScan& scan) { ReadSingleValue(scan, r.control.end_time); }
+void ReadTimeEnd(TimBlock& r, BlockScan& scan)
+{
+    ReadSingleValue(scan, r.control.end_time);
+    r.end_line = scan.file.LineNumber();
+}
 void ReadTimeSplits(TimBlock&, BlockScan& scan) { ReadSingleValue(scan, time_splits); }
 
 void ReadTimeUnit(TimBlock& r, BlockScan& scan)
 {
     std::string word;
-    if (NextValueWord(scan.file, word))
-        r.control.time_unit = word;
-    else
-        scan.Warn("no value given; the default is kept");
+    if (!NextValueWord(scan.file, word)) scan.Fail("no value given");
+    r.control.time_unit = word;
 }
 
 // Lines "count length": the length is listed count times.
@@ -96,28 +99,16 @@ void ReadTimeSteps(TimBlock& r, BlockScan& scan)
     std::string data;
     while (scan.DataLine(data))
     {
-        LineValues values(data);
-        std::string count_word, length_word;
-        values.ReadAll(count_word, length_word);
+        LineValues values = scan.Values(data);
         long count = 0;
         double length = 0.0;
-        if (!ParseLong(count_word, count))
-        {
-            scan.Warn("\"" + count_word + "\" is not a step count; the line lists no steps");
-            continue;
-        }
-        if (length_word.empty())
-        {
-            scan.Warn("no step length after the count; the line lists no steps");
-            continue;
-        }
-        if (!ParseDouble(length_word, length))
-        {
-            scan.Warn("\"" + length_word + "\" is not a step length; the line lists no steps");
-            continue;
-        }
-        if (count <= 0)
-            continue;
+        if (values.ReadAll(count, length) < 2)
+            scan.Fail("a line needs a step count and a step length");
+        if (count < 0)
+            scan.Fail("the step count " + std::to_string(count) + " is negative");
+        // Each step must move the time forward.
+        if (!(length > 0.0))
+            scan.Fail("the step length " + DoubleText(length) + " is not greater than 0");
         if (static_cast<unsigned long>(count) >
             CTimeDiscretization::max_listed_steps - lengths.size())
             scan.file.Fail("", "$TIME_STEPS lists more than " +
@@ -132,13 +123,9 @@ void ReadCriticalTimes(TimBlock& r, BlockScan& scan)
     std::string data;
     while (scan.DataLine(data))
     {
-        std::string word;
-        LineValues(data).Read(word);
-        double time;
-        if (ParseDouble(word, time))
-            r.control.critical_times.push_back(time);
-        else
-            scan.Warn("\"" + word + "\" is not a time; the line is ignored");
+        double time = 0.0;
+        scan.Values(data).Read(time);
+        r.control.critical_times.push_back(time);
     }
 }
 
@@ -147,9 +134,8 @@ bool ControlParameterLine(BlockScan& scan, std::string& data)
 {
     if (scan.DataLine(data))
         return true;
-    scan.file.Warn("$TIME_CONTROL",
-                   std::string(scan.keyword) + " needs a line of parameters after its name; defaults are kept");
-    return false;
+    scan.file.Fail("$TIME_CONTROL",
+                   std::string(scan.keyword) + " needs a line of parameters after its name");
 }
 
 // kind, relative tolerance, absolute tolerance, initial step; a kind of 10 to
@@ -162,6 +148,11 @@ void ReadPiAutoStepSize(TimBlock& r, BlockScan& scan)
         return;
     LineValues values = scan.Values(data);
     values.ReadAll(c.adaptive_kind, c.relative_tolerance, c.absolute_tolerance, c.step_length);
+    if (c.relative_tolerance < 0.0 || c.absolute_tolerance < 0.0)
+        scan.file.Fail("PI_AUTO_STEP_SIZE", "a tolerance is negative");
+    if (!(c.step_length > 0.0))
+        scan.file.Fail("PI_AUTO_STEP_SIZE", "the first step length " + DoubleText(c.step_length) +
+                                                " is not greater than 0");
     // The step error is measured in units of m e_rel + e_abs.
     if (c.relative_tolerance == 0.0 && c.absolute_tolerance == 0.0)
         scan.file.Fail("PI_AUTO_STEP_SIZE", "the relative and the absolute tolerance are both 0");
@@ -210,12 +201,9 @@ void ReadStepBound(BlockScan& scan, const std::string& data, const std::string& 
 {
     std::string word;
     LineValues(data.substr(data.find(name) + name.size())).Read(word);
-    if (word.empty() && !NextValueWord(scan.file, word))
-    {
-        scan.Warn(name + " has no value; the default is kept");
-        return;
-    }
+    if (word.empty() && !NextValueWord(scan.file, word)) scan.Fail(name + " has no value");
     LineValues(word, &scan.file, "SELF_ADAPTIVE " + name).Read(target);
+    if (target < 0.0) scan.Fail(name + " " + DoubleText(target) + " is negative");
 }
 
 // Lines "threshold multiplier", and the bounds of the step length.
@@ -231,22 +219,16 @@ void ReadSelfAdaptive(TimBlock& r, BlockScan& scan)
         else if (data.find("MIN_TIME_STEP") != std::string::npos)
             ReadStepBound(scan, data, "MIN_TIME_STEP", c.min_step);
         else if (data.find('M') != std::string::npos)
-            scan.Warn("\"" + data + "\" is not understood; the line is ignored");
+            scan.Fail("\"" + data + "\" is not understood");
         else
         {
-            LineValues values(data);
-            std::string threshold_word, multiplier_word;
-            values.ReadAll(threshold_word, multiplier_word);
-            long threshold = 0;
+            int threshold = 0;
             double multiplier = 0.0;
-            if (!ParseLong(threshold_word, threshold) || threshold < -2147483647L ||
-                threshold > 2147483647L || !ParseDouble(multiplier_word, multiplier))
-            {
-                scan.Warn("\"" + data +
-                          "\" is not an iteration threshold and a step multiplier; the line is ignored");
-                continue;
-            }
-            c.adaptive_iterations.push_back(static_cast<int>(threshold));
+            if (scan.Values(data).ReadAll(threshold, multiplier) < 2)
+                scan.Fail("\"" + data + "\" is not an iteration threshold and a step multiplier");
+            if (!(multiplier > 0.0))
+                scan.Fail("the step multiplier " + DoubleText(multiplier) + " is not greater than 0");
+            c.adaptive_iterations.push_back(threshold);
             c.adaptive_multipliers.push_back(multiplier);
         }
     }
@@ -275,11 +257,7 @@ void ReadTimeControl(TimBlock& r, BlockScan& scan)
         for (const KeywordRule<TimBlock>& rule : kControlRules)
             if (MatchesKeyword(name, rule.keyword, rule.match))
                 control = &rule;
-        if (!control)
-        {
-            scan.Warn("\"" + name + "\" is no step-length control; the line is ignored");
-            continue;
-        }
+        if (!control) scan.Fail("\"" + name + "\" is no step-length control");
         r.control.control_name = name;
         scan.keyword = control->keyword;
         control->read(r, scan);
@@ -331,6 +309,10 @@ KeywordFile::Position CTimeDiscretization::Read(KeywordFile& file)
 {
     TimBlock block{*this};
     const KeywordFile::Position position = ScanBlock(block, file, kTimeSteppingTable);
+    if (block.end_line > 0 && end_time < start_time)
+        file.FailAt(block.end_line, "$TIME_END",
+                    "the end time " + DoubleText(end_time) + " is before the start time " +
+                        DoubleText(start_time));
     if (control_name == "SELF_ADAPTIVE" && !pcs_type_name.empty())
     {
         std::string problem = SelfAdaptiveTableProblem(*this, convertProcessType(pcs_type_name));

@@ -89,6 +89,13 @@ void CSimulationDriver::RunTimeLoop()
             if (time_step_size < minimum_time_step)
                 time_step_size = minimum_time_step;
         }
+        // A control without listed steps and without a rule keeps the
+        // driver's last step; when every control does, there is none.
+        if (time_step_size == std::numeric_limits<double>::max())
+            ExitWithError("Error in CSimulationDriver::RunTimeLoop: no time control gives a step "
+                          "length at time " +
+                          DoubleText(time_now) +
+                          " (no $TIME_STEPS are listed and no $TIME_CONTROL computes one)");
         if (time_step_size < kEpsilon)
         {
             std::cout << "!!! Too small time step size. Choose smallest number: " << kEpsilon
@@ -100,7 +107,14 @@ void CSimulationDriver::RunTimeLoop()
 
         // The step and its banner.
         ++time_step_number;
+        // A step too short for the time to move (or a time that is not
+        // finite) would repeat the same time for ever.
+        const double before = time_now;
         time_now += time_step_size;
+        if (!(time_now > before) || !std::isfinite(time_now))
+            ExitWithError("Error in CSimulationDriver::RunTimeLoop: the time " + DoubleText(before) +
+                          " does not advance with step " + std::to_string(time_step_number) +
+                          " of length " + DoubleText(time_step_size));
         current_time = time_now;
         std::cout << "\n\n"
                   << kRule << "\nTime step: " << static_cast<unsigned>(time_step_number)

@@ -115,10 +115,12 @@ void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, c
                   std::to_string(element.index) + text);
 }
 
-[[noreturn]] void SingularJacobian(const char* text, double det)
+// The determinant's message, then the element it belongs to.
+[[noreturn]] void SingularJacobian(const char* text, double det, long element)
 {
     std::ostringstream os;
-    os << text << det;
+    os << text << det << "\nError in CElement::ComputeJacobian: element " << element
+       << " of the mesh is degenerate (its Jacobian determinant vanishes)";
     ExitWithError(os.str());
 }
 }  // namespace
@@ -408,7 +410,7 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
             J[2] = j10;
             J[3] = j11;
             const double det = J[0] * J[3] - J[2] * J[1];
-            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: Det == 0 ", det);
+            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: Det == 0 ", det, element_index);
             const double r = 1.0 / det;
             inv[0] = J[3] * r;
             inv[1] = -J[1] * r;
@@ -423,7 +425,7 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
             // det by the rule of Sarrus
             const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
                                J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
-            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det);
+            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element_index);
             // inverse = adjugate / det
             const double r = 1.0 / det;
             inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;

@@ -5,6 +5,7 @@
 
 #include "control/base/messages.h"
 #include "geometry/gli_file_support.h"
+#include "geometry/gli_store.h"
 
 void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
                           const GEOLIB::GEOObjects& geo, const std::string& geo_name)
@@ -27,7 +28,7 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         {
             std::cerr << "ERROR in GeoIO::GeoIO : point name \"" << name << "\" not found!"
                       << std::endl;
-            ExitFatal();
+            file.Fail("$GEO_TYPE", "POINT \"" + name + "\" is not in the geometry");
         }
         info.SetGeomType(GEO_POINT);
         info.SetGeomObject(point);
@@ -42,7 +43,7 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         {
             std::cerr << "error in COutput::Read: polyline name \"" << name << "\" not found!"
                       << std::endl;
-            ExitFatal();
+            file.Fail("$GEO_TYPE", "POLYLINE \"" + name + "\" is not in the geometry");
         }
         info.SetGeomObject(polyline);
     }
@@ -50,6 +51,8 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
     {
         info.SetGeomType(GEO_SURFACE);
         next_name();
+        if (!GEOSurfaceByName(name))
+            file.Fail("$GEO_TYPE", "SURFACE \"" + name + "\" is not in the geometry");
     }
     if (Holds(word, "VOLUME"))
     {
@@ -61,4 +64,8 @@ void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
         info.SetGeomType(GEO_DOMAIN);
         next_name();
     }
+    if (!Holds(word, "POINT") && !Holds(word, "POLYLINE") && !Holds(word, "SURFACE") &&
+        !Holds(word, "VOLUME") && !Holds(word, "DOMAIN"))
+        file.Fail("$GEO_TYPE",
+                  "\"" + word + "\" is no geometry type (POINT, POLYLINE, SURFACE, VOLUME, DOMAIN)");
 }

@@ -13,7 +13,8 @@
 // holding "POINT", "POLYLINE", "SURFACE", "VOLUME" and "DOMAIN", each test on
 // its own; a match sets the geometry type and reads the next word of the
 // line into name. A point or polyline is looked up among the vectors stored
-// under geo_name and becomes the geometry object; one that is not there ends
-// the run (exit code 1) after a message on standard error.
+// under geo_name and becomes the geometry object, a surface is looked up in
+// the global store; one that is not there, or a word of no geometry type,
+// ends the run with a message naming file, line and keyword.
 void readGeoTypeAndObject(GeoInfo& info, KeywordFile& file, std::string& name,
                           const GEOLIB::GEOObjects& geo, const std::string& geo_name);

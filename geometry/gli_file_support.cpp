@@ -1,6 +1,7 @@
 #include "geometry/gli_file_support.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -22,7 +23,7 @@ bool ParseCDouble(const std::string& text, double& value)
     const char* begin = text.c_str();
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
-    if (end == begin) return false;
+    if (end == begin || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -54,11 +55,10 @@ std::string NextGliLineWithoutBlanks(KeywordFile& file)
 
 namespace
 {
-void ReportNoValue(const KeywordFile& file, const std::string& text, const char* keyword,
-                   const char* kind)
+[[noreturn]] void ReportNoValue(const KeywordFile& file, const std::string& text,
+                                const char* keyword, const char* kind)
 {
-    file.Warn(keyword, "\"" + text + "\" is not " + kind +
-              "; the value keeps its default");
+    file.Fail(keyword, NumberProblem(text, kind));
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "control/base/messages.h"
 #include "geometry/gli_file_support.h"
 #include "geometry/gli_store.h"
 
@@ -87,14 +88,14 @@ KeywordFile::Position CGLPolyline::ReadPointList(KeywordFile& file)
         long point_id = 0;
         if (!ParseLong(word, point_id))
         {
-            file.Warn("$POINTS", "\"" + word + "\" is no point id; the line is skipped");
-            continue;
+            file.Fail("$POINTS", "\"" + word + "\" is no point id");
         }
         CGLVertex* point = GEOVertexById(point_id);
         if (!point)
         {
             std::cout << "Error: point " << point_id << " not found" << std::endl;
-            return file.Tell();
+            file.Fail("$POINTS", "point " + std::to_string(point_id) + " of polyline \"" + name +
+                                     "\" names no point of the point section");
         }
         point_vector.push_back(point);
     }
@@ -109,7 +110,8 @@ void CGLPolyline::ReadPointVector(const std::string& file_name)
     {
         std::cout << "*** Warning in CGLPolyline::ReadPointVector: File " << file_name
                   << " not found" << std::endl;
-        return;
+        ExitWithError("Error in CGLPolyline::ReadPointVector: the point file " + file_name +
+                      " of polyline \"" + name + "\" cannot be opened");
     }
     std::string line;
     while (file.GetLine(line))
@@ -117,7 +119,8 @@ void CGLPolyline::ReadPointVector(const std::string& file_name)
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         auto point = std::make_unique<CGLVertex>();
         LineValues values(line, &file, "$POINT_VECTOR");
-        values.ReadAll(point->x, point->y, point->z);
+        if (values.ReadAll(point->x, point->y, point->z) < 3)
+            file.Fail("$POINT_VECTOR", "a point needs three coordinates");
         point_vector.push_back(point.get());
         own_points.push_back(std::move(point));
     }

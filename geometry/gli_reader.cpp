@@ -69,7 +69,7 @@ std::string readPointSection(KeywordFile& file, PointVector& points, bool& zero_
         {
             const std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] != ';')
-                file.Warn("", "the line is no point \"id x y z\" and is skipped");
+                file.Fail("#POINTS", "the line is no point \"id x y z\" of finite numbers");
             continue;
         }
         if (points.empty()) zero_based = id == 0;
@@ -103,7 +103,8 @@ void readPolylinePointFile(const std::string& file_name, PointVector& points, Po
     if (!file.IsOpen())
     {
         std::cerr << "error opening stream from " << file_name << std::endl;
-        return;
+        ExitWithError("Error in GEOLIB::readGLIFile: the point file " + file_name +
+                      " of a polyline cannot be opened");
     }
     std::string word[3];
     double xyz[3];
@@ -112,8 +113,7 @@ void readPolylinePointFile(const std::string& file_name, PointVector& points, Po
         for (int k = 0; k < 3; ++k)
             if (!ParseDouble(word[k], xyz[k]))
             {
-                file.Warn("", "\"" + word[k] + "\" is no coordinate; the point file ends here");
-                return;
+                file.Fail("", NumberProblem(word[k], "a number") + "; a point needs three coordinates");
             }
         points.push_back(std::make_unique<Point>(xyz[0], xyz[1], xyz[2]));
         polyline.appendPoint(points.size() - 1);
@@ -126,7 +126,8 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
     if (!file.IsOpen())
     {
         std::cerr << "readTINFile error opening stream from " << file_name << std::endl;
-        return;
+        ExitWithError("Error in GEOLIB::readGLIFile: the TIN file " + file_name +
+                      " of a surface cannot be opened");
     }
     // Records: an unused number and the x, y, z of three corners.
     std::string word;
@@ -135,11 +136,10 @@ void readTINFile(const std::string& file_name, Surface& surface, PointVector& po
         double c[9];
         for (int k = 0; k < 9; ++k)
         {
-            if (!file.NextWord(word)) return;  // incomplete record
+            if (!file.NextWord(word)) file.Fail("", "the last triangle lacks coordinates");
             if (!ParseDouble(word, c[k]))
             {
-                file.Warn("", "\"" + word + "\" is no coordinate; the TIN file ends here");
-                return;
+                file.Fail("", NumberProblem(word, "a number") + "; a triangle needs nine coordinates");
             }
         }
         const std::size_t first = points.size();
@@ -288,14 +288,14 @@ void ReadTinWord(SurfaceBlock& b, BlockScan& scan)
 void ReadBoundaryPolylines(SurfaceBlock& b, BlockScan& scan)
 {
     ReadWordList(scan,
-                 [&b](const std::string& word)
+                 [&b, &scan](const std::string& word)
                  {
                      auto it = b.polyline_names.find(word);
                      if (it == b.polyline_names.end() || it->second >= b.polylines.size())
                      {
                          std::cerr << "polyline for surface not found!" << std::endl;
-                         b.boundary = nullptr;
-                         return;
+                         scan.Fail("surface \"" + b.name + "\": \"" + word +
+                                   "\" names no polyline of the geometry file");
                      }
                      b.boundary = b.polylines[it->second].get();
                      if (b.type == 3)

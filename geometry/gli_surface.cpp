@@ -106,10 +106,16 @@ void ReadPolylines(Surface& surface, BlockScan& scan)
         }
         RemoveBlanks(line);
         if (line.empty()) continue;
-        if (CGLPolyline* polyline = GEOPolylineByName(line))
-            surface.polylines.push_back(polyline);
-        else
+        CGLPolyline* polyline = GEOPolylineByName(line);
+        if (!polyline)
+        {
+            // A surface without its boundary would leave its conditions
+            // without nodes.
             std::cout << "Warning in Surface::Read, polyline not found: " << line << std::endl;
+            scan.Fail("surface \"" + surface.name + "\": \"" + line +
+                      "\" names no polyline of the geometry file");
+        }
+        surface.polylines.push_back(polyline);
     }
 }
 
@@ -140,8 +146,11 @@ KeywordFile::Position Surface::Read(KeywordFile& file)
 
 void Surface::ReadTIN(const std::string& file_name)
 {
-    KeywordFile file(file_name);
-    if (!file.IsOpen()) return;
+    KeywordFile file(file_name, "Surface::ReadTIN");
+    // A surface without its triangles would give its conditions no nodes.
+    if (!file.IsOpen())
+        ExitWithError("Error in Surface::ReadTIN: the TIN file " + file_name + " of surface \"" +
+                      name + "\" cannot be opened");
     std::string line;
     while (file.GetLine(line))
     {
@@ -151,10 +160,7 @@ void Surface::ReadTIN(const std::string& file_name)
         const int read = values.ReadAll(t.id, t.x[0], t.y[0], t.z[0], t.x[1], t.y[1], t.z[1],
                                         t.x[2], t.y[2], t.z[2]);
         if (read < 10)
-        {
-            if (!values.Failed()) file.Warn("$TIN", "a triangle needs an id and nine coordinates");
-            continue;
-        }
+        file.Fail("$TIN", "a triangle needs an id and nine coordinates");
         tin->triangles.push_back(t);
     }
 }

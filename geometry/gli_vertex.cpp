@@ -11,7 +11,11 @@
 
 CGLVertex::CGLVertex()
 {
-    name = "POINT" + std::to_string(gli_points.empty() ? 0 : gli_points.back()->id + 1);
+    // One above the last id; in unsigned arithmetic, which the largest id
+    // does not overflow.
+    name = "POINT" + std::to_string(gli_points.empty()
+                                        ? 0UL
+                                        : static_cast<unsigned long>(gli_points.back()->id) + 1UL);
 }
 
 bool CGLVertex::IsInTrianglePlanar(const double* xs, const double* ys) const
@@ -46,7 +50,10 @@ void ReadGliPointSection(KeywordFile& file)
         }
         auto point = std::make_unique<CGLVertex>();
         LineValues values(line, &file, "#POINTS");
-        values.ReadAll(point->id, point->x, point->y, point->z);
+        if (values.ReadAll(point->id, point->x, point->y, point->z) < 4)
+            file.Fail("#POINTS", "a point needs its number and three coordinates");
+        if (point->id < 0)
+            file.Fail("#POINTS", "the point number " + std::to_string(point->id) + " is negative");
 
         // "$MD" density: the number that follows the keyword.
         const std::size_t md = line.find("$MD");
@@ -54,7 +61,7 @@ void ReadGliPointSection(KeywordFile& file)
         {
             const std::string rest = line.substr(md + 3);
             if (!ParseCDouble(rest, point->mesh_density))
-                file.Warn("$MD", "no number; the mesh density stays 100");
+                file.Fail("$MD", "the mesh density is not a finite number");
         }
         // "$ID" name: the word that follows the keyword.
         const std::size_t id_at = line.find("$ID");
@@ -64,7 +71,7 @@ void ReadGliPointSection(KeywordFile& file)
             std::string name;
             if (rest >> name) point->name = name;
         }
-        if (point->id >= 0) gli_points.push_back(std::move(point));
+        gli_points.push_back(std::move(point));
     }
 }
 

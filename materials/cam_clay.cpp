@@ -190,23 +190,13 @@ void ReturnedStress(const double* s_t, const CamClayReturn& r, double M2, double
     for (int i = 0; i < n; ++i) sigma[i] = f * s_t[i] - (i < 3 ? r.p : 0.0);
 }
 
-// The first point of a solid seen under a linear deformation step: its
-// plasticity is inactive there.
-void WarnInactivePlasticity(CSolidProperties& S)
-{
-    if (S.inactive_plasticity_warned) return;
-    S.inactive_plasticity_warned = true;
-    std::cerr << "Warning: " << kModel << " of the " << S.BlockName()
-              << " is inactive under a linear deformation step (NEWTON turns it on)\n";
-}
-
 // The yield function at (p, q), -1 when the model keeps the point elastic:
 // a linear deformation step, no overconsolidation, or p below 0.
 double CamClayYield(CSolidProperties& S, double p, double q, double p_c, double M2)
 {
     if (deformation_coupling_mode == 1)
     {
-        WarnInactivePlasticity(S);
+        WarnInactivePlasticity(S, kModel);
         return -1.0;
     }
     if (S.plasticity_data->At(3) < kEpsilon) return -1.0;

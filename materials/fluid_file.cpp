@@ -19,8 +19,7 @@ void ReadFunctionDensityWords(CFluidProperties& f, LineValues& v, const BlockSca
     v.ReadAll(a, b, c);
     if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
     {
-        if (!ParseDouble(a, f.reference_temperature))
-            scan.Warn("\"" + a + "\" is not a number; the reference temperature keeps its default");
+        if (!ParseDouble(a, f.reference_temperature)) scan.Fail(NumberProblem(a, "a number"));
         a = b;
         b = c;
     }
@@ -114,6 +113,9 @@ void ReadDensity(CFluidProperties& f, BlockScan& scan)
         default:
             scan.Fail("no valid density model " + std::to_string(f.density_model));
     }
+    // Models 1 to 6 scale the reference density, which heads and the
+    // capillary head divide by.
+    if (f.density_model >= 1 && f.density_model <= 6) CheckPositive(scan, "density", f.density);
 }
 
 void ReadViscosity(CFluidProperties& f, BlockScan& scan)
@@ -167,6 +169,8 @@ void ReadViscosity(CFluidProperties& f, BlockScan& scan)
         default:
             scan.Fail("no valid viscosity model " + std::to_string(f.viscosity_model));
     }
+    // The permeability is divided by the viscosity.
+    if (f.viscosity_model == 1 || f.viscosity_model == 2) CheckPositive(scan, "viscosity", f.viscosity);
 }
 
 void ReadHeatCapacity(CFluidProperties& f, BlockScan& scan)

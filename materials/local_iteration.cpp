@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/base/messages.h"
+#include "materials/solid_properties.h"
 
 namespace
 {
@@ -41,4 +42,12 @@ void RequireFiniteValues(const double* values, int n, const char* model, long el
             ExitWithError(std::string("Error in ") + model + ": element " +
                           std::to_string(element) + ", Gauss point " +
                           std::to_string(gauss_point) + ": the " + what + " is not finite");
+}
+
+void WarnInactivePlasticity(CSolidProperties& solid, const char* model)
+{
+    if (solid.inactive_plasticity_warned) return;
+    solid.inactive_plasticity_warned = true;
+    std::cerr << "Warning: " << model << " of the " << solid.BlockName()
+              << " is inactive under a linear deformation step (NEWTON turns it on)\n";
 }

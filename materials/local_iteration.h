@@ -4,6 +4,8 @@
 // ends the run.
 #pragma once
 
+class CSolidProperties;
+
 // "Warning: <model>: the local iteration of element <e>, Gauss point <g>
 // ended at its limit of <limit> passes without meeting its tolerance" on
 // standard error, at most ten lines until the next
@@ -20,3 +22,7 @@ int LocalIterationWarningCount();
 // element <e>, Gauss point <g>: the <what> is not finite".
 void RequireFiniteValues(const double* values, int n, const char* model, long element,
                          int gauss_point, const char* what);
+
+// "Warning: <model> of the <solid block> is inactive under a linear
+// deformation step (NEWTON turns it on)" on standard error, once per solid.
+void WarnInactivePlasticity(CSolidProperties& solid, const char* model);

@@ -28,12 +28,15 @@ struct ValueLine
     LineValues values;
 };
 
-// Reads up to n values of the line into the array, from its first entry.
+// Reads up to n values of the line into the array, from its first entry;
+// answers how many it read.
 template <std::size_t N>
-void ReadArray(LineValues& v, std::array<double, N>& target, std::size_t n)
+std::size_t ReadArray(LineValues& v, std::array<double, N>& target, std::size_t n)
 {
-    for (std::size_t i = 0; i < n && i < N; ++i)
-        if (!v.Read(target[i])) return;
+    std::size_t read = 0;
+    while (read < n && read < N && v.Read(target[read]))
+        ++read;
+    return read;
 }
 
 // The model number of the line and the values of that model, their count
@@ -80,6 +83,14 @@ void ReadGeoType(CMediumProperties& m, BlockScan& scan)
     }
 }
 
+// The dimension sizes the tensors (at most 3 x 3).
+void ReadGeometryDimension(CMediumProperties& m, BlockScan& scan)
+{
+    LineValues(ReadValueLine(scan), &scan.file, scan.keyword).Read(m.geo_dimension);
+    if (m.geo_dimension < 1 || m.geo_dimension > 3)
+        scan.Fail(std::to_string(m.geo_dimension) + " is not 1, 2 or 3");
+}
+
 void ReadGeometryArea(CMediumProperties& m, BlockScan& scan)
 {
     ValueLine line(scan);
@@ -92,8 +103,7 @@ void ReadGeometryArea(CMediumProperties& m, BlockScan& scan)
             m.geo_area_file = ModelRelativePath(BasePathOf(scan.file), name);
         return;
     }
-    if (!ParseDouble(word, m.geo_area))
-        scan.Warn("\"" + word + "\" is not a number; the value keeps its default");
+    if (!ParseDouble(word, m.geo_area)) scan.Fail(NumberProblem(word, "a number"));
 }
 
 void ReadPorosity(CMediumProperties& m, BlockScan& scan)
@@ -152,8 +162,8 @@ void ReadPorosity(CMediumProperties& m, BlockScan& scan)
         }
         default:
             ReportMaterialInput(scan, "Error in MMPRead: no valid porosity model", true);
-            break;
     }
+    CheckNotNegative(scan, "porosity", m.porosity);
 }
 
 void ReadVolumeModel(int& model, double& value, BlockScan& scan, const char* message)
@@ -176,7 +186,7 @@ void ReadVolBio(CMediumProperties& m, BlockScan& scan)
 // "ORTHOTROPIC" and "ANISOTROPIC" values: the count depends on the
 // dimension (none for a dimension other than 2 or 3).
 void ReadTensorValues(CMediumProperties& m, LineValues& v, std::array<double, 9>& tensor,
-                      bool anisotropic, BlockScan& scan)
+                      bool anisotropic, BlockScan& scan, const char* what)
 {
     if (m.geo_dimension == 0)
         ReportMaterialInput(scan, "Error in CMediumProperties::Read: no geometric dimension");
@@ -185,7 +195,15 @@ void ReadTensorValues(CMediumProperties& m, LineValues& v, std::array<double, 9>
         n = anisotropic ? 4 : 2;
     else if (m.geo_dimension == 3)
         n = anisotropic ? 9 : 3;
-    ReadArray(v, tensor, n);
+    const std::size_t read = ReadArray(v, tensor, n);
+    if (read < n)
+        scan.Fail(std::string(anisotropic ? "ANISOTROPIC" : "ORTHOTROPIC") + " needs " +
+                  std::to_string(n) + " values of the " + what + " in dimension " +
+                  std::to_string(m.geo_dimension) + ", the line gives " + std::to_string(read));
+    // The diagonal of the tensor (row by row for ANISOTROPIC).
+    const std::size_t d = static_cast<std::size_t>(m.geo_dimension);
+    for (std::size_t i = 0; i < n && i < d; ++i)
+        CheckNotNegative(scan, what, tensor[anisotropic ? i * (d + 1) : i]);
 }
 
 // "$TORTUOSITY" and "$PERMEABILITY_TENSOR": the first character of the
@@ -214,14 +232,18 @@ void ReadTensorWord(CMediumProperties& m, BlockScan& scan, bool tortuosity)
         case 'I':  // ISOTROPIC
             type = 0;
             model = 1;
-            v.Read(tensor[0]);
+            if (!v.Read(tensor[0]))
+                scan.Fail(std::string("ISOTROPIC needs the value of the ") +
+                          (tortuosity ? "tortuosity" : "permeability"));
+            CheckNotNegative(scan, tortuosity ? "tortuosity" : "permeability", tensor[0]);
             tensor[1] = tensor[2] = tensor[0];
             return;
         case 'O':  // ORTHOTROPIC
         case 'A':  // ANISOTROPIC; the permeability keeps its model
             type = form == 'O' ? 1 : 2;
             if (tortuosity) model = 1;
-            ReadTensorValues(m, v, tensor, form == 'A', scan);
+            ReadTensorValues(m, v, tensor, form == 'A', scan,
+                             tortuosity ? "tortuosity" : "permeability");
             return;
         case 'F':  // FILE
             model = 2;
@@ -270,6 +292,8 @@ void ReadStorage(CMediumProperties& m, BlockScan& scan)
                           "Error in MMPRead: no valid storativity model"))
         return;
     if (kPressure[m.storage_model]) m.flow_variable_names.push_back("PRESSURE1");
+    // Model 1: the specific storage itself.
+    if (m.storage_model == 1) CheckNotNegative(scan, "storage", m.storage_model_values[0]);
     if (m.storage_model == 7)
     {
         // (1 - a b) a / b / c
@@ -411,7 +435,7 @@ void ReadStressDirectionLine(CMediumProperties& m, BlockScan& scan, int first, i
     const std::size_t base = static_cast<std::size_t>(first + 4 * direction);
     double constant = 0.0;
     if (!terms[0].empty() && !ParseDouble(terms[0], constant))
-        scan.Warn("\"" + terms[0] + "\" is not a number");
+        scan.Fail(NumberProblem(terms[0], "a number"));
     C[base] = constant;
     for (std::size_t t = 1; t < terms.size(); ++t)
     {
@@ -420,10 +444,7 @@ void ReadStressDirectionLine(CMediumProperties& m, BlockScan& scan, int first, i
         double coefficient = 0.0;
         if (star == std::string::npos || star + 1 >= term.size() ||
             !ParseDouble(term.substr(0, star), coefficient))
-        {
-            scan.Warn("the term \"" + term + "\" is not of the form number*letter");
-            continue;
-        }
+            scan.Fail("the term \"" + term + "\" is not of the form number*letter");
         const char letter = term[star + 1];
         if (letter == 'x')
             C[base + 1] = coefficient;
@@ -619,8 +640,7 @@ const KeywordTable<CMediumProperties> kMediumTable{{
     {"$PCS_TYPE", ReadMaterialMember<CMediumProperties, &CMediumProperties::pcs_type_name>},
     {"$NAME", ReadMaterialMember<CMediumProperties, &CMediumProperties::name>},
     {"$GEO_TYPE", ReadGeoType},
-    {"$GEOMETRY_DIMENSION",
-     ReadMaterialMember<CMediumProperties, &CMediumProperties::geo_dimension>},
+    {"$GEOMETRY_DIMENSION", ReadGeometryDimension},
     {"$GEOMETRY_AREA", ReadGeometryArea},
     {"$POROSITY", ReadPorosity, Match::Anywhere, "_DISTRIBUTION"},
     {"$VOL_MAT", ReadVolMat},

@@ -10,11 +10,10 @@ std::string ReadValueLine(BlockScan& scan)
 {
     KeywordFile::Position position = scan.file.Tell();
     std::string line = ReadCommentedLine(scan.file);
-    if (HasKeywordMark(line) || HasSubkeywordMark(line))
+    if (line.empty() || HasKeywordMark(line) || HasSubkeywordMark(line))
     {
         scan.file.Seek(position);
-        scan.Warn("no value line; the values keep their defaults");
-        return std::string();
+        scan.Fail("no value line");
     }
     return line;
 }
@@ -22,7 +21,20 @@ std::string ReadValueLine(BlockScan& scan)
 void ReportMaterialInput(const BlockScan& scan, const std::string& message, bool to_standard_error)
 {
     (to_standard_error ? std::cerr : std::cout) << message << std::endl;
-    scan.Warn(message);
+    // The message without its "Error in <reader>: ", which the error names.
+    const std::size_t colon = message.find(": ");
+    scan.Fail(colon == std::string::npos ? message : message.substr(colon + 2));
+}
+
+void CheckNotNegative(const BlockScan& scan, const char* what, double value)
+{
+    if (value < 0.0) scan.Fail(std::string("the ") + what + " " + DoubleText(value) + " is negative");
+}
+
+void CheckPositive(const BlockScan& scan, const char* what, double value)
+{
+    if (!(value > 0.0))
+        scan.Fail(std::string("the ") + what + " " + DoubleText(value) + " is not greater than 0");
 }
 
 std::string ModelRelativePath(const std::string& base_path, const std::string& name)

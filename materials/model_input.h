@@ -8,15 +8,20 @@
 #include "control/base/keyword_file.h"
 
 // The value line of the keyword being read: the next line that carries data.
-// A line that begins a keyword or a block (holds '$' or '#') is not taken:
-// the file is put back to it, a warning names the keyword without values,
-// and the result is empty (as at the end of the file).
+// A line that begins a keyword or a block (holds '$' or '#'), or the end of
+// the file, ends the run naming file, line and keyword.
 std::string ReadValueLine(BlockScan& scan);
 
-// A model error that reading passes over: the message on standard output (or
-// standard error), and a warning naming file, line and keyword.
-void ReportMaterialInput(const BlockScan& scan, const std::string& message,
-                         bool to_standard_error = false);
+// A model that the keyword does not have: the message on standard output (or
+// standard error), then the end of the run naming file, line and keyword.
+[[noreturn]] void ReportMaterialInput(const BlockScan& scan, const std::string& message,
+                                      bool to_standard_error = false);
+
+// A property value that the model divides by (CheckPositive) or that cannot
+// be negative (CheckNotNegative): any other ends the run naming file, line,
+// keyword and the property ("the porosity -0.25 is negative").
+void CheckNotNegative(const BlockScan& scan, const char* what, double value);
+void CheckPositive(const BlockScan& scan, const char* what, double value);
 
 // A file name given in a material file, taken relative to the directory of
 // the model base path; absolute names stay as written.

@@ -61,8 +61,10 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     else
         reader.Fail("unknown element record format " + std::to_string(format));
 
-    if (group < 0 || group > 0x7fffffffL)
-        reader.Fail("the material group " + std::to_string(group) + " is not a valid group number");
+    // Group g needs media 0 to g, so g + 1 is an int too.
+    if (group < 0 || group >= 0x7fffffffL)
+        reader.Fail("the material group " + std::to_string(group) +
+                    " is not a valid group number (0 to 2147483646)");
     material_group = static_cast<int>(group);
 
     setElementProperties(element_type, false);
@@ -73,7 +75,15 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
                     std::to_string(given));
     const long offset = format == 7 ? 1 : 0;
     for (int i = 0; i < corner_node_count; ++i)
+    {
         node_indices[i] = reader.Integer(next + i, "a node number") - offset;
+        // A repeated corner would make it another element (a quadrilateral
+        // a triangle) with a vanishing Jacobian.
+        for (int k = 0; k < i; ++k)
+            if (node_indices[k] == node_indices[i])
+                reader.Fail("element " + std::to_string(index) + ": node " +
+                            std::to_string(node_indices[i] + offset) + " is given twice");
+    }
 
     neighbors.assign(face_count, nullptr);
     edges.assign(edge_count, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "mesh/mesh.h"
 #include "mesh/mesh_file_reader.h"
@@ -41,11 +42,17 @@ void ReadElementRecords(MeshFileReader& reader, CFEMesh& mesh, long count, int f
 {
     mesh.element_list.reserve(mesh.element_list.size() + static_cast<std::size_t>(count));
     const long node_total = static_cast<long>(mesh.node_list.size());
+    std::unordered_set<long> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i)
     {
         reader.SetRecord(section, i + 1, count);
         auto element = std::make_unique<Mesh_Group::CElem>(i);
         element->ReadRecord(reader, format);
+        if (element->index < 0)
+            reader.Fail("the element number " + std::to_string(element->index) + " is negative");
+        if (!numbers.insert(element->index).second)
+            reader.Fail("element " + std::to_string(element->index) + " is given twice");
         for (long n : element->node_indices)
             if (n < 0 || n >= node_total)
                 reader.Fail("node number " + std::to_string(n) + " does not exist (the mesh has " +

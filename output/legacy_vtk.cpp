@@ -9,6 +9,7 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_list.h"
 #include "output/element_velocity.h"
+#include "output/files_not_written.h"
 #include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
@@ -96,6 +97,7 @@ bool LegacyVtkInterface::WriteVTKNodes(int step, double time, const std::string&
     if (!os)
     {
         std::cout << "Could not open file for writing: " << name << std::endl;
+        NoteFileNotWritten(name);
         return false;
     }
     UseFastNumberFormatting(os);
@@ -108,6 +110,7 @@ bool LegacyVtkInterface::WriteVTKNodes(int step, double time, const std::string&
     if (os.fail())
     {
         std::cout << "Could not write file: " << name << std::endl;
+        NoteFileNotWritten(name);
         return false;
     }
     return true;

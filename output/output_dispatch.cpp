@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "control/base/run_phases.h"
+#include "output/files_not_written.h"
 #include "output/legacy_vtk.h"
 #include "output/output_request.h"
 #include "output/vtk_xml.h"
@@ -13,22 +14,6 @@ std::vector<OutputDataCall> output_data_calls;
 namespace
 {
 constexpr double kMachineEpsilon = 2.220446049250313e-16;
-
-enum class Format
-{
-    Tecplot,
-    LegacyVtk,
-    VtkXml,
-    None
-};
-
-Format FormatOf(const std::string& name)
-{
-    if (name == "TECPLOT" || name == "MATLAB") return Format::Tecplot;
-    if (name == "VTK") return Format::LegacyVtk;
-    if (name.find("PVD") != std::string::npos) return Format::VtkXml;
-    return Format::None;
-}
 
 // The position of the first listed time the call reaches; -1 for none.
 // Tecplot: t < time or |time - t| < eps; VTK: t <= time.
@@ -172,8 +157,13 @@ void WriteVtkXml(COutput& output, double time, int step, bool due)
                                : ProcessTypeName(output.GetPcsType()),
                            output.dat_type_name.find("PVD_A") != std::string::npos);
     if (!VtkDue(output, time, due)) return;
-    if (vtk.WriteUnstructuredGridFile(vtk.StepFileName(step), output, step))
-        vtk.AddCollectionEntry(output.output_time, step);
+    if (vtk.WriteUnstructuredGridFile(vtk.StepFileName(step), output, step) &&
+        !vtk.AddCollectionEntry(output.output_time, step))
+    {
+        std::cout << "***Warning: Cannot write the collection file, " << vtk.pvd_file_name
+                  << std::endl;
+        NoteFileNotWritten(vtk.pvd_file_name);
+    }
 }
 }  // namespace
 
@@ -188,18 +178,18 @@ void OUTData(double time, int step)
         output.output_time = time;
         const bool due = step == 0 || (output.time_list.empty() && output.step_interval > 0 &&
                                        step % output.step_interval == 0);
-        switch (FormatOf(output.dat_type_name))
+        switch (OutputFormatOf(output.dat_type_name))
         {
-            case Format::Tecplot:
+            case OutputFormat::Tecplot:
                 WriteTecplot(output, time, step, due);
                 break;
-            case Format::LegacyVtk:
+            case OutputFormat::LegacyVtk:
                 WriteLegacyVtk(output, time, step, due);
                 break;
-            case Format::VtkXml:
+            case OutputFormat::VtkXml:
                 WriteVtkXml(output, time, step, due);
                 break;
-            case Format::None:
+            case OutputFormat::None:
                 if (!output.unknown_format_reported)
                     std::cout << "Warning in OUTData - unknown output format " << output.dat_type_name
                               << " of output request " << output.id << "; it writes nothing"

@@ -92,17 +92,12 @@ void ReadStepInterval(OutputBlock& r, BlockScan& scan)
 {
     r.output.tim_type_name = "STEPS";
     std::string word;
-    if (!NextListWord(scan.file, word))
-    {
-        scan.Warn("STEPS needs a step count; no step rule is set");
-        return;
-    }
+    if (!NextListWord(scan.file, word)) scan.Fail("STEPS needs a step interval");
     long interval = 0;
-    if (!ParseLong(word, interval) || interval < -2147483647L || interval > 2147483647L)
-    {
-        scan.Warn("\"" + word + "\" is not a step count; no step rule is set");
-        return;
-    }
+    if (!ParseLong(word, interval)) scan.Fail(NumberProblem(word, "an integer"));
+    // Written at every interval-th step: there is no interval below 1.
+    if (interval < 1) scan.Fail("the step interval " + word + " is below 1");
+    if (interval > 2147483647L) scan.Fail("the step interval " + word + " is too large");
     r.output.step_interval = static_cast<int>(interval);
 }
 
@@ -111,17 +106,8 @@ void ReadStepping(OutputBlock& r, BlockScan& scan, const std::string& rest)
 {
     double a = 0.0, b = 0.0;
     LineValues values(rest, &scan.file, "$TIM_TYPE STEPPING");
-    if (values.ReadAll(a, b) < 2)
-    {
-        if (!values.Failed())
-            scan.Warn("STEPPING needs an interval and an end time; no times are listed");
-        return;
-    }
-    if (!(a > 0.0))
-    {
-        scan.Warn("STEPPING needs a positive interval; no times are listed");
-        return;
-    }
+    if (values.ReadAll(a, b) < 2) scan.Fail("STEPPING needs an interval and an end time");
+    if (!(a > 0.0)) scan.Fail("STEPPING needs a positive interval");
     // The k-th time is a + k a; a time beyond b by rounding only is kept.
     const double last = b + 1e-9 * a;
     for (long k = 0; a + static_cast<double>(k) * a <= last; ++k)
@@ -158,10 +144,8 @@ void ReadTimeType(OutputBlock& r, BlockScan& scan)
         }
         word = word.substr(0, word.find(';'));
         double time = 0.0;
-        if (ParseDouble(word, time))
-            r.output.time_list.push_back(time);
-        else
-            scan.Warn("\"" + word + "\" is not an output time; it is ignored");
+        if (!ParseDouble(word, time)) scan.Fail(NumberProblem(word, "an output time"));
+        r.output.time_list.push_back(time);
     }
 }
 
@@ -202,6 +186,15 @@ void ReadWord(OutputBlock& r, BlockScan& scan)
     ValueWord(scan, r.output.*Member);
 }
 
+// A format that no writer knows would write nothing of the request.
+void ReadDatType(OutputBlock& r, BlockScan& scan)
+{
+    if (ValueWord(scan, r.output.dat_type_name) &&
+        OutputFormatOf(r.output.dat_type_name) == OutputFormat::None)
+        scan.Fail("\"" + r.output.dat_type_name +
+                  "\" is no output format (TECPLOT, MATLAB, VTK, or a name holding PVD)");
+}
+
 void ReadAmplifier(OutputBlock& r, BlockScan& scan)
 {
     ReadMember<COutput, &COutput::amplifier>(r.output, scan);
@@ -215,7 +208,7 @@ const KeywordTable<OutputBlock> kOutputTable{{
     {"$RWPT_VALUES", ReadNames<&COutput::rwpt_value_names, true>},
     {"$GEO_TYPE", ReadGeoType},
     {"$TIM_TYPE", ReadTimeType},
-    {"$DAT_TYPE", ReadWord<&COutput::dat_type_name>},
+    {"$DAT_TYPE", ReadDatType},
     {"$AMPLIFIER", ReadAmplifier},
     {"$PCS_TYPE", ReadPcsType},
     {"$DIS_TYPE", ReadDisType},

@@ -187,6 +187,14 @@ void COutput::checkConsistency()
         std::cout << "Warning in OUTData - no PCS data" << std::endl;
 }
 
+OutputFormat OutputFormatOf(const std::string& dat_type_name)
+{
+    if (dat_type_name == "TECPLOT" || dat_type_name == "MATLAB") return OutputFormat::Tecplot;
+    if (dat_type_name == "VTK") return OutputFormat::LegacyVtk;
+    if (dat_type_name.find("PVD") != std::string::npos) return OutputFormat::VtkXml;
+    return OutputFormat::None;
+}
+
 void OUTValidate()
 {
     std::cout << "Checking output data " << std::endl;

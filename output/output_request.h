@@ -143,6 +143,18 @@ public:
     bool surface_element_warning_done = false;
 };
 
+// The writer that a $DAT_TYPE name selects: exactly "TECPLOT" or "MATLAB"
+// Tecplot, exactly "VTK" legacy VTK, a name holding "PVD" VTK XML; None for
+// any other name (no writer).
+enum class OutputFormat
+{
+    Tecplot,
+    LegacyVtk,
+    VtkXml,
+    None
+};
+OutputFormat OutputFormatOf(const std::string& dat_type_name);
+
 // The output requests in file order; entry i has id i.
 extern std::vector<std::unique_ptr<COutput>> output_requests;
 

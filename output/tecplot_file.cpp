@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "output/files_not_written.h"
 #include "output/number_format.h"
 #include "output/output_request.h"
 
@@ -22,6 +23,7 @@ bool OpenTecplotFile(COutput& output, const std::string& name, const char* write
         // The next write tries to start the file afresh.
         output.tecplot_files_started.erase(name);
         std::cout << "Warning in " << writer << " - cannot open the file " << name << std::endl;
+        NoteFileNotWritten(name);
         return false;
     }
     UseFastNumberFormatting(os);

@@ -9,6 +9,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/mesh.h"
 #include "output/element_velocity.h"
+#include "output/files_not_written.h"
 #include "output/number_format.h"
 #include "output/output_request.h"
 #include "output/vector_triples.h"
@@ -416,6 +417,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     if (corners > 2147483647u || (appended && largest > 4294967295u))
     {
         std::cout << "***Warning: the mesh is too large for the output file, " << path << std::endl;
+        NoteFileNotWritten(path);
         return false;
     }
 
@@ -423,6 +425,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     if (!os)
     {
         std::cout << "***Warning: Cannot open the output file, " << path << std::endl;
+        NoteFileNotWritten(path);
         return false;
     }
     UseFastNumberFormatting(os);
@@ -462,6 +465,7 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     if (os.fail())
     {
         std::cout << "***Warning: Cannot write the output file, " << path << std::endl;
+        NoteFileNotWritten(path);
         return false;
     }
     return true;

@@ -29,8 +29,6 @@
 namespace
 {
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-// Curve numbers above this add the curve value instead of multiplying.
-constexpr int kAdditiveCurveOffset = 10000000;
 
 // The equation row of a record's node in the process's own system, plus the
 // offset; a row outside the system ends the run.

@@ -40,6 +40,8 @@ int CNQProcess::ExecuteLinearSolver(LinearSolverRecord& record)
     solver_stop_criterion = numerics->linear_stop_criterion;
     const int count = record.solver(record.b.data(), record.x.data(), record.dimension);
     record.iterations = count;
+    // A breakdown leaves the start vector, which is no solution of the step.
+    if (count < 0) linear_solver_broke_down = true;
     if (count >= numerics->linear_max_iterations)
     {
         std::cout

@@ -58,12 +58,18 @@ double CNQProcess::RunNonlinearLoop()
     {
         std::cout << "    PCS non-linear iteration: " << nonlinear_iteration << "/"
                   << max_nonlinear_iterations << std::endl;
+        linear_solver_broke_down = false;
         result = SolveIteration();
         // A NaN error never exceeds a running maximum, so it would pass
         // the tolerance: the solution itself is tested.
         if (!std::isfinite(result) || !NewLevelIsFinite())
         {
             RejectNonFiniteStep();
+            return result;
+        }
+        if (linear_solver_broke_down)
+        {
+            RejectFailedStep("breakdown of the linear solver");
             return result;
         }
         // The PS_GLOBAL saturations and pressures follow every iteration.

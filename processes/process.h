@@ -175,15 +175,19 @@ public:
     bool NewLevelIsFinite() const;
     // A step whose solution is not finite: under the PI step-size control it
     // is rejected and retried with the control's largest reduction; any
-    // other control ends the run.
+    // other control ends the run, naming the process, the step and the time.
     void RejectNonFiniteStep();
+    // The same for another failure of the step's solve ("breakdown of the
+    // linear solver").
+    void RejectFailedStep(const std::string& failure);
     // The new-level column of every primary variable, in table order.
     std::array<int, kMaxPrimaryVariables> PrimaryNewColumns(const char* caller) const;
 
     // --- Linear solve and iteration error (linear_solve.cpp) ---
     // Solves the process's own system, or the given one, with the linear
     // solver settings of the process's numerics. Answers the solver's
-    // iteration count, or -1 when the count reached the iteration limit.
+    // iteration count, or -1 when the count reached the iteration limit. A
+    // breakdown of the solver sets linear_solver_broke_down.
     int ExecuteLinearSolver();
     int ExecuteLinearSolver(LinearSolverRecord& record);
     // The distance of the solution from the previous iterate (the new level)
@@ -342,6 +346,9 @@ public:
     long equation_dimension = 0;
     FiniteElementStdPtr fem;
     bool step_accepted = true;
+    // A linear solve of the current iteration broke down (the nonlinear loop
+    // clears it before each iteration and fails the step on it).
+    bool linear_solver_broke_down = false;
     int accepted_steps = 0;
     int rejected_steps = 0;
     // Coupled solution values per node.

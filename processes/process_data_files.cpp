@@ -2,6 +2,7 @@
 // listing of its condition nodes and the restart values of its primary
 // variables.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -200,13 +201,27 @@ void CNQProcess::ReadSourceTermRHS()
     // process); the file names no source terms.
     st_nodes.clear();
     st_node_terms.clear();
+    // A record adds to the right-hand side at its row: one per primary
+    // variable and node.
+    const long rows = static_cast<long>(ProcessMesh(*this, "CNQProcess::ReadSourceTermRHS")
+                                            .node_list.size()) *
+                      static_cast<long>(std::max<std::size_t>(primary_names.size(), 1));
     for (long k = 0; k < count; ++k)
     {
         auto record = std::make_shared<CNodalSourceValue>();
+        const std::string row = "row " + std::to_string(k + 1);
         if (!record->ReadLine(is))
             ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name + " announces " +
-                          std::to_string(count) + " rows; row " + std::to_string(k + 1) +
-                          " is missing or malformed");
+                          std::to_string(count) + " rows; " + row + " is missing or malformed");
+        if (record->geo_node_number < 0 || record->msh_node_number < 0 ||
+            record->msh_node_number >= rows)
+            ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name + ": " + row +
+                          ": the node " + std::to_string(record->geo_node_number) + " and row " +
+                          std::to_string(record->msh_node_number) + " are not in the " +
+                          std::to_string(rows) + " rows of " + TypeName());
+        if (!std::isfinite(record->node_value))
+            ExitWithError("Error in CNQProcess::ReadSourceTermRHS: " + name + ": " + row +
+                          ": the value is not finite");
         st_nodes.push_back(std::move(record));
     }
     if (!(is >> std::ws).eof())

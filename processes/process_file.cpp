@@ -77,10 +77,12 @@ void ReadDeactivatedSubdomain(CNQProcess& p, BlockScan& scan)
         int group = 0;
         if (values.Read(group))
         {
+            if (group < 0)
+                scan.Fail("material group " + std::to_string(group) + " is negative");
             groups.push_back(group);
             continue;
         }
-        if (values.Failed() || !scan.DataLine(data))
+        if (!scan.DataLine(data))
             scan.Fail(std::to_string(count) + " material groups announced, " +
                       std::to_string(groups.size()) + " given");
         values = scan.Values(data);
@@ -116,7 +118,7 @@ void ReadMediumType(CNQProcess& p, BlockScan& scan)
                 scan.Warn("CONTINUUM without its volume fraction; one continuum is kept");
             }
             else if (!ParseDouble(value, fraction))
-                scan.Warn("\"" + value + "\" is no volume fraction; one continuum is kept");
+                scan.Fail(NumberProblem(value, "a volume fraction"));
             else
             {
                 p.medium_continua.push_back(fraction);

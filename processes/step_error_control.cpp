@@ -153,8 +153,14 @@ void CNQProcess::EstimateTimeStepError(const std::vector<double>& buffer)
 
 void CNQProcess::RejectNonFiniteStep()
 {
-    const std::string text = "Error in CNQProcess::RunNonlinearLoop: non-finite solution of " +
-                             TypeName() + " at time " + DoubleText(current_time);
+    RejectFailedStep("non-finite solution");
+}
+
+void CNQProcess::RejectFailedStep(const std::string& failure)
+{
+    const std::string text = "Error in CNQProcess::RunNonlinearLoop: " + failure + " of " +
+                             TypeName() + " in step " + std::to_string(time_step_number) +
+                             " at time " + DoubleText(current_time);
     CTimeDiscretization* control = time_control;
     if (!control || control->adaptive_kind < 1)
         ExitWithError(text);

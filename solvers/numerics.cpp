@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "control/base/messages.h"
+
 #include "solvers/linear_solvers.h"
 #include "solvers/stopping_criteria.h"
 #include "solvers/storage_models.h"
@@ -35,12 +37,24 @@ OverallCoupling overall_coupling;
 
 namespace
 {
-// The keyword's value line; a keyword without one keeps its defaults.
+// The keyword's value line; a keyword without one ends the run.
 bool ValueLine(BlockScan& scan, std::string& data)
 {
     if (scan.DataLine(data)) return true;
-    scan.Warn("no value given; the defaults are kept");
-    return false;
+    scan.Fail("no value given");
+}
+
+// An iteration limit of a loop that must run at least once.
+void CheckIterationLimit(const BlockScan& scan, long limit)
+{
+    if (limit < 1) scan.Fail("the iteration limit " + std::to_string(limit) + " is below 1");
+}
+
+// A tolerance that a loop converges against.
+void CheckTolerance(const BlockScan& scan, double tolerance)
+{
+    if (!(tolerance > 0.0))
+        scan.Fail("the tolerance " + DoubleText(tolerance) + " is not greater than 0");
 }
 
 template <auto Member>
@@ -48,6 +62,16 @@ void ReadValue(CNumericalSettings& s, BlockScan& scan)
 {
     std::string data;
     if (ValueLine(scan, data)) scan.Values(data).Read(s.*Member);
+}
+
+// The points per direction of the Gauss rule of quadrilaterals and
+// hexahedra: the rules hold 1 to 4.
+void ReadGaussPoints(CNumericalSettings& s, BlockScan& scan)
+{
+    std::string data;
+    if (ValueLine(scan, data)) scan.Values(data).Read(s.gauss_points);
+    if (s.gauss_points < 1 || s.gauss_points > 4)
+        scan.Fail(std::to_string(s.gauss_points) + " Gauss points per direction are not available (1 to 4)");
 }
 
 void ReadRenumber(CNumericalSettings& s, BlockScan& scan)
@@ -78,6 +102,8 @@ void ReadNonLinearSolver(CNumericalSettings& s, BlockScan& scan)
         values.Read(s.newton_tolerance);
     }
     values.ReadAll(s.nonlinear_max_iterations, s.nonlinear_relaxation);
+    CheckTolerance(scan, s.nonlinear_tolerance);
+    CheckIterationLimit(scan, s.nonlinear_max_iterations);
 }
 
 // method, criterion, tolerance, iterations, theta, preconditioner code,
@@ -97,6 +123,14 @@ void ReadLinearSolver(CNumericalSettings& s, BlockScan& scan)
                   " does not exist (0 to 6)");
     if (s.storage_model < STORAGE_DENSE || s.storage_model > STORAGE_ELLPACK)
         scan.Fail("storage model " + std::to_string(s.storage_model) + " does not exist (1 to 6)");
+    CheckTolerance(scan, s.linear_tolerance);
+    CheckIterationLimit(scan, s.linear_max_iterations);
+    if (!(s.time_theta >= 0.0 && s.time_theta <= 1.0))
+        scan.Fail("theta " + DoubleText(s.time_theta) + " is not between 0 and 1");
+    // Three digits: diagonal scaling, residual form, incomplete factorisation.
+    if (s.linear_precond_code < 0 || s.linear_precond_code > 999)
+        scan.Fail("preconditioner code " + std::to_string(s.linear_precond_code) +
+                  " does not exist (0 to 999)");
 }
 
 void ReadUpwinding(CNumericalSettings& s, BlockScan& scan)
@@ -118,8 +152,10 @@ void ReadDynamicDamping(CNumericalSettings& s, BlockScan& scan)
 {
     std::array<double, 3>& damping = s.dynamic_damping.emplace();
     damping = CNumericalSettings::kDefaultDynamicDamping;
+    // The values are optional: the keyword alone switches the damping on
+    // with its defaults.
     std::string data;
-    if (ValueLine(scan, data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
+    if (scan.DataLine(data)) scan.Values(data).ReadAll(damping[0], damping[1], damping[2]);
 }
 
 void ReadCouplingIterations(CNumericalSettings& s, BlockScan& scan)
@@ -127,6 +163,9 @@ void ReadCouplingIterations(CNumericalSettings& s, BlockScan& scan)
     std::string data;
     if (!ValueLine(scan, data)) return;
     scan.Values(data).ReadAll(s.coupling_variable, s.coupling_max_iterations, s.coupling_tolerance);
+    CheckIterationLimit(scan, s.coupling_max_iterations);
+    if (s.coupling_tolerance < 0.0)
+        scan.Fail("the tolerance " + DoubleText(s.coupling_tolerance) + " is negative");
 }
 
 void ReadFemFct(CNumericalSettings& s, BlockScan& scan)
@@ -137,11 +176,9 @@ void ReadFemFct(CNumericalSettings& s, BlockScan& scan)
     long prelimiter = s.fct_prelimiter;
     if (values.Read(s.fct_method) && values.Read(prelimiter))
     {
-        if (prelimiter >= 0 && prelimiter <= 4294967295L)
-            s.fct_prelimiter = static_cast<unsigned int>(prelimiter);
-        else
-            scan.Warn("prelimiter " + std::to_string(prelimiter) +
-                      " is not a non-negative integer; the value keeps its default");
+        if (prelimiter < 0 || prelimiter > 4294967295L)
+            scan.Fail("prelimiter " + std::to_string(prelimiter) + " is not a non-negative integer");
+        s.fct_prelimiter = static_cast<unsigned int>(prelimiter);
         values.Read(s.fct_alpha);
     }
     std::cout << "->FEM_FCT method is selected." << std::endl;
@@ -156,8 +193,15 @@ void ReadOverallCoupling(KeywordFile& file)
     if (overall_coupling.given) return;
     overall_coupling.given = true;
     const KeywordFile::Position after = file.Tell();
-    LineValues(ReadCommentedLine(file), &file, "$OVERALL_COUPLING")
+    const std::string line = ReadCommentedLine(file);
+    if (line.empty() || IsKeywordLine(line)) file.Fail("$OVERALL_COUPLING", "no value given");
+    LineValues(line, &file, "$OVERALL_COUPLING")
         .ReadAll(overall_coupling.max_iterations, overall_coupling.tolerance);
+    // Without one iteration no step would be solved, yet each accepted.
+    if (overall_coupling.max_iterations < 1)
+        file.Fail("$OVERALL_COUPLING", "the iteration limit " +
+                                           std::to_string(overall_coupling.max_iterations) +
+                                           " is below 1");
     file.Seek(after);
 }
 
@@ -168,7 +212,7 @@ const KeywordTable<CNumericalSettings> kNumericsTable{
         {"$RENUMBER", ReadRenumber},
         {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
         {"$LINEAR_SOLVER", ReadLinearSolver},
-        {"$ELE_GAUSS_POINTS", ReadValue<&CNumericalSettings::gauss_points>},
+        {"$ELE_GAUSS_POINTS", ReadGaussPoints},
         {"$ELE_MASS_LUMPING", ReadValue<&CNumericalSettings::mass_lumping>},
         {"$ELE_UPWINDING", ReadUpwinding},
         {"$ELE_SUPG", ReadSupg},

@@ -85,15 +85,11 @@ void ReadCurvePoint(CurveBlock& block, BlockScan& scan)
 {
     double x, y;
     if (!ReadPoint(scan.line, x, y))
-    {
-        scan.file.Warn("#CURVE", "\"" + scan.line +
-                                     "\" does not begin with two numbers x and y; the line is skipped");
-        return;
-    }
+        scan.file.Fail("#CURVE", "\"" + scan.line +
+                                     "\" does not begin with two finite numbers x and y");
     CurveEntry& curve = block.curve;
     if (curve.PointCount() > 0 && x < curve.X(curve.PointCount() - 1))
-        ExitWithError("Error in CURRead: x values of curve " + std::to_string(block.number) +
-                      " decrease");
+        scan.file.Fail("#CURVE", "x values of curve " + std::to_string(block.number) + " decrease");
     curve.points.push_back(x);
     curve.points.push_back(y);
 }

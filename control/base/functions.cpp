@@ -24,8 +24,7 @@ std::string ValueLine(KeywordFile& file, const char* keyword)
     if (line.empty() || HasKeywordMark(line) || HasSubkeywordMark(line))
     {
         file.Seek(start);
-        file.Warn("", std::string(keyword) + " has no value line; it is ignored");
-        return std::string();
+        file.Fail(keyword, "no value line");
     }
     return line;
 }
@@ -101,11 +100,7 @@ void ReadMatrix(CFCTFunction& f, BlockScan& scan)
         double x = 0, y = 0, z = 0;
         LineValues values(line, &file, "$MATRIX");
         if (values.ReadAll(x, y, z) < 3)
-        {
-            if (!values.Failed())
-                file.Warn("$MATRIX", "a line needs x, y and z; the line is skipped");
-            continue;
-        }
+        file.Fail("$MATRIX", "a line needs x, y and z");
         if (static_cast<long long>(table.size()) < nx)
             x_axis.push_back(x);
         if (y_axis.empty() || y != y_axis.back())
@@ -124,11 +119,9 @@ void ReadMatrix(CFCTFunction& f, BlockScan& scan)
     {
         std::cout << "FCT function: Error! The number of data does not correspond to the specified matrix size"
                   << std::endl;
-        file.Warn("", "$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
+        file.Fail("", "$MATRIX of " + Named(f) + ": " + std::to_string(x_axis.size()) + " x values, " +
                   std::to_string(y_axis.size()) + " y values and " + std::to_string(table.size()) +
                   " table values for $DIMENSION " + std::to_string(nx) + " " + std::to_string(ny));
-        scan.EndBlock(scan.line_start);
-        return;
     }
     f.holds_matrix = !data_before;
 }
@@ -139,7 +132,6 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
 {
     KeywordFile& file = scan.file;
     const std::size_t n = f.variable_names.size();
-    bool warned = false;
     for (;;)
     {
         std::string line = ReadCommentedLine(file);
@@ -150,13 +142,7 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
         }
         if (HasSubkeywordMark(line))
             return;
-        if (n == 0)
-        {
-            if (!warned)
-                file.Warn("", "$DATA of " + Named(f) + " comes without $VARIABLES; its lines are ignored");
-            warned = true;
-            continue;
-        }
+        if (n == 0) file.Fail("$DATA", "the data of " + Named(f) + " come without $VARIABLES");
         const std::size_t offset = f.numbers.size();
         f.numbers.resize(offset + n, 0.0);
         LineValues values(line, &file, "$DATA");
@@ -168,9 +154,9 @@ void ReadData(CFCTFunction& f, BlockScan& scan)
             f.numbers.resize(offset);
             continue;
         }
-        if (read < n && !values.Failed())
-            file.Warn("$DATA", "the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
-                      " values named by $VARIABLES; the others are 0");
+        if (read < n)
+            file.Fail("$DATA", "the line holds " + std::to_string(read) + " of the " + std::to_string(n) +
+                      " values named by $VARIABLES");
         for (std::size_t i = 0; i < read; ++i)
             f.data.push_back({offset, n});
     }

@@ -99,9 +99,14 @@ void KeywordFile::Fail(const std::string& keyword, const std::string& text) cons
     FailAt(LineNumber(), keyword, text);
 }
 
+void InputPlace::Fail(const std::string& keyword, const std::string& text) const
+{
+    ExitWithError(InputMessage("Error", reader, path, line, keyword, text));
+}
+
 void KeywordFile::FailAt(long line, const std::string& keyword, const std::string& text) const
 {
-    ExitWithError(InputMessage("Error", reader_, path_, line, keyword, text));
+    InputPlace{reader_, path_, line}.Fail(keyword, text);
 }
 
 void KeywordFile::Warn(const std::string& keyword, const std::string& text) const
@@ -258,7 +263,11 @@ std::string TrimCharacter(const std::string& text, char c)
 
 const void* FindNamedEntry(const std::string&) { return nullptr; }
 
-bool ParseDouble(const std::string& token, double& value)
+namespace
+{
+// The number of the whole token as strtod reads it, also when it is not
+// finite; false when the token is no number or overflows.
+bool ParseAnyDouble(const std::string& token, double& value)
 {
     if (token.empty())
         return false;
@@ -270,6 +279,16 @@ bool ParseDouble(const std::string& token, double& value)
         return false;
     // Overflow is an error; underflow to a denormal or zero is accepted.
     if (errno == ERANGE && std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+}  // namespace
+
+bool ParseDouble(const std::string& token, double& value)
+{
+    double v = 0.0;
+    if (!ParseAnyDouble(token, v) || !std::isfinite(v))
         return false;
     value = v;
     return true;
@@ -291,7 +310,7 @@ bool ParseLong(const std::string& token, long& value)
     // "3.0" or "1e3": accepted when the number is integral and in range.
     double d;
     if (ParseDouble(token, d) && std::floor(d) == d && d >= static_cast<double>(LONG_MIN) &&
-        d <= static_cast<double>(LONG_MAX))
+        d < static_cast<double>(LONG_MAX))
     {
         value = static_cast<long>(d);
         return true;
@@ -299,21 +318,22 @@ bool ParseLong(const std::string& token, long& value)
     return false;
 }
 
-LineValues::LineValues(const std::string& line, const KeywordFile* file, std::string keyword)
-    : line_(line), keyword_(std::move(keyword))
+std::string NumberProblem(const std::string& token, const char* kind)
 {
-    if (file)
-    {
-        reader_ = file->Reader();
-        file_ = file->Path();
-        line_number_ = file->LineNumber();
-    }
+    double v = 0.0;
+    if (ParseAnyDouble(token, v) && !std::isfinite(v))
+        return "\"" + token + "\" is not a finite number";
+    return "\"" + token + "\" is not " + kind;
+}
+
+LineValues::LineValues(const std::string& line, const KeywordFile* file, std::string keyword)
+    : line_(line), keyword_(std::move(keyword)), file_(file),
+      line_number_(file ? file->LineNumber() : 0)
+{
 }
 
 bool LineValues::NextToken(std::string& token)
 {
-    if (failed_)
-        return false;
     while (pos_ < line_.size() && IsSpace(line_[pos_]))
         ++pos_;
     if (pos_ >= line_.size())
@@ -325,11 +345,12 @@ bool LineValues::NextToken(std::string& token)
     return true;
 }
 
-void LineValues::Report(const std::string& token, const char* kind)
+void LineValues::Report(const std::string& token, const char* kind) const
 {
-    failed_ = true;
-    WarnInput(reader_, file_.empty() ? std::string("(input)") : file_, line_number_, keyword_,
-              "\"" + token + "\" is not " + kind + "; the value keeps its default");
+    const std::string text = NumberProblem(token, kind);
+    if (file_)
+        file_->FailAt(line_number_, keyword_, text);
+    InputPlace{"", "(input)", 0}.Fail(keyword_, text);
 }
 
 bool LineValues::Read(double& target)
@@ -338,10 +359,7 @@ bool LineValues::Read(double& target)
     if (!NextToken(token))
         return false;
     if (!ParseDouble(token, target))
-    {
         Report(token, "a number");
-        return false;
-    }
     return true;
 }
 
@@ -351,10 +369,7 @@ bool LineValues::Read(long& target)
     if (!NextToken(token))
         return false;
     if (!ParseLong(token, target))
-    {
         Report(token, "an integer");
-        return false;
-    }
     return true;
 }
 
@@ -365,10 +380,7 @@ bool LineValues::Read(int& target)
         return false;
     long v;
     if (!ParseLong(token, v) || v < INT_MIN || v > INT_MAX)
-    {
         Report(token, "an integer");
-        return false;
-    }
     target = static_cast<int>(v);
     return true;
 }
@@ -380,8 +392,6 @@ bool LineValues::Read(std::string& target)
 
 bool LineValues::AtEnd()
 {
-    if (failed_)
-        return true;
     while (pos_ < line_.size() && IsSpace(line_[pos_]))
         ++pos_;
     return pos_ >= line_.size();

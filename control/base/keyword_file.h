@@ -57,6 +57,19 @@
 #include <string>
 #include <vector>
 
+// Where a value was read: the reader, the file and the line, for a check
+// made once the file is closed (a name that only a later file can resolve).
+struct InputPlace
+{
+    std::string reader;
+    std::string path;
+    long line = 0;
+
+    // "Error in <reader>: <file>:<line>: <keyword>: <text>", exit code 1:
+    // the one end of every fatal input error.
+    [[noreturn]] void Fail(const std::string& keyword, const std::string& text) const;
+};
+
 // A model file read line by line, with the number of the last line read so
 // that messages can name file and line.
 class KeywordFile
@@ -95,6 +108,8 @@ public:
     void Warn(const std::string& keyword, const std::string& text) const;
     // The same for a line read earlier.
     [[noreturn]] void FailAt(long line, const std::string& keyword, const std::string& text) const;
+    // The file and its last line read.
+    InputPlace Here() const { return {reader_, path_, LineNumber()}; }
 
 private:
     std::string path_;
@@ -154,10 +169,10 @@ std::string TrimCharacter(const std::string& text, char c);
 const void* FindNamedEntry(const std::string& name);
 
 // Parses the whitespace-separated values of one data line into typed
-// targets. An absent value leaves its target unchanged; a value that does not
-// parse leaves it unchanged too, is warned about with the file's reader, the
-// file, its line and the keyword, and ends the reading of the line (as
-// formatted extraction does).
+// targets. An absent value leaves its target unchanged (Read answers false);
+// a value that does not parse, or a number that is not finite, ends the run
+// with a message naming the file's reader, the file, its line and the
+// keyword ("\"x\" is not a number", "\"inf\" is not a finite number").
 class LineValues
 {
 public:
@@ -177,27 +192,29 @@ public:
         return count;
     }
 
-    bool Failed() const { return failed_; }
     bool AtEnd();
     // The text not read yet, without leading blanks.
     std::string Rest();
 
 private:
     bool NextToken(std::string& token);
-    void Report(const std::string& token, const char* kind);
+    [[noreturn]] void Report(const std::string& token, const char* kind) const;
 
     std::string line_;
     std::size_t pos_ = 0;
-    bool failed_ = false;
-    std::string reader_;
-    std::string file_;
-    long line_number_ = 0;
     std::string keyword_;
+    const KeywordFile* file_ = nullptr;
+    long line_number_ = 0;
 };
 
-// Number parsing of one whole token; false when the token is not a number.
+// Number parsing of one whole token; false when the token is not a number
+// or (ParseDouble) a number that is not finite ("nan", "inf"), which no
+// value of a model file may be.
 bool ParseDouble(const std::string& token, double& value);
 bool ParseLong(const std::string& token, long& value);
+// What is wrong with a token that does not parse as `kind` ("a number", "an
+// integer"): "\"x\" is not a number", or "\"inf\" is not a finite number".
+std::string NumberProblem(const std::string& token, const char* kind);
 
 // ---------------------------------------------------------------------------
 // The keyword scanner: one rule type, one block scan, one file loop.

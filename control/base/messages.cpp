@@ -67,10 +67,21 @@ void MsgError(const std::string& text)
     MsgCloseProtocol(f);
 }
 
+namespace
+{
+FatalExitHook fatal_exit_hook = nullptr;
+}  // namespace
+
+void SetFatalExitHook(FatalExitHook hook)
+{
+    fatal_exit_hook = hook;
+}
+
 void ExitFatal()
 {
     std::cout.flush();
     std::fflush(stdout);
+    if (fatal_exit_hook) fatal_exit_hook();
     std::exit(1);
 }
 

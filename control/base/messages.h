@@ -39,6 +39,13 @@ std::string DoubleText(double value);
 // callers that printed their message themselves).
 [[noreturn]] void ExitFatal();
 
+// For a program that reads model files over and over (the input fuzzing
+// harnesses): a function that ExitFatal calls after the flush in place of
+// ending the process; it must not return (it throws). The program itself
+// sets none, so every fatal error ends the process.
+using FatalExitHook = void (*)();
+void SetFatalExitHook(FatalExitHook hook);
+
 // A message about model input, naming the reader, the file, the line and the
 // keyword: "<kind> in <reader>: <file>:<line>: <keyword>: <text>" ("<kind>:"
 // without a reader; an empty keyword is left out).

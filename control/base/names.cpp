@@ -171,6 +171,11 @@ DistributionTypeId convertDisType(const std::string& text)
     return static_cast<DistributionTypeId>(entry->number);
 }
 
+bool IsDistributionTypeName(const std::string& text)
+{
+    return ByName(distribution_types, text) != nullptr;
+}
+
 std::string GeoInfo::GetGeomTypeName() const
 {
     switch (geo_type_)

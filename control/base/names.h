@@ -111,6 +111,9 @@ bool IsPrimaryVariableName(const std::string& text);
 
 std::string DistributionTypeName(int type);
 DistributionTypeId convertDisType(const std::string& text);
+// Whether the text is a distribution type keyword (the test without the end
+// of the run).
+bool IsDistributionTypeName(const std::string& text);
 
 class CNQProcess;
 

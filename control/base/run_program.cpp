@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -27,6 +29,17 @@ void WriteAll(int fd, const std::string& text)
             return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline (-1: no deadline, wait for ever).
+int MillisecondsLeft(bool limited, Clock::time_point deadline)
+{
+    if (!limited)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -182,6 +195,18 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
     }
     close(in_pipe[0]);
     close(report_pipe[1]);
+    const bool limited = options.time_limit > 0.0;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(limited ? options.time_limit : 0.0));
+    const auto kill_at_deadline = [&]()
+    {
+        if (limited && !result.timed_out && Clock::now() >= deadline)
+        {
+            kill(pid, SIGKILL);
+            result.timed_out = true;
+        }
+    };
     // The child may not read its input; a closed pipe must not end this run.
     void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
     WriteAll(in_pipe[1], options.input);
@@ -198,7 +223,13 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
         char buffer[4096];
         while (open_count > 0)
         {
-            if (poll(fds, 2, -1) < 0)
+            const int ready = poll(fds, 2, result.timed_out ? -1 : MillisecondsLeft(limited, deadline));
+            if (ready == 0)
+            {
+                kill_at_deadline();
+                continue;
+            }
+            if (ready < 0)
             {
                 if (errno == EINTR)
                     continue;
@@ -227,8 +258,18 @@ ProgramResult RunProgram(const std::string& executable, const std::vector<std::s
     }
     close(report_pipe[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    for (;;)
     {
+        const pid_t done = waitpid(pid, &status, limited && !result.timed_out ? WNOHANG : 0);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            break;
+        if (done == 0)
+        {
+            kill_at_deadline();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (got == static_cast<ssize_t>(sizeof code))
     {

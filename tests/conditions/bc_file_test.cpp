@@ -1,6 +1,8 @@
 // The boundary condition file: keywords, geometry, distributions, and the
 // messages of bad input.
+#include "conditions/condition_references.h"
 #include "conditions_test_support.h"
+#include "control/base/curves.h"
 
 namespace
 {
@@ -99,27 +101,55 @@ TEST_F(BCFile, TimeCurve)
     EXPECT_EQ(Condition(2).CurveIndex, -1);
 }
 
+// The curve a condition names must be in the curve file; a number above
+// 10000000 names the curve it adds (10000002: curve 2).
+TEST_F(BCFile, NamedCurvesMustExist)
+{
+    Write("m.nqd", "#CURVE\n0 1\n1 2\n#CURVE\n0 0\n1 1\n#STOP\n");
+    CURRead(base_);
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 2\n") +
+           Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 10000002\n"));
+    CheckConditionReferences();
+    EXPECT_EQ(Condition(1).CurveIndex, 10000002);
+    DeleteBoundaryConditions();
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 10000003\n"));
+    PMX_EXPECT_FATAL(CheckConditionReferences(),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $TIM_TYPE: curve 3 (added, as 10000003) is not in the curve file "
+                         "(.nqd), which has 2 curves\n");
+    DeleteBoundaryConditions();
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$TIM_TYPE\nCURVE 3\n"));
+    PMX_EXPECT_FATAL(CheckConditionReferences(),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $TIM_TYPE: curve 3 is not in the curve file (.nqd), which has 2 "
+                         "curves\n");
+    CURRead("");
+}
+
 TEST_F(BCFile, GeometryWords)
 {
-    testing::internal::CaptureStderr();
-    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nPOINTS CENTRE\n") +
-           Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nPOLYLINES LEFT\n") +
+    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nPOLYLINES LEFT\n") +
            Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nVOLUME BOX\n") +
-           Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE NOSUCH\n"));
-    const std::string errors = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(boundary_conditions.size(), 4u);
-    // POINTS is no point condition: the point test takes the exact word.
-    EXPECT_EQ(Condition(0).GetGeomType(), GEO_UNSPECIFIED);
-    EXPECT_NE(errors.find(dir_ / "m.bc:7: $GEO_TYPE: \"POINTS\" is no geometry"), std::string::npos)
-        << errors;
-    EXPECT_EQ(Condition(1).GetGeomType(), GEO_POLYLINE);
-    EXPECT_EQ(Condition(1).geo_name, "LEFT");
-    EXPECT_EQ(Condition(2).GetGeomType(), GEO_VOLUME);
-    EXPECT_EQ(Condition(2).geo_name, "BOX");
-    EXPECT_TRUE(Condition(2).geo_type_name.empty());
-    // Surfaces are looked up only when they are placed.
-    EXPECT_EQ(Condition(3).GetGeomType(), GEO_SURFACE);
-    EXPECT_EQ(Condition(3).geo_name, "NOSUCH");
+           Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE SQUARE\n"));
+    ASSERT_EQ(boundary_conditions.size(), 3u);
+    EXPECT_EQ(Condition(0).GetGeomType(), GEO_POLYLINE);
+    EXPECT_EQ(Condition(0).geo_name, "LEFT");
+    EXPECT_EQ(Condition(1).GetGeomType(), GEO_VOLUME);
+    EXPECT_EQ(Condition(1).geo_name, "BOX");
+    EXPECT_TRUE(Condition(1).geo_type_name.empty());
+    EXPECT_EQ(Condition(2).GetGeomType(), GEO_SURFACE);
+    EXPECT_EQ(Condition(2).geo_name, "SQUARE");
+    // POINTS is no point condition (the point test takes the exact word); a
+    // surface must be in the geometry, or the condition would get no nodes.
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nPOINTS CENTRE\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $GEO_TYPE: \"POINTS\" is no geometry of a boundary condition "
+                         "(POINT, POLYLINE, SURFACE, VOLUME)\n");
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE NOSUCH\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $GEO_TYPE: SURFACE \"NOSUCH\" is not in the geometry\n");
 }
 
 TEST_F(BCFile, LinearPointLines)
@@ -142,19 +172,14 @@ TEST_F(BCFile, LinearPointLines)
     EXPECT_EQ(Condition(1).fct_name, "F");
 }
 
-// Fewer point lines than announced: the keyword that follows is kept.
+// Fewer point lines than announced end the run.
 TEST_F(BCFile, LinearPointLinesCutShort)
 {
-    testing::internal::CaptureStderr();
-    ReadBC(Block("BOUNDARY_CONDITION",
-                 kLiquid + "$DIS_TYPE\nLINEAR 1000000000\n1 0.5\n$FCT_TYPE\nF\n"));
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("$DIS_TYPE LINEAR: 1000000000 point lines announced, 1 found"),
-              std::string::npos)
-        << errors;
-    ASSERT_EQ(boundary_conditions.size(), 1u);
-    EXPECT_EQ(Condition(0).linear_point_ids, (std::vector<int>{1}));
-    EXPECT_EQ(Condition(0).fct_name, "F");
+    Write("m.bc", Block("BOUNDARY_CONDITION",
+                        kLiquid + "$DIS_TYPE\nLINEAR 1000000000\n1 0.5\n$FCT_TYPE\nF\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":8: $DIS_TYPE LINEAR: 1000000000 point lines announced, 1 found\n");
 }
 
 TEST_F(BCFile, DisTypeConditionTakesThreeLines)
@@ -185,18 +210,20 @@ TEST_F(BCFile, EndOfFileCommentsAndLineEnds)
     EXPECT_EQ(Condition(1).epsilon, 2e-3);
 }
 
-TEST_F(BCFile, MalformedNumberKeepsTheValueAndNamesTheLine)
+TEST_F(BCFile, MalformedOrMissingNumberEndsTheRunNamingTheLine)
 {
-    testing::internal::CaptureStderr();
-    ReadBC(Block("BOUNDARY_CONDITION", kLiquid + "$DIS_TYPE\nCONSTANT 1,5\n$EPSILON\nsmall\n"));
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(dir_ / "m.bc:7: $DIS_TYPE: \"1,5\" is not a number"), std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find(dir_ / "m.bc:9: $EPSILON: \"small\" is not a number"), std::string::npos)
-        << errors;
-    EXPECT_EQ(Condition(0).GetDisType(), CONSTANT);
-    EXPECT_EQ(Condition(0).geo_node_value, 0.0);
-    EXPECT_EQ(Condition(0).epsilon, 1e-9);
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$DIS_TYPE\nCONSTANT 1,5\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" + ":7: $DIS_TYPE: \"1,5\" is not a number\n");
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$EPSILON\nsmall\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" + ":7: $EPSILON: \"small\" is not a number\n");
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$DIS_TYPE\nCONSTANT\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" + ":7: $DIS_TYPE: the CONSTANT value is missing\n");
+    Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$DIS_TYPE\n$FCT_TYPE\nF\n"));
+    PMX_EXPECT_FATAL(BCRead(base_, geo_, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" + ":6: $DIS_TYPE: the data line is missing\n");
 }
 
 TEST_F(BCFile, MeshNodeNeedsItsNumber)
@@ -231,17 +258,14 @@ TEST_F(BCFile, UnknownGeometryEndsTheRun)
                      "GEOObjects::getPointVec() - No entry found with name \"" + geo_name_ + "\".");
 }
 
-// A polyline of a geometry without polylines has no object; it gets no
-// nodes later.
+// A polyline of a geometry without polylines would get no nodes.
 TEST_F(BCFile, PolylineWithoutPolylineVector)
 {
     GEOLIB::GEOObjects empty;
     Write("m.bc", Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nPOLYLINE LEFT\n"));
-    testing::internal::CaptureStdout();
-    BCRead(base_, empty, geo_name_);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Condition(0).GetGeomType(), GEO_POLYLINE);
-    EXPECT_EQ(Condition(0).GetGeomObject(), nullptr);
+    PMX_EXPECT_FATAL(BCRead(base_, empty, geo_name_),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":7: $GEO_TYPE: POLYLINE \"LEFT\" is not in the geometry\n");
 }
 
 TEST_F(BCFile, NamesOutsideTheTables)

@@ -166,6 +166,9 @@ TEST_F(BCNodeValues, FunctionOfOneConditionOnly)
                     kLiquid + "$GEO_TYPE\nPOLYLINE RIGHT\n$DIS_TYPE\nCONSTANT 2\n$FCT_TYPE\nF2\n") +
               Block("BOUNDARY_CONDITION", kHeat + "$MSH_TYPE\nNODE 3\n$DIS_TYPE\nCONSTANT 4\n"
                                                   "$FCT_TYPE\nF3\n$TIM_TYPE\nCURVE 1\n"));
+    // The functions named must exist.
+    Write("m.fct", "#FUNCTION\n$TYPE\nF2\n$VARIABLES\nTIME VALUE\n$DATA\n0 0\n1 1\n"
+                   "#FUNCTION\n$TYPE\nF3\n$VARIABLES\nTIME VALUE\n$DATA\n0 0\n1 1\n#STOP\n");
     Run();
     ExpectRecords(Process(0),
                   {{4, 4, 1.0, -1, ""}, {2, 2, 2.0, -1, "F2"}, {5, 5, 2.0, -1, "F2"},
@@ -234,18 +237,15 @@ TEST_F(BCNodeValues, SurfaceNodeOutsideTheFan)
 TEST_F(BCNodeValues, WhatGivesNoRecords)
 {
     Write("m.bc",
-          Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE NOSUCH\n$DIS_TYPE\nCONSTANT 1\n") +
-              Block("BOUNDARY_CONDITION",
-                    kLiquid + "$GEO_TYPE\nPOINT CENTRE\n$DIS_TYPE\nDIRECT values.txt\n") +
+          Block("BOUNDARY_CONDITION",
+                kLiquid + "$GEO_TYPE\nPOINT CENTRE\n$DIS_TYPE\nDIRECT values.txt\n") +
               Block("BOUNDARY_CONDITION", kLiquid + "$GEO_TYPE\nVOLUME BOX\n$DIS_TYPE\nCONSTANT 1\n") +
               Block("BOUNDARY_CONDITION",
                     kLiquid + "$GEO_TYPE\nPOLYLINE LEFT\n$DIS_TYPE\nDIRECT values.txt\n"));
     Run();
     EXPECT_TRUE(Process(0).bc_nodes.empty());
     for (const char* warning :
-         {"Warning in CBoundaryConditionsGroup::Set - surface \"NOSUCH\" is not in the geometry; "
-          "the condition gets no nodes\n",
-          "Warning in CBoundaryConditionsGroup::Set - point \"CENTRE\": distribution DIRECT gives "
+         {"Warning in CBoundaryConditionsGroup::Set - point \"CENTRE\": distribution DIRECT gives "
           "no node on a point (only CONSTANT does); the condition is skipped\n",
           "Warning in CBoundaryConditionsGroup::Set - polyline \"LEFT\": distribution DIRECT gives "
           "no nodes on a polyline (CONSTANT and LINEAR do)\n",

@@ -232,16 +232,24 @@ TEST_F(InitialConditions, RestartFile)
     Write("r.txt", "h1\nh2\n1\n7\nT, K\n1 -4.0\n2.0e0\n  5\n");
     Assign(heat, ic);
     ExpectValues(heat, {2.5, -4, 5, 30, 30, 30, 30, 30, 9});
-    const std::string warning = "Warning in CInitialCondition::SetDomain - no NQR file\n";
+    // A restart file that is not there, or not named, would leave the
+    // values at 0: the run ends after the warning.
     std::filesystem::remove(dir_ / "r.txt");
-    EXPECT_NE(Assign(heat, ic).find(warning), std::string::npos);
-    EXPECT_NE(Assign(heat, Block("INITIAL_CONDITION",
-                                 kHeat + "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nRESTART\n"))
-                  .find(warning),
-              std::string::npos);
-    EXPECT_NE(errors_.find("m.ic:9: $DIS_TYPE: the RESTART file name is missing"),
-              std::string::npos)
-        << errors_;
+    const auto assign = [&](const std::string& text)
+    {
+        DeleteInitialConditions();
+        Write("m.ic", text);
+        ICRead(base_, *driver_->geo_objects, driver_->base_name);
+        heat.AssignInitialConditions();
+    };
+    PMX_EXPECT_FATAL(assign(ic),
+                     "Warning in CInitialCondition::SetDomain - no NQR file\nError in ICRead: " +
+                         dir_ / "m.ic" + ":9: $DIS_TYPE: cannot open the RESTART file \"" +
+                         dir_ / "r.txt" + "\"\n");
+    PMX_EXPECT_FATAL(assign(Block("INITIAL_CONDITION",
+                                  kHeat + "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nRESTART\n")),
+                     "Error in ICRead: " + dir_ / "m.ic" +
+                         ":9: $DIS_TYPE: the RESTART file name is missing\n");
 }
 
 TEST_F(InitialConditions, BadRestartFiles)
@@ -295,7 +303,17 @@ TEST_F(InitialConditions, BadInput)
          "error in CInitialCondition::Read: point name \"WELL\" not found!"},
         {kLiquid + "$GEO_TYPE\nPOLYLINE TOP\n",
          "error in CInitialCondition::Read: polyline name \"TOP\" not found!"},
-        {kLiquid + "$DIS_TYPE\nSTEP 1\n", "convertDisType #STEP# not found"},
+        {kLiquid + "$DIS_TYPE\nSTEP 1\n",
+         "Error in ICRead: " + file + ":7: $DIS_TYPE: \"STEP\" is no distribution of an initial condition"},
+        {kLiquid + "$DIS_TYPE\nCONSTANT\n",
+         "Error in ICRead: " + file + ":7: $DIS_TYPE: the CONSTANT value is missing"},
+        {kLiquid + "$DIS_TYPE\nGRADIENT 1 nan 2\n",
+         "Error in ICRead: " + file + ":7: $DIS_TYPE: \"nan\" is not a finite number"},
+        {kLiquid + "$GEO_TYPE\nSURFACE NOSUCH\n",
+         "Error in ICRead: " + file + ":7: $GEO_TYPE: SURFACE \"NOSUCH\" is not in the geometry"},
+        {kLiquid + "$GEO_TYPE\nPLANE X\n",
+         "Error in ICRead: " + file + ":7: $GEO_TYPE: \"PLANE\" is no geometry of an initial "
+         "condition"},
         {kLiquid + "$COMP_NAME\nTracer\n",
          "\n!!!!!!!!  Error: In reading IC file, the input component names are not found in MCP "
          "file!!!"},
@@ -328,7 +346,6 @@ TEST_F(InitialConditions, WhatSetCannotPlace)
         liquid,
         Block("INITIAL_CONDITION", kLiquid + "$DIS_TYPE\nCONSTANT 1\n") +
             Block("INITIAL_CONDITION", kLiquid + "$GEO_TYPE\nVOLUME\n") +
-            Block("INITIAL_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE NOSUCH\n") +
             Block("INITIAL_CONDITION", kLiquid + "$GEO_TYPE\nSURFACE SQUARE\n$DIS_TYPE\nRESTART r\n") +
             Block("INITIAL_CONDITION", kLiquid + "$GEO_TYPE\nPOLYLINE LEFT\n$DIS_TYPE\nGRADIENT 1 1 1\n") +
             Block("INITIAL_CONDITION", kLiquid + "$GEO_TYPE\nDOMAIN\n$DIS_TYPE\nLINEAR\n"));
@@ -336,7 +353,6 @@ TEST_F(InitialConditions, WhatSetCannotPlace)
     for (const char* message :
          {"WARNING: CInitialCondition::Set - invalid geo type\n",
           "WARNING: CInitialCondition::Set - ToDo\n",
-          "Error in CInitialCondition::SetSurface - surface: NOSUCH not found\n",
           "Error in CInitialCondition::SetSurface - dis_type: RESTART not found\n",
           "Error in CInitialCondition::SetPolyline - dis_type: GRADIENT not found\n",
           "Error in CInitialCondition::SetDomain - dis_type: LINEAR not found\n"})

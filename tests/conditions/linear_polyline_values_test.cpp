@@ -99,8 +99,6 @@ TEST_F(LinearPolylineValues, SupportingPoints)
         std::vector<double> expected;  // at the nodes 2, 5, 8
         int warnings;
     } cases[] = {
-        // A function that is not found after one that scaled: not scaled.
-        {"1 4.0 RAMP\n2 6.0 NOPE\n", 2, 0.5, {2.0, 4.0, 6.0}, 1},
         // A line without a function: not scaled either.
         {"1 4.0 RAMP\n2 6.0\n", 2, 0.5, {2.0, 4.0, 6.0}, 1},
         // Point 0 does not lie on RIGHT: it gives no support and is not
@@ -124,6 +122,17 @@ TEST_F(LinearPolylineValues, SupportingPoints)
 }
 
 using LinearPolylineValuesDeathTest = LinearPolylineValues;
+
+// A function that the function file does not have is refused when the
+// model is set up, naming the condition's line.
+TEST_F(LinearPolylineValuesDeathTest, FunctionThatDoesNotExist)
+{
+    Write("m.bc", Block("BOUNDARY_CONDITION", kRight + "  LINEAR 2\n1 4.0 RAMP\n2 6.0 NOPE\n"));
+    PMX_EXPECT_FATAL(CSimulationDriver driver(&base_),
+                     "Error in BCRead: " + dir_ / "m.bc" +
+                         ":9: $DIS_TYPE LINEAR: the function \"NOPE\" is not in the function file "
+                         "(.fct)\n");
+}
 
 // Records that are not the polyline's nodes.
 TEST_F(LinearPolylineValuesDeathTest, RecordsOffThePolyline)

@@ -88,11 +88,11 @@ TEST_F(SourceTermFile, WriteAndReadBack)
               "\n0\n");
     CNQProcess& liquid = Process(0);
     liquid.st_nodes.push_back(std::make_shared<CNodalSourceValue>(Record(0, 0, 2, 1.5)));
-    liquid.st_nodes.push_back(std::make_shared<CNodalSourceValue>(Record(8, 17, -1, -2e-7)));
+    liquid.st_nodes.push_back(std::make_shared<CNodalSourceValue>(Record(8, 7, -1, -2e-7)));
     liquid.WriteSourceTermRHS();
     EXPECT_EQ(pmx_test::ReadFile(FileName()),
               "$PCS_TYPE  \nLIQUID_FLOW\ngeo_node_number  msh_node_number  CurveIndex node_value "
-              "\n2\n0  0  2  1.50000000000000e+00  \n8  17  -1  -2.00000000000000e-07  \n");
+              "\n2\n0  0  2  1.50000000000000e+00  \n8  7  -1  -2.00000000000000e-07  \n");
 
     // Reading replaces the old records, which no one holds any more.
     std::weak_ptr<CNodalSourceValue> old = liquid.st_nodes[0];
@@ -102,7 +102,7 @@ TEST_F(SourceTermFile, WriteAndReadBack)
     EXPECT_TRUE(liquid.st_node_terms.empty());
     ASSERT_EQ(liquid.st_nodes.size(), 2u);
     EXPECT_EQ(liquid.st_nodes[1]->geo_node_number, 8);
-    EXPECT_EQ(liquid.st_nodes[1]->msh_node_number, 17);
+    EXPECT_EQ(liquid.st_nodes[1]->msh_node_number, 7);
     EXPECT_EQ(liquid.st_nodes[1]->CurveIndex, -1);
     EXPECT_EQ(liquid.st_nodes[1]->node_value, -2e-7);
 }
@@ -141,6 +141,11 @@ TEST_F(SourceTermFile, BadFiles)
          " announces 1 rows but holds more"},
         {"$PCS_TYPE\nLIQUID_FLOW\nheading\nsome\n", ": line 4 holds no row count"},
         {"$PCS_TYPE\nLIQUID_FLOW\n", " ends in its three heading lines"},
+        // A record adds at its row of the right-hand side: 9 rows here.
+        {"$PCS_TYPE\nLIQUID_FLOW\nheading\n1\n-1 -1 -1 1.0\n",
+         ": row 1: the node -1 and row -1 are not in the 9 rows of LIQUID_FLOW"},
+        {"$PCS_TYPE\nLIQUID_FLOW\nheading\n2\n0 0 -1 1.0\n4 9 -1 1.0\n",
+         ": row 2: the node 4 and row 9 are not in the 9 rows of LIQUID_FLOW"},
     };
     for (const auto& bad : cases)
     {

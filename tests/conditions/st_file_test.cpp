@@ -248,16 +248,25 @@ TEST_F(STFile, EmptyBlockAndMissingFile)
     EXPECT_TRUE(source_terms.empty());
 }
 
-// A missing number keeps the default with a warning naming file and line;
-// a data line that is missing does not swallow the next keyword.
+// A malformed or missing number, and a keyword without its data line, end
+// the run naming file, line and keyword.
 TEST_F(STFile, MalformedAndMissingValues)
 {
-    ReadST(StBlock("POINT CENTRE", "CONSTANT x1", " $TIM_TYPE\n $FCT_TYPE\n  RAMP\n") + "#STOP\n");
-    ASSERT_EQ(source_terms.size(), 1u);
-    EXPECT_EQ(Term(0).geo_node_value, 0.0);
-    EXPECT_EQ(Term(0).fct_name, "RAMP");
-    EXPECT_NE(errors_.find(dir_ / "m.st:9"), std::string::npos) << errors_;
-    EXPECT_NE(errors_.find("$TIM_TYPE: the data line is missing"), std::string::npos) << errors_;
+    const std::pair<std::string, std::string> cases[] = {
+        {StBlock("POINT CENTRE", "CONSTANT x1"), ":9: $DIS_TYPE: \"x1\" is not a number"},
+        {StBlock("POINT CENTRE", "CONSTANT"), ":9: $DIS_TYPE: the CONSTANT value is missing"},
+        {StBlock("POINT CENTRE", "CONSTANT -inf"), ":9: $DIS_TYPE: \"-inf\" is not a finite number"},
+        {StBlock("POINT CENTRE", "CONSTANT 1", " $TIM_TYPE\n $FCT_TYPE\n  RAMP\n"),
+         ":10: $TIM_TYPE: the data line is missing"},
+        {StBlock("PIONT CENTRE", "CONSTANT 1"),
+         ":7: $GEO_TYPE: \"PIONT\" is no geometry type (POINT, POLYLINE, SURFACE, VOLUME, DOMAIN)"},
+        {StBlock("SURFACE ROUND", "CONSTANT 1"), ":7: $GEO_TYPE: SURFACE \"ROUND\" is not in the geometry"},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        Write("m.st", text + "#STOP\n");
+        PMX_EXPECT_FATAL(STRead(base_, geo_, geo_name_), "Error in STRead: " + dir_ / "m.st" + message + "\n");
+    }
 }
 
 TEST_F(STFile, Precipitation)
@@ -308,7 +317,8 @@ TEST_F(STFile, BadInputEndsTheRun)
         {StBlock("POINT CENTRE", "ANALYTICAL 1 1e-9 0.3 0.5 0.1 0.2 -3 1 2.0"),
          "$DIS_TYPE ANALYTICAL: the history length is -3"},
         {StBlock("POLYLINE LEFT", "LINEAR -2"), "$DIS_TYPE LINEAR: the number of point lines is -2"},
-        {StBlock("POINT CENTRE", "CONSTANT_FLUX 1.0"), "convertDisType #CONSTANT_FLUX# not found"},
+        {StBlock("POINT CENTRE", "CONSTANT_FLUX 1.0"),
+         ":9: $DIS_TYPE: \"CONSTANT_FLUX\" is no distribution of a source term"},
         {StBlock("POINT WELL", "CONSTANT 1.0"), "ERROR in GeoIO::GeoIO : point name \"WELL\" not found!"},
         {StBlock("POLYLINE TOP", "CONSTANT 1.0"),
          "error in COutput::Read: polyline name \"TOP\" not found!"},

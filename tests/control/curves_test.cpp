@@ -150,7 +150,8 @@ TEST(CURRead, DecreasingXIsRefusedWithTheCurveNumber)
 {
     TempDir dir;
     dir.Write("m.nqd", "#CURVE\n0 0\n1 1\n#CURVE\n;\n#CURVE\n0 0\n2 1\n1 2\n#STOP\n");
-    PMX_EXPECT_FATAL(CURRead(dir / "m"), "Error in CURRead: x values of curve 2 decrease\n");
+    PMX_EXPECT_FATAL(CURRead(dir / "m"), "Error in CURRead: " + dir / "m.nqd" +
+                                             ":9: #CURVE: x values of curve 2 decrease\n");
 }
 
 TEST(CURRead, ReadsWindowsLineEndsAndStopsAtTheEndOfTheFile)
@@ -164,19 +165,26 @@ TEST(CURRead, ReadsWindowsLineEndsAndStopsAtTheEndOfTheFile)
     EXPECT_EQ(curve_table[2].points, (std::vector<double>{5, 5, 6, 7}));
 }
 
-TEST(CURRead, StopEndsTheReadingAndABadLineIsReportedAndSkipped)
+TEST(CURRead, StopEndsTheReading)
 {
     TempDir dir;
-    dir.Write("m.nqd", "#CURVE\n0 0\nzero 1\n1 nan\n2 2\n#STOP\n#CURVE\n0 0\n");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    CURRead(dir / "m");
-    testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(dir / "m.nqd" + ":3:"), std::string::npos) << err;
-    EXPECT_NE(err.find(dir / "m.nqd" + ":4:"), std::string::npos) << err;
+    ReadCurves(dir, "#CURVE\n0 0\n2 2\n#STOP\n#CURVE\n0 0\n");
     ASSERT_EQ(curve_count, 2);
     EXPECT_EQ(curve_table[1].points, (std::vector<double>{0, 0, 2, 2}));
+}
+
+// A line of a curve block that is no point has no meaning: the run ends
+// naming it.
+TEST(CURRead, ALineThatIsNoPointEndsTheRun)
+{
+    TempDir dir;
+    for (const char* line : {"zero 1", "1 nan", "2", "-inf 3"})
+    {
+        dir.Write("m.nqd", std::string("#CURVE\n0 0\n") + line + "\n2 2\n#STOP\n");
+        PMX_EXPECT_FATAL(CURRead(dir / "m"), "Error in CURRead: " + dir / "m.nqd" + ":3: #CURVE: \"" +
+                                                 line +
+                                                 "\" does not begin with two finite numbers x and y\n");
+    }
 }
 
 TEST(CURRead, EveryReadMakesANewTable)

@@ -149,7 +149,7 @@ TEST_F(FunctionFile, KeywordValueLines)
          "#FUNCTION\n"
          "$TYPE\nB\n"
          "$GEO_TYPE\nPOINT well_1\n"
-         "$DATA\n0 1\n$VARIABLES\nTIME VALUE\n1 2\n");
+         "$DATA\n$VARIABLES\nTIME VALUE\n1 2\n");
     ASSERT_EQ(fct_functions.size(), 2u);
     const CFCTFunction& a = Function("A");
     EXPECT_EQ(a.geometry_type, "DOMAIN");
@@ -168,44 +168,48 @@ TEST_F(FunctionFile, StopIsIgnoredAndDataEndedByABlockLetsTheNextBlockBeRead)
 {
     Read("#FUNCTION\n$TYPE\nA\n$VARIABLES\nT V\n$DATA\n0 1\n1 2\n"
          "#STOP\n"
-         "#FUNCTION\n$TYPE\nB\n$VARIABLES\nT V W\n$DATA\n0 1 2\n5 6\n");
+         "#FUNCTION\n$TYPE\nB\n$VARIABLES\nT V W\n$DATA\n0 1 2\n5 6 7\n");
     ASSERT_EQ(fct_functions.size(), 2u);
     EXPECT_EQ(Function("A").data.size(), 4u);
     const CFCTFunction& b = Function("B");
-    // Lines of three values enter three times; a short line enters once per
-    // value it holds.
-    ASSERT_EQ(b.data.size(), 5u);
+    // Lines of three values enter three times.
+    ASSERT_EQ(b.data.size(), 6u);
     EXPECT_EQ(b.EntryX(3), 5);
     bool valid = false;
     EXPECT_DOUBLE_EQ(b.Value(2.5, valid, 0), 3.5);
     EXPECT_TRUE(valid);
 }
 
-TEST_F(FunctionFile, MissingValueLineIsReportedAndTheBlockGoesOn)
+// What a function needs and does not get ends the run: its name, the names
+// of its data, a value of a data line, the complete table of its matrix.
+TEST_F(FunctionFile, MissingValuesEndTheRun)
 {
-    dir_.Write("m.fct", "#FUNCTION\n$TYPE\n$VARIABLES\nT V\n$DATA\n0 1\n#FUNCTION\n$TYPE\nB\n");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    FCTRead(dir_ / "m");
-    testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(dir_ / "m.fct" + ":2: $TYPE has no value line"), std::string::npos) << err;
-    ASSERT_EQ(fct_functions.size(), 2u);
-    EXPECT_EQ(fct_functions[0]->type_name, "");
-    EXPECT_EQ(fct_functions[0]->variable_names, (std::vector<std::string>{"T", "V"}));
-    EXPECT_EQ(fct_functions[1]->type_name, "B");
+    const std::string file = dir_ / "m.fct";
+    const std::pair<const char*, std::string> cases[] = {
+        {"#FUNCTION\n$TYPE\n$VARIABLES\nT V\n", "Error in FCTRead: " + file + ":2: $TYPE: no value line\n"},
+        {"#FUNCTION\n$TYPE\nF\n$DATA\n0 1\n",
+         "Error in FCTRead: " + file + ":5: $DATA: the data of function \"F\" come without $VARIABLES\n"},
+        {"#FUNCTION\n$TYPE\nF\n$VARIABLES\nT V W\n$DATA\n0 1 2\n5 6\n",
+         "Error in FCTRead: " + file + ":8: $DATA: the line holds 2 of the 3 values named by $VARIABLES\n"},
+        {"#FUNCTION\n$TYPE\nF\n$VARIABLES\nT V\n$DATA\n0 inf\n",
+         "Error in FCTRead: " + file + ":7: $DATA: \"inf\" is not a finite number\n"},
+        {"#FUNCTION\n$TYPE\nM\n$DIMENSION\n2 2\n$MATRIX\n0 0 0\n1 0 1\n0 1 2\n#FUNCTION\n",
+         "FCT function: Error! The number of data does not correspond to the specified matrix size\n"
+         "Error in FCTRead: " + file +
+             ":9: $MATRIX of function \"M\": 2 x values, 2 y values and 3 table values for $DIMENSION 2 2\n"},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        dir_.Write("m.fct", text);
+        PMX_EXPECT_FATAL(FCTRead(dir_ / "m"), message);
+    }
 }
 
-TEST_F(FunctionFile, IncompleteMatrixIsReportedKeptAndRefusedWhenUsed)
+TEST_F(FunctionFile, FunctionWithoutATableIsRefusedWhenUsedAsOne)
 {
-    std::string out = Read("#FUNCTION\n$TYPE\nM\n$DIMENSION\n2 2\n$MATRIX\n0 0 0\n1 0 1\n0 1 2\n"
-                           "#FUNCTION\n$TYPE\nNEXT\n");
-    EXPECT_EQ(out, "FCTRead\nFCT function: Error! The number of data does not correspond to the "
-                   "specified matrix size\n");
+    Read("#FUNCTION\n$TYPE\nM\n$VARIABLES\nT V\n$DATA\n0 1\n#FUNCTION\n$TYPE\nNEXT\n");
     ASSERT_EQ(fct_functions.size(), 2u);
-    EXPECT_EQ(Function("M").data.size(), 7u);
     EXPECT_FALSE(Function("M").HoldsMatrix());
-    EXPECT_EQ(fct_functions[1]->type_name, "NEXT");
     int valid = 1;
     PMX_EXPECT_FATAL(FunctionTableValue2D(0.5, 0.5, "M", valid),
                      "Error in FunctionTableValue2D: function \"M\" holds no complete $MATRIX table\n");

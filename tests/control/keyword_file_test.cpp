@@ -144,26 +144,33 @@ TEST(LineValues, AbsentValuesKeepDefaultsSilently)
     EXPECT_EQ(n, 3);
 }
 
-TEST(LineValues, MalformedValueWarnsWithFileLineAndKeyword)
+TEST(LineValues, MalformedOrNonFiniteValueEndsTheRunNamingFileLineAndKeyword)
 {
     TempDir dir;
-    KeywordFile file(dir.Write("m.tim", "\n10 abc 3\n"));
+    const std::string path = dir.Write("m.tim", "\n10 abc 3\n10 -inf 3\n10 2.5 nan\n");
+    KeywordFile file(path, "TIMRead");
     std::string line;
     file.GetLine(line);
-    file.GetLine(line);
+    const auto next = [&]
+    {
+        file.GetLine(line);
+        return LineValues(line, &file, "$TIME_STEPS");
+    };
     int count = 0;
     double length = 0.25, third = 9;
-    LineValues values(line, &file, "$TIME_STEPS");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(values.ReadAll(count, length, third), 1);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(dir / "m.tim" + ":2:"), std::string::npos) << err;
-    EXPECT_NE(err.find("$TIME_STEPS"), std::string::npos);
-    EXPECT_NE(err.find("abc"), std::string::npos);
-    EXPECT_EQ(count, 10);
-    EXPECT_EQ(length, 0.25);
-    EXPECT_EQ(third, 9);  // reading stops at the bad value, as extraction does
-    EXPECT_TRUE(values.Failed());
+    LineValues malformed = next();
+    PMX_EXPECT_FATAL(malformed.ReadAll(count, length, third),
+                     "Error in TIMRead: " + path + ":2: $TIME_STEPS: \"abc\" is not a number\n");
+    LineValues infinite = next();
+    PMX_EXPECT_FATAL(infinite.ReadAll(count, length, third),
+                     "Error in TIMRead: " + path + ":3: $TIME_STEPS: \"-inf\" is not a finite number\n");
+    LineValues not_a_number = next();
+    PMX_EXPECT_FATAL(not_a_number.ReadAll(count, length, third),
+                     "Error in TIMRead: " + path + ":4: $TIME_STEPS: \"nan\" is not a finite number\n");
+    // An absent value is no error: the target keeps its value.
+    LineValues short_line("10 2.5");
+    EXPECT_EQ(short_line.ReadAll(count, length, third), 2);
+    EXPECT_EQ(third, 9);
 }
 
 TEST(LineValues, NumberForms)
@@ -176,6 +183,7 @@ TEST(LineValues, NumberForms)
     };
     const Case cases[] = {{"1", true, true},      {"-2.5e3", true, true}, {"3.0", true, true},
                           {"1.5", true, false},   {"1e400", false, false}, {"1.5x", false, false},
+                          {"nan", false, false},  {"-inf", false, false},  {"INFINITY", false, false},
                           {"x", false, false},    {"", false, false},      {"+4", true, true}};
     for (const Case& c : cases)
     {

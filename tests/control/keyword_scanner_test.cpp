@@ -221,18 +221,21 @@ TEST(KeywordScanner, MessagesNameReaderFileLineAndKeyword)
     file.GetLine(line);
     testing::internal::CaptureStderr();
     file.Warn("$SIZE", "too big");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning in THGRead: " + path + ":2: $SIZE: too big\n");
+    const InputPlace place = file.Here();
     int size = 1;
     file.GetLine(line);
-    LineValues(line, &file, "$SIZE").Read(size);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning in THGRead: " + path +
-                  ":2: $SIZE: too big\n"
-                  "Warning in THGRead: " +
-                  path + ":3: $SIZE: \"x\" is not an integer; the value keeps its default\n");
+    PMX_EXPECT_FATAL(LineValues(line, &file, "$SIZE").Read(size),
+                     "Error in THGRead: " + path + ":3: $SIZE: \"x\" is not an integer\n");
     PMX_EXPECT_FATAL(file.Fail("$SIZE", "must be positive"),
                      "Error in THGRead: " + path + ":3: $SIZE: must be positive\n");
     PMX_EXPECT_FATAL(file.FailAt(2, "", "no keyword"),
                      "Error in THGRead: " + path + ":2: no keyword\n");
+    // A place kept for a check once the file is read names the line it was
+    // taken at.
+    PMX_EXPECT_FATAL(place.Fail("$SIZE", "names no curve"),
+                     "Error in THGRead: " + path + ":2: $SIZE: names no curve\n");
 }
 
 // The file loop: blocks at their mark (not at a line that also holds

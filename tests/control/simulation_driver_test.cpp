@@ -263,7 +263,9 @@ TEST_F(DriverSetUp, TooFewMedia)
     all_meshes[0]->element_list[1]->material_group = 1;
     auto driver = Build();
     EXPECT_FALSE(driver->set_up_complete);
-    EXPECT_EQ(output_, "Error: not enough MMP data");
+    // The line names the medium file and what is missing.
+    EXPECT_EQ(output_, "Error: not enough MMP data: the model.mmp describes 1 media, the mesh has "
+                       "material groups 0 to 1\n");
     EXPECT_TRUE(driver->active_slots.empty());
 }
 

@@ -185,7 +185,6 @@ TEST_F(TimeSteppingFile, SectionsCommentsUnitsSplitsAndTheEndOfTheFile)
         "; a comment line\n"
         "3 0.25\n"
         "0 7\n"
-        "-2 7\n"
         "$TIME_END\n"
         "40\n"
         "$TIME_UNIT\n"
@@ -196,7 +195,6 @@ TEST_F(TimeSteppingFile, SectionsCommentsUnitsSplitsAndTheEndOfTheFile)
         "4\n"
         "$CRITICAL_TIME\n"
         "5\n"
-        "later\n"
         "1.5\n"
         "$TIME_CONTROL\n"
         "COURANT\n"
@@ -215,7 +213,7 @@ TEST_F(TimeSteppingFile, SectionsCommentsUnitsSplitsAndTheEndOfTheFile)
     ASSERT_EQ(time_controls.size(), 2u);
     const CTimeDiscretization& gw = *time_controls[0];
     EXPECT_EQ(gw.pcs_type_name, "GROUNDWATER_FLOW");
-    EXPECT_EQ(gw.step_lengths, std::vector<double>(3, 0.25));  // counts 0 and -2 list nothing
+    EXPECT_EQ(gw.step_lengths, std::vector<double>(3, 0.25));  // a count of 0 lists nothing
     EXPECT_EQ(gw.end_time, 40.0);
     EXPECT_EQ(gw.time_unit, "DAY");
     EXPECT_EQ(time_splits, 4);
@@ -229,36 +227,51 @@ TEST_F(TimeSteppingFile, SectionsCommentsUnitsSplitsAndTheEndOfTheFile)
     EXPECT_EQ(mt.control_name, "STEP_SIZE_RESTRICTION");
     EXPECT_EQ(mt.min_step_ratio, 0.1);
     EXPECT_EQ(mt.max_step_ratio, 10.0);
-    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() +
-                            ":20: $CRITICAL_TIME: \"later\" is not a time; the line is ignored\n");
+    EXPECT_EQ(warnings, "");
 }
 
-TEST_F(TimeSteppingFile, SubkeywordWithoutItsValueLeavesTheNextOneIntact)
+// What a keyword needs and the file does not give ends the run, naming the
+// file, the line and the keyword.
+TEST_F(TimeSteppingFile, ValuesThatCannotBeReadEndTheRun)
 {
-    std::string warnings = ReadTimWarnings(
-        "#TIME_STEPPING\n$TIME_STEPS\n2 0.5\n$TIME_END\n7\n$TIME_START\n$TIME_UNIT\n#STOP\n");
-    ASSERT_EQ(time_controls.size(), 1u);
-    const CTimeDiscretization& c = *time_controls[0];
-    EXPECT_EQ(c.step_lengths, std::vector<double>(2, 0.5));
-    EXPECT_EQ(c.end_time, 7.0);
-    EXPECT_EQ(c.start_time, 0.0);
-    EXPECT_EQ(c.time_unit, "SECOND");
-    EXPECT_EQ(warnings, "Warning in TIMRead: " + Path() + ":6: $TIME_START: no value given; the default is kept\n" +
-                            "Warning in TIMRead: " + Path() + ":7: $TIME_UNIT: no value given; the default is kept\n");
-}
-
-TEST_F(TimeSteppingFile, StepLinesThatCannotBeReadAreReportedAndListNothing)
-{
-    std::string warnings = ReadTimWarnings(
-        "#TIME_STEPPING\n$TIME_STEPS\n2 x\nmany 1\n4\n1 2\n$TIME_END\n3 ; c\n");
-    ASSERT_EQ(time_controls.size(), 1u);
-    EXPECT_EQ(time_controls[0]->step_lengths, std::vector<double>{2.0});
-    EXPECT_EQ(time_controls[0]->end_time, 3.0);
-    std::string at = "Warning in TIMRead: " + Path() + ":";
-    EXPECT_EQ(warnings,
-              at + "3: $TIME_STEPS: \"x\" is not a step length; the line lists no steps\n" + at +
-                  "4: $TIME_STEPS: \"many\" is not a step count; the line lists no steps\n" + at +
-                  "5: $TIME_STEPS: no step length after the count; the line lists no steps\n");
+    struct Case
+    {
+        const char* text;
+        const char* message;  // after "<file>:"
+    };
+    const Case cases[] = {
+        {"$TIME_START\n$TIME_UNIT\n", "2: $TIME_START: no value given"},
+        {"$TIME_UNIT\n#STOP\n", "2: $TIME_UNIT: no value given"},
+        {"$TIME_START\n-inf\n", "3: $TIME_START: \"-inf\" is not a finite number"},
+        {"$TIME_STEPS\n2 x\n", "3: $TIME_STEPS: \"x\" is not a number"},
+        {"$TIME_STEPS\nmany 1\n", "3: $TIME_STEPS: \"many\" is not an integer"},
+        {"$TIME_STEPS\n1 2\n4\n", "4: $TIME_STEPS: a line needs a step count and a step length"},
+        {"$TIME_STEPS\n-2 7\n", "3: $TIME_STEPS: the step count -2 is negative"},
+        {"$TIME_STEPS\n2 0\n", "3: $TIME_STEPS: the step length 0 is not greater than 0"},
+        {"$TIME_STEPS\n2 -1e-3\n", "3: $TIME_STEPS: the step length -0.001 is not greater than 0"},
+        {"$TIME_START\n5\n$TIME_END\n4\n", "5: $TIME_END: the end time 4 is before the start time 5"},
+        {"$CRITICAL_TIME\n5\nlater\n", "4: $CRITICAL_TIME: \"later\" is not a number"},
+        {"$TIME_CONTROL\nPI_AUTOSTEP\nNEUMANN\n", "3: $TIME_CONTROL: \"PI_AUTOSTEP\" is no step-length control"},
+        {"$TIME_CONTROL\nCOURANT\n$TIME_END\n2\n",
+         "3: $TIME_CONTROL: COURANT needs a line of parameters after its name"},
+        {"$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 1e-3 1e-6 0\n",
+         "4: PI_AUTO_STEP_SIZE: the first step length 0 is not greater than 0"},
+        {"$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n1 -1e-3 1e-6 1\n",
+         "4: PI_AUTO_STEP_SIZE: a tolerance is negative"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\n5 x\n", "5: SELF_ADAPTIVE: \"x\" is not a number"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\n5\n",
+         "5: SELF_ADAPTIVE: \"5\" is not an iteration threshold and a step multiplier"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\n5 0\n",
+         "4: SELF_ADAPTIVE: the step multiplier 0 is not greater than 0"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\nMOVE 1\n", "4: SELF_ADAPTIVE: \"MOVE 1\" is not understood"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\nMAX_TIME_STEP\n$TIME_END\n",
+         "4: SELF_ADAPTIVE: MAX_TIME_STEP has no value"},
+        {"$TIME_CONTROL\nSELF_ADAPTIVE\nMIN_TIME_STEP -1\n",
+         "4: SELF_ADAPTIVE: MIN_TIME_STEP -1 is negative"},
+    };
+    for (const Case& c : cases)
+        PMX_EXPECT_FATAL(TIMRead(WriteTim(std::string("#TIME_STEPPING\n") + c.text)),
+                         "Error in TIMRead: " + Path() + ":" + c.message + "\n");
 }
 
 TEST_F(TimeSteppingFile, TooManyListedStepsAreRefused)
@@ -297,8 +310,8 @@ TEST_F(TimeSteppingFile, StartTimeBecomesTheDueBaseTime)
 TEST_F(TimeSteppingFile, SelfAdaptiveBoundsOnTheirOwnOrTheNextLine)
 {
     std::string warnings = ReadTimWarnings(
-        "#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\nMAX_TIME_STEP 50\n5 x\n"
-        "MIN_TIME_STEP\n\n  0.01\n10 0.8\nMOVE 1\n$TIME_END\n3\n");
+        "#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\nMAX_TIME_STEP 50\n"
+        "MIN_TIME_STEP\n\n  0.01\n10 0.8\n$TIME_END\n3\n");
     ASSERT_EQ(time_controls.size(), 1u);
     const CTimeDiscretization& c = *time_controls[0];
     EXPECT_EQ(c.max_step, 50.0);
@@ -306,10 +319,7 @@ TEST_F(TimeSteppingFile, SelfAdaptiveBoundsOnTheirOwnOrTheNextLine)
     EXPECT_EQ(c.adaptive_iterations, (std::vector<int>{5, 10}));
     EXPECT_EQ(c.adaptive_multipliers, (std::vector<double>{1.2, 0.8}));
     EXPECT_EQ(c.end_time, 3.0);
-    std::string at = "Warning in TIMRead: " + Path() + ":";
-    EXPECT_EQ(warnings, at + "6: SELF_ADAPTIVE: \"5 x\" is not an iteration threshold and a step "
-                             "multiplier; the line is ignored\n" +
-                            at + "11: SELF_ADAPTIVE: \"MOVE 1\" is not understood; the line is ignored\n");
+    EXPECT_EQ(warnings, "");
 }
 
 TEST_F(TimeSteppingFile, SelfAdaptiveTableTooShortForItsProcessTypeIsRefused)
@@ -327,21 +337,6 @@ TEST_F(TimeSteppingFile, SelfAdaptiveTableTooShortForItsProcessTypeIsRefused)
     // Without a process type the table is checked when the control is copied.
     ReadTim("#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\n5 1.2\n#STOP\n");
     EXPECT_EQ(time_controls.size(), 1u);
-}
-
-TEST_F(TimeSteppingFile, UnknownControlNameIsReportedAndIgnored)
-{
-    std::string warnings =
-        ReadTimWarnings("#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTOSTEP\nNEUMANN\nCOURANT\n$TIME_END\n2\n");
-    ASSERT_EQ(time_controls.size(), 1u);
-    EXPECT_EQ(time_controls[0]->control_name, "COURANT");
-    EXPECT_EQ(time_controls[0]->courant_step, 1e-6);
-    EXPECT_EQ(time_controls[0]->end_time, 2.0);
-    std::string at = "Warning in TIMRead: " + Path() + ":";
-    EXPECT_EQ(warnings,
-              at + "3: $TIME_CONTROL: \"PI_AUTOSTEP\" is no step-length control; the line is ignored\n" +
-                  at + "5: $TIME_CONTROL: COURANT needs a line of parameters after its name; defaults "
-                       "are kept\n");
 }
 
 TEST_F(TimeSteppingFile, ErrorControlAdaptiveIsForTheBlocksProcess)

@@ -172,7 +172,7 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
         ReadSolids(ElasticSolid(kE, kNu, "$BIOT_CONSTANT\n0.8\n"));
         ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.2\n"),
                       newton ? assembly_test::Numerics("DEFORMATION",
-                                                       "$NON_LINEAR_SOLVER\nNEWTON 1e-6 10 0\n")
+                                                       "$NON_LINEAR_SOLVER\nNEWTON 1e-6 1e-6 10 0\n")
                              : "");
         process::CNQProcessDeformation& p = CreateModel({{DEFORMATION_FLOW, ""}});
         ASSERT_EQ(deformation_coupling_mode, newton ? 110 : 11);

@@ -713,31 +713,10 @@ TEST_F(DeformationElement, Excavation)
     for (long i = 0; i < p.equation_dimension; ++i) ASSERT_EQ(Entry(p, i, i), 0.0);
 }
 
-// The models this build does not compute refuse when dispatched (the
-// single yield surface), and a localized element without its band stops.
-TEST_F(DeformationElement, InelasticModelsRefuse)
+// A localized element without its band stops, and so does a swelling
+// medium without a flow process.
+TEST_F(DeformationElement, IncompleteElementStatesRefuse)
 {
-    struct Case
-    {
-        std::string extra;
-        const char* message;
-    };
-    std::string single_yield = "$PLASTICITY\nSINGLE_YIELD_SURFACE\n";
-    for (int i = 0; i < 23; ++i) single_yield += "1\n";
-    const std::vector<Case> cases = {
-        {single_yield,
-         "Error in CSolidProperties::ResizeYieldSurfaceWorkMatrices: this build of pmx cannot "
-         "integrate the "
-         "stresses of the single-yield-surface plasticity of the #SOLID_PROPERTIES block at "
-         "line 1 of "},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.extra);
-        Reset();
-        process::CNQProcessDeformation& p = Model(PlaneCases()[0], ElasticSolid(kE, kNu, c.extra));
-        PMX_EXPECT_FATAL(AssembleAll(p, 0), c.message);
-    }
     Reset();
     process::CNQProcessDeformation& p = Model(PlaneCases()[0], ElasticSolid(kE, kNu));
     strong_discontinuity = true;

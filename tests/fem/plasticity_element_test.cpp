@@ -119,6 +119,36 @@ TEST_F(PlasticElement, CamClayStiffnessIsConsistent)
     }
 }
 
+// The single yield surface with every hardening rate and the shift rate
+// non-zero, from a compressive state with shear, sheared beyond yield (the
+// quadrilateral: the hexahedron takes minutes under the sanitizers).
+TEST_F(PlasticElement, SingleYieldSurfaceStiffnessIsConsistent)
+{
+    const std::string solid = ElasticSolid(
+        3e4, 0.25,
+        "$PLASTICITY\nSINGLE_YIELD_SURFACE\n0.01\n0.1\n1e-4\n1e-4\n20\n0.5\n0.5\n"
+        "0.02\n0.2\n2e-4\n2e-4\n60\n0.8\n0.7\n1.5\n0.2\n0.5\n0.5\n0.5\n0.1\n0\n0\n0\n");
+    const double h0[7] = {0.01, 0.1, 1e-4, 1e-4, 20.0, 0.5, 0.5};
+    const double stress[6] = {-120.0, -90.0, -100.0, 10.0, 5.0, -8.0};
+    for (int d : {2})
+    {
+        SCOPED_TRACE(d);
+        Reset();
+        process::CNQProcessDeformation& p = Model(d, solid);
+        deformation_newton_tolerance = 1e-10;
+        ElementStressRecord& r = *all_element_deformation_values[0];
+        for (int g = 0; g < r.GaussPoints(); ++g)
+        {
+            for (int i = 0; i < r.StressComponents(); ++i) r.current_stress->At(i, g) = stress[i];
+            for (int k = 0; k < 7; ++k) r.hardening_history->At(k, g) = h0[k];
+        }
+        CompressAndShear(p, d, -4e-3);
+        ExpectConsistentStiffness(p, d, 1e-5);
+        AssembleAll(p, 1);
+        for (int g = 0; g < r.GaussPoints(); ++g) EXPECT_GT(r.plastic_strain->At(g), 0.0) << g;
+    }
+}
+
 // A hexahedron at the uniform stress sigma_zz = -sigma creeps with NORTON:
 // the displacement increment of the creep strain -(2/3) A sigma^n dt
 // (axial), (1/3) A sigma^n dt (lateral) leaves the stress unchanged, step

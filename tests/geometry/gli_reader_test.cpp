@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/geo_type_reader.h"
+#include "geometry/gli_store.h"
 #include "geometry_test_support.h"
 
 using geometry_test::Capture;
@@ -160,16 +161,21 @@ TEST(GliReader, SurfacesThatYieldNothing)
     ReadGli(r, dir,
             "#POINTS\n0 0 0 0\n1 1 0 0\n2 1 1 0\n"
             "#POLYLINE\n$NAME\nOPEN\n$POINTS\n0\n1\n2\n"
-            "#SURFACE\n$NAME\nA\n$POLYLINES\nMISSING\n"
             "#SURFACE\n$NAME\nB\n"
             "#SURFACE\n$NAME\nC\n$TYPE\n2\n$POLYLINES\nOPEN\n"
             "#STOP\n");
-    EXPECT_EQ(r.output.err,
-              "polyline for surface not found!\n"
-              "vertical surface - reading not implemented\n");
+    EXPECT_EQ(r.output.err, "vertical surface - reading not implemented\n");
     EXPECT_NE(r.output.out.find("readSurfaces: number of read polygons  0\n ok, 0 surfaces read\n"),
               std::string::npos);
     EXPECT_EQ(r.geo.findSurfaceVec(r.name), nullptr);
+    // A surface on a polyline that is not there would have no boundary.
+    const std::string path = dir.Write("missing.gli",
+                                       "#POINTS\n0 0 0 0\n#SURFACE\n$NAME\nA\n$POLYLINES\nMISSING\n");
+    GEOLIB::GEOObjects geo;
+    PMX_EXPECT_FATAL(GEOLIB::readGLIFile(path, geo),
+                     "polyline for surface not found!\nError in GEOLIB::readGLIFile: " + path +
+                         ":7: $POLYLINES: surface \"A\": \"MISSING\" names no polyline of the "
+                         "geometry file\n");
 }
 
 TEST(GliReader, PolygonThatCannotBeTriangulatedIsLeftOut)
@@ -208,26 +214,31 @@ TEST(GliReader, TinAndPointVectorFilesBesideTheGeometryFile)
     const std::string name = dir.Write("sub/m.gli",
                                        "#POINTS\n0 9 9 9\n"
                                        "#POLYLINE\n$NAME\nPV\n$POINT_VECTOR\nline.txt\n"
-                                       "#POLYLINE\n$NAME\nNONE\n$POINT_VECTOR\nabsent.txt\n"
                                        "#SURFACE\n$NAME\nT\n$TIN\nterrain.tin\n"
-                                       "#SURFACE\n$NAME\nU\n$TIN\nabsent.tin\n"
                                        "#STOP\n");
     Output o = Capture([&] { GEOLIB::readGLIFile(name, geo); });
-    EXPECT_EQ(o.err, "error opening stream from " + (dir / "sub/absent.txt") +
-                         "\nreadTINFile error opening stream from " + (dir / "sub/absent.tin") +
-                         "\n");
+    EXPECT_EQ(o.err, "");
     const GEOLIB::Polyline* pv = geo.findPolylineVec(name)->FindElementByName("PV");
     ASSERT_NE(pv, nullptr);
     EXPECT_EQ(Ids(*pv), (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(pv->lengthAt(1), 5.0);
-    EXPECT_EQ(geo.findPolylineVec(name)->FindElementByName("NONE"), nullptr);  // dropped: no points
     const GEOLIB::Surface* t = geo.findSurfaceVec(name)->FindElementByName("T");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Triangles(*t), (std::vector<std::array<std::size_t, 3>>{{3, 4, 5}, {6, 7, 8}}));
     EXPECT_EQ((*t->triangleAt(1).pointAt(1))[1], 1.0);
-    const GEOLIB::Surface* u = geo.findSurfaceVec(name)->FindElementByName("U");
-    ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->triangleCount(), 0u);
+    // A file that is not there would leave its polyline or surface empty.
+    const std::string absent = dir.Write("sub/absent.gli",
+                                         "#POINTS\n0 9 9 9\n"
+                                         "#POLYLINE\n$NAME\nNONE\n$POINT_VECTOR\nabsent.txt\n#STOP\n");
+    PMX_EXPECT_FATAL(GEOLIB::readGLIFile(absent, geo),
+                     "error opening stream from " + (dir / "sub/absent.txt") +
+                         "\nError in GEOLIB::readGLIFile: the point file " + (dir / "sub/absent.txt") +
+                         " of a polyline cannot be opened\n");
+    dir.Write("sub/absent.gli", "#POINTS\n0 9 9 9\n#SURFACE\n$NAME\nU\n$TIN\nabsent.tin\n#STOP\n");
+    PMX_EXPECT_FATAL(GEOLIB::readGLIFile(absent, geo),
+                     "readTINFile error opening stream from " + (dir / "sub/absent.tin") +
+                         "\nError in GEOLIB::readGLIFile: the TIN file " + (dir / "sub/absent.tin") +
+                         " of a surface cannot be opened\n");
 }
 
 TEST(GliReader, PolylinesUnderAnEmptyPointSection)
@@ -302,15 +313,21 @@ TEST(GliReader, UnknownPointIdsEndTheRun)
                      "point \"far\" has the id 4, which names no point of the point section");
 }
 
-TEST(GliReader, UnreadablePointLinesAreReported)
+TEST(GliReader, UnreadablePointLinesEndTheRun)
 {
     pmx_test::TempDir dir;
     ReadResult r;
-    ReadGli(r, dir, "#POINTS\n0 0 0 0\n\n; a comment\n1 1 zero 0\n2 2 0 0\n#STOP\n");
+    ReadGli(r, dir, "#POINTS\n0 0 0 0\n\n; a comment\n2 2 0 0\n#STOP\n");
     EXPECT_EQ(r.geo.getPointVec(r.name)->size(), 2u);
-    EXPECT_EQ(r.output.err.find("Warning in GEOLIB::readGLIFile: " + r.name +
-                                ":5: the line is no point \"id x y z\" and is skipped\n"),
-              0u);
+    // A point line that does not read would drop the point.
+    for (const char* line : {"1 1 zero 0", "1 1 inf 0", "1 1 0"})
+    {
+        const std::string path = dir.Write("bad.gli", std::string("#POINTS\n0 0 0 0\n") + line + "\n");
+        GEOLIB::GEOObjects geo;
+        PMX_EXPECT_FATAL(GEOLIB::readGLIFile(path, geo),
+                         "Error in GEOLIB::readGLIFile: " + path +
+                             ":3: #POINTS: the line is no point \"id x y z\" of finite numbers\n");
+    }
 }
 
 // readGeoTypeAndObject on one line of a model file.
@@ -327,8 +344,12 @@ TEST(GeoTypeAndObject, ResolvesPointsAndPolylinesOnly)
     pmx_test::TempDir dir;
     ReadResult r;
     ReadGli(r, dir,
-            "#POINTS\n0 0 0 0 $NAME P0\n1 1 0 0\n"
-            "#POLYLINE\n$NAME\nL\n$POINTS\n0\n1\n#STOP\n");
+            "#POINTS\n0 0 0 0 $NAME P0\n1 1 0 0\n2 1 1 0\n"
+            "#POLYLINE\n$NAME\nL\n$POINTS\n0\n1\n"
+            "#POLYLINE\n$NAME\nRING\n$POINTS\n0\n1\n2\n0\n"
+            "#SURFACE\n$NAME\nTOP\n$POLYLINES\nRING\n#STOP\n");
+    // Surfaces are looked up in the global store.
+    Capture([&] { GEOReadGliFile(dir / "m"); });
     GeoInfo info;
     std::string name;
     ReadGeoLine("  POINT P0 ; the well", r.geo, r.name, info, name);
@@ -352,6 +373,11 @@ TEST(GeoTypeAndObject, ResolvesPointsAndPolylinesOnly)
     EXPECT_EQ(surface.GetGeomType(), GEO_DOMAIN);
     EXPECT_EQ(name, "");
 
+    PMX_EXPECT_FATAL(ReadGeoLine("SURFACE BOTTOM", r.geo, r.name, info, name),
+                     ": $GEO_TYPE: SURFACE \"BOTTOM\" is not in the geometry\n");
+    PMX_EXPECT_FATAL(ReadGeoLine("PLANE P", r.geo, r.name, info, name),
+                     ": $GEO_TYPE: \"PLANE\" is no geometry type (POINT, POLYLINE, SURFACE, VOLUME, "
+                     "DOMAIN)\n");
     PMX_EXPECT_FATAL(ReadGeoLine("POLYLINE NOPE", r.geo, r.name, info, name),
                      "error in COutput::Read: polyline name \"NOPE\" not found!");
     PMX_EXPECT_FATAL(ReadGeoLine("POINT P9", r.geo, r.name, info, name),
@@ -359,5 +385,6 @@ TEST(GeoTypeAndObject, ResolvesPointsAndPolylinesOnly)
     PMX_EXPECT_FATAL(ReadGeoLine("POINT P0", r.geo, "other.gli", info, name),
                      "GEOObjects::getPointVec() - No entry found with name \"other.gli\".\n"
                      "ERROR in GeoIO::GeoIO : point name \"P0\" not found!");
+    GEOClearAll();
 }
 }  // namespace

@@ -99,7 +99,6 @@ TEST_F(GliStore, PointSectionRules)
 {
     Output o = Read(
         "#POINTS\n"
-        "-1 5 5 5\n"
         "3 10.0 0.5 -2 $MD 0.25 $ID well\n"
         "\n"
         "4 1 2 3\n"
@@ -107,7 +106,7 @@ TEST_F(GliStore, PointSectionRules)
         "9 9 9 9\n"
         "#STOP\n");
     EXPECT_EQ(o.err, "");
-    ASSERT_EQ(gli_points.size(), 2u);  // the negative id and the second section are left out
+    ASSERT_EQ(gli_points.size(), 2u);  // the second section is left out
     const CGLVertex& well = *gli_points[0];
     EXPECT_EQ(well.id, 3);
     EXPECT_EQ(well.x, 10.0);
@@ -129,11 +128,32 @@ TEST_F(GliStore, PointSectionRules)
     EXPECT_EQ(gli_bbox_min_y, 1e19);
     EXPECT_EQ(gli_bbox_max_y, -1e19);
 
-    // A line that is no point ends the section, with a warning.
-    o = Read("#POINTS\n0 0 0 0\n; a comment\n1 1 1 1\n2 1 abc 1\n#STOP\n");
+    // A line that does not begin with a point number ends the section, with
+    // a warning.
+    o = Read("#POINTS\n0 0 0 0\n; a comment\n1 1 1 1\n#STOP\n");
     EXPECT_EQ(gli_points.size(), 1u);
     EXPECT_EQ(o.err, "Warning in GEOReadGliFile: " + (dir_ / "m.gli") +
                          ":3: the point section ends at a line that is no point \"id x y z\"\n");
+    // A point line whose values do not read, or a negative number, ends the
+    // run.
+    const std::pair<const char*, const char*> bad[] = {
+        {"2 1 abc 1", "#POINTS: \"abc\" is not a number"},
+        {"2 1 1", "#POINTS: a point needs its number and three coordinates"},
+        {"-1 5 5 5", "#POINTS: the point number -1 is negative"},
+        {"2 1 1 1 $MD x", "$MD: the mesh density is not a finite number"},
+    };
+    for (const auto& [line, message] : bad)
+    {
+        dir_.Write("m.gli", std::string("#POINTS\n0 0 0 0\n") + line + "\n#STOP\n");
+        PMX_EXPECT_FATAL(GEOReadGliFile(dir_ / "m"),
+                         "Error in GEOReadGliFile: " + (dir_ / "m.gli") + ":3: " + message + "\n");
+    }
+    // The default name of a point after the largest number does not overflow.
+    Read("#POINTS\n9223372036854775807 0 0 0\n#STOP\n");
+    GEOClearVertices();
+    gli_points.push_back(std::make_unique<CGLVertex>());
+    gli_points.back()->id = 9223372036854775807L;
+    EXPECT_EQ(CGLVertex().name, "POINT9223372036854775808");
 }
 
 TEST_F(GliStore, PolylineBlocks)
@@ -143,14 +163,10 @@ TEST_F(GliStore, PolylineBlocks)
         "#POINTS\n0 0 0 0\n1 1 0 0\n2 1 1 0\n"
         "#POLYLINE\n$ID\n7\n$NAME\nA\n$POINTS\n0\n1\n$EPSILON\n0.5\n"
         "#POLYLINE\n$NAME\nA\n$EPSILON\n 0.25\n$TYPE\n0x3\n$MAT_GROUP\n4\n$POINTS\n2\n"
-        "#POLYLINE\n$NAME\nBAD\n$POINTS\n0\n8\n1\n"
         "#POLYLINE\n$NAME\nPV\n$POINT_VECTOR\npv.txt\n"
-        "#POLYLINE\n$NAME\nGONE\n$POINT_VECTOR\nmissing.txt\n"
         "#STOP\n");
-    EXPECT_EQ(o.out,
-              "Error: point 8 not found\n*** Warning in CGLPolyline::ReadPointVector: File " +
-                  (dir_ / "missing.txt") + " not found\n");
-    ASSERT_EQ(gli_polylines.size(), 5u);
+    EXPECT_EQ(o.out, "");
+    ASSERT_EQ(gli_polylines.size(), 3u);
     const CGLPolyline& a = *gli_polylines[0];
     EXPECT_EQ(GEOPolylineByName("A"), &a);  // the first of two equal names
     EXPECT_EQ(a.id, 7);
@@ -160,13 +176,24 @@ TEST_F(GliStore, PolylineBlocks)
     EXPECT_EQ(a2.epsilon, 0.25);
     EXPECT_EQ(a2.type, 3);
     EXPECT_EQ(a2.material_group, 4);
-    EXPECT_EQ(gli_polylines[2]->point_vector.size(), 1u);  // up to the unknown id
-    const CGLPolyline& pv = *gli_polylines[3];
+    const CGLPolyline& pv = *gli_polylines[2];
     EXPECT_EQ(pv.data_type, 1);
     ASSERT_EQ(pv.point_vector.size(), 3u);
     EXPECT_EQ(pv.point_vector[2]->y, 2.0);
     EXPECT_EQ(pv.point_vector[2]->z, 1.0);
-    EXPECT_EQ(gli_polylines[4]->point_vector.size(), 0u);
+
+    // A point that is not there, or a point file that is not, ends the run.
+    GEOClearAll();
+    dir_.Write("bad.gli", "#POINTS\n0 0 0 0\n#POLYLINE\n$NAME\nBAD\n$POINTS\n0\n8\n#STOP\n");
+    PMX_EXPECT_FATAL(GEOReadGliFile(dir_ / "bad"),
+                     "Error: point 8 not found\nError in GEOReadGliFile: " + (dir_ / "bad.gli") +
+                         ":8: $POINTS: point 8 of polyline \"BAD\" names no point of the point "
+                         "section\n");
+    dir_.Write("bad.gli", "#POINTS\n0 0 0 0\n#POLYLINE\n$NAME\nGONE\n$POINT_VECTOR\nmissing.txt\n");
+    PMX_EXPECT_FATAL(GEOReadGliFile(dir_ / "bad"),
+                     "*** Warning in CGLPolyline::ReadPointVector: File " + (dir_ / "missing.txt") +
+                         " not found\nError in CGLPolyline::ReadPointVector: the point file " +
+                         (dir_ / "missing.txt") + " of polyline \"GONE\" cannot be opened\n");
 
     // A missing file.
     GEOClearAll();
@@ -183,11 +210,10 @@ TEST_F(GliStore, SurfaceBlocks)
         "#POLYLINE\n$NAME\nAXIS\n$POINTS\n4\n7\n"
         "#SURFACE\n$ID\n5\n$NAME\nCYL\n$TYPE\n100\n4 7 2.5 0.01 rest\n$MAT_GROUP\n3\n"
         "#SURFACE\n$NAME\nGROUND\n$EPSILON\n0.5\n$TIN\nterrain.tin.txt\n"
-        "#SURFACE\n$NAME\nLINES\n$POLYLINES\nAXIS\nNOPE\n$TYPE\n4\n"
-        "#SURFACE\n$TIN\nnone.tin\n"
+        "#SURFACE\n$NAME\nLINES\n$POLYLINES\nAXIS\n$TYPE\n4\n"
         "#STOP\n");
-    EXPECT_EQ(o.out, "Warning in Surface::Read, polyline not found: NOPE\n");
-    ASSERT_EQ(gli_surfaces.size(), 4u);
+    EXPECT_EQ(o.out, "");
+    ASSERT_EQ(gli_surfaces.size(), 3u);
     const Surface& cyl = *gli_surfaces[0];
     EXPECT_EQ(cyl.id, 5);
     EXPECT_EQ(cyl.type, 100);
@@ -212,7 +238,19 @@ TEST_F(GliStore, SurfaceBlocks)
     const Surface& lines = *gli_surfaces[2];
     EXPECT_EQ(lines.type, 4);
     EXPECT_EQ(lines.polylines.size(), 1u);
-    EXPECT_EQ(gli_surfaces[3]->tin->triangles.size(), 0u);  // a missing TIN file
+
+    // A polyline or a TIN file that is not there would leave the surface
+    // without its nodes.
+    dir_.Write("bad.gli", "#POINTS\n4 0 0 0\n#SURFACE\n$NAME\nS\n$POLYLINES\nNOPE\n#STOP\n");
+    PMX_EXPECT_FATAL(GEOReadGliFile(dir_ / "bad"),
+                     "Warning in Surface::Read, polyline not found: NOPE\nError in GEOReadGliFile: " +
+                         (dir_ / "bad.gli") +
+                         ":7: $POLYLINES: surface \"S\": \"NOPE\" names no polyline of the geometry "
+                         "file\n");
+    dir_.Write("bad.gli", "#POINTS\n4 0 0 0\n#SURFACE\n$NAME\nT\n$TIN\nnone.tin\n#STOP\n");
+    PMX_EXPECT_FATAL(GEOReadGliFile(dir_ / "bad"), "Error in Surface::ReadTIN: the TIN file " +
+                                                       (dir_ / "none.tin") +
+                                                       " of surface \"T\" cannot be opened\n");
 
     // Axis points that name no point are refused.
     dir_.Write("bad.gli", "#POINTS\n4 0 0 0\n#SURFACE\n$NAME\nC\n$TYPE\n100\n4 9 1 0.1\n#STOP\n");

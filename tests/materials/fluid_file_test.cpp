@@ -246,28 +246,12 @@ TEST_F(FluidFile, VariableListsOfTheModels)
     EXPECT_DOUBLE_EQ(latent.latent_heat, 334000.0);
 }
 
-TEST_F(FluidFile, MissingValueLineAndMalformedNumbersKeepDefaults)
+TEST_F(FluidFile, KeywordAtTheEndOfTheFile)
 {
-    std::string err;
-    ReadFluids("#FLUID_PROPERTIES\n$DENSITY\n$VISCOSITY\n1 abc\n$HEAT_CONDUCTIVITY\n1 0.5\n#STOP\n",
-               &err);
-    const CFluidProperties& f = *fluid_properties[0];
-    EXPECT_EQ(f.density_model, 1);
-    EXPECT_DOUBLE_EQ(f.density, 1000.0);
-    EXPECT_EQ(f.viscosity_model, 1);
-    EXPECT_DOUBLE_EQ(f.viscosity, 0.001);
-    EXPECT_DOUBLE_EQ(f.heat_conductivity, 0.5);
-    const std::string file = dir_ / "m.mfp";
-    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":2: $DENSITY: no value line"),
-              std::string::npos)
-        << err;
-    EXPECT_NE(err.find("Warning in MFPRead: " + file + ":4: $VISCOSITY: \"abc\" is not a number"),
-              std::string::npos)
-        << err;
-
-    // A keyword without values as the last line leaves "#STOP" to the file reader.
-    MFPClear();
-    EXPECT_EQ(ReadFluids("#FLUID_PROPERTIES\n$DENSITY\n#STOP\n#FLUID_PROPERTIES\n"), "MFPRead\n");
+    // A keyword as the last line of a block leaves "#STOP" to the file reader
+    // once it has its value.
+    EXPECT_EQ(ReadFluids("#FLUID_PROPERTIES\n$DENSITY\n1 998\n#STOP\n#FLUID_PROPERTIES\n"),
+              "MFPRead\n");
     EXPECT_EQ(fluid_properties.size(), 1u);
 }
 
@@ -297,6 +281,15 @@ TEST_F(FluidFile, InputErrorsEndTheRun)
         {"$VISCOSITY\n19\n", ":3: $VISCOSITY: no valid viscosity model 19"},
         {"$COMPRESSIBILITY\n3 0 0 0\n",
          ":3: $COMPRESSIBILITY: the finite-difference step of model 3 must be positive"},
+        // A keyword without its values, or with values that do not read.
+        {"$DENSITY\n$VISCOSITY\n1 1e-3\n", ":2: $DENSITY: no value line"},
+        {"$VISCOSITY\n1 abc\n", ":3: $VISCOSITY: \"abc\" is not a number"},
+        {"$VISCOSITY\n1 inf\n", ":3: $VISCOSITY: \"inf\" is not a finite number"},
+        // What the conductivity and the heads divide by.
+        {"$VISCOSITY\n1 0\n", ":3: $VISCOSITY: the viscosity 0 is not greater than 0"},
+        {"$VISCOSITY\n2 -1e-3 1e5 0\n", ":3: $VISCOSITY: the viscosity -0.001 is not greater than 0"},
+        {"$DENSITY\n1 0\n", ":3: $DENSITY: the density 0 is not greater than 0"},
+        {"$DENSITY\n4 -1000 20 1e-4\n", ":3: $DENSITY: the density -1000 is not greater than 0"},
     };
     for (const Case& c : cases)
     {

@@ -180,23 +180,13 @@ TEST_F(MediumFile, TensorWords)
          ""},
         {"$PERMEABILITY_TENSOR\nISOTROPIC 3e-12\n", 1, 0, {3e-12, 3e-12, 3e-12}, ""},
         {"$PERMEABILITY_TENSOR\nFILE k.dat\n", 2, 0, {1e-13, 0, 0}, ""},
-        {"$PERMEABILITY_TENSOR\nORTHOTROPIC 1 2\n",
-         -1,
-         1,
-         {1e-13, 0, 0},
-         "Error in CMediumProperties::Read: no geometric dimension\n"},
-        {"$PERMEABILITY_TENSOR\n1 5\n",
-         -1,
-         0,
-         {1e-13, 0, 0},
-         "Error in MMPRead: no valid permeability tensor type\n"},
         // A porosity-dependent law sets the model again.
-        {"$PERMEABILITY_TENSOR\nORTHOTROPIC 1\n$GEOMETRY_DIMENSION\n2\n"
+        {"$GEOMETRY_DIMENSION\n2\n$PERMEABILITY_TENSOR\nORTHOTROPIC 1 2\n"
          "$PERMEABILITY_FUNCTION_POROSITY\n3 0.3\n",
          3,
          0,
-         {1e-13, 0, 0},
-         "Error in CMediumProperties::Read: no geometric dimension\n"},
+         {1, 2, 0},
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -211,6 +201,41 @@ TEST_F(MediumFile, TensorWords)
     }
     MMPClear();
     EXPECT_EQ(Medium("$PERMEABILITY_TENSOR\nFILE k.dat\n").permeability_file, "k.dat");
+    // A tensor without its dimension, a form that does not exist, or a
+    // negative entry of the diagonal end the run.
+    const std::string file = dir_ / "m.mmp";
+    const std::pair<const char*, std::string> bad[] = {
+        {"$PERMEABILITY_TENSOR\nORTHOTROPIC 1 2\n",
+         "Error in CMediumProperties::Read: no geometric dimension\nError in MMPRead: " + file +
+             ":3: $PERMEABILITY_TENSOR: no geometric dimension\n"},
+        {"$PERMEABILITY_TENSOR\n1 5\n", "Error in MMPRead: no valid permeability tensor type\nError "
+                                         "in MMPRead: " + file +
+                                             ":3: $PERMEABILITY_TENSOR: no valid permeability tensor type\n"},
+        {"$PERMEABILITY_TENSOR\nISOTROPIC -3e-12\n",
+         "Error in MMPRead: " + file + ":3: $PERMEABILITY_TENSOR: the permeability -3e-12 is negative\n"},
+        {"$GEOMETRY_DIMENSION\n2\n$PERMEABILITY_TENSOR\nANISOTROPIC 1 -2 -3 -4\n",
+         "Error in MMPRead: " + file + ":5: $PERMEABILITY_TENSOR: the permeability -4 is negative\n"},
+        {"$GEOMETRY_DIMENSION\n4\n", "Error in MMPRead: " + file + ":3: $GEOMETRY_DIMENSION: 4 is not 1, 2 or 3\n"},
+        {"$GEOMETRY_DIMENSION\n99999999\n",
+         "Error in MMPRead: " + file + ":3: $GEOMETRY_DIMENSION: 99999999 is not 1, 2 or 3\n"},
+        // The values that the form of the tensor needs.
+        {"$PERMEABILITY_TENSOR\nISOTROPIC\n",
+         "Error in MMPRead: " + file + ":3: $PERMEABILITY_TENSOR: ISOTROPIC needs the value of the permeability\n"},
+        {"$GEOMETRY_DIMENSION\n3\n$PERMEABILITY_TENSOR\nORTHOTROPIC 1e-12 2e-12\n",
+         "Error in MMPRead: " + file +
+             ":5: $PERMEABILITY_TENSOR: ORTHOTROPIC needs 3 values of the permeability in dimension 3, the "
+             "line gives 2\n"},
+        {"$GEOMETRY_DIMENSION\n2\n$TORTUOSITY\nANISOTROPIC 1 0 0\n",
+         "Error in MMPRead: " + file +
+             ":5: $TORTUOSITY: ANISOTROPIC needs 4 values of the tortuosity in dimension 2, the line gives 3\n"},
+        {"$POROSITY\n1 -0.1\n", "Error in MMPRead: " + file + ":3: $POROSITY: the porosity -0.1 is negative\n"},
+        {"$STORAGE\n1 -1e-4\n", "Error in MMPRead: " + file + ":3: $STORAGE: the storage -0.0001 is negative\n"},
+    };
+    for (const auto& [block, message] : bad)
+    {
+        dir_.Write("m.mmp", std::string("#MEDIUM_PROPERTIES\n") + block);
+        PMX_EXPECT_FATAL(MMPRead(dir_ / "m"), message);
+    }
 
     struct Tortuosity
     {
@@ -343,7 +368,7 @@ TEST_F(MediumFile, StressFunctionLines)
     for (double c : D) EXPECT_TRUE(std::isfinite(c));
 }
 
-TEST_F(MediumFile, ModelErrorsArePrintedAndReadingGoesOn)
+TEST_F(MediumFile, ModelErrorsArePrintedAndEndTheRun)
 {
     struct Case
     {
@@ -368,30 +393,20 @@ TEST_F(MediumFile, ModelErrorsArePrintedAndReadingGoesOn)
         {"$HEAT_DISPERSION\n2\n",
          "Error in CMediumProperties::Read: no valid heat dispersion model"},
     };
+    // The model's message first, then the error naming file, line and
+    // keyword.
     for (const Case& c : cases)
     {
-        MMPClear();
-        std::string err;
-        std::string out =
-            ReadMedia(std::string("#MEDIUM_PROPERTIES\n") + c.block + "$NAME\nKEPT\n", &err);
-        EXPECT_EQ(out, std::string("MMPRead ... ") + c.message + "\n") << c.block;
-        // The warning names file, line and keyword.
+        dir_.Write("m.mmp", std::string("#MEDIUM_PROPERTIES\n") + c.block + "$NAME\nKEPT\n");
+        const std::string message = c.message;
         const std::string keyword = std::string(c.block).substr(0, std::string(c.block).find('\n'));
-        EXPECT_NE(err.find("Warning in MMPRead: " + (dir_ / "m.mmp") + ":3: " + keyword + ": "),
-                  std::string::npos)
-            << err;
-        ASSERT_EQ(medium_properties.size(), 1u);
-        EXPECT_EQ(medium_properties[0]->name, "KEPT") << c.block;
+        PMX_EXPECT_FATAL(MMPRead(dir_ / "m"), message + "\nError in MMPRead: " + (dir_ / "m.mmp") +
+                                                  ":3: " + keyword + ": " +
+                                                  message.substr(message.find(": ") + 2) + "\n");
     }
-    MMPClear();
-    EXPECT_EQ(Medium("$CAPILLARY_PRESSURE\n44 1\n").capillary_pressure_model, 44);
-
     // The porosity message goes to standard error.
-    MMPClear();
-    std::string err;
-    EXPECT_EQ(ReadMedia("#MEDIUM_PROPERTIES\n$POROSITY\n8\n", &err), "MMPRead ... ");
-    EXPECT_NE(err.find("Error in MMPRead: no valid porosity model\n"), std::string::npos);
-    EXPECT_EQ(medium_properties[0]->porosity_model, 8);
+    dir_.Write("m.mmp", "#MEDIUM_PROPERTIES\n$POROSITY\n8\n");
+    PMX_EXPECT_FATAL(MMPRead(dir_ / "m"), "Error in MMPRead: no valid porosity model\n");
 }
 
 TEST_F(MediumFile, InputErrorsEndTheRun)

@@ -249,7 +249,19 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
          "4: $NODES record 1 of 2: node number 1 stands at position 0; node numbers run 0, 1, "
          "2, ... in file order"},
         {"negative material group", nodes + "$ELEMENTS\n1\n0 -2 tri 0 1 2\n",
-         "9: $ELEMENTS record 1 of 1: the material group -2 is not a valid group number"},
+         "9: $ELEMENTS record 1 of 1: the material group -2 is not a valid group number (0 to "
+         "2147483646)"},
+        // Group g takes media 0 to g: g + 1 must be an int.
+        {"largest material group", nodes + "$ELEMENTS\n1\n0 2147483647 tri 0 1 2\n",
+         "9: $ELEMENTS record 1 of 1: the material group 2147483647 is not a valid group number "
+         "(0 to 2147483646)"},
+        {"element number twice", nodes + "$ELEMENTS\n2\n0 0 tri 0 1 2\n0 0 tri 0 2 1\n",
+         "10: $ELEMENTS record 2 of 2: element 0 is given twice"},
+        {"negative element number", nodes + "$ELEMENTS\n1\n-4 0 tri 0 1 2\n",
+         "9: $ELEMENTS record 1 of 1: the element number -4 is negative"},
+        // A quadrilateral with a corner twice would be taken as a triangle.
+        {"repeated corner", nodes + "$ELEMENTS\n1\n0 0 quad 0 1 2 1\n",
+         "9: $ELEMENTS record 1 of 1: element 0: node 1 is given twice"},
         {"missing value", "#FEM_MSH\n$PCS_TYPE\n$NODES\n",
          "3: $PCS_TYPE: the process type name is missing"},
         {"headerless without counts", "title only\n",

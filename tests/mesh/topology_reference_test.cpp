@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,11 +251,18 @@ std::vector<std::string> Describe(const CFEMesh& mesh, const CElem& e)
     return d;
 }
 
-void ExpectSameTopology(const std::string& text, const std::vector<long>& unmarked = {})
+// edit changes both meshes once they are read (what the mesh file refuses).
+void ExpectSameTopology(const std::string& text, const std::vector<long>& unmarked = {},
+                        const std::function<void(CFEMesh&)>& edit = nullptr)
 {
     std::unique_ptr<CFEMesh> tested = mesh_test::ReadMeshText(text);
     std::unique_ptr<CFEMesh> reference = mesh_test::ReadMeshText(text);
     ASSERT_TRUE(tested && reference);
+    if (edit)
+    {
+        edit(*tested);
+        edit(*reference);
+    }
     for (long r : unmarked)
     {
         tested->element_list[r]->mark = false;
@@ -342,7 +350,8 @@ TEST(TopologyReference, MixedTypesAndFacesOfThreeElements)
 }
 
 // An element that names a node twice can hold a node pair on two edges: it
-// makes an edge for each, and later elements share the first.
+// makes an edge for each, and later elements share the first. The mesh file
+// refuses such elements, so they are made after reading.
 TEST(TopologyReference, RepeatedNodesInAnElement)
 {
     auto nodes = mesh_test::UnitCube();
@@ -350,6 +359,16 @@ TEST(TopologyReference, RepeatedNodesInAnElement)
     nodes.push_back({1, 0, 2});  // 9
     nodes.push_back({1, 1, 2});  // 10
     ExpectSameTopology(mesh_test::OwnFormat(
-        nodes, {"0 tri 8 9 8", "0 hex 0 1 2 3 4 5 5 4", "0 tet 4 5 7 8", "0 hex 0 1 2 3 4 5 6 7",
-                "0 tri 5 5 7", "0 line 5 7", "0 tri 8 9 10", "0 quad 9 8 4 5"}));
+                           nodes, {"0 tri 8 9 10", "0 hex 0 1 2 3 4 5 6 7", "0 tet 4 5 7 8",
+                                   "0 hex 0 1 2 3 4 5 6 7", "0 tri 5 6 7", "0 line 5 7",
+                                   "0 tri 8 9 10", "0 quad 9 8 4 5"}),
+                       {},
+                       [](CFEMesh& mesh)
+                       {
+                           // tri 8 9 8, hex 0 1 2 3 4 5 5 4, tri 5 5 7
+                           mesh.element_list[0]->node_indices[2] = 8;
+                           mesh.element_list[1]->node_indices[6] = 5;
+                           mesh.element_list[1]->node_indices[7] = 4;
+                           mesh.element_list[4]->node_indices[1] = 5;
+                       });
 }

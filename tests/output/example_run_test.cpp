@@ -202,3 +202,49 @@ TEST(ExampleRun, OverlandChannelReachesTheNormalDepth)
     }
 }
 }  // namespace
+
+TEST(ExampleRun, BoxOfHexahedraTakesTheExactLinearHead)
+{
+    // The 3-D fixture: a Darcy flux q = 1e-5 m/s enters the box across its
+    // left face (x = 0), the head is 8 m on its right face (x = 4 m), K =
+    // 1e-4 m/s: h = 8 + (q / K)(4 - x), which trilinear hexahedra hold
+    // exactly; the solver's tolerance leaves 1e-9.
+    pmx_test::TempDir dir;
+    const std::filesystem::path box = std::filesystem::path(PMX_TEST_DATA) / "box";
+    for (const auto& entry : std::filesystem::directory_iterator(box))
+        if (entry.path().filename().string().rfind("m.", 0) == 0)
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    const ProgramResult r = pmx_test::RunPmxProgram({"m"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output << r.errors;
+    const auto exact = [](double x) { return 8.0 + 0.1 * (4.0 - x); };
+
+    // Along the axis: distance from the left face, head.
+    const std::vector<std::string> axis = Lines(pmx_test::ReadFile(dir / "m_ply_AXIS_t1_GROUNDWATER_FLOW.tec"));
+    const std::vector<std::size_t> zones = ZoneLines(axis, " ZONE");
+    ASSERT_EQ(zones.size(), 2u);  // steps 0 and 1
+    const auto rows = ZoneRows(axis, zones.back(), 5);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& row : rows)
+    {
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_NEAR(row[1], exact(row[0]), 1e-9) << row[0];
+    }
+    // The middle of the box after the step.
+    const std::vector<std::string> middle = Lines(pmx_test::ReadFile(dir / "m_time_MIDDLE_GROUNDWATER_FLOW.tec"));
+    ASSERT_EQ(middle.size(), 3u + 2u);
+    EXPECT_NEAR(std::stod(middle.back().substr(middle.back().find(' '))), exact(2.0), 1e-9);
+    // Every node of the left face after the step (a file per step): x, y,
+    // z, head.
+    const std::vector<std::string> face = Lines(pmx_test::ReadFile(dir / "GROUNDWATER_FLOW_sfc_LEFT_t1.tec"));
+    const std::vector<std::size_t> face_zones = ZoneLines(face, " ZONE");
+    ASSERT_EQ(face_zones.size(), 1u);
+    const auto nodes = ZoneRows(face, face_zones.back(), 9);
+    ASSERT_EQ(nodes.size(), 9u);
+    for (const auto& node : nodes)
+    {
+        ASSERT_EQ(node.size(), 4u);
+        EXPECT_EQ(node[0], 0.0);
+        EXPECT_NEAR(node[3], exact(0.0), 1e-9);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "m_GROUNDWATER_FLOW1.vtu"));
+}

@@ -153,9 +153,12 @@ TEST_F(OutputDispatch, MatlabWritesWhatTecplotWrites)
     EXPECT_EQ(texts[0], texts[1]);
 }
 
+// The output file refuses such a name; a request made otherwise writes
+// nothing and says so once.
 TEST_F(OutputDispatch, UnknownFormatWarnsOnce)
 {
-    ReadRequests("#OUTPUT\n $NOD_VALUES\n  HEAD\n $DAT_TYPE\n  GNUPLOT\n#STOP\n");
+    ReadRequests("#OUTPUT\n $NOD_VALUES\n  HEAD\n#STOP\n");
+    output_requests.front()->dat_type_name = "GNUPLOT";
     const std::string printed = Calls({{0, 0}, {1, 1}});
     EXPECT_EQ(printed, "Warning in OUTData - unknown output format GNUPLOT of output request 0; "
                        "it writes nothing\n");

@@ -84,7 +84,7 @@ TEST_F(OutputFile, BlockWithEveryKeyword)
         " $PCS_TYPE\n"
         "  GROUNDWATER_FLOW\n"
         " $DAT_TYPE VTK\n"
-        "  TECPLOT_A ; the next line decides\n"
+        "  MATLAB ; the next line decides\n"
         " $TIM_TYPE\n"
         "  STEPS 10\n"
         " $AMPLIFIER\n"
@@ -115,7 +115,7 @@ TEST_F(OutputFile, BlockWithEveryKeyword)
     EXPECT_EQ(o.geo_name, "PLY_0");
     EXPECT_NE(o.GetGeomObject(), nullptr);
     EXPECT_EQ(o.GetPcsType(), GROUNDWATER_FLOW);
-    EXPECT_EQ(o.dat_type_name, "TECPLOT_A");
+    EXPECT_EQ(o.dat_type_name, "MATLAB");
     EXPECT_EQ(o.step_interval, 10);
     EXPECT_EQ(o.tim_type_name, "STEPS");
     EXPECT_TRUE(o.time_list.empty());
@@ -164,26 +164,6 @@ TEST_F(OutputFile, TimeRules)
         {"10\n20 ; the second\n STEPS 5\n", {10, 20}, 5, "STEPS", ""},
         {"5.5\n1.5\n5.5\n", {5.5, 1.5, 5.5}, -1, "TIMES", ""},
         {"1 2 3\n4\n", {1, 4}, -1, "TIMES", ""},
-        {"1\nlater\n2\n",
-         {1, 2},
-         -1,
-         "TIMES",
-         ":4: $TIM_TYPE: \"later\" is not an output time; it is ignored\n"},
-        {"STEPPING 0 5\n7\n",
-         {7},
-         -1,
-         "TIMES",
-         ":3: $TIM_TYPE: STEPPING needs a positive interval; no times are listed\n"},
-        {"STEPS\n",
-         {},
-         -1,
-         "STEPS",
-         ":3: $TIM_TYPE: STEPS needs a step count; no step rule is set\n"},
-        {"STEPS many\n",
-         {},
-         -1,
-         "STEPS",
-         ":3: $TIM_TYPE: \"many\" is not a step count; no step rule is set\n"},
     };
     for (const Case& c : cases)
     {
@@ -200,6 +180,20 @@ TEST_F(OutputFile, TimeRules)
                   c.warning.empty() ? "" : "Warning in OUTRead: " + (dir / "m.out") + c.warning)
             << c.lines;
     }
+    // A rule that does not read ends the run: the request would be written
+    // at other times than asked for.
+    const std::pair<const char*, const char*> bad[] = {
+        {"1\nlater\n2\n", ":4: $TIM_TYPE: \"later\" is not an output time"},
+        {"STEPPING 0 5\n7\n", ":3: $TIM_TYPE: STEPPING needs a positive interval"},
+        {"STEPPING 1\n", ":3: $TIM_TYPE: STEPPING needs an interval and an end time"},
+        {"STEPS\n", ":3: $TIM_TYPE: STEPS needs a step interval"},
+        {"STEPS many\n", ":3: $TIM_TYPE: \"many\" is not an integer"},
+        {"STEPS 0\n", ":3: $TIM_TYPE: the step interval 0 is below 1"},
+        {"STEPS -2\n", ":3: $TIM_TYPE: the step interval -2 is below 1"},
+    };
+    for (const auto& [lines, message] : bad)
+        PMX_EXPECT_FATAL(ReadFile(std::string("#OUTPUT\n $TIM_TYPE\n") + lines + "#STOP\n"),
+                         "Error in OUTRead: " + (dir / "m.out") + message + "\n");
 }
 
 TEST_F(OutputFile, ListEndsAtDollarAndBlockEndsAtHash)
@@ -251,15 +245,18 @@ TEST_F(OutputFile, ListEndsAtDollarAndBlockEndsAtHash)
 
 TEST_F(OutputFile, ErrorsInTheBlock)
 {
-    std::string errors;
-    Read("#OUTPUT\n $AMPLIFIER\n  large\n $GEO_TYPE\n  SURFACE TOP\n", &errors);
-    EXPECT_EQ(Request(0).amplifier, 0.0);
-    EXPECT_EQ(errors,
-              "Warning in OUTRead: " + (dir / "m.out") +
-                  ":3: $AMPLIFIER: \"large\" is not a number; the value keeps its default\n");
-    EXPECT_EQ(Request(0).GetGeomType(), GEO_SURFACE);
-    EXPECT_EQ(Request(0).geo_name, "TOP");
+    PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $AMPLIFIER\n  large\n"),
+                     "Error in OUTRead: " + (dir / "m.out") + ":3: $AMPLIFIER: \"large\" is not a number\n");
+    // A surface that is not in the geometry would give the request no nodes.
+    PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $GEO_TYPE\n  SURFACE TOP\n"),
+                     "Error in OUTRead: " + (dir / "m.out") +
+                         ":3: $GEO_TYPE: SURFACE \"TOP\" is not in the geometry\n");
 
+    // A format that no writer knows would write nothing.
+    PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $DAT_TYPE\n  GNUPLOT\n"),
+                     "Error in OUTRead: " + (dir / "m.out") +
+                         ":3: $DAT_TYPE: \"GNUPLOT\" is no output format (TECPLOT, MATLAB, VTK, or a "
+                         "name holding PVD)\n");
     PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $GEO_TYPE\n  POINT P7\n"),
                      "ERROR in GeoIO::GeoIO : point name \"P7\" not found!");
     PMX_EXPECT_FATAL(ReadFile("#OUTPUT\n $PCS_TYPE\n  RIVER_FLOW\n"),

@@ -306,7 +306,7 @@ TEST_F(NonlinearLoopDeathTest, Failures)
     p.load = {0.0, std::numeric_limits<double>::quiet_NaN(), 0.0};
     PMX_EXPECT_FATAL(p.RunNonlinearLoop(),
                      "Error in CNQProcess::RunNonlinearLoop: non-finite "
-                     "solution of LIQUID_FLOW at time 0.5\n");
+                     "solution of LIQUID_FLOW in step 1 at time 0.5\n");
     p.load.clear();
     Fix(p, 1, std::numeric_limits<double>::infinity());
     PMX_EXPECT_FATAL(p.RunNonlinearLoop(), "non-finite solution of LIQUID_FLOW");
@@ -346,8 +346,8 @@ TEST_F(NonlinearLoop, NonFiniteStepUnderThePIControl)
         testing::internal::CaptureStdout();
         p.RejectNonFiniteStep();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error in CNQProcess::RunNonlinearLoop: non-finite solution of LIQUID_FLOW at "
-                  "time 0.5\n");
+                  "Error in CNQProcess::RunNonlinearLoop: non-finite solution of LIQUID_FLOW in "
+                  "step 1 at time 0.5\n");
         EXPECT_FALSE(p.step_accepted);
         EXPECT_EQ(p.time_control->step_length, length) << ratio;
         EXPECT_EQ(p.time_control->step_lengths.back(), length);

@@ -198,7 +198,7 @@ TEST_F(ProcessFile, MatchRules)
 TEST_F(ProcessFile, MediumType)
 {
     // Words before CONTINUUM are passed over with their lines; a malformed
-    // fraction is reported and keeps one continuum.
+    // fraction ends the run.
     ReadProcessFile("#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n$MEDIUM_TYPE\nDUAL other words\nCONTINUUM 0.25\n"
                     "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n$MEDIUM_TYPE\n#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n"
                     "#STOP\n");
@@ -208,28 +208,29 @@ TEST_F(ProcessFile, MediumType)
     EXPECT_EQ(process_list[2]->GetPcsType(), HEAT_TRANSPORT);
 
     ResetRunState();
-    testing::internal::CaptureStderr();
-    ReadProcessFile("#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n$MEDIUM_TYPE\nCONTINUUM x0.3\n#STOP\n");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("m.pcs:5: $MEDIUM_TYPE: \"x0.3\" is no volume fraction"), std::string::npos)
-        << err;
-    EXPECT_TRUE(process_list[0]->medium_continua.empty());
+    pmx_test::TempDir dir;
+    dir.Write("m.pcs", "#PROCESS\n$PCS_TYPE\nRICHARDS_FLOW\n$MEDIUM_TYPE\nCONTINUUM x0.3\n#STOP\n");
+    PMX_EXPECT_FATAL(PCSRead(dir / "m"), "m.pcs:5: $MEDIUM_TYPE: \"x0.3\" is not a volume fraction\n");
 }
 
-// A malformed number keeps its default and names the file, line and keyword.
+// A malformed number, or a negative material group to switch off, ends
+// the run naming the file, line and keyword.
 TEST_F(ProcessFile, MalformedNumber)
 {
-    testing::internal::CaptureStderr();
-    ReadProcessFile("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$MEMORY_TYPE\nlots\n$RELOAD\n1 x\n#STOP\n");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("m.pcs:5"), std::string::npos) << err;
-    EXPECT_NE(err.find("$MEMORY_TYPE"), std::string::npos) << err;
-    EXPECT_NE(err.find("m.pcs:7"), std::string::npos) << err;
-    EXPECT_EQ(process_list[0]->memory_type, 0);
-    EXPECT_EQ(process_list[0]->reload_mode, 1);
-    EXPECT_EQ(process_list[0]->reload_interval, 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"$MEMORY_TYPE\nlots\n", "m.pcs:5: $MEMORY_TYPE: \"lots\" is not an integer\n"},
+        {"$RELOAD\n1 x\n", "m.pcs:5: $RELOAD: \"x\" is not an integer\n"},
+        {"$DEACTIVATED_SUBDOMAIN\n2\n0 -1\n",
+         "m.pcs:6: $DEACTIVATED_SUBDOMAIN: material group -1 is negative\n"},
+    };
+    for (const auto& [lines, message] : cases)
+    {
+        ResetRunState();
+        pmx_test::TempDir dir;
+        dir.Write("m.pcs", std::string("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n") + lines + "#STOP\n");
+        PMX_EXPECT_FATAL(PCSRead(dir / "m"), message);
+    }
 }
-
 
 // Deformation blocks keep only some of their settings.
 TEST_F(ProcessFile, DeformationCopy)

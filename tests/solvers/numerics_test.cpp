@@ -237,27 +237,23 @@ TEST_F(NumericsFile, NonLinearMethodsAndRenumbering)
     EXPECT_EQ(picard.nonlinear_relaxation, 0.0);
 }
 
-// Damping: a line without numbers or no line keeps 0.515, 0.51, 0.51; a
-// keyword without values does not take the next keyword's line.
+// Damping: factors not given, or no line of them, keep 0.515, 0.51, 0.51;
+// a value that is no number ends the run.
 TEST_F(NumericsFile, DynamicDampingDefaults)
 {
-    testing::internal::CaptureStderr();
-    Read(
-        "#NUMERICS\n $DYNAMIC_DAMPING\n  none\n"
-        "#NUMERICS\n $DYNAMIC_DAMPING\n  0.3\n"
-        "#NUMERICS\n $DYNAMIC_DAMPING\n $ELE_GAUSS_POINTS\n  2\n");
-    const std::string warnings = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(numerics_list.size(), 3u);
+    Read("#NUMERICS\n $DYNAMIC_DAMPING\n  0.3\n#NUMERICS\n $DYNAMIC_DAMPING\n  0.3 0.4 0.6\n");
+    ASSERT_EQ(numerics_list.size(), 2u);
+    EXPECT_EQ(*numerics_list[0]->dynamic_damping, (std::array<double, 3>{0.3, 0.51, 0.51}));
+    EXPECT_EQ(*numerics_list[1]->dynamic_damping, (std::array<double, 3>{0.3, 0.4, 0.6}));
+    dir_.Write("model.num", "#NUMERICS\n $DYNAMIC_DAMPING\n  none\n");
+    PMX_EXPECT_FATAL(NUMRead(Base()), "Error in NUMRead: " + Path() +
+                                          ":3: $DYNAMIC_DAMPING: \"none\" is not a number\n");
+    // The keyword alone keeps the defaults and leaves the next keyword.
+    DeleteAllNumerics();
+    Read("#NUMERICS\n $DYNAMIC_DAMPING\n $ELE_GAUSS_POINTS\n  2\n");
+    ASSERT_EQ(numerics_list.size(), 1u);
     EXPECT_EQ(*numerics_list[0]->dynamic_damping, (std::array<double, 3>{0.515, 0.51, 0.51}));
-    EXPECT_EQ(*numerics_list[1]->dynamic_damping, (std::array<double, 3>{0.3, 0.51, 0.51}));
-    EXPECT_EQ(*numerics_list[2]->dynamic_damping, (std::array<double, 3>{0.515, 0.51, 0.51}));
-    EXPECT_EQ(numerics_list[2]->gauss_points, 2);
-    EXPECT_EQ(warnings, "Warning in NUMRead: " + Path() +
-                            ":3: $DYNAMIC_DAMPING: \"none\" is not a number; the value "
-                            "keeps its default\n"
-                            "Warning in NUMRead: " +
-                            Path() +
-                            ":8: $DYNAMIC_DAMPING: no value given; the defaults are kept\n");
+    EXPECT_EQ(numerics_list[0]->gauss_points, 2);
 }
 
 // Two keywords on one line: only the first in the order of the keyword
@@ -291,27 +287,44 @@ TEST_F(NumericsFile, MissingFileIsSilent)
     EXPECT_TRUE(numerics_list.empty());
 }
 
-// A malformed number keeps its default and ends the reading of its line.
-TEST_F(NumericsFile, MalformedNumberKeepsTheDefault)
+// A malformed number, or a value out of its range, ends the run naming
+// file, line and keyword.
+TEST_F(NumericsFile, MalformedNumberEndsTheRun)
 {
-    testing::internal::CaptureStderr();
-    Read("#NUMERICS\n $LINEAR_SOLVER\n  5 x 1e-9\n $FEM_FCT\n  2 -1 0.5\n");
-    const std::string warnings = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(numerics_list.size(), 1u);
-    const CNumericalSettings& n = *numerics_list[0];
-    EXPECT_EQ(n.linear_method, 5);
-    EXPECT_EQ(n.linear_stop_criterion, 1);
-    EXPECT_EQ(n.linear_tolerance, 1e-12);
-    EXPECT_EQ(n.fct_method, 2);
-    EXPECT_EQ(n.fct_prelimiter, 0u);
-    EXPECT_EQ(n.fct_alpha, 0.5);
-    EXPECT_EQ(warnings, "Warning in NUMRead: " + Path() +
-                            ":3: $LINEAR_SOLVER: \"x\" is not an integer; the value "
-                            "keeps its default\n"
-                            "Warning in NUMRead: " +
-                            Path() +
-                            ":5: $FEM_FCT: prelimiter -1 is not a non-negative integer; "
-                            "the value keeps its default\n");
+    struct Case
+    {
+        const char* lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" $LINEAR_SOLVER\n  5 x 1e-9\n", ":3: $LINEAR_SOLVER: \"x\" is not an integer"},
+        {" $LINEAR_SOLVER\n  5 1 nan\n", ":3: $LINEAR_SOLVER: \"nan\" is not a finite number"},
+        {" $FEM_FCT\n  2 -1 0.5\n", ":3: $FEM_FCT: prelimiter -1 is not a non-negative integer"},
+        // A tolerance the solver cannot reach, or a limit that stops it at
+        // once, would run every step to the limit or solve nothing.
+        {" $LINEAR_SOLVER\n  2 1 0 100 1.0 1 2\n", ":3: $LINEAR_SOLVER: the tolerance 0 is not greater than 0"},
+        {" $LINEAR_SOLVER\n  2 1 -1e-9 100 1.0 1 2\n",
+         ":3: $LINEAR_SOLVER: the tolerance -1e-09 is not greater than 0"},
+        {" $LINEAR_SOLVER\n  2 1 1e-9 0 1.0 1 2\n", ":3: $LINEAR_SOLVER: the iteration limit 0 is below 1"},
+        {" $LINEAR_SOLVER\n  2 1 1e-9 10 -0.5 1 2\n", ":3: $LINEAR_SOLVER: theta -0.5 is not between 0 and 1"},
+        {" $LINEAR_SOLVER\n  2 1 1e-9 10 1.5 1 2\n", ":3: $LINEAR_SOLVER: theta 1.5 is not between 0 and 1"},
+        {" $LINEAR_SOLVER\n  2 1 1e-9 10 1 -1 2\n",
+         ":3: $LINEAR_SOLVER: preconditioner code -1 does not exist (0 to 999)"},
+        {" $LINEAR_SOLVER\n  2 1 1e-9 10 1 1000 2\n",
+         ":3: $LINEAR_SOLVER: preconditioner code 1000 does not exist (0 to 999)"},
+        {" $NON_LINEAR_SOLVER\n  PICARD 0 5 0\n", ":3: $NON_LINEAR_SOLVER: the tolerance 0 is not greater than 0"},
+        {" $NON_LINEAR_SOLVER\n  PICARD 1e-3 0 0\n", ":3: $NON_LINEAR_SOLVER: the iteration limit 0 is below 1"},
+        {" $COUPLING_ITERATIONS\n  FLUX 0 1e-3\n", ":3: $COUPLING_ITERATIONS: the iteration limit 0 is below 1"},
+        {" $COUPLING_ITERATIONS\n  FLUX 2 -1\n", ":3: $COUPLING_ITERATIONS: the tolerance -1 is negative"},
+        {" $ELE_GAUSS_POINTS\n", ":2: $ELE_GAUSS_POINTS: no value given"},
+        {" $ELE_GAUSS_POINTS\n  5\n", ":3: $ELE_GAUSS_POINTS: 5 Gauss points per direction are not available (1 to 4)"},
+        {" $ELE_GAUSS_POINTS\n  0\n", ":3: $ELE_GAUSS_POINTS: 0 Gauss points per direction are not available (1 to 4)"},
+    };
+    for (const Case& c : cases)
+    {
+        dir_.Write("model.num", std::string("#NUMERICS\n") + c.lines + "#STOP\n");
+        PMX_EXPECT_FATAL(NUMRead(Base()), "Error in NUMRead: " + Path() + c.message + "\n");
+    }
 }
 
 // A method, criterion or storage model that does not exist ends the run at
@@ -362,7 +375,6 @@ TEST_F(NumericsFile, OverallCoupling)
         {"$OVERALL_COUPLING\n 4 0.01\n#NUMERICS\n$ELE_GAUSS_POINTS\n2\n$OVERALL_COUPLING\n7 0.1\n",
          4, 0.01, 2},
         {"#NUMERICS\n$ELE_GAUSS_POINTS\n2\n#STOP\n$OVERALL_COUPLING\n5 0.001\n", 1, 1e-4, 2},
-        {"#NUMERICS\n$OVERALL_COUPLING\n$ELE_GAUSS_POINTS\n2\n", 1, 1e-4, 2},
     };
     for (const Case& c : cases)
     {
@@ -379,5 +391,12 @@ TEST_F(NumericsFile, OverallCoupling)
     NUMRead(dir_ / "none");
     EXPECT_EQ(overall_coupling.max_iterations, 1);
     EXPECT_EQ(overall_coupling.tolerance, 1e-4);
+    // Without a value, or without an iteration, no step would be solved.
+    dir_.Write("model.num", "#NUMERICS\n$OVERALL_COUPLING\n$ELE_GAUSS_POINTS\n2\n");
+    PMX_EXPECT_FATAL(NUMRead(Base()),
+                     "Error in NUMRead: " + Path() + ":3: $OVERALL_COUPLING: no value given\n");
+    dir_.Write("model.num", "#NUMERICS\n$OVERALL_COUPLING\n0 1e-3\n");
+    PMX_EXPECT_FATAL(NUMRead(Base()), "Error in NUMRead: " + Path() +
+                                          ":3: $OVERALL_COUPLING: the iteration limit 0 is below 1\n");
 }
 }  // namespace
