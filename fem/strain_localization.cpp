@@ -339,36 +339,34 @@ void CFiniteElementVec::LocalAssemblyDiscontinuity(int update)
     for (int a = 0; a < 2; ++a)
         for (int k = 0; k < ns; ++k) t_trial[a] += traction_projection[a][k] * sigma_sum[k];
 
-    // 9. Newton on the jump: f = m . t - (Y + H dzeta) = 0, when the trial
-    // traction is beyond the band's yield traction (f > 0 at dzeta = 0). A
-    // band whose trial f is not positive stays elastic: the jump keeps its
-    // value and nothing is condensed (driving f to zero from below would
-    // slip the band backwards, with m flipped, under an unloading step).
+    // 9. Newton on the slip dzeta >= 0 of the band: f = m . t - (Y + H dzeta)
+    // = 0 with m = (c, s), s the sign of the trial shear traction, the yield
+    // function |t1| + c t0 - J of the band; the jump j = dzeta m opens the
+    // band by c dzeta and slips it along the shear. Only a trial traction
+    // beyond the yield traction (f > 0 at dzeta = 0) loads the band: else it
+    // stays elastic, keeps its jump and nothing is condensed.
     double zeta = zeta0, J = Y, K_m = 0.0;
-    double m[2] = {c, 1.0}, jump[2] = {0.0, 0.0};
+    const double m[2] = {c, t_trial[1] < 0.0 ? -1.0 : 1.0};
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) K_m += m[a] * Q[a][b] * m[b];
+    const double slope = K_m / A + H;
+    double jump[2] = {0.0, 0.0};
     const bool band_loads = m[0] * t_trial[0] + m[1] * t_trial[1] > A * Y;
     bool converged = !band_loads;
     for (int k = 0; band_loads && k < kJumpIterations; ++k)
     {
         const double dz = zeta - zeta0;
-        const double sg = std::fabs(dz) > kMachineEpsilon ? dz / std::fabs(dz) : 1.0;
-        m[0] = c * sg;
-        m[1] = 1.0;
-        jump[0] = c * std::fabs(dz);
-        jump[1] = dz;
+        jump[0] = m[0] * dz;
+        jump[1] = m[1] * dz;
         J = Y + H * dz;
         double t[2];
         for (int a = 0; a < 2; ++a) t[a] = (t_trial[a] - Q[a][0] * jump[0] - Q[a][1] * jump[1]) / A;
-        K_m = 0.0;
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) K_m += m[a] * Q[a][b] * m[b];
         const double f = m[0] * t[0] + m[1] * t[1] - J;
         if (std::fabs(f) < 1e-4)
         {
             converged = true;
             break;
         }
-        const double slope = K_m / A + H;
         if (!(slope > 0.0)) break;
         zeta += f / slope;
     }
@@ -444,8 +442,7 @@ void CFiniteElementVec::LocalAssemblyDiscontinuity(int update)
         return;
     }
     // 11. Condensation of a loading band: K -= K_uz m m^T K_zu / (K_m / A + H).
-    const double slope = K_m / A + H;
-    if (!band_loads || !(std::fabs(slope) > 0.0)) return;
+    if (!band_loads || !(slope > 0.0)) return;
     const int nd = 2 * n;
     double left[2 * kMaxNodes], right[2 * kMaxNodes];
     for (int i = 0; i < nd; ++i)

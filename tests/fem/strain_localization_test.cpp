@@ -166,14 +166,18 @@ TEST_F(StrainLocalization, CondensedStiffnessIsConsistent)
     {
         const char* name;
         std::vector<Point> corners;
-        double axial, lateral;  // strain increments of the step
+        double axial, lateral, shear;  // strain increments of the step
+        double stored_shear;           // sigma_xy of the stored stress
         bool softens;
     };
     const std::vector<Case> cases = {
-        {"rectangle, loading", kRectangle, -2e-3, 5e-4, true},
+        {"rectangle, loading", kRectangle, -2e-3, 5e-4, -6e-4, 2e4, true},
         {"distorted, loading", {{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}}, -2e-3, 5e-4,
-         true},
-        {"rectangle, unloading", kRectangle, 2e-4, -5e-5, false},
+         -6e-4, 2e4, true},
+        // the mirror image: the band's shear traction is negative, the band
+        // slips the other way
+        {"rectangle, loading, mirrored", kRectangle, -2e-3, 5e-4, 6e-4, -2e4, true},
+        {"rectangle, unloading", kRectangle, 2e-4, -5e-5, 6e-5, 2e4, false},
     };
     for (const Case& c : cases)
     {
@@ -184,7 +188,7 @@ TEST_F(StrainLocalization, CondensedStiffnessIsConsistent)
         process::CNQProcessDeformation& p = CreateModel({{DEFORMATION, ""}});
         strong_discontinuity = true;
         ElementStressRecord& r = Record();
-        SetState({-1e5, -3e5, -2.4e5, 2e4}, 1e-2);
+        SetState({-1e5, -3e5, -2.4e5, c.stored_shear}, 1e-2);
         ASSERT_TRUE(LoadVec(p).TestStrainLocalization(*p.mesh->element_list[0]));
         // The band through the element's centre.
         double centre[2] = {0.0, 0.0};
@@ -203,7 +207,7 @@ TEST_F(StrainLocalization, CondensedStiffnessIsConsistent)
         LinearField step;
         step.G[0] = c.lateral;
         step.G[4] = c.axial;
-        step.G[1] = 0.3 * c.axial;
+        step.G[1] = c.shear;
         SetIncrements(p, step, 2);
         ResetLocalIterationWarnings();
         testing::internal::CaptureStderr();
