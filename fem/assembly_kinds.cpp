@@ -44,7 +44,7 @@ const Row kRows[kAssemblyKindCount] = {
      kScalarMasses, kSinglePhase,
      {&K::AssembleUnknownKind}},
 
-    {2, "GROUNDWATER_FLOW", "G", 1, 1, Row::SATURATED_THICKNESS,
+    {2, "GROUNDWATER_FLOW", "G", 1, 1, Row::SATURATED_THICKNESS | Row::POINT_FREE_CONDUCTANCE,
      {&K::BindGroundwaterFlowColumns, &K::CoupleToHeatTransport, nullptr},
      {&K::GroundwaterFlowMass, kZero, kZero, kZero, &K::GroundwaterFlowTensor, kZero},
      kScalarMasses, kSinglePhase,

@@ -105,6 +105,10 @@ struct AssemblyKindRow
         // c rho, or of the mass dispersion. Other kinds ignore $ELE_SUPG.
         SUPG_CONDUCTION = 16,
         SUPG_DISPERSION = 32,
+        // The conductance tensor reads neither the Gauss point nor the shape
+        // functions there (nor changes them): the Laplace matrix asks for it
+        // without evaluating the shape functions again.
+        POINT_FREE_CONDUCTANCE = 64,
     };
     struct Matrices
     {

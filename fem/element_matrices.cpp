@@ -221,6 +221,12 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const bool thickness = kind.Has(AssemblyKindRow::SATURATED_THICKNESS) &&
                            element_dimension == 2 && medium && medium->unconfined_flag == 1 &&
                            !process->mesh->IsCrossSectionMesh();
+    // A tensor that reads nothing at the point is asked for straight from
+    // the kind: GaussPoint has left the point's shape functions in
+    // shape_linear, which LaplaceCoefficientTensor would evaluate again.
+    const AssemblyKindRow::Tensor point_free = kind.Has(AssemblyKindRow::POINT_FREE_CONDUCTANCE)
+                                                   ? kind.coefficients.conductance
+                                                   : nullptr;
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         double w = GaussPoint(gauss_point);
@@ -234,7 +240,10 @@ void CFiniteElementStd::BuildLaplaceMatrix()
         for (int a = 0; a < m; ++a)
             for (int c = 0; c < m; ++c)
             {
-                LaplaceCoefficientTensor(0, 2 * a + c);
+                if (point_free)
+                    (this->*point_free)(0, 2 * a + c);
+                else
+                    LaplaceCoefficientTensor(0, 2 * a + c);
                 // laplace(a n + i, c n + j) += w dN_i/dx . mat dN_j/dx
                 AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
             }

@@ -181,6 +181,37 @@ void RowInc(long i, long j, double x, const char* name)
     M2AppendEntry(m, i, j, x, name);
 }
 
+namespace
+{
+// sum[c] = the sum of k + 1 over the entries k < stored of the row whose
+// column is wanted[c], for the C wanted columns (count when C is 0): one
+// pass over the row, every entry compared with all wanted columns at once.
+template <int C>
+void PositionSums(const int32_t* __restrict column, int32_t stored, const int32_t* __restrict wanted,
+                  int count, uint32_t* __restrict sum)
+{
+    const int n = C > 0 ? C : count;
+    for (int c = 0; c < n; ++c) sum[c] = 0;
+    for (int32_t k = 0; k < stored; ++k)
+    {
+        const int32_t s = column[k];
+        const uint32_t position = static_cast<uint32_t>(k) + 1;
+        for (int c = 0; c < n; ++c) sum[c] += s == wanted[c] ? position : 0;
+    }
+}
+
+void PositionSumsOf(const int32_t* column, int32_t stored, const int32_t* wanted, int count,
+                    uint32_t* sum)
+{
+    if (count == 8)
+        PositionSums<8>(column, stored, wanted, count, sum);
+    else if (count == 4)
+        PositionSums<4>(column, stored, wanted, count, sum);
+    else
+        PositionSums<0>(column, stored, wanted, count, sum);
+}
+}  // namespace
+
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name)
 {
@@ -195,23 +226,29 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         return;
     }
     M2Matrix& m = CurrentM2(name);
+    // Every index of the block inside the matrix (the error does not name
+    // the entry, so one check per index serves every entry).
+    if (row_count > 0 && column_count > 0)
+    {
+        for (int r = 0; r < row_count; ++r) CheckEntryIndices(rows[r], 0, m.dimension, name);
+        for (int c = 0; c < column_count; ++c) CheckEntryIndices(0, columns[c], m.dimension, name);
+    }
     const int32_t step = SparseGrowthStep();
     // A column named twice in the block (an element naming one node twice)
     // may have been appended by the block itself when it comes again.
     bool repeated = false;
-    for (int c = 0; c < column_count; ++c)
-        for (int e = 0; e < c; ++e) repeated = repeated || columns[e] == columns[c];
     int32_t wanted[kColumns];
+    for (int c = 0; c < column_count; ++c)
+    {
+        wanted[c] = static_cast<int32_t>(columns[c]);
+        for (int e = 0; e < c; ++e) repeated = repeated || columns[e] == columns[c];
+    }
     int32_t position[kColumns];
+    uint32_t sum[kColumns];
     for (int r = 0; r < row_count; ++r)
     {
         const long i = rows[r];
         const double* x = values + r * stride;
-        for (int c = 0; c < column_count; ++c)
-        {
-            CheckEntryIndices(i, columns[c], m.dimension, name);
-            wanted[c] = static_cast<int32_t>(columns[c]);
-        }
         const int32_t row = static_cast<int32_t>(i);
         // The position of every column in the row (kAbsent when it has
         // none), found without a branch per entry: the sum of k + 1 over the
@@ -224,23 +261,21 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         constexpr int32_t kLongRow = 65536;
         const int32_t stored = m.rows.count[row];
         const int32_t* column = m.rows.Index(row);
-        for (int c = 0; c < column_count; ++c)
+        if (stored >= kLongRow)
+            for (int c = 0; c < column_count; ++c) position[c] = FindInRow(m, i, wanted[c]);
+        else
         {
-            const int32_t w = wanted[c];
-            if (stored >= kLongRow)
+            PositionSumsOf(column, stored, wanted, column_count, sum);
+            for (int c = 0; c < column_count; ++c)
             {
-                position[c] = FindInRow(m, i, w);
-                continue;
+                const int32_t p = static_cast<int32_t>(sum[c]) - 1;
+                if (p >= stored || (p >= 0 && column[p] != wanted[c]))
+                    position[c] = FindInRow(m, i, wanted[c]);
+                else
+                    position[c] = p;
             }
-            uint32_t sum = 0;
-            for (int32_t k = 0; k < stored; ++k)
-                sum += column[k] == w ? static_cast<uint32_t>(k) + 1 : 0;
-            const int32_t p = static_cast<int32_t>(sum) - 1;
-            if (p >= stored || (p >= 0 && column[p] != w))
-                position[c] = FindInRow(m, i, w);
-            else
-                position[c] = p;
         }
+        double* value = m.rows.Value(row);
         for (int c = 0; c < column_count; ++c)
         {
             if (x[c] == 0.0) continue;
@@ -254,9 +289,13 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
                     if (now[p] == wanted[c]) k = p;
             }
             if (k != kAbsent)
-                m.rows.Value(row)[k] += x[c];
+                value[k] += x[c];
             else
+            {
                 AppendToRow(m, row, wanted[c], x[c], step, name);
+                // The row may have moved as it grew.
+                value = m.rows.Value(row);
+            }
         }
     }
 }

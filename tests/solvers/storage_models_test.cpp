@@ -273,7 +273,7 @@ TEST_F(StorageModels, CompressedRowsBeginWithTheDiagonal)
 // same stored entries in the same order and the same sums, bit for bit. The
 // blocks name a row and a column twice (as an element with a repeated node
 // does), hold exact zeros (not stored) and outgrow the initial room of the
-// rows of model 2.
+// rows of model 2; one is the 8 x 8 block of a hexahedron.
 TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
 {
     SetSparseCapacities(0);  // rows of model 2 with room for 3 entries, grown by 1
@@ -285,6 +285,7 @@ TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
     for (int k = 0; k < 4 * 7; ++k) values.push_back(k % 5 == 0 ? 0.0 : 0.1 * k - 1.3 / (k + 1));
     const long rows2[] = {1, 4, 6, 2, 8, 5};
     const long columns2[] = {2, 6, 1, 4};
+    const long hexahedron[] = {0, 1, 4, 3, 5, 6, 8, 4};
     for (int model : general_models)
     {
         SCOPED_TRACE(model);
@@ -300,6 +301,7 @@ TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
                 {
                     CurrentMatrixIncBlock(rows, 4, columns, 6, v, 7);
                     CurrentMatrixIncBlock(rows2, 6, columns2, 4, v, 4);
+                    CurrentMatrixIncBlock(hexahedron, 3, hexahedron, 8, v, 8);
                     continue;
                 }
                 for (int r = 0; r < 4; ++r)
@@ -307,6 +309,9 @@ TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
                 for (int r = 0; r < 6; ++r)
                     for (int c = 0; c < 4; ++c)
                         matrix_add_entry(rows2[r], columns2[c], v[r * 4 + c]);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 8; ++c)
+                        matrix_add_entry(hexahedron[r], hexahedron[c], v[r * 8 + c]);
             }
             if (!as_block) expected = ReadBack(n);
             CurrentMatrixExportCSR(as_block ? block : one_by_one, nullptr, nullptr, nullptr,
