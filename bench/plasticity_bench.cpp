@@ -18,6 +18,11 @@
 //   Cam-clay, 3-D               0.64M to 0.92M per second, ratio 29 to 60
 //                               (about five hardening passes and the
 //                               tangent through the matrix's entry calls)
+//   single yield surface, 3-D   470 to 485 per second, ratio about 1.1e5
+//                               (one sub-step per hundredth of the angle
+//                               the increment turns the deviator, at least
+//                               four, each a local Newton on 19 unknowns,
+//                               and the tangent chained over them)
 // and no allocation per Gauss point in any of them.
 #include <benchmark/benchmark.h>
 
@@ -48,14 +53,14 @@ struct PlasticPoint
 };
 
 PlasticPoint MakePoint(const std::string& plasticity, int dimension, const double* strain,
-                       double stored_mean)
+                       double stored_mean, const char* youngs_modulus = "3e7")
 {
     MSPClear();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pmx_plasticity_bench";
     std::filesystem::create_directories(dir);
     {
         std::ofstream f(dir / "m.msp");
-        f << "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.25\nYOUNGS_MODULUS\n1 3e7\n"
+        f << "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.25\nYOUNGS_MODULUS\n1 " << youngs_modulus << "\n"
           << plasticity << "#STOP\n";
     }
     MSPRead((dir / "m").string());
@@ -202,9 +207,40 @@ void BM_CamClay3D(benchmark::State& state)
     };
     Measure(state, p, call, 50000);
 }
+// The single yield surface in 3-D: a shear-dominated increment from a
+// shifted, compressed state (the hardening parameters at their initial
+// values, rates 0.5), assembly passes with the consistent tangent.
+void BM_SingleYieldSurface3D(benchmark::State& state)
+{
+    const double initial[7] = {0.01, 0.1, 1e-4, 1e-4, 20.0, 0.5, 0.5};
+    const double strain[6] = {-2e-3, 1e-3, 0.0, 3e-3, -1e-3, 2e-3};
+    std::string rows = "$PLASTICITY\nSINGLE_YIELD_SURFACE\n";
+    for (const char* value : {"0.01", "0.1", "1e-4", "1e-4", "20", "0.5", "0.5", "0.02", "0.2",
+                              "2e-4", "2e-4", "60", "0.8", "0.7", "1.5", "0.2", "0.5", "0.5",
+                              "0.5", "0.1", "0", "0", "0"})
+        rows += std::string(value) + "\n";
+    PlasticPoint p = MakePoint(rows, 3, strain, 0.0, "3e4");
+    CSolidProperties& s = *p.solid;
+    const double stored[6] = {-120.0, -90.0, -100.0, 10.0, 5.0, -8.0};
+    for (int g = 0; g < p.record->GaussPoints(); ++g)
+    {
+        for (int i = 0; i < 6; ++i) p.record->current_stress->At(i, g) = stored[i];
+        for (int k = 0; k < 7; ++k) p.record->hardening_history->At(k, g) = initial[k];
+    }
+    deformation_newton_tolerance = 1e-8;
+    double stress[6];
+    auto call = [&]
+    {
+        Increment(p, stress);
+        s.MatCalcStressKX(0, *p.record, p.D, p.tangent, stress, 0);
+        benchmark::DoNotOptimize(stress);
+    };
+    Measure(state, p, call, 2000);
+}
 }  // namespace
 
 BENCHMARK(BM_DruckerPragerCone2D);
 BENCHMARK(BM_DruckerPragerCone3D);
 BENCHMARK(BM_DruckerPragerApex3D);
 BENCHMARK(BM_CamClay3D);
+BENCHMARK(BM_SingleYieldSurface3D);

@@ -86,7 +86,7 @@ double YieldInvariantDerivative(const YieldSurfaceInvariants& p, const double* h
 YieldSurfaceInvariants EvaluateYieldSurfaceInvariants(const double* stress, const double* shift,
                                                       int components)
 {
-    YieldSurfaceInvariants p;
+    YieldSurfaceInvariants p{};
     p.components = components;
     p.I1 = stress[0] + stress[1] + stress[2];
     for (int i = 0; i < components; ++i)
@@ -299,7 +299,7 @@ void ExpandShift(const double* independent, int components, double* shift)
 void YieldSurfaceLocalSystem(const YieldSurfaceSubStep& step, const double* x, double* residual,
                              double* jacobian)
 {
-    const int v = step.components;
+    const int v = step.components == 6 ? 6 : 4;  // stress components: 4 (plane) or 6
     const int n = YieldSurfaceUnknowns(v);
     const int shift_column = v, parameter_column = 2 * v - 1, multiplier = n - 1;
     const double* stress = x;
