@@ -282,26 +282,14 @@ void CFiniteElementVec::LocalAssemblyDiscontinuity(int update)
             for (int k = 0; k < ns; ++k) sum += traction_projection[r][k] * elasticity.At(k, j);
             projected_elasticity[r][j] = sum;
         }
-    // 5. The yield traction of the band when first computed.
-    const Math_Group::Matrix& current = *record.current_stress;
-    if (std::fabs(record.yield_traction) < kMachineEpsilon)
-    {
-        double t[2] = {0.0, 0.0};
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < ns; ++k)
-            {
-                double mean = 0.0;
-                for (int g = 0; g < G; ++g) mean += current.At(k, g);
-                t[r] += traction_projection[r][k] * mean / G;
-            }
-        record.yield_traction = std::fabs(t[1]) + c * t[0];
-    }
-    const double Y = record.yield_traction;
     MarkNodeSides();
 
-    // 6, 7. Q = sum w P D G and the trial stress.
+    // 6, 7. Q = sum w P D G, and the Gauss sums of the stored and the trial
+    // stress, weighted as the element's integrals are, so that the band
+    // traction below has the derivative the condensation uses.
+    const Math_Group::Matrix& current = *record.current_stress;
     double Q[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
-    double sigma_sum[4] = {0.0, 0.0, 0.0, 0.0};
+    double stored_sum[4] = {0.0, 0.0, 0.0, 0.0}, sigma_sum[4] = {0.0, 0.0, 0.0, 0.0};
     auto strain_at = [&](int g, int& r, int& s, int& t)
     {
         const double w = GetGaussData(g, r, s, t);
@@ -331,40 +319,54 @@ void CFiniteElementVec::LocalAssemblyDiscontinuity(int update)
         for (int i = 0; i < ns; ++i)
         {
             double sum = current.At(i, gauss_point);
+            stored_sum[i] += w * sum;
             for (int j = 0; j < ns; ++j) sum += elasticity.At(i, j) * strain_increment[j];
-            sigma_sum[i] += sum;
+            sigma_sum[i] += w * sum;
         }
     }
-    // 8. The trial traction.
+    // 5. The yield traction |t1| + c t0 of the band when first computed,
+    // from the element's mean stored stress (its Gauss sum over the area).
+    if (std::fabs(record.yield_traction) < kMachineEpsilon)
+    {
+        double t[2] = {0.0, 0.0};
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < ns; ++k) t[r] += traction_projection[r][k] * stored_sum[k] / A;
+        record.yield_traction = std::fabs(t[1]) + c * t[0];
+    }
+    const double Y = record.yield_traction;
+    // 8. The trial traction times the area: P sum w sigma_trial.
     double t_trial[2] = {0.0, 0.0};
     for (int a = 0; a < 2; ++a)
-        for (int k = 0; k < ns; ++k) t_trial[a] += A * traction_projection[a][k] * sigma_sum[k] / G;
+        for (int k = 0; k < ns; ++k) t_trial[a] += traction_projection[a][k] * sigma_sum[k];
 
-    // 9. Newton on the jump: f = m . t - (Y + H dzeta) = 0.
+    // 9. Newton on the slip dzeta >= 0 of the band: f = m . t - (Y + H dzeta)
+    // = 0 with m = (c, s), s the sign of the trial shear traction, the yield
+    // function |t1| + c t0 - J of the band; the jump j = dzeta m opens the
+    // band by c dzeta and slips it along the shear. Only a trial traction
+    // beyond the yield traction (f > 0 at dzeta = 0) loads the band: else it
+    // stays elastic, keeps its jump and nothing is condensed.
     double zeta = zeta0, J = Y, K_m = 0.0;
-    double m[2] = {c, 1.0}, jump[2] = {0.0, 0.0};
-    bool converged = false;
-    for (int k = 0; k < kJumpIterations; ++k)
+    const double m[2] = {c, t_trial[1] < 0.0 ? -1.0 : 1.0};
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) K_m += m[a] * Q[a][b] * m[b];
+    const double slope = K_m / A + H;
+    double jump[2] = {0.0, 0.0};
+    const bool band_loads = m[0] * t_trial[0] + m[1] * t_trial[1] > A * Y;
+    bool converged = !band_loads;
+    for (int k = 0; band_loads && k < kJumpIterations; ++k)
     {
         const double dz = zeta - zeta0;
-        const double sg = std::fabs(dz) > kMachineEpsilon ? dz / std::fabs(dz) : 1.0;
-        m[0] = c * sg;
-        m[1] = 1.0;
-        jump[0] = c * std::fabs(dz);
-        jump[1] = dz;
+        jump[0] = m[0] * dz;
+        jump[1] = m[1] * dz;
         J = Y + H * dz;
         double t[2];
         for (int a = 0; a < 2; ++a) t[a] = (t_trial[a] - Q[a][0] * jump[0] - Q[a][1] * jump[1]) / A;
-        K_m = 0.0;
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) K_m += m[a] * Q[a][b] * m[b];
         const double f = m[0] * t[0] + m[1] * t[1] - J;
         if (std::fabs(f) < 1e-4)
         {
             converged = true;
             break;
         }
-        const double slope = K_m / A + H;
         if (!(slope > 0.0)) break;
         zeta += f / slope;
     }
@@ -439,9 +441,8 @@ void CFiniteElementVec::LocalAssemblyDiscontinuity(int update)
         record.yield_traction = J;
         return;
     }
-    // 11. Condensation: K -= K_uz m m^T K_zu / (K_m / A + H).
-    const double slope = K_m / A + H;
-    if (!(std::fabs(slope) > 0.0)) return;
+    // 11. Condensation of a loading band: K -= K_uz m m^T K_zu / (K_m / A + H).
+    if (!band_loads || !(slope > 0.0)) return;
     const int nd = 2 * n;
     double left[2 * kMaxNodes], right[2 * kMaxNodes];
     for (int i = 0; i < nd; ++i)

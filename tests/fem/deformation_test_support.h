@@ -30,6 +30,10 @@ namespace deformation_test
 using assembly_test::Point;
 using assembly_test::Text;
 
+// The displacement increments of a deformation process, per direction.
+inline const char* const kDisplacementNames[3] = {"DISPLACEMENT_X1", "DISPLACEMENT_Y1",
+                                                 "DISPLACEMENT_Z1"};
+
 // A linear displacement field u = a + G x (G row-major, d x d used).
 struct LinearField
 {
@@ -198,13 +202,64 @@ protected:
     // field at every node.
     static void SetIncrements(CNQProcess& p, const LinearField& field, int d)
     {
-        const char* names[3] = {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"};
         for (const auto& node : p.mesh->node_list)
         {
             const std::array<double, 3> u = field.At(node->Coordinates());
             for (int k = 0; k < d; ++k)
-                p.StoreNodeValue(node->index, p.GetNodeValueIndex(names[k]), u[k]);
+                p.StoreNodeValue(node->index, p.GetNodeValueIndex(kDisplacementNames[k]), u[k]);
         }
+    }
+
+    // The element's node indices (middle nodes included) and d.
+    static std::vector<long> ElementNodes(process::CNQProcessDeformation& p)
+    {
+        FiniteElement::CFiniteElementVec& e = LoadVec(p);
+        return std::vector<long>(e.node_indices.begin(), e.node_indices.begin() + e.node_count);
+    }
+    static void SetIncrement(process::CNQProcessDeformation& p, long node, int k, double u)
+    {
+        p.StoreNodeValue(node, p.GetNodeValueIndex(kDisplacementNames[k]), u);
+    }
+    static double Increment(process::CNQProcessDeformation& p, long node, int k)
+    {
+        return p.FetchNodeValue(node, p.GetNodeValueIndex(kDisplacementNames[k]));
+    }
+    // The element's internal-force vector of an assembly pass.
+    static std::vector<double> InternalForces(process::CNQProcessDeformation& p)
+    {
+        AssembleAll(p, 0);
+        const Math_Group::Matrix& r = *p.fem_vec->rhs;
+        std::vector<double> f(static_cast<std::size_t>(r.Rows()));
+        for (int i = 0; i < r.Rows(); ++i) f[static_cast<std::size_t>(i)] = r.At(i);
+        return f;
+    }
+
+    // The stiffness of the assembly pass against central differences of the
+    // internal forces in every nodal increment, relative to max |K|.
+    static void ExpectConsistentStiffness(process::CNQProcessDeformation& p, int d, double relative,
+                                          double h = 1e-8)
+    {
+        const std::vector<long> nodes = ElementNodes(p);
+        const int n = static_cast<int>(nodes.size());
+        InternalForces(p);
+        const Math_Group::Matrix K = *p.fem_vec->stiffness;
+        double scale = 0.0;
+        for (int i = 0; i < n * d; ++i)
+            for (int j = 0; j < n * d; ++j) scale = std::fmax(scale, std::fabs(K.At(i, j)));
+        for (int k = 0; k < d; ++k)
+            for (int j = 0; j < n; ++j)
+            {
+                const double u = Increment(p, nodes[j], k);
+                SetIncrement(p, nodes[j], k, u + h);
+                const std::vector<double> plus = InternalForces(p);
+                SetIncrement(p, nodes[j], k, u - h);
+                const std::vector<double> minus = InternalForces(p);
+                SetIncrement(p, nodes[j], k, u);
+                for (int i = 0; i < n * d; ++i)
+                    ASSERT_NEAR(K.At(i, j + k * n), (plus[i] - minus[i]) / (2.0 * h),
+                                relative * scale)
+                        << "row " << i << ", node " << j << ", component " << k;
+            }
     }
 
     // The system's right-hand side and an entry of its matrix.

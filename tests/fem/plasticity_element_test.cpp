@@ -19,8 +19,6 @@ using FiniteElement::CFiniteElementVec;
 
 const std::vector<Point> kQuad = {{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}};
 
-const char* kDisplacementNames[3] = {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1"};
-
 class PlasticElement : public DeformationTest
 {
 protected:
@@ -34,58 +32,6 @@ protected:
         process::CNQProcessDeformation& p = CreateModel({{DEFORMATION, ""}});
         deformation_coupling_mode = 101;
         return p;
-    }
-
-    // The element's node indices (middle nodes included) and d.
-    static std::vector<long> ElementNodes(process::CNQProcessDeformation& p)
-    {
-        CFiniteElementVec& e = LoadVec(p);
-        return std::vector<long>(e.node_indices.begin(), e.node_indices.begin() + e.node_count);
-    }
-    static void SetIncrement(process::CNQProcessDeformation& p, long node, int k, double u)
-    {
-        p.StoreNodeValue(node, p.GetNodeValueIndex(kDisplacementNames[k]), u);
-    }
-    static double Increment(process::CNQProcessDeformation& p, long node, int k)
-    {
-        return p.FetchNodeValue(node, p.GetNodeValueIndex(kDisplacementNames[k]));
-    }
-    // The element's internal-force vector of an assembly pass.
-    static std::vector<double> InternalForces(process::CNQProcessDeformation& p)
-    {
-        AssembleAll(p, 0);
-        const Math_Group::Matrix& r = *p.fem_vec->rhs;
-        std::vector<double> f(static_cast<std::size_t>(r.Rows()));
-        for (int i = 0; i < r.Rows(); ++i) f[static_cast<std::size_t>(i)] = r.At(i);
-        return f;
-    }
-
-    // The stiffness of the assembly pass against central differences of the
-    // internal forces in every nodal increment, relative to max |K|.
-    void ExpectConsistentStiffness(process::CNQProcessDeformation& p, int d, double relative)
-    {
-        const std::vector<long> nodes = ElementNodes(p);
-        const int n = static_cast<int>(nodes.size());
-        InternalForces(p);
-        const Math_Group::Matrix K = *p.fem_vec->stiffness;
-        double scale = 0.0;
-        for (int i = 0; i < n * d; ++i)
-            for (int j = 0; j < n * d; ++j) scale = std::fmax(scale, std::fabs(K.At(i, j)));
-        const double h = 1e-8;
-        for (int k = 0; k < d; ++k)
-            for (int j = 0; j < n; ++j)
-            {
-                const double u = Increment(p, nodes[j], k);
-                SetIncrement(p, nodes[j], k, u + h);
-                const std::vector<double> plus = InternalForces(p);
-                SetIncrement(p, nodes[j], k, u - h);
-                const std::vector<double> minus = InternalForces(p);
-                SetIncrement(p, nodes[j], k, u);
-                for (int i = 0; i < n * d; ++i)
-                    ASSERT_NEAR(K.At(i, j + k * n), (plus[i] - minus[i]) / (2.0 * h),
-                                relative * scale)
-                        << "row " << i << ", node " << j << ", component " << k;
-            }
     }
 
     // A compression with shear beyond yield, with a small irregular part.

@@ -153,6 +153,71 @@ TEST_F(StrainLocalization, DiscontinuityElementSoftens)
     EXPECT_LT(r.yield_traction, Y);
     for (int g = 0; g < r.GaussPoints(); ++g) EXPECT_GT(r.plastic_strain->At(g), 1e-3) << g;
 }
+
+// A localised element whose band runs through its centre at the angle the
+// localisation test gives a plane-strain compression (the biaxial run's
+// state): the condensed stiffness of the assembly pass equals central
+// differences of the internal forces with the jump solved at every
+// perturbed state, whether the band softens or stays elastic, on a
+// rectangle and on a distorted quadrilateral (Gauss weights unequal).
+TEST_F(StrainLocalization, CondensedStiffnessIsConsistent)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Point> corners;
+        double axial, lateral, shear;  // strain increments of the step
+        double stored_shear;           // sigma_xy of the stored stress
+        bool softens;
+    };
+    const std::vector<Case> cases = {
+        {"rectangle, loading", kRectangle, -2e-3, 5e-4, -6e-4, 2e4, true},
+        {"distorted, loading", {{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}}, -2e-3, 5e-4,
+         -6e-4, 2e4, true},
+        // the mirror image: the band's shear traction is negative, the band
+        // slips the other way
+        {"rectangle, loading, mirrored", kRectangle, -2e-3, 5e-4, 6e-4, -2e4, true},
+        {"rectangle, unloading", kRectangle, 2e-4, -5e-5, 6e-5, 2e4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        AddMeshWith(c.corners, {"0 quad 0 1 2 3"}, "");
+        ReadSolids(ElasticSolid(3e7, 0.25, "$PLASTICITY\nDRUCKER-PRAGER\n1e4\n0\n30\n10\n-1e6\n"));
+        process::CNQProcessDeformation& p = CreateModel({{DEFORMATION, ""}});
+        strong_discontinuity = true;
+        ElementStressRecord& r = Record();
+        SetState({-1e5, -3e5, -2.4e5, c.stored_shear}, 1e-2);
+        ASSERT_TRUE(LoadVec(p).TestStrainLocalization(*p.mesh->element_list[0]));
+        // The band through the element's centre.
+        double centre[2] = {0.0, 0.0};
+        for (const Point& x : c.corners)
+            for (int k = 0; k < 2; ++k) centre[k] += x[k] / 4.0;
+        const double theta = r.band_angles[0];
+        r.band_points = std::make_unique<Math_Group::Matrix>(3, 2);
+        for (int side = 0; side < 2; ++side)
+        {
+            const double s = side == 0 ? -0.2 : 0.2;
+            r.band_points->At(0, side) = centre[0] - s * std::sin(theta);
+            r.band_points->At(1, side) = centre[1] + s * std::cos(theta);
+        }
+        // The band's yield traction is the stored stress's: a further
+        // compression with shear loads the band, a small stretch unloads it.
+        LinearField step;
+        step.G[0] = c.lateral;
+        step.G[4] = c.axial;
+        step.G[1] = c.shear;
+        SetIncrements(p, step, 2);
+        ResetLocalIterationWarnings();
+        testing::internal::CaptureStderr();
+        ExpectConsistentStiffness(p, 2, 1e-6, 1e-7);
+        AssembleAll(p, 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        strong_discontinuity = false;
+        EXPECT_EQ(r.jump != 0.0, c.softens) << r.jump;
+    }
+}
 }  // namespace
 
 namespace

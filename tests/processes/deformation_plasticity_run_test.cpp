@@ -2,14 +2,19 @@
 // exact answers: a Drucker-Prager square compressed on rollers under
 // NEWTON, a NORTON and a LUBBY2 hexahedron creeping at constant stress
 // under PICARD and NEWTON, and the localisation band of a biaxial specimen
-// seeded at its weak element.
+// seeded at its weak element and grown across it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "deformation_model_support.h"
+#include "fem/deformation_element.h"
+#include "materials/solid_properties.h"
 #include "materials/stress_tensor.h"
 #include "mesh/node.h"
 
@@ -273,5 +278,81 @@ TEST(LocalizationRun, BiaxialSpecimenSeedsAtTheWeakElement)
                 EXPECT_NEAR(x * std::cos(theta) + (y - 0.75) * std::sin(theta), 0.0, 1e-9);
             });
     }
+}
+
+// The stress at the head point in each step, from the time-curve file.
+std::vector<double> HeadStresses(const std::string& folder)
+{
+    std::ifstream in(folder + "/m_time_HEAD_DEFORMATION.tec");
+    std::vector<double> values;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        double time = 0.0, stress = 0.0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &time, &stress) == 2) values.push_back(stress);
+    }
+    return values;
+}
+
+// The band's yield function |t1| + c t0 - J of a discontinuity element at its
+// stored stresses: t the traction on the band of the element's mean stress
+// (the Gauss sum over the area).
+double BandYieldFunction(process::CNQProcessDeformation& p, long e)
+{
+    Mesh_Group::CElem& element = *p.mesh->element_list[static_cast<std::size_t>(e)];
+    const ElementStressRecord& r = *all_element_deformation_values[static_cast<std::size_t>(e)];
+    FiniteElement::CFiniteElementVec& fe = *p.fem_vec;
+    element.quadratic = true;
+    fe.LoadElementGeometry(element);
+    double mean[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int g = 0; g < r.GaussPoints(); ++g)
+    {
+        const double w = fe.GetGaussData(g) / element.volume;
+        for (int i = 0; i < 4; ++i) mean[i] += w * r.current_stress->At(i, g);
+    }
+    const double nx = std::cos(r.band_angles[0]), ny = std::sin(r.band_angles[0]);
+    const double t0 = nx * nx * mean[0] + ny * ny * mean[1] + 2.0 * nx * ny * mean[3];
+    const double t1 = nx * ny * (mean[1] - mean[0]) + (nx * nx - ny * ny) * mean[3];
+    const CSolidProperties& s = *solid_properties[static_cast<std::size_t>(element.material_group)];
+    const double alpha = s.friction_coefficient;
+    const double c = alpha * std::sqrt(2.0 / (1.0 - 3.0 * alpha * alpha));
+    return std::fabs(t1) + c * t0 - r.yield_traction;
+}
+
+// After the seeding the weak element computes as a discontinuity element
+// and the band grows from it across the specimen to the top edge, through
+// the crossing points each element's band gives the next; each band
+// element's jump opens, its band traction stays on its softened yield
+// traction (|f| < 1e-4 at the stored stresses), and the axial stress at the
+// head falls step after step while the top keeps moving down.
+TEST(LocalizationRun, BiaxialSpecimenBandGrowsAndSoftens)
+{
+    const int steps = 14;
+    FlowModel model("", BiaxialSpecimen(2, 4, 1.0, 2.0, 1, steps, 0.004));
+    model.RunDriver(
+        [&](CSimulationDriver&)
+        {
+            process::CNQProcessDeformation& p = Deformation();
+            ASSERT_EQ(localization_band_elements, (std::vector<long>{2, 4, 5, 7}));
+            for (std::size_t k = 0; k < localization_band_elements.size(); ++k)
+            {
+                const long e = localization_band_elements[k];
+                const ElementStressRecord& r = *all_element_deformation_values[static_cast<std::size_t>(e)];
+                ASSERT_TRUE(r.localized && r.band_points) << e;
+                EXPECT_GT(r.jump, 0.0) << e;
+                EXPECT_LT(std::fabs(BandYieldFunction(p, e)), 1e-4) << e;
+                if (k == 0) continue;
+                const ElementStressRecord& before =
+                    *all_element_deformation_values[static_cast<std::size_t>(localization_band_elements[k - 1])];
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_NEAR(r.band_points->At(i, 0), before.band_points->At(i, 1), 1e-12) << e;
+            }
+            EXPECT_NEAR(all_element_deformation_values[7]->band_points->At(1, 1), 2.0, 1e-12);
+            const std::vector<double> head = HeadStresses(model.Path());
+            ASSERT_EQ(head.size(), static_cast<std::size_t>(steps + 1));
+            for (int step = 1; step <= 9; ++step) EXPECT_LT(head[step], head[step - 1]) << step;
+            EXPECT_GT(head[10], head[9]);
+            for (int step = 13; step <= steps; ++step) EXPECT_GT(head[step], head[step - 1]) << step;
+        });
 }
 }  // namespace
