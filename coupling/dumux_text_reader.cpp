@@ -38,12 +38,3 @@ bool DuMuxTextReader::Read(const std::string& path, const std::string& delimiter
     row_count = static_cast<int>(rows.size());
     return error;
 }
-
-bool WriteLinesToFile(const std::vector<std::string>& lines, const std::string& path)
-{
-    std::ofstream out(PathForOpening(path), std::ios::binary);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        out << lines[i] << (i + 1 < lines.size() ? "\n" : "");
-    out.flush();
-    return static_cast<bool>(out);
-}

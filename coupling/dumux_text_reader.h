@@ -20,7 +20,3 @@ public:
     // Line of the file that each row came from, for messages.
     std::vector<long> row_lines;
 };
-
-// Writes the lines with a line break after every line but the last; false
-// when the file cannot be written.
-bool WriteLinesToFile(const std::vector<std::string>& lines, const std::string& path);
