@@ -68,7 +68,7 @@ MeanAndDeviator SplitStress(const double* sigma, int n)
     MeanAndDeviator r;
     for (int i = 0; i < n; ++i) r.s[i] = sigma[i];
     r.p = -RemoveMeanStress(r.s) / 3.0;
-    r.q = std::sqrt(1.5 * TensorDoubleContraction(r.s, r.s, n > 4 ? 3 : 2));
+    r.q = std::sqrt(1.5 * TensorDoubleContraction(r.s, r.s, TensorDimensionCode(n)));
     return r;
 }
 
@@ -241,7 +241,7 @@ void CSolidProperties::CamClayStressIntegration(int g, ElementStressRecord& reco
     RequireCamClayData(*this, record, "CamClayStressIntegration");
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
-    const int dim = n > 4 ? 3 : 2;
+    const int dim = TensorDimensionCode(n);
     const double M2 = plasticity_data->At(0) * plasticity_data->At(0);
     const double kappa = plasticity_data->At(2);
     const double tol = 10000.0 * deformation_newton_tolerance;
@@ -317,7 +317,7 @@ void CSolidProperties::CamClayStressIntegrationSwelling(int g, ElementStressReco
                       BlockName() + ": swelling pressure type 3 needs 6 swelling parameters");
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
-    const int dim = n > 4 ? 3 : 2;
+    const int dim = TensorDimensionCode(n);
     const double M2 = plasticity_data->At(0) * plasticity_data->At(0);
     const double tol_y = stress_tolerance_1, tol_s = stress_tolerance_2;
     const Math_Group::Matrix& swelling = *youngs_modulus_data;

@@ -23,7 +23,7 @@ constexpr double kGasConstant = 8.314472;
 double DeviatorAndEquivalentStress(double* stress, int n)
 {
     RemoveMeanStress(stress);
-    return std::sqrt(1.5 * TensorDoubleContraction(stress, stress, n > 4 ? 3 : 2));
+    return std::sqrt(1.5 * TensorDoubleContraction(stress, stress, TensorDimensionCode(n)));
 }
 
 double CreepParameter(const CSolidProperties& s, int row, const char* operation)
@@ -60,7 +60,7 @@ void CSolidProperties::Lubby2CreepStrainIncrement(ElementStressRecord& record, d
     const char* who = "Lubby2CreepStrainIncrement";
     const Math_Group::Matrix& kelvin = *record.model_history;
     const int n = kelvin.Rows();
-    const int dim = n > 4 ? 3 : 2;
+    const int dim = TensorDimensionCode(n);
     const double s_eq = DeviatorAndEquivalentStress(stress, n);
     // 1. The equivalent Kelvin strain.
     double e[6];

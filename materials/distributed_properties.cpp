@@ -4,7 +4,6 @@
 #include "materials/distributed_properties.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -85,15 +84,6 @@ void ReadDistributionType(DistributedFile& f, BlockScan& scan)
     f.form = word.empty() ? '\0' : word[0];
 }
 
-void ReadConversionFactor(DistributedFile& f, BlockScan& scan)
-{
-    std::string data;
-    if (scan.DataLine(data))
-        scan.Values(data).Read(f.factor);
-    if (!std::isfinite(f.factor))
-        scan.Fail("the conversion factor is not a finite number");
-}
-
 // Appends the value as the element's row of the property (and as its area
 // for GEOMETRY_AREA).
 void AppendValue(DistributedFile& f, Mesh_Group::CElem& element, double value)
@@ -130,7 +120,7 @@ void ReadElementValues(DistributedFile& f, BlockScan& scan)
             scan.Fail("element number " + number_word + " where element " +
                       std::to_string(base + static_cast<long>(i)) +
                       " follows (the values run in element order)");
-        if (!ParseDouble(value_word, value) || !std::isfinite(value))
+        if (!ParseDouble(value_word, value))
             scan.Fail("\"" + value_word + "\" is not a finite value for element " + number_word);
         AppendValue(f, *f.mesh->element_list[i], value);
     }
@@ -155,8 +145,7 @@ void ReadPointValues(DistributedFile& f, BlockScan& scan)
             continue;
         double p[4] = {0.0, 0.0, 0.0, 0.0};
         LineValues v(data, &scan.file, scan.keyword);
-        if (v.ReadAll(p[0], p[1], p[2], p[3]) != 4 ||
-            !std::all_of(p, p + 4, [](double d) { return std::isfinite(d); }))
+        if (v.ReadAll(p[0], p[1], p[2], p[3]) != 4)
             scan.Fail("a data point needs four finite numbers: x, y, z and the value");
         x.push_back(p[0]);
         y.push_back(p[1]);
@@ -215,7 +204,7 @@ const KeywordTable<DistributedFile> kDistributedTable{
         {"$MSH_TYPE", ReadMeshType},
         {"$MMP_TYPE", ReadPropertyType},
         {"$DIS_TYPE", ReadDistributionType},
-        {"$CONVERSION_FACTOR", ReadConversionFactor},
+        {"$CONVERSION_FACTOR", ReadMember<DistributedFile, &DistributedFile::factor>},
         {"$DATA", ReadData},
     },
     BlockEnd::ByRule,

@@ -21,12 +21,6 @@ constexpr double kEpsilon = 2.220446e-16;
 constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kModel = "Drucker-Prager plasticity";
 
-// The dimension code of a stress vector of n components.
-int DimensionCode(int n)
-{
-    return n >= 5 ? 3 : 2;
-}
-
 // The friction or dilatancy coefficient of an angle in degrees; a negative
 // value is the coefficient itself.
 double DruckerPragerCoefficient(double value)
@@ -80,7 +74,7 @@ bool CSolidProperties::DruckerPragerStressIntegration(int g, ElementStressRecord
 {
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
-    const int dim = DimensionCode(n);
+    const int dim = TensorDimensionCode(n);
     const auto [G, K, H, Y0, c, alpha, beta, r3] = DruckerPragerConstants(*this);
     const double tol = deformation_newton_tolerance;
 
@@ -245,7 +239,7 @@ bool CSolidProperties::DruckerPragerStressNoReturnMapping(int g, ElementStressRe
 {
     const Math_Group::Matrix& stored = *record.current_stress;
     const int n = stored.Rows();
-    const int dim = DimensionCode(n);
+    const int dim = TensorDimensionCode(n);
     const auto [G, K, H, Y0, c, alpha, beta, r3] = DruckerPragerConstants(*this);
 
     // 1. The increment set aside, the trial state's equivalent stress and

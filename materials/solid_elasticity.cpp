@@ -23,42 +23,48 @@ double Entry(const Math_Group::Matrix* m, int row)
 
 // Engineering-shear component pairs of the 6-vector: xy, xz, yz.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+
+// The data of the Young's modulus models; null while the member holds the
+// swelling parameters that share it.
+const Math_Group::Matrix* ModulusData(const CSolidProperties& solid)
+{
+    return solid.youngs_modulus_data_source == YoungsModulusData::youngs_modulus
+               ? solid.youngs_modulus_data.get()
+               : nullptr;
+}
+
+// Young's modulus E and the constants it gives with the Poisson ratio.
+void SetElasticConstants(CSolidProperties& solid, double E)
+{
+    solid.youngs_modulus = E;
+    const double nu = solid.poisson_ratio;
+    // lambda = E nu / ((1 + nu)(1 - 2 nu)), G = E / (2 (1 + nu)), K = lambda + 2 G / 3
+    solid.lame_lambda = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+    solid.shear_modulus = E / (2.0 * (1.0 + nu));
+    solid.bulk_modulus = (3.0 * solid.lame_lambda + 2.0 * solid.shear_modulus) / 3.0;
+}
 }  // namespace
 
 // --- Young's modulus and the constants ---------------------------------------
 
 void CSolidProperties::ComputeLameConstants()
 {
-    // E by model; the data must be the modulus's, not the swelling
-    // parameters that share the member.
+    // E by model
     double E = 0.0;
-    const Math_Group::Matrix* data = youngs_modulus_data_source == YoungsModulusData::youngs_modulus
-                                         ? youngs_modulus_data.get()
-                                         : nullptr;
+    const Math_Group::Matrix* data = ModulusData(*this);
     if (youngs_modulus_model == 0 && data && data->Cols() >= 2)
         E = InterpolateTwoColumnTable(data, 0.0);
     else if (youngs_modulus_model == 1)
         E = Entry(data, 0);
-    youngs_modulus = E;
-    const double nu = poisson_ratio;
-    // lambda = E nu / ((1 + nu)(1 - 2 nu)), G = E / (2 (1 + nu)), K = lambda + 2 G / 3
-    lame_lambda = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
-    shear_modulus = E / (2.0 * (1.0 + nu));
-    bulk_modulus = (3.0 * lame_lambda + 2.0 * shear_modulus) / 3.0;
+    SetElasticConstants(*this, E);
 }
 
 void CSolidProperties::ComputeLameConstantsFromVariable(double x)
 {
-    const Math_Group::Matrix* data = youngs_modulus_data_source == YoungsModulusData::youngs_modulus
-                                         ? youngs_modulus_data.get()
-                                         : nullptr;
+    const Math_Group::Matrix* data = ModulusData(*this);
     // E = E0 / (1 + a x^b)
     const double E = Entry(data, 0) / (1.0 + Entry(data, 1) * std::pow(x, Entry(data, 2)));
-    youngs_modulus = E;
-    const double nu = poisson_ratio;
-    lame_lambda = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
-    shear_modulus = E / (2.0 * (1.0 + nu));
-    bulk_modulus = (3.0 * lame_lambda + 2.0 * shear_modulus) / 3.0;
+    SetElasticConstants(*this, E);
 }
 
 void CSolidProperties::IsotropicElasticityMatrix(int dimension, Math_Group::Matrix& D) const

@@ -6,6 +6,13 @@
 // components).
 #pragma once
 
+// The dimension code of a vector of that many components: 3 for more than
+// 4, else 2.
+inline int TensorDimensionCode(int components)
+{
+    return components > 4 ? 3 : 2;
+}
+
 // A:B = A_xx B_xx + A_yy B_yy + A_zz B_zz + 2 A_xy B_xy (+ 2 A_xz B_xz
 // + 2 A_yz B_yz in three dimensions); 0 for another dimension code, without
 // reading the arrays.

@@ -11,10 +11,6 @@ namespace
 {
 constexpr int kMaxUnknowns = 19;
 
-int DimensionCode(int components)
-{
-    return components >= 5 ? 3 : 2;
-}
 bool IsNormal(int i)
 {
     return i < 3;
@@ -26,7 +22,7 @@ double EntryWeight(int i)
 }
 double Contract(const double* a, const double* b, int components)
 {
-    return TensorDoubleContraction(a, b, DimensionCode(components));
+    return TensorDoubleContraction(a, b, TensorDimensionCode(components));
 }
 // The square of a symmetric tensor in vector form (xz, yz zero in 2-D).
 void SquareTensor(const double* s, int components, double* out)
@@ -91,7 +87,7 @@ YieldSurfaceInvariants EvaluateYieldSurfaceInvariants(const double* stress, cons
     p.I1 = stress[0] + stress[1] + stress[2];
     for (int i = 0; i < components; ++i)
         p.s[i] = stress[i] - (IsNormal(i) ? p.I1 / 3.0 : 0.0) - p.I1 / 3.0 * shift[i];
-    const int d = DimensionCode(components);
+    const int d = TensorDimensionCode(components);
     p.J2 = 0.5 * TensorDoubleContraction(p.s, p.s, d);
     p.J3 = TensorTripleContraction(p.s, p.s, p.s, d);
     p.theta = p.J2 > 0.0 ? p.J3 / std::pow(p.J2, 1.5) : 0.0;
