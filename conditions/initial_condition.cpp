@@ -33,7 +33,7 @@ void ReadNeeded(const BlockScan& scan, LineValues& values, T& target, const std:
 void ReadDisType(IcBlock& r, BlockScan& scan)
 {
     std::string data;
-    if (!ConditionDataLine(scan, data)) return;
+    ConditionDataLine(scan, data);
     LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
@@ -140,7 +140,7 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
 {
     std::string type;
     std::string name;
-    if (!ReadConditionGeometry(scan, type, name)) return;
+    ReadConditionGeometry(scan, type, name);
     CInitialCondition& ic = r.condition;
     if (Holds(type, "POINT"))
     {
