@@ -23,7 +23,7 @@ void ReadGeoType(BcBlock& r, BlockScan& scan)
 {
     std::string type;
     std::string name;
-    ReadConditionGeometry(scan, type, name);
+    if (!ReadConditionGeometry(scan, type, name)) return;
     CBoundaryCondition& bc = r.condition;
     bool known = false;
     // Only the exact word: "POINTS" is no point condition.
@@ -104,7 +104,7 @@ void ReadDisType(BcBlock& r, BlockScan& scan)
     CBoundaryCondition& bc = r.condition;
     bc.periodic = false;
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
@@ -145,7 +145,7 @@ void ReadDisType(BcBlock& r, BlockScan& scan)
 void ReadTimType(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
@@ -184,7 +184,7 @@ void ReadMshType(BcBlock& r, BlockScan& scan)
 void ReadDisTypeCondition(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
@@ -201,8 +201,7 @@ void ReadDisTypeCondition(BcBlock& r, BlockScan& scan)
 void ReadEpsilon(BcBlock& r, BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data);
-    scan.Values(data).Read(r.condition.epsilon);
+    if (ConditionDataLine(scan, data)) scan.Values(data).Read(r.condition.epsilon);
 }
 
 // Each line is tested against every keyword, in this order, up to

@@ -7,16 +7,16 @@
 #include "geometry/gli_store.h"
 #include "processes/process.h"
 
-void ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword)
+bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword)
 {
-    if (!scan.DataLine(data))
-        scan.file.Fail(keyword ? keyword : scan.keyword, "the data line is missing");
+    if (scan.DataLine(data)) return true;
+    scan.file.Fail(keyword ? keyword : scan.keyword, "the data line is missing");
 }
 
 bool ReadConditionWord(BlockScan& scan, std::string& word)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return false;
     return scan.Values(data).Read(word);
 }
 
@@ -52,11 +52,12 @@ bool ReadConditionComponent(ProcessInfo& condition, BlockScan& scan, const char*
     return true;
 }
 
-void ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name)
+bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return false;
     scan.Values(data).ReadAll(type, name);
+    return true;
 }
 
 void ExitNotFound(const BlockScan& scan, const std::string& type, const std::string& name,

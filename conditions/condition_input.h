@@ -16,8 +16,8 @@ class CNQProcess;
 
 // The data line that follows a keyword line. When the next line with data
 // is another keyword line or the file ends, the run ends with a message
-// naming the keyword (the scan's own when none is given).
-void ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword = nullptr);
+// naming the keyword (the scan's own when none is given); true otherwise.
+bool ConditionDataLine(BlockScan& scan, std::string& data, const char* keyword = nullptr);
 // The first word of the keyword's data line; false without one.
 bool ReadConditionWord(BlockScan& scan, std::string& word);
 
@@ -112,9 +112,9 @@ bool ReadConditionFile(const std::string& base_path, const ConditionFileLayout& 
     return true;
 }
 
-// "$GEO_TYPE": the geometry type and the object name of its data line (see
-// ConditionDataLine).
-void ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name);
+// "$GEO_TYPE": the geometry type and the object name of its data line;
+// false without a data line.
+bool ReadConditionGeometry(BlockScan& scan, std::string& type, std::string& name);
 // The object a lookup found; when it found none the run ends after the
 // message on standard error and the error naming file, line and keyword
 // ("POLYLINE \"LEFT\" is not in the geometry").

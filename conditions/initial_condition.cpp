@@ -33,7 +33,7 @@ void ReadNeeded(const BlockScan& scan, LineValues& values, T& target, const std:
 void ReadDisType(IcBlock& r, BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     LineValues values = scan.Values(data);
     std::string word;
     values.Read(word);
@@ -140,7 +140,7 @@ void ReadGeoType(IcBlock& r, BlockScan& scan)
 {
     std::string type;
     std::string name;
-    ReadConditionGeometry(scan, type, name);
+    if (!ReadConditionGeometry(scan, type, name)) return;
     CInitialCondition& ic = r.condition;
     if (Holds(type, "POINT"))
     {

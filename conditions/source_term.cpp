@@ -40,7 +40,7 @@ void ReadGeoType(StBlock& r, BlockScan& scan)
     if (r.condition.GetPrimaryVar() != EXCAVATION) return;
     // An excavation names the excavated part on one more line.
     std::string data;
-    ConditionDataLine(scan, data, "$GEO_TYPE (EXCAVATION)");
+    if (!ConditionDataLine(scan, data, "$GEO_TYPE (EXCAVATION)")) return;
     std::string word;
     scan.Values(data).ReadAll(word, r.condition.excavation_index);
 }
@@ -60,11 +60,11 @@ void ReadDisTypeCondition(StBlock& r, BlockScan& scan)
     scan.keyword = "$DIS_TYPE_CONDITION";
     std::string data;
     std::string word;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     scan.Values(data).ReadAll(word, st.pcs_type_name_cond);
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     scan.Values(data).Read(st.pcs_pv_name_cond);
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     scan.Values(data).ReadAll(st.coupling_coefficient, st.storage_height);
 }
 
@@ -80,7 +80,7 @@ void ReadNeglectSurfaceWaterPressure(StBlock& r, BlockScan&)
 void ReadChannel(StBlock& r, BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     scan.Values(data).Read(r.condition.channel_width);
     r.condition.channel = true;
 }
@@ -89,7 +89,7 @@ void ReadChannel(StBlock& r, BlockScan& scan)
 void ReadWordAndNumber(BlockScan& scan, const char* mark, std::string& word, int& number)
 {
     std::string data;
-    ConditionDataLine(scan, data);
+    if (!ConditionDataLine(scan, data)) return;
     LineValues values = scan.Values(data);
     if (values.Read(word) && Holds(word, mark)) values.Read(number);
 }
@@ -226,7 +226,7 @@ KeywordFile::Position CSourceTerm::Read(KeywordFile& file, const GEOLIB::GEOObje
 void CSourceTerm::ReadDistributionType(BlockScan& scan)
 {
     std::string data;
-    ConditionDataLine(scan, data, "$DIS_TYPE");
+    if (!ConditionDataLine(scan, data, "$DIS_TYPE")) return;
     LineValues values(data, &scan.file, "$DIS_TYPE");
     std::string word;
     values.Read(word);
