@@ -18,12 +18,6 @@ void ReadValues(BlockScan& scan, T&... targets)
         scan.Values(data).ReadAll(targets...);
 }
 
-template <auto Member>
-void ReadValue(CNQProcess& p, BlockScan& scan)
-{
-    ReadValues(scan, p.*Member);
-}
-
 // A keyword without values that switches a setting on.
 template <bool CNQProcess::*Member>
 void SwitchOn(CNQProcess& p, BlockScan&)
@@ -190,27 +184,29 @@ void ReadPcsType(CNQProcess& process, BlockScan& scan)
 const KeywordTable<CNQProcess> kProcessTable{
     {
         {"$PCS_TYPE", ReadPcsType},
-        {"$NUM_TYPE", ReadValue<&CNQProcess::num_type_name>},
-        {"$CPL_TYPE", ReadValue<&CNQProcess::cpl_type_name>},
-        {"$TIM_TYPE", ReadValue<&CNQProcess::tim_type_name>},
-        {"$APP_TYPE", ReadValue<&CNQProcess::app_type>},
-        {"$PRIMARY_VARIABLE", ReadValue<&CNQProcess::primary_variable_keyword>},
+        {"$NUM_TYPE", ReadMember<CNQProcess, &CNQProcess::num_type_name>},
+        {"$CPL_TYPE", ReadMember<CNQProcess, &CNQProcess::cpl_type_name>},
+        {"$TIM_TYPE", ReadMember<CNQProcess, &CNQProcess::tim_type_name>},
+        {"$APP_TYPE", ReadMember<CNQProcess, &CNQProcess::app_type>},
+        {"$PRIMARY_VARIABLE", ReadMember<CNQProcess, &CNQProcess::primary_variable_keyword>},
         {"$ELEMENT_MATRIX_OUTPUT", ReadElementMatrixOutput},
         {"$BOUNDARY_CONDITION_OUTPUT", SwitchOn<&CNQProcess::write_bc_st_nodes>},
-        {"$ST_RHS", ReadValue<&CNQProcess::st_rhs_mode>},
-        {"$MEMORY_TYPE", ReadValue<&CNQProcess::memory_type>},
+        {"$ST_RHS", ReadMember<CNQProcess, &CNQProcess::st_rhs_mode>},
+        {"$MEMORY_TYPE", ReadMember<CNQProcess, &CNQProcess::memory_type>},
         {"$RELOAD", ReadReload},
         {"$DEACTIVATED_SUBDOMAIN", ReadDeactivatedSubdomain},
-        {"$MSH_TYPE", ReadValue<&CNQProcess::msh_type_name>},
+        {"$MSH_TYPE", ReadMember<CNQProcess, &CNQProcess::msh_type_name>},
         {"$MEDIUM_TYPE", ReadMediumType},
         {"$SATURATION_SWITCH", SwitchOn<&CNQProcess::saturation_switch>},
         {"$USE_VELOCITIES_FOR_TRANSPORT", ReadUseVelocitiesForTransport},
-        {"$SIMULATOR", ReadValue<&CNQProcess::simulator>, Match::WholeLine},
-        {"$SIMULATOR_PATH", ReadValue<&CNQProcess::simulator_path>, Match::LineStart},
-        {"$SIMULATOR_MODEL_PATH", ReadValue<&CNQProcess::simulator_model_path>, Match::LineStart},
+        {"$SIMULATOR", ReadMember<CNQProcess, &CNQProcess::simulator>, Match::WholeLine},
+        {"$SIMULATOR_PATH", ReadMember<CNQProcess, &CNQProcess::simulator_path>, Match::LineStart},
+        {"$SIMULATOR_MODEL_PATH", ReadMember<CNQProcess, &CNQProcess::simulator_model_path>,
+         Match::LineStart},
         {"$USE_PRECALCULATED_FILES", SwitchOn<&CNQProcess::use_precalculated_files>,
          Match::LineStart},
-        {"$SIMULATOR_WELL_PATH", ReadValue<&CNQProcess::simulator_well_path>, Match::LineStart},
+        {"$SIMULATOR_WELL_PATH", ReadMember<CNQProcess, &CNQProcess::simulator_well_path>,
+         Match::LineStart},
         {"$PHASE_TRANSITION", ReadPhaseTransition, Match::LineStart},
     },
     BlockEnd::MarkOrSlashes,
