@@ -95,7 +95,7 @@ bool DuMuxCoupling::WriteInputFile(CNQProcess& process, const std::string& model
             lines.push_back(row.str());
         }
     }
-    if (!WriteLinesToFile(lines, input_path)) return false;
+    if (!WriteLinesToFile(input_path, lines)) return false;
     if (c.empty() && two_phases && !node_data.empty()) c = Co2Concentrations();
     return WriteCheckFile(CheckFilePath(process, "CheckDataWroteIn_", step), c);
 }

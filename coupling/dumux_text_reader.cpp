@@ -19,7 +19,7 @@ bool DuMuxTextReader::Read(const std::string& path, const std::string& delimiter
     for (long number = 1; std::getline(in, line); ++number)
     {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> words = SplitLine(line, delimiters);
+        std::vector<std::string> words = SplitWords(line, delimiters);
         if (header.empty())
         {
             header = std::move(words);
@@ -37,19 +37,4 @@ bool DuMuxTextReader::Read(const std::string& path, const std::string& delimiter
     }
     row_count = static_cast<int>(rows.size());
     return error;
-}
-
-std::vector<std::string> DuMuxTextReader::SplitLine(const std::string& line,
-                                                    const std::string& delimiters)
-{
-    return SplitWords(line, delimiters);
-}
-
-bool WriteLinesToFile(const std::vector<std::string>& lines, const std::string& path)
-{
-    std::ofstream out(PathForOpening(path), std::ios::binary);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        out << lines[i] << (i + 1 < lines.size() ? "\n" : "");
-    out.flush();
-    return static_cast<bool>(out);
 }

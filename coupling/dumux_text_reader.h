@@ -14,17 +14,9 @@ public:
     // or a line has another number of words ("The number of columns in the
     // textfile is not constant!"; the reading goes on).
     bool Read(const std::string& path, const std::string& delimiters);
-    // The maximal runs of characters that are not delimiters, in order.
-    static std::vector<std::string> SplitLine(const std::string& line,
-                                              const std::string& delimiters);
-
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
     int row_count = 0;
     // Line of the file that each row came from, for messages.
     std::vector<long> row_lines;
 };
-
-// Writes the lines with a line break after every line but the last; false
-// when the file cannot be written.
-bool WriteLinesToFile(const std::vector<std::string>& lines, const std::string& path);

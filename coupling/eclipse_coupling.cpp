@@ -37,18 +37,16 @@ void EclipseCoupling::BuildNodeData()
         }
         return;
     }
-    // A later step: everything is interpolated anew; the change of RS
-    // stays for the write-back.
+    // A later step: everything but the position is interpolated anew; the
+    // change of RS stays for the write-back.
     for (auto& record : node_data)
     {
-        const double rs_change = record->rs_change;
-        const EclipseNodeData fresh;
-        record->pressure = fresh.pressure;
-        record->rs = fresh.rs;
-        record->rs_change = rs_change;
-        record->phase_pressure = fresh.phase_pressure;
-        record->phase_saturation = fresh.phase_saturation;
-        record->phase_density = fresh.phase_density;
+        EclipseNodeData fresh;
+        fresh.x = record->x;
+        fresh.y = record->y;
+        fresh.z = record->z;
+        fresh.rs_change = record->rs_change;
+        *record = fresh;
     }
 }
 

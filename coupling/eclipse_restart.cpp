@@ -190,7 +190,7 @@ bool EclipseCoupling::WriteDataBackToEclipse(CNQProcess* process, const std::str
     const bool replaced =
         text.Read(restart_file) == 0 && ArrayHasCount(text, header, block_count) &&
         ReplaceSection(text, header, lines, false) == SectionReplacement::replaced &&
-        WriteEclipseTextFile(restart_file, text.AllLines(), text.windows_line_ends);
+        WriteLinesToFile(restart_file, text.AllLines(), text.windows_line_ends);
     if (!replaced)
     {
         std::cout << "Replacing a section in the file: " << restart_file << " didn't work!"

@@ -53,17 +53,6 @@ std::vector<std::string> EclipseTextFile::AllLines() const
     return all;
 }
 
-bool WriteEclipseTextFile(const std::string& file, const std::vector<std::string>& lines,
-                          bool windows_line_ends)
-{
-    std::ofstream out(PathForOpening(file), std::ios::binary);
-    const char* line_end = windows_line_ends ? "\r\n" : "\n";
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        out << lines[i] << (i + 1 < lines.size() ? line_end : "");
-    out.flush();
-    return static_cast<bool>(out);
-}
-
 SectionReplacement ReplaceSection(EclipseTextFile& text, const std::string& keyword,
                                   const std::vector<std::string>& new_lines, bool count_section)
 {
@@ -105,7 +94,7 @@ bool ReplaceDeckSection(const std::string& file, const std::string& keyword,
     if (text.Read(file) != 0) ExitWithError("The program is canceled");
     if (ReplaceSection(text, keyword, new_lines, count_section) != SectionReplacement::replaced)
         return false;
-    if (!WriteEclipseTextFile(file, text.AllLines(), text.windows_line_ends))
+    if (!WriteLinesToFile(file, text.AllLines(), text.windows_line_ends))
     {
         std::cout << "The file " << file << " can not be written!" << std::endl;
         return false;

@@ -24,11 +24,6 @@ public:
     bool windows_line_ends = false;  // the file was read with "\r\n"
 };
 
-// Writes the lines, each followed by a line end ("\r\n" when asked) except
-// the last; false when the file cannot be written.
-bool WriteEclipseTextFile(const std::string& file, const std::vector<std::string>& lines,
-                          bool windows_line_ends = false);
-
 enum class SectionReplacement
 {
     replaced,       // at least one section replaced

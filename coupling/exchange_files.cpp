@@ -1,6 +1,7 @@
 #include "coupling/exchange_files.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <vector>
@@ -33,6 +34,17 @@ bool FileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(PathForOpening(path), ec);
+}
+
+bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines,
+                      bool windows_line_ends)
+{
+    std::ofstream out(PathForOpening(path), std::ios::binary);
+    const char* line_end = windows_line_ends ? "\r\n" : "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out << lines[i] << (i + 1 < lines.size() ? line_end : "");
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 void WarnWhenOutsideModelDirectory(const std::string& simulator,

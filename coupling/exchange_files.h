@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 // The path with every "\" turned into "/", as the file system here reads it.
 std::string PathForOpening(const std::string& path);
@@ -20,6 +21,11 @@ bool FileExists(const std::string& path);
 void WarnWhenOutsideModelDirectory(const std::string& simulator,
                                    const std::string& simulator_model_path,
                                    const std::string& model_base_path);
+
+// Writes the lines, each followed by a line end ("\r\n" when asked) except
+// the last; false when the file cannot be written.
+bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines,
+                      bool windows_line_ends = false);
 
 // Removes the file when it is there. A removal that fails ends the run with
 // "<message> (<path>)": a file left from an earlier run would be taken for

@@ -595,7 +595,7 @@ void CFiniteElementVec::DumpElementMatrices() const
     }
 }
 
-bool CFiniteElementVec::AssembleWithExcavation()
+void CFiniteElementVec::AssembleWithExcavation()
 {
     const int n = node_count;
     const int d = coordinate_dimension;
@@ -627,18 +627,17 @@ bool CFiniteElementVec::AssembleWithExcavation()
         }
     }
     AssembleGlobalRHS();
-    if (deformation_stage_code == 11) return true;
+    if (deformation_stage_code == 11) return;
     if (!element_excavated)
     {
         AssembleGlobalMatrix();
-        return true;
+        return;
     }
     // The excavated element leaves the mesh with its stresses.
     mesh_element->MarkWithNodesAndEdges(false);
     stress_record->current_stress->Fill(0.0);
     stress_record->last_stress->Fill(0.0);
     if (stress_record->stress_level_2) stress_record->stress_level_2->Fill(0.0);
-    return false;
 }
 
 void CFiniteElementVec::AssembleGlobalRHS()

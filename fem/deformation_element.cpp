@@ -261,13 +261,7 @@ void CFiniteElementVec::SetElementMatrixStorage()
 
 const std::vector<double>& CFiniteElementVec::DynamicStartValues(const char* caller) const
 {
-    const auto* deformation = dynamic_cast<const process::CNQProcessDeformation*>(process);
-    if (!deformation ||
-        deformation->stored_solution.size() < static_cast<std::size_t>(process->equation_dimension))
-        ExitWithError(std::string("Error in ") + kWho + "::" + caller + ": the dynamic " +
-                      process->TypeName() +
-                      " has no start-of-step values of its unknowns (made by its set-up)");
-    return deformation->stored_solution;
+    return StartOfStepValues(std::string(kWho) + "::" + caller, "its set-up");
 }
 
 int CFiniteElementVec::SwellingRateColumn()

@@ -88,9 +88,8 @@ public:
     // mass_matrix(i, j) = int rho N_i N_j dOmega (dynamic only).
     void ComputeMassMatrix();
     // The release of an excavated element, then the element's right-hand
-    // side and matrix into the system; false when the element was excavated
-    // in this call.
-    bool AssembleWithExcavation();
+    // side and matrix into the system.
+    void AssembleWithExcavation();
     // The element's right-hand side (internal and body forces, pressure
     // coupling, inertia) into the system's right-hand side.
     void AssembleGlobalRHS();

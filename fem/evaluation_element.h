@@ -4,6 +4,9 @@
 // numerics. The scalar and the deformation element objects are made on it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fem/element.h"
 #include "materials/evaluation_point.h"
 
@@ -40,5 +43,12 @@ public:
     }
 
     CNQProcess* process = nullptr;  // owner (not owned)
+
+protected:
+    // The start-of-step values of the unknowns of the own dynamic
+    // deformation process; without them the run ends with a message naming
+    // the routine and where the values are made.
+    const std::vector<double>& StartOfStepValues(const std::string& routine,
+                                                 const char* made_by) const;
 };
 }  // namespace FiniteElement

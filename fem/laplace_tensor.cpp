@@ -74,8 +74,7 @@ void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool ro
 double CFiniteElementStd::CoupledValueOrReference(const double* values, double shift,
                                                   const CFluidProperties& f) const
 {
-    if (!coupled_process) return f.reference_temperature;
-    return InterpolateNodalValues(values) + shift;
+    return CoupledTemperature(values, shift, f.reference_temperature);
 }
 
 void CFiniteElementStd::ApplyStressFactors(CMediumProperties& m, std::array<double, 9>& K) const

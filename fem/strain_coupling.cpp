@@ -11,7 +11,6 @@
 #include "control/base/step_state.h"
 #include "fem/scalar_element.h"
 #include "materials/medium_properties.h"
-#include "processes/deformation_process.h"
 #include "solvers/numerics.h"
 #include "solvers/storage_models.h"
 
@@ -19,14 +18,7 @@ namespace FiniteElement
 {
 const std::vector<double>& CFiniteElementStd::DynamicStartValues(const char* caller) const
 {
-    const auto* deformation = dynamic_cast<const process::CNQProcessDeformation*>(process);
-    if (!deformation ||
-        deformation->stored_solution.size() < static_cast<std::size_t>(process->equation_dimension))
-        ExitWithError("Error in CFiniteElementStd::" + std::string(caller) + ": the dynamic " +
-                      process->TypeName() +
-                      " has no start-of-step values of its unknowns (made by the deformation "
-                      "set-up)");
-    return deformation->stored_solution;
+    return StartOfStepValues(std::string("CFiniteElementStd::") + caller, "the deformation set-up");
 }
 
 void CFiniteElementStd::LoadQuadraticNodeCoordinates()

@@ -31,13 +31,20 @@ bool HostIsLittleEndian()
     return first == 1;
 }
 
+// The value's bytes in little-endian order.
+template <typename T>
+void LittleEndianBytes(T value, unsigned char (&bytes)[sizeof(T)])
+{
+    std::memcpy(bytes, &value, sizeof(T));
+    if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
+}
+
 // A value in little-endian byte order.
 template <typename T>
 void PutRaw(std::ostream& os, T value)
 {
     unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
+    LittleEndianBytes(value, bytes);
     os.write(reinterpret_cast<const char*>(bytes), sizeof(T));
 }
 
@@ -59,8 +66,7 @@ public:
             return;
         }
         unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        if (!HostIsLittleEndian()) std::reverse(bytes, bytes + sizeof(T));
+        LittleEndianBytes(value, bytes);
         text_.Bytes(bytes, sizeof(T));
     }
 

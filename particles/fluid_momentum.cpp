@@ -19,14 +19,6 @@ std::unique_ptr<CFluidMomentum> fluid_momentum_object;
 
 const char* const kVelocityNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
 
-// New-level node-value columns of VELOCITY1_X, _Y, _Z.
-std::array<int, 3> NewVelocityColumns(const CNQProcess& P, const char* caller)
-{
-    std::array<int, 3> columns{};
-    for (int k = 0; k < 3; ++k) columns[k] = P.NodeValueColumn(kVelocityNames[k], caller) + 1;
-    return columns;
-}
-
 std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -78,6 +70,13 @@ void ComputeRotationAngles(CFEMesh& mesh)
             ParticleTracker::ElementRotationAngles(*element, mesh.coordinate_code);
 }
 }  // namespace
+
+std::array<int, 3> NewVelocityColumns(const CNQProcess& P, const char* caller)
+{
+    std::array<int, 3> columns{};
+    for (int k = 0; k < 3; ++k) columns[k] = P.NodeValueColumn(kVelocityNames[k], caller) + 1;
+    return columns;
+}
 
 void CreateFluidMomentum(const std::string&)
 {

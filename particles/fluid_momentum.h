@@ -88,3 +88,6 @@ void CreateFluidMomentum(const std::string& base_path);
 void DestroyFluidMomentum();
 // The object of the run; null without one.
 CFluidMomentum* FluidMomentumObject();
+// The new-level node-value columns of VELOCITY1_X, _Y, _Z of a
+// FLUID_MOMENTUM process; a missing one ends the run naming the caller.
+std::array<int, 3> NewVelocityColumns(const CNQProcess& P, const char* caller);

@@ -43,11 +43,16 @@ void ParticleTracker::ElementRotationAngles(Mesh_Group::CElem& element, int coor
     element.rotation_angles = std::make_unique<std::array<double, 3>>(std::array<double, 3>{a0, a1, offset});
 }
 
-int ParticleTracker::FlowCoordinateCode()
+CFEMesh* ParticleTracker::FlowMesh()
 {
     if (!mesh)
         mesh = GetFlowMeshForParticles();
-    if (!mesh)
+    return mesh;
+}
+
+int ParticleTracker::FlowCoordinateCode()
+{
+    if (!FlowMesh())
         ExitWithError("Error in ParticleTracker: the element planes need a RICHARDS_FLOW, "
                       "LIQUID_FLOW or GROUNDWATER_FLOW process with a mesh");
     return mesh->coordinate_code;
@@ -111,18 +116,14 @@ void ParticleTracker::FromElementPlane(Mesh_Group::CElem& element, double* v)
 
 void ParticleTracker::RotateToElement(int element, double* v)
 {
-    if (!mesh)
-        mesh = GetFlowMeshForParticles();
-    if (!mesh)
+    if (!FlowMesh())
         return;
     ToElementPlane(ElementOf(element, "RotateToElement"), v);
 }
 
 void ParticleTracker::RotateFromElement(int element, double* v)
 {
-    if (!mesh)
-        mesh = GetFlowMeshForParticles();
-    if (!mesh)
+    if (!FlowMesh())
         return;
     FromElementPlane(ElementOf(element, "RotateFromElement"), v);
 }

@@ -45,10 +45,11 @@ double ParticleTortuosity(CMediumProperties& medium, long element)
 
 CMediumProperties& ParticleMedium(int material_group, const char* caller)
 {
-    if (material_group < 0 || material_group >= static_cast<int>(medium_properties.size()))
+    CMediumProperties* medium = MediumOfGroup(material_group);
+    if (!medium)
         ExitWithError(std::string("Error in ") + caller + ": no medium for material group " +
                       std::to_string(material_group));
-    return *medium_properties[static_cast<std::size_t>(material_group)];
+    return *medium;
 }
 
 double ParticleConductivity(CMediumProperties& medium, long element)

@@ -13,6 +13,7 @@
 #include "control/program_entry.h"
 #include "mesh/mesh_list.h"
 #include "output/output_request.h"
+#include "particles/fluid_momentum.h"
 #include "processes/process.h"
 
 namespace
@@ -180,10 +181,7 @@ const std::array<int, 3>& ParticleTracker::VelocityColumns()
 {
     if (velocity_columns_process_ != momentum_process)
     {
-        static const char* const names[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
-        for (int k = 0; k < 3; ++k)
-            velocity_columns_[k] =
-                momentum_process->NodeValueColumn(names[k], "ParticleTracker") + 1;
+        velocity_columns_ = NewVelocityColumns(*momentum_process, "ParticleTracker");
         // Every node of the flow mesh has its row in the table.
         const std::size_t rows = mesh ? mesh->node_list.size() : 0;
         if (momentum_process->node_value_count <= 0 ||

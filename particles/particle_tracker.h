@@ -222,6 +222,9 @@ private:
         bool ready = false;
     };
     const PlaneRotation& Rotation(Mesh_Group::CElem& element);
+    // The bound mesh, the flow mesh bound first where none is; null without
+    // a flow mesh.
+    CFEMesh* FlowMesh();
     // The flow mesh's coordinate code (the mesh bound first).
     int FlowCoordinateCode();
     // The velocity, gradients and dispersion of a state by the mode.

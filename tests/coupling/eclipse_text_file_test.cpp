@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coupling/eclipse_coupling.h"
+#include "coupling/exchange_files.h"
 #include "test_support.h"
 
 namespace
@@ -27,7 +28,7 @@ TEST(EclipseTextFile, KeepsTheWholeFile)
     EXPECT_EQ(buffer.lines, (std::vector<std::string>{"RUNSPEC", long_line}));
     EXPECT_EQ(buffer.line_count, 2);
     EXPECT_EQ(buffer.tail, (std::vector<std::string>{"#STOP", "after the stop", ""}));
-    ASSERT_TRUE(WriteEclipseTextFile(dir / "copy", buffer.AllLines(), buffer.windows_line_ends));
+    ASSERT_TRUE(WriteLinesToFile(dir / "copy", buffer.AllLines(), buffer.windows_line_ends));
     EXPECT_EQ(pmx_test::ReadFile(dir / "copy"), text);
 
     // Windows line ends are read without their '\r' and written back as
@@ -35,7 +36,7 @@ TEST(EclipseTextFile, KeepsTheWholeFile)
     const std::string crlf = "A\r\nB\r\n";
     ASSERT_EQ(buffer.Read(dir.Write("crlf", crlf)), 0);
     EXPECT_EQ(buffer.lines, (std::vector<std::string>{"A", "B", ""}));
-    ASSERT_TRUE(WriteEclipseTextFile(dir / "crlf", buffer.AllLines(), buffer.windows_line_ends));
+    ASSERT_TRUE(WriteLinesToFile(dir / "crlf", buffer.AllLines(), buffer.windows_line_ends));
     EXPECT_EQ(pmx_test::ReadFile(dir / "crlf"), crlf);
 
     testing::internal::CaptureStdout();
