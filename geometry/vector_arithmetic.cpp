@@ -180,8 +180,8 @@ void MAssignVector(double* destination, const double* source, int n)
 
 int MLinearCombination(const double* x, double a, const double* y, double b, double* z, int n)
 {
-    const bool a_is_one = std::fabs(a - 1.0) < kGeometryEpsilon;
-    const bool b_is_one = std::fabs(b - 1.0) < kGeometryEpsilon;
+    const bool a_is_one = IsOneWithinEpsilon(a);
+    const bool b_is_one = IsOneWithinEpsilon(b);
     if (a_is_one && b_is_one)
         for (int i = 0; i < n; ++i) z[i] = x[i] + y[i];
     else if (a_is_one)

@@ -11,9 +11,15 @@
 // MsgError, and the arrays are then left untouched.
 #pragma once
 
+#include <cmath>
+
 // Tolerance of the degenerate-geometry tests and of the shortcuts of
 // MLinearCombination: the machine epsilon of doubles.
 constexpr double kGeometryEpsilon = 2.220446049250313e-16;
+
+// A factor that MLinearCombination and the solvers' fused updates replace by
+// a plain sum: 1 within the machine epsilon.
+inline bool IsOneWithinEpsilon(double f) { return std::fabs(f - 1.0) < kGeometryEpsilon; }
 
 // --- Geometry on 3-D points -------------------------------------------------
 

@@ -130,7 +130,7 @@ int32_t SpBICGSTAB(double* b, double* x, long n)
             omega = Omega(ts, tt);
             // r = s - omega t (s + t when -omega is 1 within the machine
             // epsilon) and the next rho = (r~, r)
-            const bool omega_is_minus_one = std::fabs(-omega - 1.0) < kGeometryEpsilon;
+            const bool omega_is_minus_one = IsOneWithinEpsilon(-omega);
             rho_old = rho;
             rho = 0.0;
             for (int i = 0; i < size; ++i)

@@ -29,7 +29,7 @@ int32_t SolveCGS(double* b, double* x, long n)
         // is 1 within the machine epsilon); v = A p and (r~, v) in the same
         // pass
         const double beta = rho / rho_old;
-        const bool beta_is_one = std::fabs(beta - 1.0) < kGeometryEpsilon;
+        const bool beta_is_one = IsOneWithinEpsilon(beta);
         double rv = 0.0;
         frame.FusedProduct(
             p, v,
@@ -48,7 +48,7 @@ int32_t SolveCGS(double* b, double* x, long n)
         // then v = A w, r -= alpha v with |r| and the next rho in the same
         // pass (every v[j] is read before the product overwrites it)
         const double alpha = rho / rv;
-        const bool minus_alpha_is_one = std::fabs(-alpha - 1.0) < kGeometryEpsilon;
+        const bool minus_alpha_is_one = IsOneWithinEpsilon(-alpha);
         double rr = 0.0;
         double rho_new = 0.0;
         frame.FusedProduct(

@@ -26,9 +26,6 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
     double tau = MVectorNorm(r, size);
     // rho = (r~, r): here, later from the pass that forms r
     double rho = MInnerProduct(r_shadow, r, size);
-    // The same with +1 in place of a factor that is 1 within the machine
-    // epsilon.
-    const auto is_one = [](double f) { return std::fabs(f - 1.0) < kGeometryEpsilon; };
     for (int32_t count = 1;; ++count)
     {
         // p = r + beta (p - omega v), beta = (rho / rho_old) (alpha / omega);
@@ -36,7 +33,7 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
         // the product overwrites it)
         if (rho_old == 0.0 || omega == 0.0) return frame.Fail(count, kZeroDivisor);
         const double beta = (rho / rho_old) * (alpha / omega);
-        const bool beta_is_one = is_one(beta);
+        const bool beta_is_one = IsOneWithinEpsilon(beta);
         double rv = 0.0;
         frame.FusedProduct(
             p, v,
@@ -54,9 +51,9 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
 
         // s = r - alpha v with |s|, d~ = p + (theta^2 eta / alpha) d, then
         // t = A s with (t, t) and (t, s), in one pass
-        const bool minus_alpha_is_one = is_one(-alpha);
+        const bool minus_alpha_is_one = IsOneWithinEpsilon(-alpha);
         const double d_factor = theta * theta * eta / alpha;
-        const bool d_factor_is_one = is_one(d_factor);
+        const bool d_factor_is_one = IsOneWithinEpsilon(d_factor);
         double ss = 0.0, tt = 0.0, ts = 0.0;
         frame.FusedProduct(
             s, t,
@@ -98,7 +95,7 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
             return frame.Fail(count, kZeroDivisor);
         }
         omega = ts / tt;
-        const bool omega_is_minus_one = is_one(-omega);
+        const bool omega_is_minus_one = IsOneWithinEpsilon(-omega);
         double rr = 0.0;
         double rho_new = 0.0;
         for (int i = 0; i < size; ++i)
@@ -118,7 +115,7 @@ int32_t SolveQMRCGStab(double* b, double* x, long n)
         tau = tau_half * theta * c;
         eta = c * c * omega;
         const double d_half_factor = theta_half * theta_half * eta_half / omega;
-        const bool d_half_factor_is_one = is_one(d_half_factor);
+        const bool d_half_factor_is_one = IsOneWithinEpsilon(d_half_factor);
         for (int i = 0; i < size; ++i)
         {
             x[i] += eta_half * d_half[i];

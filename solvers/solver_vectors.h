@@ -30,7 +30,7 @@ class DirectionUpdate
 {
 public:
     DirectionUpdate(double beta, bool first)
-        : beta_(beta), first_(first), beta_is_one_(std::fabs(beta - 1.0) < kGeometryEpsilon)
+        : beta_(beta), first_(first), beta_is_one_(IsOneWithinEpsilon(beta))
     {
     }
     void operator()(double* p, const double* r, int first, int last) const
