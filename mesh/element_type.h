@@ -1,11 +1,12 @@
 // Element types of the finite-element mesh and their per-type figures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The element types; the numbers are those of the mesh files and of every
-// table indexed by type.
-enum class MshElemType : int
+// table indexed by type (one byte, as every element holds one).
+enum class MshElemType : int8_t
 {
     INVALID = -1,
     LINE = 1,

@@ -1,8 +1,8 @@
 #include "mesh/mesh_file_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-
 
 namespace
 {
@@ -60,10 +60,18 @@ void MeshFileReader::RejectKeywordLine()
              "more records than the section holds)");
 }
 
+// The plain forms ("-12", "0.25e-3") are read in place; any other text (a
+// sign '+', "3.0" for an integer, hexadecimal, out of range, not finite)
+// takes the general parsers, which accept and refuse what they always did.
+// Both give the correctly rounded value, so the numbers are the same.
 long MeshFileReader::Integer(std::size_t i, const char* what)
 {
     if (i >= tokens_.size()) Fail(std::string(what) + " is missing");
-    token_.assign(tokens_[i]);
+    const std::string_view text = tokens_[i];
+    long plain = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), plain);
+    if (error == std::errc() && end == text.data() + text.size()) return plain;
+    token_.assign(text);
     long value = 0;
     if (!ParseLong(token_, value))
         Fail(std::string(what) + " \"" + token_ + "\" is not an integer");
@@ -73,7 +81,12 @@ long MeshFileReader::Integer(std::size_t i, const char* what)
 double MeshFileReader::Number(std::size_t i, const char* what)
 {
     if (i >= tokens_.size()) Fail(std::string(what) + " is missing");
-    token_.assign(tokens_[i]);
+    const std::string_view text = tokens_[i];
+    double plain = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), plain);
+    if (error == std::errc() && end == text.data() + text.size() && std::isfinite(plain))
+        return plain;
+    token_.assign(text);
     double value = 0.0;
     if (!ParseDouble(token_, value) || !std::isfinite(value))
         Fail(std::string(what) + " \"" + token_ + "\" is not a finite number");

@@ -74,8 +74,8 @@ TEST(OwnFormat, AreaLayerFlagsAndGeometryNames)
         "$LAYER\n"
         "7\n");
     ASSERT_TRUE(mesh);
-    EXPECT_EQ(mesh->node_list[0]->patch_area, 0.25);
-    EXPECT_EQ(mesh->node_list[1]->patch_area, -1.0);
+    EXPECT_EQ(mesh->NodePatchArea(0), 0.25);
+    EXPECT_EQ(mesh->NodePatchArea(1), -1.0);
     EXPECT_EQ(mesh->node_list[1]->x, 1.0);
     EXPECT_EQ(mesh->GetNumberOfLayers(), 1);  // nothing after "#STOP" is read
     EXPECT_TRUE(mesh->axisymmetric);
