@@ -1,11 +1,22 @@
 #include "mesh/entity_pool.h"
 
+#include <cstdlib>
 #include <new>
 
-EntityPool::EntityPool(std::size_t size, std::size_t per_chunk)
-    : size_((size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment),
-      per_chunk_(per_chunk)
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace
 {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+EntityPool::EntityPool(std::size_t size, std::size_t per_chunk)
+    : size_((size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment)
+{
+    chunk_bytes_ = (size_ * per_chunk + kHugePage - 1) / kHugePage * kHugePage;
+    per_chunk_ = chunk_bytes_ / size_;
 }
 
 EntityPool::~EntityPool() = default;
@@ -21,11 +32,25 @@ void* EntityPool::Allocate()
     }
     if (chunks_.empty() || used_in_last_ == per_chunk_)
     {
-        // std::byte[] from new is aligned for every fundamental type.
-        chunks_.emplace_back(new std::byte[size_ * per_chunk_]);
+        // Aligned to the huge page, so every one of its pages can be huge.
+        auto* chunk = static_cast<std::byte*>(std::aligned_alloc(kHugePage, chunk_bytes_));
+        if (!chunk)
+        {
+            --live_;
+            throw std::bad_alloc();
+        }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(chunk, chunk_bytes_, MADV_HUGEPAGE);  // a request: refused, it stays small pages
+#endif
+        chunks_.emplace_back(chunk);
         used_in_last_ = 0;
     }
     return chunks_.back().get() + size_ * used_in_last_++;
+}
+
+void EntityPool::ChunkRelease::operator()(std::byte* chunk) const noexcept
+{
+    std::free(chunk);
 }
 
 void EntityPool::Release(void* p) noexcept
@@ -53,15 +78,23 @@ namespace
 constexpr std::size_t kPerChunk = 4096;
 
 // One pool per entity size (nodes, edges and elements differ), made on first
-// use and kept to the end of the program. The pools are reached through a
-// function so that they exist before any static mesh is made.
+// use and kept to the end of the program, found by size in one step (every
+// entity is far smaller than the table's limit; a larger one would be found
+// in the list). The pools are reached through a function so that they exist
+// before any static mesh is made.
+constexpr std::size_t kTableSizes = 256;  // sizes up to 2 KB, in steps of 8 bytes
+
 EntityPool& PoolOf(std::size_t size)
 {
     static std::vector<std::unique_ptr<EntityPool>>* pools =
         new std::vector<std::unique_ptr<EntityPool>>();
+    static EntityPool* by_size[kTableSizes] = {};
+    const std::size_t slot = size / kEntityAlignment;
+    if (slot < kTableSizes && by_size[slot]) return *by_size[slot];
     for (const auto& pool : *pools)
         if (pool->Size() == size) return *pool;
     pools->push_back(std::make_unique<EntityPool>(size, kPerChunk));
+    if (slot < kTableSizes) by_size[slot] = pools->back().get();
     return *pools->back();
 }
 

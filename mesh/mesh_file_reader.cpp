@@ -10,6 +10,27 @@ bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// A token of at most 15 decimal digits after an optional '-' holds an
+// integer below 2^53, which a double holds exactly: its value needs no
+// rounding ("-0" is minus zero, as the general parser reads it).
+bool ExactInteger(std::string_view text, double& value)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t first = negative ? 1 : 0;
+    const std::size_t digits = text.size() - first;
+    if (digits == 0 || digits > 15) return false;
+    long long n = 0;
+    for (std::size_t k = first; k < text.size(); ++k)
+    {
+        const unsigned d = static_cast<unsigned>(text[k] - '0');
+        if (d > 9) return false;
+        n = 10 * n + static_cast<long long>(d);
+    }
+    value = static_cast<double>(n);
+    if (negative) value = -value;
+    return true;
+}
 }  // namespace
 
 MeshFileReader::MeshFileReader(const std::string& path) : file_(path)
@@ -30,15 +51,19 @@ bool MeshFileReader::NextRecord()
     while (file_.GetLine(line_))
     {
         tokens_.clear();
-        const std::size_t end = line_.find(';');
-        const std::size_t n = end == std::string::npos ? line_.size() : end;
-        std::size_t i = 0;
-        while (i < n)
+        // One pass: a token ends at a blank, the line at its end or at ';'.
+        const char* p = line_.data();
+        const char* const end = p + line_.size();
+        while (p < end && *p != ';')
         {
-            while (i < n && IsSpace(line_[i])) ++i;
-            const std::size_t start = i;
-            while (i < n && !IsSpace(line_[i])) ++i;
-            if (i > start) tokens_.emplace_back(line_.data() + start, i - start);
+            if (IsSpace(*p))
+            {
+                ++p;
+                continue;
+            }
+            const char* const start = p;
+            while (p < end && *p != ';' && !IsSpace(*p)) ++p;
+            tokens_.emplace_back(start, static_cast<std::size_t>(p - start));
         }
         if (!tokens_.empty()) return true;
     }
@@ -83,6 +108,7 @@ double MeshFileReader::Number(std::size_t i, const char* what)
     if (i >= tokens_.size()) Fail(std::string(what) + " is missing");
     const std::string_view text = tokens_[i];
     double plain = 0.0;
+    if (ExactInteger(text, plain)) return plain;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), plain);
     if (error == std::errc() && end == text.data() + text.size() && std::isfinite(plain))
         return plain;
