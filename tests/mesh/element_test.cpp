@@ -452,4 +452,39 @@ TEST(EntityIdentity, EdgesByNodeObjectsNodesByIndex)
     ab.CrossProductUnit(z, unit);  // x cross z = -y
     EXPECT_NEAR(unit[1], -1.0, 1e-15);
 }
+// The members few elements need live in one block made on first use: the
+// elements of a volume mesh have none after reading and linking, its
+// boundary faces have their owner, a plane element its transform.
+TEST(ElementExtras, MadeOnlyForTheElementsThatNeedThem)
+{
+    auto mesh = mesh_test::BuildMesh(mesh_test::UnitCube(), {"0 hex 0 1 2 3 4 5 6 7"});
+    const CElem& hex = *mesh->element_list[0];
+    EXPECT_EQ(hex.Extras(), nullptr);
+    EXPECT_EQ(hex.Parent(), nullptr);
+    EXPECT_EQ(hex.LocalFaceIndex(), -1);
+    EXPECT_EQ(hex.Transform(), nullptr);
+    EXPECT_TRUE(hex.MaterialValues().empty());
+    EXPECT_EQ(hex.RotationAngles(), nullptr);
+    ASSERT_EQ(mesh->face_list.size(), 6u);
+    for (const auto& face : mesh->face_list)
+    {
+        ASSERT_NE(face->Extras(), nullptr);
+        EXPECT_EQ(face->Parent(), &hex);
+        EXPECT_EQ(hex.neighbors[static_cast<std::size_t>(face->LocalFaceIndex())], face.get());
+    }
+
+    Standalone tri(MshElemType::TRI, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_EQ(tri.element.Extras(), nullptr);
+    tri.element.SetRotationAngles({1.0, 2.0, 3.0});
+    tri.element.EditMaterialValues().push_back(0.5);
+    tri.element.BuildTransformMatrix();
+    ASSERT_NE(tri.element.RotationAngles(), nullptr);
+    EXPECT_EQ(*tri.element.RotationAngles(), (std::array<double, 3>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(tri.element.MaterialValues(), std::vector<double>{0.5});
+    ASSERT_NE(tri.element.Transform(), nullptr);
+    EXPECT_EQ(tri.element.GetTransformEntry(8), 1.0);  // the normal of the x-y plane
+    tri.element.DropTransform();
+    EXPECT_EQ(tri.element.Transform(), nullptr);
+    EXPECT_EQ(tri.element.GetTransformEntry(8), 0.0);
+}
 }  // namespace
