@@ -40,7 +40,7 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
             reader.Token(next).find("-1") != std::string_view::npos)
             ++next;
         if (next >= reader.TokenCount()) reader.Fail("the element type is missing");
-        element_type = MshElemTypeFromName(reader.TokenText(next));
+        element_type = MshElemTypeFromName(reader.Token(next));
         if (element_type == MshElemType::INVALID)
             reader.Fail("unknown element type \"" + reader.TokenText(next) +
                         "\" (line, quad, hex, tri, tet, pris or pyra)");

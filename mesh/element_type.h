@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The element types; the numbers are those of the mesh files and of every
 // table indexed by type (one byte, as every element holds one).
@@ -34,7 +35,7 @@ const ElementTypeFigures* ElementTypeTable(MshElemType type);
 
 // The type of a mesh-file keyword: "line", "quad", "hex", "tri", "tet",
 // "pris", "pyra" (exact, lower case); any other text gives INVALID.
-MshElemType MshElemTypeFromName(const std::string& name);
+MshElemType MshElemTypeFromName(std::string_view name);
 // The keyword of a type; empty for INVALID.
 std::string MshElemTypeName(MshElemType type);
 

@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_file.h"
+#include "mesh/mesh_file_reader.h"
 #include "mesh_test_support.h"
 
 using mesh_test::ReadMeshText;
@@ -364,5 +368,74 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
         const std::string path = dir / "m";
         PMX_EXPECT_FATAL(FEMRead(path), "Error: " + path + ".msh:" + c.message + "\n");
     }
+}
+}  // namespace
+
+namespace
+{
+// The tokens of a record line as the format defines them: blank-separated
+// (space, tab, vertical tab, form feed, carriage return), up to a ';'.
+std::vector<std::string> ReferenceTokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : line.substr(0, line.find(';')))
+    {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
+        {
+            if (!token.empty()) tokens.push_back(token);
+            token.clear();
+        }
+        else
+            token += c;
+    }
+    if (!token.empty()) tokens.push_back(token);
+    return tokens;
+}
+
+// Lines of every length up to 300 characters, tokens and blank runs of
+// random lengths (so tokens begin, end and run across every position of
+// the reader's 64-character blocks), comments and blank lines.
+TEST(MeshFileReader, SplitsRecordsAtEveryKindOfBlankAtAnyLength)
+{
+    std::mt19937 random(20);
+    const char blanks[] = {' ', '\t', '\v', '\f', '\r'};
+    std::vector<std::string> lines;
+    for (int n = 0; n < 400; ++n)
+    {
+        std::string line;
+        const std::size_t length = static_cast<std::size_t>(random() % 300);
+        while (line.size() < length)
+        {
+            const std::size_t run = 1 + random() % (random() % 4 == 0 ? 90 : 6);
+            const bool blank = random() % 2 == 0;
+            for (std::size_t k = 0; k < run; ++k)
+                line += blank ? blanks[random() % 5] : static_cast<char>('a' + random() % 26);
+        }
+        if (random() % 10 == 0) line += ";comment 1 2";
+        if (!line.empty() && line.back() == '\r') line += 'x';  // a last '\r' is the line end's
+        lines.push_back(line);
+    }
+    // Exactly one and two blocks long, a token ending on the block's end.
+    lines.push_back(std::string(64, 'x'));
+    lines.push_back(std::string(63, 'y') + " " + std::string(64, 'z'));
+    lines.push_back(" " + std::string(127, 'w'));
+
+    TempDir dir;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    dir.Write("m.msh", text);
+    MeshFileReader reader(dir / "m.msh");
+    ASSERT_TRUE(reader.IsOpen());
+    for (const std::string& line : lines)
+    {
+        const std::vector<std::string> expected = ReferenceTokens(line);
+        if (expected.empty()) continue;  // a record holds a token
+        ASSERT_TRUE(reader.NextRecord());
+        std::vector<std::string> read;
+        for (std::size_t k = 0; k < reader.TokenCount(); ++k) read.push_back(reader.TokenText(k));
+        EXPECT_EQ(read, expected) << "line \"" << line << "\"";
+    }
+    EXPECT_FALSE(reader.NextRecord());
 }
 }  // namespace
