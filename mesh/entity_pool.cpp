@@ -1,22 +1,11 @@
 #include "mesh/entity_pool.h"
 
-#include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-namespace
-{
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}  // namespace
-
 EntityPool::EntityPool(std::size_t size, std::size_t per_chunk)
-    : size_((size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment)
+    : size_((size + kEntityAlignment - 1) / kEntityAlignment * kEntityAlignment),
+      per_chunk_(per_chunk)
 {
-    chunk_bytes_ = (size_ * per_chunk + kHugePage - 1) / kHugePage * kHugePage;
-    per_chunk_ = chunk_bytes_ / size_;
 }
 
 EntityPool::~EntityPool() = default;
@@ -32,25 +21,11 @@ void* EntityPool::Allocate()
     }
     if (chunks_.empty() || used_in_last_ == per_chunk_)
     {
-        // Aligned to the huge page, so every one of its pages can be huge.
-        auto* chunk = static_cast<std::byte*>(std::aligned_alloc(kHugePage, chunk_bytes_));
-        if (!chunk)
-        {
-            --live_;
-            throw std::bad_alloc();
-        }
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(chunk, chunk_bytes_, MADV_HUGEPAGE);  // a request: refused, it stays small pages
-#endif
-        chunks_.emplace_back(chunk);
+        // std::byte[] from new is aligned for every fundamental type.
+        chunks_.emplace_back(new std::byte[size_ * per_chunk_]);
         used_in_last_ = 0;
     }
     return chunks_.back().get() + size_ * used_in_last_++;
-}
-
-void EntityPool::ChunkRelease::operator()(std::byte* chunk) const noexcept
-{
-    std::free(chunk);
 }
 
 void EntityPool::Release(void* p) noexcept

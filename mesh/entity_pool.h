@@ -5,10 +5,7 @@
 // in the order of their creation: no allocation per entity, the entities of
 // a mesh lie together as they are walked, and freeing them is cheap. Freed
 // entities go to a free list for the next ones; when the last entity of a
-// size is freed, the pool gives all its chunks back at once. A chunk is a
-// whole number of 2 MB pages, which the system is asked to back with huge
-// pages: a mesh of a million elements then costs a few hundred page faults
-// instead of a hundred thousand, when it is made and when it goes.
+// size is freed, the pool gives all its chunks back at once.
 //
 // The entity classes route `new` and `delete` through EntityMemory (by
 // CCore's operator new and delete), so the lists of the mesh keep owning
@@ -28,7 +25,7 @@ class EntityPool
 {
 public:
     // Pools of objects of `size` bytes (rounded up to the entity alignment),
-    // at least `per_chunk` objects to a chunk (as many as fill its pages).
+    // `per_chunk` objects to a chunk.
     EntityPool(std::size_t size, std::size_t per_chunk);
     ~EntityPool();
     EntityPool(const EntityPool&) = delete;
@@ -50,12 +47,7 @@ private:
     };
     std::size_t size_;
     std::size_t per_chunk_;
-    struct ChunkRelease
-    {
-        void operator()(std::byte* chunk) const noexcept;
-    };
-    std::size_t chunk_bytes_;
-    std::vector<std::unique_ptr<std::byte[], ChunkRelease>> chunks_;
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
     std::size_t used_in_last_ = 0;  // objects handed out of the last chunk
     FreeSlot* free_ = nullptr;
     std::size_t live_ = 0;

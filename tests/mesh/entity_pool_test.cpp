@@ -14,8 +14,8 @@ TEST(EntityPool, CarvesChunksReusesFreedRoomAndGivesAllBackWithTheLast)
 {
     EntityPool pool(36, 1000);  // rounded up to 40 bytes
     EXPECT_EQ(pool.Size(), 40u);
-    // Enough objects for several chunks (a chunk fills its 2 MB pages).
-    const std::size_t count = 3 * ((std::size_t{2} << 20) / 40) + 7;
+    // Objects for three chunks and some of a fourth.
+    const std::size_t count = 3 * 1000 + 7;
     std::vector<void*> objects;
     std::unordered_set<std::uintptr_t> distinct;
     for (std::size_t k = 0; k < count; ++k)
