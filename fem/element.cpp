@@ -109,6 +109,10 @@ void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, c
         JacobianSums(dN, n, X, Y, Z, J);
 }
 
+// inverse = adjugate / det of the 3 x 3 Jacobian J (row-major), det by the
+// rule of Sarrus; returns det. A determinant below the epsilon ends the run.
+double InvertSolidJacobian(const double* J, double* inv, long element);
+
 [[noreturn]] void LoadError(const Mesh_Group::CElem& element, const std::string& text)
 {
     ExitWithError("Error in CElement::LoadElementGeometry: element " +
@@ -122,6 +126,38 @@ void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, c
     os << text << det << "\nError in CElement::ComputeJacobian: element " << element
        << " of the mesh is degenerate (its Jacobian determinant vanishes)";
     ExitWithError(os.str());
+}
+double InvertSolidJacobian(const double* J, double* inv, long element)
+{
+    // det by the rule of Sarrus
+    const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
+                       J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
+    if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element);
+    // inverse = adjugate / det
+    const double r = 1.0 / det;
+    inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
+    inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
+    inv[2] = (J[1] * J[5] - J[2] * J[4]) * r;
+    inv[3] = (J[5] * J[6] - J[3] * J[8]) * r;
+    inv[4] = (J[0] * J[8] - J[2] * J[6]) * r;
+    inv[5] = (J[2] * J[3] - J[0] * J[5]) * r;
+    inv[6] = (J[3] * J[7] - J[4] * J[6]) * r;
+    inv[7] = (J[1] * J[6] - J[0] * J[7]) * r;
+    inv[8] = (J[0] * J[4] - J[1] * J[3]) * r;
+    return det;
+}
+
+// The geometry of a linear solid element of N corners at one point: J from
+// the local derivatives dN (turned global in place), its inverse; returns
+// |det J|.
+template <int N>
+double SolidPoint(double* dN, int n, const double* X, const double* Y, const double* Z, double* J,
+                  double* inv, long element)
+{
+    JacobianSums<N>(dN, n, X, Y, Z, J);
+    const double det = InvertSolidJacobian(J, inv, element);
+    ToGlobalDerivatives<3, N>(inv, dN, n);
+    return std::fabs(det);
 }
 }  // namespace
 
@@ -422,22 +458,7 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
         default:
         {
             JacobianSumsOf(dN, n, X.data(), Y.data(), Z.data(), J);
-            // det by the rule of Sarrus
-            const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
-                               J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
-            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element_index);
-            // inverse = adjugate / det
-            const double r = 1.0 / det;
-            inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
-            inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
-            inv[2] = (J[1] * J[5] - J[2] * J[4]) * r;
-            inv[3] = (J[5] * J[6] - J[3] * J[8]) * r;
-            inv[4] = (J[0] * J[8] - J[2] * J[6]) * r;
-            inv[5] = (J[2] * J[3] - J[0] * J[5]) * r;
-            inv[6] = (J[3] * J[7] - J[4] * J[6]) * r;
-            inv[7] = (J[1] * J[6] - J[0] * J[7]) * r;
-            inv[8] = (J[0] * J[4] - J[1] * J[3]) * r;
-            return std::fabs(det);
+            return std::fabs(InvertSolidJacobian(J, inv, element_index));
         }
     }
     if (axisymmetric)
@@ -446,6 +467,36 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
         return std::fabs(radius * factor);
     }
     return std::fabs(factor);
+}
+
+bool CElement::HasSolidLinearPoints() const
+{
+    return element_dimension == 3 && interpolation_order == 1 && RuleOf(element_type_) &&
+           mesh_element && corner_node_count <= loaded_node_count_ && corner_node_count <= 8;
+}
+
+double CElement::SolidLinearPoint(int i, double* J, double* inv, double* dN, double* local,
+                                  double* shape) const
+{
+    RequireLoadedNodes(corner_node_count, "EvaluateJacobian");
+    const GaussRulePoint& point = rule_[i];
+    for (int k = 0; k < 3; ++k) local[k] = point.local[k];
+    local[3] = 0.0;
+    for (int k = 0; k < 8; ++k) shape[k] = point.shape[k];
+    // The whole row of the table, turned global over the corner nodes.
+    for (int k = 0; k < 3 * 8; ++k) dN[k] = point.gradient[k];
+    const int n = corner_node_count;
+    const long e = element_index;
+    double factor;
+    if (n == 8)
+        factor = SolidPoint<8>(dN, n, X.data(), Y.data(), Z.data(), J, inv, e);
+    else if (n == 4)
+        factor = SolidPoint<4>(dN, n, X.data(), Y.data(), Z.data(), J, inv, e);
+    else if (n == 6)
+        factor = SolidPoint<6>(dN, n, X.data(), Y.data(), Z.data(), J, inv, e);
+    else
+        factor = SolidPoint<0>(dN, n, X.data(), Y.data(), Z.data(), J, inv, e);
+    return point.weight * factor;
 }
 
 void CElement::EvaluateShapeFunctions(int order)

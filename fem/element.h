@@ -109,6 +109,21 @@ public:
     // into global ones.
     void EvaluateShapeGradients(int order);
 
+    // A three-dimensional element loaded with its corners and worked with
+    // the linear shape functions (interpolation order 1), whose Gauss points
+    // SolidLinearPoint computes.
+    bool HasSolidLinearPoints() const;
+    // For such an element, Gauss point i of the current rule (0 <= i <
+    // gauss_point_count): J, its inverse and the global derivatives of the
+    // linear shape functions (24 entries, as grad_linear holds them), the
+    // point's local coordinates (4, as local_point) and linear shape
+    // functions (8, as shape_linear) into the arrays given, and the weight
+    // times |det J| returned, as SetGaussPoint, GetGaussData(i),
+    // EvaluateShapeGradients(1) and GaussPointShapeFunctions(i) compute
+    // them; the current point is left as it is.
+    double SolidLinearPoint(int i, double* J, double* inv, double* dN, double* local,
+                            double* shape) const;
+
     // sum_i N_i values[i] over the corner nodes, with shape_linear.
     double InterpolateNodalValues(const double* values) const;
     // The process's values of the node-value column at the corner nodes,
