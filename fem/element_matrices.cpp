@@ -4,12 +4,12 @@
 // into the global system.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
+#include "fem/lane_pair.h"
 #include "fem/scalar_element.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -91,22 +91,6 @@ void ScaledFluxes(const double* __restrict dN, const double* __restrict tensor, 
         }
 }
 
-// Two doubles side by side, added and multiplied lane by lane (one SSE2
-// register on x86-64).
-using Pair = double __attribute__((vector_size(16)));
-
-inline Pair LoadPair(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void StorePair(double* p, Pair v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // L(i, j) += sum_k dN_i/dx_k G_kj for each of the points of a batch in turn
 // (dN and G of point p at p D N), the N nodes fixed (N even): a row of L
 // stays in registers over the points, its columns computed two at a time.
@@ -128,7 +112,7 @@ void AddConductanceOfPoints(const double* __restrict dN, const double* __restric
         for (int p = 0; p < points; ++p, d += D * N, g += D * N)
         {
             Pair a[D];
-            for (int k = 0; k < D; ++k) a[k] = Pair{d[k * N], d[k * N]};
+            for (int k = 0; k < D; ++k) a[k] = Broadcast(d[k * N]);
             for (int h = 0; h < H; ++h)
             {
                 Pair sum = a[0] * LoadPair(g + 2 * h);

@@ -447,10 +447,17 @@ bool CFiniteElementStd::CacheGaussPoint(int g)
     // A solid element's points straight into the cache; the others as the
     // element leaves them.
     if (!HasSolidLinearPoints() || g >= gauss_point_count) return false;
-    c.weight[g] = SolidLinearPoint(g, c.jacobian[g].data(), c.inverse[g].data(),
-                                   c.gradient[g].data(), c.local[g].data(), c.shape[g].data());
-    c.radius[g] = radius;
-    c.ready[g] = true;
+    // The points from g on at once (GaussPointCache::kPoints covers every
+    // rule).
+    std::array<bool, GaussPointCache::kPoints> written{};
+    SolidLinearPoints(g, {c.jacobian[0].data(), c.inverse[0].data(), c.gradient[0].data(),
+                          c.local[0].data(), c.shape[0].data(), c.weight.data(), written.data()});
+    for (int p = 0; p < gauss_point_count; ++p)
+        if (written[p])
+        {
+            c.radius[p] = radius;
+            c.ready[p] = true;
+        }
     return true;
 }
 
