@@ -56,11 +56,11 @@ int SignOf(double value)
     return value > 0.0 ? 1 : -1;
 }
 
-// dN_i/dx_j = sum_k inv_jk dN_i/dxi_k in place, for the n nodes of the
-// direction-major array dN; D is the element dimension. T is double, or Pair
-// for two points side by side.
+// out: dN_i/dx_j = sum_k inv_jk dN_i/dxi_k from the local derivatives in,
+// for the n nodes of the direction-major arrays (out may be in); D is the
+// element dimension. T is double, or Pair for two points side by side.
 template <int D, int N = 0, class T = double>
-void ToGlobalDerivatives(const T* inverse, T* dN, int node_count)
+void ToGlobalDerivatives(const T* inverse, const T* in, T* out, int node_count)
 {
     const int n = N > 0 ? N : node_count;
     T inv[D * D];
@@ -68,14 +68,21 @@ void ToGlobalDerivatives(const T* inverse, T* dN, int node_count)
     for (int i = 0; i < n; ++i)
     {
         T g[D];
-        for (int k = 0; k < D; ++k) g[k] = dN[k * n + i];
+        for (int k = 0; k < D; ++k) g[k] = in[k * n + i];
         for (int j = 0; j < D; ++j)
         {
             T sum{};
             for (int k = 0; k < D; ++k) sum += inv[j * D + k] * g[k];
-            dN[j * n + i] = sum;
+            out[j * n + i] = sum;
         }
     }
+}
+
+// The same in place.
+template <int D, int N = 0>
+void ToGlobalDerivatives(const double* inverse, double* dN, int node_count)
+{
+    ToGlobalDerivatives<D, N, double>(inverse, dN, dN, node_count);
 }
 
 // J_km = sum_i dN_i/dxi_k (X, Y, Z)_m,i over the n nodes of a
@@ -164,13 +171,13 @@ double InvertSolidJacobian(const double* J, double* inv, long element)
 // inverse, det J into det; as JacobianOf and EvaluateShapeGradients compute
 // them at one point.
 template <int N>
-void SolidPointPair(Pair* dN, int n, const Pair* X, const Pair* Y, const Pair* Z, Pair* J,
-                    Pair* inv, Pair& det)
+void SolidPointPair(const Pair* local, int n, const Pair* X, const Pair* Y, const Pair* Z,
+                    Pair* dN, Pair* J, Pair* inv, Pair& det)
 {
-    JacobianSums<N>(dN, n, X, Y, Z, J);
+    JacobianSums<N>(local, n, X, Y, Z, J);
     det = SarrusDeterminant(J);
     AdjugateTimes(J, Broadcast(1.0) / det, inv);
-    ToGlobalDerivatives<3, N>(inv, dN, n);
+    ToGlobalDerivatives<3, N, Pair>(inv, local, dN, n);
 }
 }  // namespace
 
@@ -510,16 +517,18 @@ void CElement::SolidLinearPoints(int first, const SolidPointTables& out) const
     for (int q = first / 2; 2 * q < gauss_point_count; ++q)
     {
         // Points 2q and 2q + 1 (2q twice for the last of an odd count).
+        const Pair* local = rule_pairs_[q].data();
         Pair dN[3 * 8], J[9], inv[9], det;
-        for (int k = 0; k < 3 * 8; ++k) dN[k] = rule_pairs_[q][k];
+        // (Entries beyond the corner nodes keep the table's values.)
+        for (int k = 3 * n; k < 3 * 8; ++k) dN[k] = local[k];
         if (n == 8)
-            SolidPointPair<8>(dN, n, X2, Y2, Z2, J, inv, det);
+            SolidPointPair<8>(local, n, X2, Y2, Z2, dN, J, inv, det);
         else if (n == 4)
-            SolidPointPair<4>(dN, n, X2, Y2, Z2, J, inv, det);
+            SolidPointPair<4>(local, n, X2, Y2, Z2, dN, J, inv, det);
         else if (n == 6)
-            SolidPointPair<6>(dN, n, X2, Y2, Z2, J, inv, det);
+            SolidPointPair<6>(local, n, X2, Y2, Z2, dN, J, inv, det);
         else
-            SolidPointPair<0>(dN, n, X2, Y2, Z2, J, inv, det);
+            SolidPointPair<0>(local, n, X2, Y2, Z2, dN, J, inv, det);
         for (int lane = 0; lane < 2; ++lane)
         {
             const int p = 2 * q + lane;

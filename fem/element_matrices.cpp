@@ -76,29 +76,35 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
         AddConductance<3>(dN, n, tensor, w, L, stride);
 }
 
-// G_kj = w sum_l mat_kl dN_j/dx_l for the N nodes, the sums in the order of
-// l: the conductance flux of each shape function at one point.
+// G_kj = w sum_l mat_kl dN_j/dx_l for the N nodes (N even), the sums in the
+// order of l, two nodes at a time: the conductance flux of each shape
+// function at one point.
 template <int D, int N>
 void ScaledFluxes(const double* __restrict dN, const double* __restrict tensor, double w,
                   double* __restrict G)
 {
+    const Pair w2 = Broadcast(w);
     for (int k = 0; k < D; ++k)
-        for (int j = 0; j < N; ++j)
+    {
+        Pair t[D];
+        for (int l = 0; l < D; ++l) t[l] = Broadcast(tensor[k * D + l]);
+        for (int j = 0; j < N; j += 2)
         {
-            double sum = tensor[k * D] * dN[j];
-            for (int l = 1; l < D; ++l) sum += tensor[k * D + l] * dN[l * N + j];
-            G[k * N + j] = w * sum;
+            Pair sum = t[0] * LoadPair(dN + j);
+            for (int l = 1; l < D; ++l) sum += t[l] * LoadPair(dN + l * N + j);
+            StorePair(G + k * N + j, w2 * sum);
         }
+    }
 }
 
 // L(i, j) += sum_k dN_i/dx_k G_kj for each of the points of a batch in turn
-// (dN and G of point p at p D N), the N nodes fixed (N even): a row of L
+// (dN of point p at dN[p], its G at p D N), the N nodes fixed (N even): a row of L
 // stays in registers over the points, its columns computed two at a time.
 // Each entry takes the operations of AddConductance in the same order but
 // the leading 0 + of its sum: that changes at most the sign of a zero sum,
 // and L, which starts at +0, never holds -0, so L + sum is the same.
 template <int D, int N>
-void AddConductanceOfPoints(const double* __restrict dN, const double* __restrict G, int points,
+void AddConductanceOfPoints(const double* const* dN, const double* __restrict G, int points,
                             double* __restrict L, int stride)
 {
     static_assert(N % 2 == 0, "the columns go in pairs");
@@ -107,10 +113,10 @@ void AddConductanceOfPoints(const double* __restrict dN, const double* __restric
     {
         Pair row[H];
         for (int h = 0; h < H; ++h) row[h] = LoadPair(L + i * stride + 2 * h);
-        const double* d = dN + i;
         const double* g = G;
-        for (int p = 0; p < points; ++p, d += D * N, g += D * N)
+        for (int p = 0; p < points; ++p, g += D * N)
         {
+            const double* d = dN[p] + i;
             Pair a[D];
             for (int k = 0; k < D; ++k) a[k] = Broadcast(d[k * N]);
             for (int h = 0; h < H; ++h)
@@ -135,7 +141,9 @@ void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
 {
     constexpr int kBatch = 8;
     constexpr int kPoint = D * N;
-    double dN[kBatch * kPoint];
+    // The points' derivatives: the cached ones, or copies of grad_linear.
+    const double* dN[kBatch];
+    double copies[kBatch * kPoint];
     double G[kBatch * kPoint];
     // A tensor that reads nothing at the point takes each point's
     // derivatives from the cache without making the point current; the last
@@ -152,14 +160,12 @@ void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
         int points = 0;
         for (; points < kBatch && gauss_point < gauss_point_count; ++points, ++gauss_point)
         {
-            double* d = dN + points * kPoint;
             if (from_cache && CacheGaussPoint(gauss_point))
             {
                 const double w = gauss_cache_.weight[gauss_point];
-                const double* cached = gauss_cache_.gradient[gauss_point].data();
-                for (int k = 0; k < kPoint; ++k) d[k] = cached[k];
+                dN[points] = gauss_cache_.gradient[gauss_point].data();
                 if (!element_tensor || gauss_point == 0) (this->*point_free)(0, 0);
-                ScaledFluxes<D, N>(d, mat.data(), w, G + points * kPoint);
+                ScaledFluxes<D, N>(dN[points], mat.data(), w, G + points * kPoint);
                 continue;
             }
             double w = GaussPoint(gauss_point);
@@ -174,7 +180,9 @@ void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
                 (this->*point_free)(0, 0);
             else
                 LaplaceCoefficientTensor(0, 0);
+            double* d = copies + points * kPoint;
             for (int k = 0; k < kPoint; ++k) d[k] = grad_linear[k];
+            dN[points] = d;
             ScaledFluxes<D, N>(d, mat.data(), w, G + points * kPoint);
         }
         AddConductanceOfPoints<D, N>(dN, G, points, L, N);
@@ -292,7 +300,8 @@ void CFiniteElementStd::BuildMassMatrix()
                 for (int j = 0; j < n; ++j) M[i * n + j] += supg_weights[i] * tau * f * Np[j];
         }
     }
-    if (!two_phase && !supg)
+    // (Nothing to mirror when every point was passed over.)
+    if (!two_phase && !supg && first_point < gauss_point_count)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) M[i * n + j] = M[j * n + i];
     if (double* d = DenseData(*mass))
@@ -382,7 +391,9 @@ void CFiniteElementStd::BuildLaplaceMatrix()
                 }
         }
     double* target = laplace->Data();
-    for (int k = 0; k < b * b; ++k) target[k] += L[k];
+    int k = 0;
+    for (; k + 1 < b * b; k += 2) StorePair(target + k, LoadPair(target + k) + LoadPair(L + k));
+    for (; k < b * b; ++k) target[k] += L[k];
 }
 
 // advection(i,j) = ∫ N_i c v · ∇N_j dΩ + ∫ τ c W_i W_j dΩ (SUPG weights W)
