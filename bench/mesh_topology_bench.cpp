@@ -22,7 +22,7 @@ void BM_ReadAndConstructHexMesh(benchmark::State& state)
     {
         std::unique_ptr<CFEMesh> mesh = FEMRead(base);
         mesh->ConstructGrid();
-        edges = mesh->edge_list.size();
+        edges = mesh->EdgeList().size();
         benchmark::DoNotOptimize(edges);
     }
     std::filesystem::remove(base + ".msh");

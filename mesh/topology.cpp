@@ -1,7 +1,8 @@
 // Topology construction of a freshly read mesh: node-element and node-node
-// links, element neighbours across faces, shared edges with orientation signs,
-// boundary faces, per-type counts, measures, node numbering, the coordinate
-// code and the element centroids.
+// links, element neighbours across faces, every element's and face's row of
+// shared edges (element_edges.h), boundary faces, per-type counts, measures,
+// node numbering, the coordinate code and the element centroids. Node-node
+// links and edges wait for their first request where every element is marked.
 //
 // Every search looks only at the elements connected to a node of the element
 // in hand, so the construction is linear in the number of elements.
@@ -14,27 +15,12 @@
 #include "control/base/run_phases.h"
 #include "mesh/mesh_list.h"
 
-using Mesh_Group::CEdge;
 using Mesh_Group::CElem;
 using Mesh_Group::CNode;
 
 namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
-
-// The node numbers of edge `edge` of the element; false for a missing slot.
-bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
-{
-    int ends[2] = {-1, -1};
-    element.GetLocalIndicesOfEdgeNodes(edge, ends);
-    const std::size_t n = element.node_indices.size();
-    if (ends[0] < 0 || ends[1] < 0 || static_cast<std::size_t>(ends[0]) >= n ||
-        static_cast<std::size_t>(ends[1]) >= n)
-        return false;
-    a = element.node_indices[ends[0]];
-    b = element.node_indices[ends[1]];
-    return true;
-}
 
 // True when the n numbers a are all among the n numbers b.
 bool SameFace(const long* a, const long* b, int n)
@@ -247,78 +233,13 @@ private:
     std::vector<uint8_t> sizes_;
 };
 
-// The edges made so far, listed at the smaller of their end nodes in the
-// order of their making, with the element that made each: the shared edge
-// of a node pair is the first one made by another marked element (the edges
-// of unmarked elements are not shared, as only marked elements are linked to
-// their nodes).
-class EdgesAtNodes
+// Every node's elements (the marked ones with marked_only), in element order
+// and each element once per node, through the element's corner nodes or all
+// its nodes: node n's entries are links[starts[n]] to links[starts[n + 1]].
+void LinkElementsToNodes(const std::vector<std::unique_ptr<CElem>>& elements,
+                         std::size_t node_total, bool marked_only, bool corners_only,
+                         std::vector<std::size_t>& starts, std::vector<int32_t>& links)
 {
-public:
-    explicit EdgesAtNodes(std::size_t nodes) : first_(nodes, -1), last_(nodes, -1) {}
-
-    // The first edge joining a and b that a marked element other than
-    // `element` made; -1 when there is none.
-    int32_t Find(long a, long b, int32_t element) const
-    {
-        const long low = std::min(a, b);
-        const long high = std::max(a, b);
-        for (int32_t k = first_[low]; k >= 0; k = edges_[k].next)
-        {
-            const Edge& edge = edges_[k];
-            if (std::max(edge.from, edge.to) == high && edge.maker >= 0 && edge.maker != element)
-                return k;
-        }
-        return -1;
-    }
-    // True when edge k runs from node a to node b.
-    bool RunsFrom(int32_t k, long a, long b) const
-    {
-        return edges_[k].from == a && edges_[k].to == b;
-    }
-    // Edge k (the next one made), from a to b, made by the element.
-    void Add(int32_t k, long a, long b, int32_t element, bool marked)
-    {
-        edges_.push_back(
-            {-1, static_cast<int32_t>(a), static_cast<int32_t>(b), marked ? element : -1});
-        const long low = std::min(a, b);
-        if (last_[low] < 0)
-            first_[low] = k;
-        else
-            edges_[last_[low]].next = k;
-        last_[low] = k;
-    }
-
-private:
-    struct Edge
-    {
-        int32_t next;  // the next edge at the same smaller end node
-        int32_t from, to;
-        int32_t maker;  // -1 for an unmarked element
-    };
-    std::vector<int32_t> first_, last_;  // per node, the first and last edge listed there
-    std::vector<Edge> edges_;
-};
-}  // namespace
-
-void CFEMesh::ShowElementLinks()
-{
-    const std::vector<std::size_t>& starts = element_link_starts_;
-    for (std::size_t n = 0; n < node_list.size(); ++n)
-        node_list[n]->connected_elements = Mesh_Group::NodeLinks(
-            element_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
-}
-
-void CFEMesh::ShowNodeLinks(const std::vector<std::size_t>& starts)
-{
-    for (std::size_t n = 0; n < node_list.size(); ++n)
-        node_list[n]->connected_nodes = Mesh_Group::NodeLinks(
-            node_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
-}
-
-void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
-{
-    const std::size_t node_total = node_list.size();
     auto nodes_of = [corners_only](const CElem& e)
     {
         return corners_only ? std::min(e.node_indices.size(),
@@ -330,9 +251,9 @@ void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
     auto for_each_link = [&](auto link)
     {
         std::fill(last.begin(), last.end(), -1);
-        for (std::size_t r = 0; r < element_list.size(); ++r)
+        for (std::size_t r = 0; r < elements.size(); ++r)
         {
-            const CElem& e = *element_list[r];
+            const CElem& e = *elements[r];
             if (marked_only && !e.mark) continue;
             const std::size_t k = nodes_of(e);
             for (std::size_t i = 0; i < k; ++i)
@@ -346,13 +267,27 @@ void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
         }
     };
     // Counted first, then filled: one table without gaps.
-    std::vector<std::size_t>& starts = element_link_starts_;
     starts.assign(node_total + 1, 0);
     for_each_link([&starts](std::size_t n, int32_t) { ++starts[n + 1]; });
     for (std::size_t n = 0; n < node_total; ++n) starts[n + 1] += starts[n];
-    element_links_.assign(starts[node_total], 0);
+    links.assign(starts[node_total], 0);
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    for_each_link([this, &next](std::size_t n, int32_t r) { element_links_[next[n]++] = r; });
+    for_each_link([&links, &next](std::size_t n, int32_t r) { links[next[n]++] = r; });
+}
+}  // namespace
+
+void CFEMesh::ShowElementLinks()
+{
+    const std::vector<std::size_t>& starts = element_link_starts_;
+    for (std::size_t n = 0; n < node_list.size(); ++n)
+        node_list[n]->connected_elements = Mesh_Group::NodeLinks(
+            element_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
+}
+
+void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
+{
+    LinkElementsToNodes(element_list, node_list.size(), marked_only, corners_only,
+                        element_link_starts_, element_links_);
     ShowElementLinks();
 }
 
@@ -363,17 +298,47 @@ void CFEMesh::LinkNodesToElements(bool all_nodes)
 
 void CFEMesh::LinkNodesToNodes(bool all_nodes)
 {
+    // The links still owed come first: the new ones add to them.
+    BuildPendingNodeLinks();
+    MergeNodeLinks(element_link_starts_, element_links_, all_nodes);
+}
+
+void CFEMesh::BuildPendingNodeLinks() const
+{
+    if (!node_links_pending_) return;
+    node_links_pending_ = false;
+    // Every element was marked when the links were asked for: every
+    // element at its corners.
+    std::vector<std::size_t> starts;
+    std::vector<int32_t> links;
+    LinkElementsToNodes(element_list, node_list.size(), false, true, starts, links);
+    MergeNodeLinks(starts, links, false);
+}
+
+Mesh_Group::NodeLinks CFEMesh::ConnectedNodes(std::size_t n) const
+{
+    BuildPendingNodeLinks();
+    if (n + 1 >= node_link_starts_.size()) return {};
+    const std::size_t first = node_link_starts_[n];
+    return Mesh_Group::NodeLinks(node_links_.data() + first,
+                                 static_cast<int32_t>(node_link_starts_[n + 1] - first));
+}
+
+void CFEMesh::MergeNodeLinks(const std::vector<std::size_t>& element_starts,
+                             const std::vector<int32_t>& element_links, bool all_nodes) const
+{
     const std::size_t node_total = node_list.size();
-    // The node's old links and the nodes of its connected elements,
-    // ascending, without repeats; a stamp per node keeps each out of the
-    // list once it is in.
+    const std::vector<std::size_t> old_starts = std::move(node_link_starts_);
+    const std::vector<int32_t> old_links = std::move(node_links_);
+    const std::size_t old_total = old_starts.empty() ? 0 : old_starts.size() - 1;
+    // The node's old links and the nodes of its elements, ascending, without
+    // repeats; a stamp per node keeps each out of the list once it is in.
     const ElementTable elements(element_list, !all_nodes);
     std::vector<int32_t> stamp(node_total, -1);
     std::vector<long> scratch;
     auto collect = [&](std::size_t n)
     {
         scratch.clear();
-        const CNode& node = *node_list[n];
         auto add = [&](long m)
         {
             if (m >= 0 && static_cast<std::size_t>(m) < node_total)
@@ -383,12 +348,15 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
             }
             scratch.push_back(m);
         };
-        for (long m : node.connected_nodes) add(m);
-        for (long r : node.connected_elements)
-        {
-            const long* numbers = elements.Numbers(static_cast<std::size_t>(r));
-            for (int i = 0; i < elements.Count(static_cast<std::size_t>(r)); ++i) add(numbers[i]);
-        }
+        if (n < old_total)
+            for (std::size_t k = old_starts[n]; k < old_starts[n + 1]; ++k) add(old_links[k]);
+        if (n + 1 < element_starts.size())
+            for (std::size_t k = element_starts[n]; k < element_starts[n + 1]; ++k)
+            {
+                const auto r = static_cast<std::size_t>(element_links[k]);
+                const long* numbers = elements.Numbers(r);
+                for (int i = 0; i < elements.Count(r); ++i) add(numbers[i]);
+            }
     };
     // (numbers outside the node list are not stamped and may repeat)
     auto sort_unique = [&scratch]()
@@ -412,8 +380,8 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
         sort_unique();
         std::copy(scratch.begin(), scratch.end(), links.begin() + static_cast<long>(starts[n]));
     }
-    node_links_.swap(links);
-    ShowNodeLinks(starts);
+    node_links_ = std::move(links);
+    node_link_starts_ = std::move(starts);
 }
 
 void CFEMesh::ConstructGrid()
@@ -432,7 +400,6 @@ void CFEMesh::ConstructGrid()
         { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
     ElementTable elements(element_list, false);
     NeighbourTable neighbours(element_list);
-    EdgesAtNodes edges_at_nodes(node_list.size());
     // The elements at node n.
     auto links_of = [this](long n)
     {
@@ -442,8 +409,6 @@ void CFEMesh::ConstructGrid()
             static_cast<int32_t>(element_link_starts_[static_cast<std::size_t>(n) + 1] - first));
     };
     std::vector<CNode*> element_nodes;
-    std::vector<CEdge*> element_edges;
-    std::vector<int> orientation;
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
@@ -493,37 +458,9 @@ void CFEMesh::ConstructGrid()
                 neighbours.At(r, k) = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
-        // Shared edges: the first edge joining the two nodes that another
-        // element made (the one every later element takes), or a new one.
-        element_edges.assign(std::max(e.edge_count, 0), nullptr);
-        orientation.assign(std::max(e.edge_count, 0), 1);
-        for (int h = 0; h < e.edge_count; ++h)
-        {
-            long a = 0, b = 0;
-            if (!EdgeNodeNumbers(e, h, a, b)) continue;
-            CNode* node_a = node_list[a].get();
-            CNode* node_b = node_list[b].get();
-            const int32_t k = edges_at_nodes.Find(a, b, static_cast<int32_t>(r));
-            if (k >= 0)
-            {
-                element_edges[h] = edge_list[k].get();
-                if (edges_at_nodes.RunsFrom(k, b, a)) orientation[h] = -1;
-            }
-            else
-            {
-                const auto made = static_cast<int32_t>(edge_list.size());
-                auto edge = std::make_unique<CEdge>(static_cast<long>(made), false);
-                edge->nodes = {node_a, node_b, nullptr};
-                element_edges[h] = edge.get();
-                edge_list.push_back(std::move(edge));
-                edges_at_nodes.Add(made, a, b, static_cast<int32_t>(r), e.mark);
-            }
-        }
-
-        // The element takes its edges and its corner node objects.
+        // The element takes its row of edges and its corner node objects.
         e.quadratic = false;
-        e.edge_orientation = orientation;
-        e.edges = element_edges;
+        e.edges = edge_table_->AddRow(e.edge_count);
         element_nodes.clear();
         for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
         e.AssignNodes(element_nodes, true);
@@ -549,11 +486,20 @@ void CFEMesh::ConstructGrid()
         {
             if (e.neighbors[g]) continue;
             auto face = std::make_unique<CElem>(static_cast<long>(face_list.size()), &e, g);
+            // Face edge k joins face corners k and k + 1.
+            face->edges = edge_table_->AddRow(std::min(static_cast<int>(face->node_indices.size()),
+                                                       face->corner_node_count));
             ++e.boundary_face_count;
             e.neighbors[g] = face.get();
             face_list.push_back(std::move(face));
         }
     }
+
+    // The edges: made when first asked for, unless an element is unmarked
+    // now (the marks decide which elements share edges).
+    const bool all_marked =
+        std::all_of(element_list.begin(), element_list.end(), [](const auto& e) { return e->mark; });
+    if (!all_marked) edge_table_->Make(false);
 
     // Node count.
     total_node_count = static_cast<long>(node_list.size());
@@ -625,8 +571,12 @@ void CFEMesh::ConstructGrid()
             for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
     }
 
-    // Node-to-node links of the corner nodes.
-    LinkNodesToNodes(false);
+    // Node-to-node links of the corner nodes, through the marked elements:
+    // where every element is marked, built when first asked for.
+    if (all_marked)
+        node_links_pending_ = true;
+    else
+        LinkNodesToNodes(false);
 }
 
 void MSHConstructAllGrids(bool fluid_momentum_present)
