@@ -77,6 +77,9 @@ public:
     // links the corner nodes through the marked elements; where all of them
     // are marked, the links are built on the first request.
     Mesh_Group::NodeLinks ConnectedNodes(std::size_t n) const;
+    // counts[n], for every node n below `below`: how many of its
+    // ConnectedNodes lie below `below` (without building them).
+    void CountConnectedNodes(std::size_t below, std::vector<int32_t>& counts) const;
     // Rebuilds every node's connected_elements from the marked elements.
     void LinkNodesToElements(bool all_nodes);
 
@@ -285,4 +288,7 @@ private:
     mutable std::vector<int32_t> node_links_;
     mutable std::vector<std::size_t> node_link_starts_;
     mutable bool node_links_pending_ = false;
+    // While they are pending: the number of nodes each node's links will
+    // list (CountConnectedNodes below the node count of the construction).
+    std::vector<int32_t> linked_node_counts_;
 };

@@ -41,23 +41,28 @@ bool SameFace(const long* a, const long* b, int n)
 class ElementTable
 {
 public:
+    // Room for the rows of `elements` elements.
+    explicit ElementTable(std::size_t elements)
+    {
+        rows_.reserve(elements);
+        numbers_.reserve(8 * elements);
+    }
     // With corners_only the numbers up to each element's corner count.
     ElementTable(const std::vector<std::unique_ptr<CElem>>& elements, bool corners_only)
+        : ElementTable(elements.size())
     {
-        rows_.reserve(elements.size());
-        std::size_t total = 0;
-        for (const auto& e : elements) total += Room(*e, corners_only);
-        numbers_.resize(total);
-        std::size_t first = 0;
-        for (const auto& element : elements)
-        {
-            const CElem& e = *element;
-            const std::size_t room = Room(e, corners_only);
-            rows_.push_back({first, 0, static_cast<uint16_t>(room), e.type, e.quadratic,
-                             static_cast<int8_t>(e.face_count), false});
-            Take(rows_.size() - 1, e, corners_only);
-            first += room;
-        }
+        for (const auto& e : elements) Add(*e, corners_only);
+    }
+    // The next row, element e as it is now.
+    void Add(const CElem& e, bool corners_only)
+    {
+        const std::size_t first = numbers_.size();
+        const std::size_t room = Room(e, corners_only);
+        numbers_.resize(first + room);
+        rows_.push_back({first, 0, static_cast<uint16_t>(room), e.type, e.quadratic,
+                         static_cast<int8_t>(e.face_count), false,
+                         static_cast<int16_t>(std::max(e.corner_node_count, 0)), e.mark});
+        Take(rows_.size() - 1, e, corners_only);
     }
     // Row r as element e holds it now (the number of its numbers must fit
     // the row).
@@ -80,6 +85,10 @@ public:
 
     const long* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
     int Count(std::size_t r) const { return rows_[r].count; }
+    // The corner count and the mark of the element when its row was added.
+    int CornerCount(std::size_t r) const { return rows_[r].corners; }
+    bool Marked(std::size_t r) const { return rows_[r].mark; }
+    std::size_t size() const { return rows_.size(); }
     int FaceCount(std::size_t r) const { return rows_[r].face_count; }
 
     // The first face j of element r whose node numbers are v and hold the v
@@ -142,6 +151,8 @@ private:
         bool quadratic;
         int8_t face_count;
         bool distinct;  // no number repeated
+        int16_t corners;
+        bool mark;
     };
     // The local corners of every face of a linear element of a type, as bits.
     struct FaceMasks
@@ -198,67 +209,56 @@ private:
 class NeighbourTable
 {
 public:
-    explicit NeighbourTable(const std::vector<std::unique_ptr<CElem>>& elements)
+    // Room for the slots of `elements` elements.
+    explicit NeighbourTable(std::size_t elements)
     {
-        for (const auto& e : elements) stride_ = std::max<std::size_t>(stride_, SizeOf(*e));
-        slots_.assign(elements.size() * stride_, nullptr);
-        sizes_.resize(elements.size());
-        for (std::size_t r = 0; r < elements.size(); ++r)
-        {
-            const CElem& e = *elements[r];
-            sizes_[r] = static_cast<uint8_t>(SizeOf(e));
-            std::copy(e.neighbors.begin(), e.neighbors.end(), slots_.begin() + r * stride_);
-        }
+        starts_.reserve(elements + 1);
+        starts_.push_back(0);
+        slots_.reserve(6 * elements);
+    }
+    // The next element's slots, as element e holds them now: as many as it
+    // has, at least its faces.
+    void Add(const CElem& e)
+    {
+        const std::size_t first = slots_.size();
+        slots_.resize(first + std::max<std::size_t>(e.neighbors.size(),
+                                                    static_cast<std::size_t>(std::max(e.face_count, 0))),
+                      nullptr);
+        std::copy(e.neighbors.begin(), e.neighbors.end(), slots_.begin() + static_cast<long>(first));
+        starts_.push_back(static_cast<uint32_t>(slots_.size()));
     }
     // Slot g of element r (below its face count).
-    CElem*& At(std::size_t r, int g) { return slots_[r * stride_ + static_cast<std::size_t>(g)]; }
-    // Every element takes its slots: as many as it had, at least its faces.
-    void HandOver(const std::vector<std::unique_ptr<CElem>>& elements) const
+    CElem*& At(std::size_t r, int g) { return slots_[starts_[r] + static_cast<std::size_t>(g)]; }
+    // Element r takes its slots.
+    void HandOver(std::size_t r, CElem& e) const
     {
-        for (std::size_t r = 0; r < elements.size(); ++r)
-        {
-            auto first = slots_.begin() + r * stride_;
-            elements[r]->neighbors.assign(first, first + sizes_[r]);
-        }
+        e.neighbors.assign(slots_.begin() + starts_[r], slots_.begin() + starts_[r + 1]);
     }
 
 private:
-    static std::size_t SizeOf(const CElem& e)
-    {
-        return std::max<std::size_t>(e.neighbors.size(),
-                                     static_cast<std::size_t>(std::max(e.face_count, 0)));
-    }
-    std::size_t stride_ = 1;
+    std::vector<uint32_t> starts_;  // element r's slots begin at starts_[r]
     std::vector<CElem*> slots_;
-    std::vector<uint8_t> sizes_;
 };
 
-// Every node's elements (the marked ones with marked_only), in element order
-// and each element once per node, through the element's corner nodes or all
-// its nodes: node n's entries are links[starts[n]] to links[starts[n + 1]].
-void LinkElementsToNodes(const std::vector<std::unique_ptr<CElem>>& elements,
-                         std::size_t node_total, bool marked_only, bool corners_only,
-                         std::vector<std::size_t>& starts, std::vector<int32_t>& links)
+// Every node's elements, in element order and each element once per node:
+// node n's entries are links[starts[n]] to links[starts[n + 1]].
+// nodes_of(r) gives the node numbers that link element r (a pointer and a
+// count; no numbers to leave it out).
+template <class NodesOf>
+void LinkToNodes(std::size_t element_total, std::size_t node_total, NodesOf nodes_of,
+                 std::vector<std::size_t>& starts, std::vector<int32_t>& links)
 {
-    auto nodes_of = [corners_only](const CElem& e)
-    {
-        return corners_only ? std::min(e.node_indices.size(),
-                                       static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
-                            : e.node_indices.size();
-    };
     // Each element once per node: the last element linked to every node.
     std::vector<int32_t> last(node_total, -1);
     auto for_each_link = [&](auto link)
     {
         std::fill(last.begin(), last.end(), -1);
-        for (std::size_t r = 0; r < elements.size(); ++r)
+        for (std::size_t r = 0; r < element_total; ++r)
         {
-            const CElem& e = *elements[r];
-            if (marked_only && !e.mark) continue;
-            const std::size_t k = nodes_of(e);
+            const auto [numbers, k] = nodes_of(r);
             for (std::size_t i = 0; i < k; ++i)
             {
-                const long n = e.node_indices[i];
+                const long n = numbers[i];
                 if (n < 0 || static_cast<std::size_t>(n) >= node_total) continue;
                 if (last[n] == static_cast<int32_t>(r)) continue;
                 last[n] = static_cast<int32_t>(r);
@@ -273,6 +273,71 @@ void LinkElementsToNodes(const std::vector<std::unique_ptr<CElem>>& elements,
     links.assign(starts[node_total], 0);
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
     for_each_link([&links, &next](std::size_t n, int32_t r) { links[next[n]++] = r; });
+}
+
+// The same through the elements (the marked ones with marked_only) and their
+// corner nodes or all their nodes.
+void LinkElementsToNodes(const std::vector<std::unique_ptr<CElem>>& elements,
+                         std::size_t node_total, bool marked_only, bool corners_only,
+                         std::vector<std::size_t>& starts, std::vector<int32_t>& links)
+{
+    auto nodes_of = [&](std::size_t r)
+    {
+        const CElem& e = *elements[r];
+        const std::size_t k =
+            marked_only && !e.mark ? 0
+            : corners_only
+                ? std::min(e.node_indices.size(),
+                           static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                : e.node_indices.size();
+        return std::make_pair(e.node_indices.data(), k);
+    };
+    LinkToNodes(elements.size(), node_total, nodes_of, starts, links);
+}
+
+// counts[n], for every node n below `below`: the number of distinct nodes
+// below `below` among the corner nodes of node n's elements (node n's
+// elements are the rows links[starts[n]] to links[starts[n + 1]]).
+void CountLinkedNodes(const ElementTable& elements, const std::vector<std::size_t>& starts,
+                      const std::vector<int32_t>& links, std::size_t below,
+                      std::vector<int32_t>& counts)
+{
+    counts.assign(below, 0);
+    // Node m counts once for node n when seen[m] becomes n.
+    std::vector<int32_t> seen(below, -1);
+    for (std::size_t n = 0; n < below && n + 1 < starts.size(); ++n)
+    {
+        int32_t linked = 0;
+        for (std::size_t k = starts[n]; k < starts[n + 1]; ++k)
+        {
+            const auto r = static_cast<std::size_t>(links[k]);
+            const long* numbers = elements.Numbers(r);
+            const int corners = std::min(elements.Count(r), elements.CornerCount(r));
+            for (int i = 0; i < corners; ++i)
+            {
+                const auto m = static_cast<std::size_t>(numbers[i]);
+                if (m >= below) continue;
+                linked += seen[m] != static_cast<int32_t>(n) ? 1 : 0;
+                seen[m] = static_cast<int32_t>(n);
+            }
+        }
+        counts[n] = linked;
+    }
+}
+
+// The element's centroid: the mean of its corner nodes.
+void Centroid(CElem& e)
+{
+    const int n = std::min(e.corner_node_count, static_cast<int>(e.nodes.size()));
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < n; ++i)
+    {
+        sum[0] += e.nodes[i]->x;
+        sum[1] += e.nodes[i]->y;
+        sum[2] += e.nodes[i]->z;
+    }
+    if (n > 0)
+        for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
 }
 }  // namespace
 
@@ -322,6 +387,37 @@ Mesh_Group::NodeLinks CFEMesh::ConnectedNodes(std::size_t n) const
     const std::size_t first = node_link_starts_[n];
     return Mesh_Group::NodeLinks(node_links_.data() + first,
                                  static_cast<int32_t>(node_link_starts_[n + 1] - first));
+}
+
+void CFEMesh::CountConnectedNodes(std::size_t below, std::vector<int32_t>& counts) const
+{
+    const std::size_t node_total = node_list.size();
+    below = std::min(below, node_total);
+    counts.assign(below, 0);
+    if (node_links_pending_ && !node_links_.empty()) BuildPendingNodeLinks();  // (links to add to)
+    if (!node_links_pending_)
+    {
+        for (std::size_t n = 0; n + 1 < node_link_starts_.size() && n < below; ++n)
+            for (std::size_t k = node_link_starts_[n]; k < node_link_starts_[n + 1]; ++k)
+                counts[n] += static_cast<std::size_t>(node_links_[k]) < below ? 1 : 0;
+        return;
+    }
+    if (below == linked_node_counts_.size())
+    {
+        counts = linked_node_counts_;
+        return;
+    }
+    // The links owed: every element at its corners, counted as they would
+    // be listed, from one compact copy of the elements' corners.
+    const ElementTable elements(element_list, true);
+    std::vector<std::size_t> starts;
+    std::vector<int32_t> links;
+    LinkToNodes(
+        elements.size(), node_total,
+        [&elements](std::size_t r)
+        { return std::make_pair(elements.Numbers(r), static_cast<std::size_t>(elements.Count(r))); },
+        starts, links);
+    CountLinkedNodes(elements, starts, links, below, counts);
 }
 
 void CFEMesh::MergeNodeLinks(const std::vector<std::size_t>& element_starts,
@@ -386,20 +482,41 @@ void CFEMesh::MergeNodeLinks(const std::vector<std::size_t>& element_starts,
 
 void CFEMesh::ConstructGrid()
 {
-    // Node-to-element links of the corner nodes.
+    // One look at every element: its numbers and neighbour slots into the
+    // tables the searches use.
     corner_node_count = static_cast<long>(node_list.size());
-    LinkNodesToElements(false);
+    ElementTable elements(element_list.size());
+    NeighbourTable neighbours(element_list.size());
+    bool corners_only = true;  // no element holds more than its corners
+    bool all_marked = true;
+    for (const auto& element : element_list)
+    {
+        const CElem& e = *element;
+        elements.Add(e, false);
+        neighbours.Add(e);
+        corners_only = corners_only &&
+                       e.node_indices.size() <= static_cast<std::size_t>(e.corner_node_count);
+        all_marked = all_marked && e.mark;
+    }
+
+    // Node-to-element links of the corner nodes of the marked elements.
+    LinkToNodes(
+        elements.size(), node_list.size(),
+        [&elements](std::size_t r)
+        {
+            const std::size_t k =
+                elements.Marked(r)
+                    ? static_cast<std::size_t>(std::min(elements.Count(r), elements.CornerCount(r)))
+                    : 0;
+            return std::make_pair(elements.Numbers(r), k);
+        },
+        element_link_starts_, element_links_);
+    ShowElementLinks();
 
     // Neighbours and edges, element by element. The node links list
     // the elements at their corners: where no element holds more nodes, an
     // element at a face's first node that is not at its second does not
     // hold the face.
-    const bool corners_only = std::all_of(
-        element_list.begin(), element_list.end(),
-        [](const auto& e)
-        { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
-    ElementTable elements(element_list, false);
-    NeighbourTable neighbours(element_list);
     // The elements at node n.
     auto links_of = [this](long n)
     {
@@ -466,15 +583,23 @@ void CFEMesh::ConstructGrid()
         e.AssignNodes(element_nodes, true);
         elements.Take(r, e);
     }
-    neighbours.HandOver(element_list);
 
-    // Counts by type, measures and boundary faces.
+    // How many nodes the node-to-node links will list at each node, while
+    // the elements are at hand (the row sizes of the equation systems).
+    linked_node_counts_.clear();
+    if (all_marked)
+        CountLinkedNodes(elements, element_link_starts_, element_links_, node_list.size(),
+                         linked_node_counts_);
+
+    // Neighbours, counts by type, measures, boundary faces and centroids.
     long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
                              &tet_count,  &prism_count, &pyramid_count};  // by type number
     for (long* count : counts) *count = 0;
-    for (auto& element : element_list)
+    for (std::size_t r = 0; r < element_list.size(); ++r)
     {
-        CElem& e = *element;
+        CElem& e = *element_list[r];
+        neighbours.HandOver(r, e);
+        Centroid(e);
         const int number = static_cast<int>(e.type);
         if (number >= 1 && number <= 7)
             ++*counts[number - 1];
@@ -497,8 +622,6 @@ void CFEMesh::ConstructGrid()
 
     // The edges: made when first asked for, unless an element is unmarked
     // now (the marks decide which elements share edges).
-    const bool all_marked =
-        std::all_of(element_list.begin(), element_list.end(), [](const auto& e) { return e->mark; });
     if (!all_marked) edge_table_->Make(false);
 
     // Node count.
@@ -554,22 +677,6 @@ void CFEMesh::ConstructGrid()
     if (line_count > 0 && dx > 0 && ((dy > 0 && dz < kEpsilon) || (dz > 0 && dy < kEpsilon)))
         coordinate_code = 32;
     problem_dimension_index = coordinate_code / 10 - 1;
-
-    // Centroids: the mean of the corner nodes.
-    for (auto& element : element_list)
-    {
-        CElem& e = *element;
-        const int n = std::min(e.corner_node_count, static_cast<int>(e.nodes.size()));
-        double sum[3] = {0.0, 0.0, 0.0};
-        for (int i = 0; i < n; ++i)
-        {
-            sum[0] += e.nodes[i]->x;
-            sum[1] += e.nodes[i]->y;
-            sum[2] += e.nodes[i]->z;
-        }
-        if (n > 0)
-            for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
-    }
 
     // Node-to-node links of the corner nodes, through the marked elements:
     // where every element is marked, built when first asked for.

@@ -304,9 +304,9 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
 }
 
 // Row i of block b (unknown b at node i) couples with every unknown at the
-// corner nodes of the elements at node i: the rows get that length before
-// the first assembly, so that they neither grow nor keep the initial room of
-// a row. Nodes without elements (no topology) keep the initial room.
+// corner nodes linked to node i: the rows get that length before the first
+// assembly, so that they neither grow nor keep the initial room of a row.
+// Nodes without links (no topology) keep the initial room.
 void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nodes) const
 {
     const long P = static_cast<long>(primary_names.size());
@@ -314,23 +314,13 @@ void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nod
         static_cast<long>(mesh->node_list.size()) < corner_nodes ||
         system.dimension != corner_nodes * P)
         return;
+    std::vector<int32_t> linked;
+    mesh->CountConnectedNodes(static_cast<std::size_t>(corner_nodes), linked);
     std::vector<int32_t> room(static_cast<std::size_t>(system.dimension), 0);
-    // The distinct corner nodes of node i's elements: node k is counted once
-    // for node i when seen[k] becomes i.
-    std::vector<int32_t> seen(static_cast<std::size_t>(corner_nodes), -1);
     for (long i = 0; i < corner_nodes; ++i)
-    {
-        int32_t linked = 0;
-        for (long e : mesh->node_list[static_cast<std::size_t>(i)]->connected_elements)
-            for (long k : mesh->element_list[static_cast<std::size_t>(e)]->node_indices)
-                if (k >= 0 && k < corner_nodes && seen[static_cast<std::size_t>(k)] != i)
-                {
-                    seen[static_cast<std::size_t>(k)] = static_cast<int32_t>(i);
-                    ++linked;
-                }
         for (long b = 0; b < P; ++b)
-            room[static_cast<std::size_t>(b * corner_nodes + i)] = static_cast<int32_t>(P * linked);
-    }
+            room[static_cast<std::size_t>(b * corner_nodes + i)] =
+                static_cast<int32_t>(P * linked[static_cast<std::size_t>(i)]);
     ReserveLinearSolverRows(&system, room);
 }
 

@@ -80,6 +80,25 @@ TEST(Topology, NodeLinksAskedForLaterAreThoseOfTheConstruction)
     EXPECT_TRUE(mesh->ConnectedNodes(4).empty());  // no such node
 }
 
+// The counts of the linked nodes below a bound, before and after the links
+// are built.
+TEST(Topology, ConnectedNodesAreCountedWithoutBuildingThem)
+{
+    for (bool built : {false, true})
+    {
+        auto mesh = BuildMesh(mesh_test::TwoTriangles());
+        ASSERT_TRUE(mesh);
+        if (built) mesh->ConnectedNodes(0);
+        std::vector<int32_t> counts;
+        mesh->CountConnectedNodes(4, counts);
+        EXPECT_EQ(counts, (std::vector<int32_t>{4, 3, 4, 3})) << built;
+        mesh->CountConnectedNodes(2, counts);
+        EXPECT_EQ(counts, (std::vector<int32_t>{2, 2})) << built;
+        mesh->CountConnectedNodes(9, counts);  // (no more than the nodes)
+        EXPECT_EQ(counts.size(), 4u);
+    }
+}
+
 TEST(Topology, EveryElementTypeAlone)
 {
     const auto cube = mesh_test::UnitCube();
