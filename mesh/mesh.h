@@ -5,7 +5,10 @@
 // elements; ConstructGrid links them (node-element and node-node links,
 // neighbours, shared edges, boundary faces, measures, coordinate code);
 // CreateQuadraticNodes adds middle nodes for processes with quadratic
-// elements. The lists only grow after reading.
+// elements. The lists only grow after reading. Where every element is marked
+// at the construction, the node-node links (ConnectedNodes) and the edges
+// (EdgeList, every element's `edges`) are built on their first request, as
+// the construction would have built them: most runs never ask.
 //
 // Numbering: an element refers to its nodes by their positions in node_list
 // (node_indices). Once the topology is built a node's equation_index is its
