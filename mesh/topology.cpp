@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <iostream>
 
+#include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "mesh/mesh_list.h"
 
@@ -58,8 +59,11 @@ public:
     {
         const std::size_t first = numbers_.size();
         const std::size_t room = Room(e, corners_only);
+        if (first + room > UINT32_MAX)
+            ExitWithError("CFEMesh::ConstructGrid: the elements hold more than " +
+                          std::to_string(UINT32_MAX) + " node numbers");
         numbers_.resize(first + room);
-        rows_.push_back({first, 0, static_cast<uint16_t>(room), e.type, e.quadratic,
+        rows_.push_back({static_cast<uint32_t>(first), 0, static_cast<uint16_t>(room), e.type, e.quadratic,
                          static_cast<int8_t>(e.face_count), false,
                          static_cast<int16_t>(std::max(e.corner_node_count, 0)), e.mark});
         Take(rows_.size() - 1, e, corners_only);
@@ -76,14 +80,14 @@ public:
         row.type = e.type;
         row.quadratic = e.quadratic;
         row.face_count = static_cast<int8_t>(e.face_count);
-        const long* numbers = Numbers(r);
+        const int32_t* numbers = Numbers(r);
         row.distinct = true;
         for (std::size_t i = 0; i < n && row.distinct; ++i)
             for (std::size_t k = 0; k < i && row.distinct; ++k)
                 row.distinct = numbers[i] != numbers[k];
     }
 
-    const long* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
+    const int32_t* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
     int Count(std::size_t r) const { return rows_[r].count; }
     // The corner count and the mark of the element when its row was added.
     int CornerCount(std::size_t r) const { return rows_[r].corners; }
@@ -109,7 +113,7 @@ public:
             return -1;
         }
         // The local positions of the numbers.
-        const long* own = Numbers(r);
+        const int32_t* own = Numbers(r);
         uint32_t positions = 0;
         for (int i = 0; i < v; ++i)
         {
@@ -144,7 +148,7 @@ public:
 private:
     struct Row
     {
-        std::size_t first;
+        uint32_t first;
         uint16_t count;
         uint16_t room;
         MshElemType type;
@@ -200,7 +204,7 @@ private:
     }
 
     std::vector<Row> rows_;
-    std::vector<long> numbers_;
+    std::vector<int32_t> numbers_;
 };
 
 // Every element's neighbour slots in one table while the neighbours are
@@ -311,7 +315,7 @@ void CountLinkedNodes(const ElementTable& elements, const std::vector<std::size_
         for (std::size_t k = starts[n]; k < starts[n + 1]; ++k)
         {
             const auto r = static_cast<std::size_t>(links[k]);
-            const long* numbers = elements.Numbers(r);
+            const int32_t* numbers = elements.Numbers(r);
             const int corners = std::min(elements.Count(r), elements.CornerCount(r));
             for (int i = 0; i < corners; ++i)
             {
@@ -450,7 +454,7 @@ void CFEMesh::MergeNodeLinks(const std::vector<std::size_t>& element_starts,
             for (std::size_t k = element_starts[n]; k < element_starts[n + 1]; ++k)
             {
                 const auto r = static_cast<std::size_t>(element_links[k]);
-                const long* numbers = elements.Numbers(r);
+                const int32_t* numbers = elements.Numbers(r);
                 for (int i = 0; i < elements.Count(r); ++i) add(numbers[i]);
             }
     };
@@ -497,6 +501,26 @@ void CFEMesh::ConstructGrid()
         corners_only = corners_only &&
                        e.node_indices.size() <= static_cast<std::size_t>(e.corner_node_count);
         all_marked = all_marked && e.mark;
+    }
+
+    // Equation numbering and extents.
+    node_numbers.clear();
+    node_numbers.reserve(node_list.size());
+    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    bool numbers_are_positions = true;  // every node's index is its position
+    for (std::size_t i = 0; i < node_list.size(); ++i)
+    {
+        CNode& node = *node_list[i];
+        node.equation_index = static_cast<long>(i);
+        node_numbers.push_back(node.index);
+        numbers_are_positions = numbers_are_positions && node.index == static_cast<long>(i);
+        const double xyz[3] = {node.x, node.y, node.z};
+        for (int d = 0; d < 3; ++d)
+        {
+            low[d] = std::min(low[d], xyz[d]);
+            high[d] = std::max(high[d], xyz[d]);
+        }
     }
 
     // Node-to-element links of the corner nodes of the marked elements.
@@ -578,9 +602,21 @@ void CFEMesh::ConstructGrid()
         // The element takes its row of edges and its corner node objects.
         e.quadratic = false;
         e.edges = edge_table_->AddRow(e.edge_count);
-        element_nodes.clear();
-        for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
-        e.AssignNodes(element_nodes, true);
+        const int corners = e.corner_node_count;
+        if (numbers_are_positions && corners >= 0 &&
+            e.node_indices.size() >= static_cast<std::size_t>(corners))
+        {
+            // (the node numbers stay: they are the nodes' indices)
+            e.node_indices.resize(static_cast<std::size_t>(corners));
+            e.nodes.resize(static_cast<std::size_t>(corners), nullptr);
+            for (int i = 0; i < corners; ++i) e.nodes[i] = node_list[e.node_indices[i]].get();
+        }
+        else
+        {
+            element_nodes.clear();
+            for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
+            e.AssignNodes(element_nodes, true);
+        }
         elements.Take(r, e);
     }
 
@@ -637,24 +673,6 @@ void CFEMesh::ConstructGrid()
     if ((max_element_dim == 2 && line_count > 0) ||
         (max_element_dim == 3 && line_count + tri_count + quad_count > 0))
         mixed_dimension = true;
-
-    // Equation numbering and extents.
-    node_numbers.clear();
-    node_numbers.reserve(node_list.size());
-    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    double high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    for (std::size_t i = 0; i < node_list.size(); ++i)
-    {
-        CNode& node = *node_list[i];
-        node.equation_index = static_cast<long>(i);
-        node_numbers.push_back(node.index);
-        const double xyz[3] = {node.x, node.y, node.z};
-        for (int d = 0; d < 3; ++d)
-        {
-            low[d] = std::min(low[d], xyz[d]);
-            high[d] = std::max(high[d], xyz[d]);
-        }
-    }
 
     // Coordinate-system code from the extents.
     const double dx = high[0] - low[0];
