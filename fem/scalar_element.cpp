@@ -433,7 +433,7 @@ void CFiniteElementStd::GatherColumn(const CNQProcess& p, int column, double* ou
     }
 }
 
-double CFiniteElementStd::GaussPoint(int g)
+bool CFiniteElementStd::CacheGaussPoint(int g)
 {
     GaussPointCache& c = gauss_cache_;
     if (c.generation != geometry_generation || c.area != mesh_element->area)
@@ -442,8 +442,29 @@ double CFiniteElementStd::GaussPoint(int g)
         c.generation = geometry_generation;
         c.area = mesh_element->area;
     }
-    const int n = corner_node_count;
-    if (g >= 0 && g < GaussPointCache::kPoints && c.ready[g] && n <= 8)
+    if (g < 0 || g >= GaussPointCache::kPoints || corner_node_count > 8) return false;
+    if (c.ready[g]) return true;
+    // A solid element's points straight into the cache; the others as the
+    // element leaves them.
+    if (!HasSolidLinearPoints() || g >= gauss_point_count) return false;
+    // The points from g on at once (GaussPointCache::kPoints covers every
+    // rule).
+    std::array<bool, GaussPointCache::kPoints> written{};
+    SolidLinearPoints(g, {c.jacobian[0].data(), c.inverse[0].data(), c.gradient[0].data(),
+                          c.local[0].data(), c.shape[0].data(), c.weight.data(), written.data()});
+    for (int p = 0; p < gauss_point_count; ++p)
+        if (written[p])
+        {
+            c.radius[p] = radius;
+            c.ready[p] = true;
+        }
+    return true;
+}
+
+double CFiniteElementStd::GaussPoint(int g)
+{
+    GaussPointCache& c = gauss_cache_;
+    if (CacheGaussPoint(g))
     {
         local_point = c.local[g];
         shape_linear = c.shape[g];
@@ -457,7 +478,7 @@ double CFiniteElementStd::GaussPoint(int g)
     const double w = GetGaussData(g);
     EvaluateShapeGradients(1);
     GaussPointShapeFunctions(g);
-    if (g >= 0 && g < GaussPointCache::kPoints && n <= 8)
+    if (g >= 0 && g < GaussPointCache::kPoints && corner_node_count <= 8)
     {
         c.local[g] = local_point;
         c.shape[g] = shape_linear;

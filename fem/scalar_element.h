@@ -114,6 +114,9 @@ public:
     double UnitCoefficient() { return 1.0; }
     double LiquidFlowMass();
     double GroundwaterFlowMass();
+    // The kind's mass coefficient is the same at every point of the element
+    // (groundwater flow in a confined aquifer, not lumped).
+    bool MassCoefficientIsElementConstant() const;
     double TwoPhaseFlowMass();
     double HeatTransportMass();
     double MassTransportMass();
@@ -139,6 +142,9 @@ public:
     // mass transport are those of the Gauss point gauss_point).
     void LiquidFlowTensor(int phase, int block);
     void GroundwaterFlowTensor(int phase, int block);
+    // The medium's permeability tensor is the same at every call for one
+    // element (it neither reads nor stores process values).
+    bool PermeabilityIsElementConstant() const;
     void TwoPhaseFlowTensor(int phase, int block);
     void HeatTransportTensor(int phase, int block);
     void MassTransportTensor(int phase, int block);
@@ -157,6 +163,10 @@ public:
     // routine.
     void AddCoefficientMass(Math_Group::Matrix& m, double (CFiniteElementStd::*coefficient)());
     void BuildLaplaceMatrix();
+    // The Laplace integral of one unknown into L (N x N) on elements of N
+    // nodes in D dimensions (BuildLaplaceMatrix's kernels).
+    template <int D, int N>
+    void AddSingleLaplace(double* L, bool thickness, AssemblyKindRow::Tensor point_free);
     void BuildAdvectionMatrix();
     // The mass matrix of the fluid momentum equations (row-sum lumped for 1)
     // integrated and added to the current matrix.
@@ -675,6 +685,11 @@ private:
     // per point while the element, its rule and its area factor stay, so
     // the element matrices that follow one another share them.
     double GaussPoint(int g);
+    // Makes sure the results of point g are kept (computing a solid
+    // element's point straight into the cache, without making it current);
+    // false where they are not kept (more than 8 corners, g outside the
+    // cache) or a point of another element kind is not computed yet.
+    bool CacheGaussPoint(int g);
     struct GaussPointCache
     {
         static constexpr int kPoints = 64;

@@ -35,6 +35,9 @@ struct M2Matrix : StorageMatrix
     std::vector<int32_t> column_counts;
     std::uint64_t counted_revision = ~std::uint64_t{0};
     std::vector<std::pair<int32_t, int32_t>> holders;
+    // For the block increments: per column the position of its entry in
+    // the row looked at last (made on the first block, 4 bytes a row).
+    std::vector<int32_t> column_slot;
 };
 
 // The current matrix as a row-model record (models 2, 5, 6).
@@ -58,8 +61,8 @@ double RowGet(long i, long j, const char* name);
 // RowInc of values[r * stride + c] into (rows[r], columns[c]) for every r
 // below row_count and c below column_count, row after row and column after
 // column: the same entries, in the same order, with the same sums. The
-// record is looked up once, and each row is searched for the block's columns
-// without a branch per stored entry.
+// record is looked up once, and the block's columns are found in each row
+// through a table of column slots instead of a search.
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name);
 
