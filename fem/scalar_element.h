@@ -44,6 +44,7 @@ class CSolidProperties;
 class CompProperties;
 class ElementGPVelocity;
 class ElementMatrixStore;
+class PhaseGPVelocity;
 
 namespace FiniteElement
 {
@@ -505,7 +506,7 @@ private:
     CFluidProperties& GasFluid(const char* caller) const;
     CMediumProperties& Medium(const char* caller) const;
     // The velocity record of element e; none ends the run.
-    ElementGPVelocity& VelocityRecord(long e, const char* caller) const;
+    ElementGPVelocity VelocityRecord(long e, const char* caller) const;
     // The stored matrices of the current element; none ends the run.
     ElementMatrixStore* StoreOfElement() const;
     // The corner values of a column of a process, plus shift.
@@ -653,14 +654,14 @@ private:
 
     // The node values of the velocity computation into rhs_buffer; the
     // element's velocity record.
-    ElementGPVelocity& GatherVelocityNodeValues();
+    ElementGPVelocity GatherVelocityNodeValues();
     // The first fluid's density for the gravity term of the velocities.
     double GaussPointDensity();
     // The coupled-simulator transfer: target's Gauss-point velocities become
     // the interpolated node velocities; the line with the old and new means.
     std::string ReplaceGaussVelocities(const std::string& line,
-                                       const Math_Group::Matrix& old_source,
-                                       Math_Group::Matrix& target,
+                                       const PhaseGPVelocity& old_source,
+                                       PhaseGPVelocity& target,
                                        const double* const* node_velocity);
     // The element matrix file when the process writes one; null otherwise.
     std::ostream* ElementMatrixStream() const;

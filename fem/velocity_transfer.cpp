@@ -226,8 +226,8 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string&
 }
 
 std::string CFiniteElementStd::ReplaceGaussVelocities(const std::string& line,
-                                                      const Math_Group::Matrix& old_source,
-                                                      Math_Group::Matrix& target,
+                                                      const PhaseGPVelocity& old_source,
+                                                      PhaseGPVelocity& target,
                                                       const double* const* node_velocity)
 {
     if (old_source.Cols() < gauss_point_count || target.Cols() < gauss_point_count)
@@ -261,16 +261,16 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesFromNodes(const std::strin
                                                                 const double* vx, const double* vy,
                                                                 const double* vz)
 {
-    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesEclipse");
-    Math_Group::Matrix* target = nullptr;
+    ElementGPVelocity V = VelocityRecord(element_index, "InterpolateGPVelocitiesEclipse");
+    PhaseGPVelocity* target = nullptr;
     if (phase_name == "WATER")
         target = &V;
     else if (phase_name == "GAS" || phase_name == "OIL")
         target = &V.second_phase_velocity;
     else
         UnknownPhase();
-    const Math_Group::Matrix& old_source =
-        phase_index == 0 ? static_cast<const Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    const PhaseGPVelocity& old_source =
+        phase_index == 0 ? static_cast<const PhaseGPVelocity&>(V) : V.second_phase_velocity;
     const double* nodes[3] = {vx, vy, vz};
     return ReplaceGaussVelocities(line, old_source, *target, nodes);
 }
@@ -280,9 +280,9 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesDumux(const int* velocity_
 {
     if (!flow || flow->simulator != "DUMUX") return std::string();
     if (phase_index != 0 && phase_index != 1) UnknownPhase();
-    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesDumux");
-    Math_Group::Matrix& phase =
-        phase_index == 0 ? static_cast<Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    ElementGPVelocity V = VelocityRecord(element_index, "InterpolateGPVelocitiesDumux");
+    PhaseGPVelocity& phase =
+        phase_index == 0 ? static_cast<PhaseGPVelocity&>(V) : V.second_phase_velocity;
     // The phase's node velocities of the element (new level).
     double values[3][kNodeBuffer];
     for (int i = 0; i < 3; ++i) GatherColumn(*flow, velocity_columns[i], values[i]);
