@@ -123,8 +123,7 @@ const double* GPVelocitySet::CenterVelocity(std::size_t e) const
 
 void PhaseGPVelocity::Fill(double x)
 {
-    if (double* values = set_ ? set_->Values(phase_, e_) : nullptr)
-        std::fill_n(values, Size(), x);
+    if (double* values = Data()) std::fill_n(values, Size(), x);
 }
 
 void PhaseGPVelocity::Print(std::ostream& os) const

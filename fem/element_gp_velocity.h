@@ -119,14 +119,15 @@ public:
         return Data()[i * set_->Points(e_) + k];
     }
     void Fill(double x);
+    // The 3 x Cols() entries row after row (null: the phase is not kept).
+    double* Data() { return set_ ? set_->Values(phase_, e_) : nullptr; }
+    const double* Data() const { return set_ ? set_->Values(phase_, e_) : nullptr; }
     // Scientific notation with 12 digits (left set on the stream); each row
     // "| " then every entry and " ", then "| " and an end of line; one more
     // end of line after the last row.
     void Print(std::ostream& os) const;
 
 protected:
-    const double* Data() const { return set_ ? set_->Values(phase_, e_) : nullptr; }
-
     GPVelocitySet* set_ = nullptr;
     std::size_t e_ = 0;
     int phase_ = 0;

@@ -28,10 +28,21 @@ ElementGPVelocity CFiniteElementStd::VelocityRecord(long e, const char* caller) 
     return *record;
 }
 
+bool CFiniteElementStd::PreparedForCurrentElement() const
+{
+    return prepared_.generation == geometry_generation && prepared_.process == process &&
+           prepared_.continuum == process->continuum_index;
+}
+
 ElementGPVelocity CFiniteElementStd::GatherVelocityNodeValues()
 {
-    ConfigureElementMatrices();
-    SetMaterialProperties();
+    // The matrices and materials, unless PrepareElement has set them for
+    // this element.
+    if (!PreparedForCurrentElement())
+    {
+        ConfigureElementMatrices();
+        SetMaterialProperties();
+    }
     ElementGPVelocity V = VelocityRecord(element_index, "CalcGPVelocities");
     return (this->*Kind("CalcGPVelocities").velocities.values)(V);
 }
@@ -157,10 +168,20 @@ void CFiniteElementStd::CalcGPVelocities()
     const int n = corner_node_count;
     const int d = coordinate_dimension;
     const double u = time_unit_factor;
+    // Division by 1 is exact: seconds need none.
+    const bool per_second = u == 1.0;
     // One column per Gauss point of the element's rule.
     V.SetGaussPointCount(gauss_point_count);
     V.Fill(0.0);
     PhaseGPVelocity& V2 = V.second_phase_velocity;
+    double* v1 = V.Data();
+    double* v2 = V2.Data();
+    const int columns = V.Cols();
+    if (second_phase && !v2)
+        ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: the velocity record of "
+                      "element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " keeps no second phase");
     const bool gravity =
         coordinate_code % 10 == 2 && !head_form && Fluid("CalcGPVelocities").gravity_on;
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
@@ -187,7 +208,8 @@ void CFiniteElementStd::CalcGPVelocities()
         {
             double sum = 0.0;
             for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G1[j];
-            V.At(i, k) += (pieces.sign > 0 ? sum : -sum) / u;
+            const double v = pieces.sign > 0 ? sum : -sum;
+            v1[i * columns + k] += per_second ? v : v / u;
         }
         if (second_phase)
         {
@@ -197,7 +219,7 @@ void CFiniteElementStd::CalcGPVelocities()
             {
                 double sum = 0.0;
                 for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G2[j];
-                V2.At(i, k) -= sum / u;
+                v2[i * columns + k] -= per_second ? sum : sum / u;
             }
         }
     }

@@ -643,8 +643,22 @@ private:
     // node_work_buffer; node values from values by slot (and by point, for
     // the mean of a rule that fills too few corners).
     int ExtrapolationSlot(int g);
+    // The Gauss points an extrapolation takes at most.
+    static constexpr int kGaussSlots = 64;
+    // ExtrapolationSlot of every Gauss point of the current element's rule
+    // (at most 64), and how many points stand for a node.
+    struct ExtrapolationSlots
+    {
+        int type = -1, points = -1, per_direction = -1, corners = -1;
+        int filled = 0;
+        int slot[kGaussSlots] = {};
+    };
+    const ExtrapolationSlots& SlotsOfGaussPoints();
     void NodeWeights();
-    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // Sets of values at once: set k at slots and by_point + k kGaussSlots,
+    // its node values at nodes + k kNodeBuffer.
+    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes,
+                      int sets = 1);
     // local_point = the extrapolation point of corner i (of a line: its end
     // seen from the two Gauss points).
     void ExtrapolationPoint(int i, bool line);
@@ -691,6 +705,17 @@ private:
         std::array<std::array<double, 9>, kPoints> inverse{};
     };
     GaussPointCache gauss_cache_;
+    // What PrepareElement last ran for: while the element's geometry, the
+    // process and its continuum stay, the velocity computation finds the
+    // matrices and materials set.
+    struct PreparedElement
+    {
+        unsigned long generation = ~0UL;
+        const CNQProcess* process = nullptr;
+        int continuum = -1;
+    };
+    PreparedElement prepared_;
+    bool PreparedForCurrentElement() const;
 
     // The own matrices (null where the kind needs none or the store holds
     // them).

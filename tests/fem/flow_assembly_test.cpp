@@ -39,7 +39,7 @@ TEST_F(FlowAssembly, OneDimensionalLiquidFlowIsLinear)
         {
             ExpectNear(record.At(0, g), 2.5e-5, 1e-9, "v_x");
             EXPECT_EQ(record.At(1, g), 0.0);
-            EXPECT_EQ(record->At(2, g), 0.0);
+            EXPECT_EQ(record.At(2, g), 0.0);
         }
     }
 }

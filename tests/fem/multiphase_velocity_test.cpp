@@ -134,7 +134,7 @@ TEST_F(MultiPhaseVelocity, MultiPhaseGasRisesWithItsBuoyancy)
         Velocities(p);
         for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
+            ExpectVertical(record, 0.0, "liquid at rest");
             ExpectVertical(record.second_phase_velocity, 0.0, "gas at rest");
         }
         // p_c = 1e4 everywhere: S = 0.1 + 0.85 (1e4 / 5000)^-2
@@ -148,7 +148,7 @@ TEST_F(MultiPhaseVelocity, MultiPhaseGasRisesWithItsBuoyancy)
         EXPECT_GT(vg, 0.0);
         for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
+            ExpectVertical(record, 0.0, "liquid at rest");
             ExpectVertical(record.second_phase_velocity, vg, "rising gas");
         }
     }
@@ -178,7 +178,7 @@ TEST_F(MultiPhaseVelocity, PSGlobalGasRisesWithItsBuoyancy)
         EXPECT_GT(vg, 0.0);
         for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
+            ExpectVertical(record, 0.0, "liquid at rest");
             ExpectVertical(record.second_phase_velocity, vg, "rising gas");
         }
     }
