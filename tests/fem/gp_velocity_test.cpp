@@ -381,3 +381,113 @@ TEST_F(GaussPointVelocityDeathTest, EclipsePhases)
                      "ECLIPSE block faces\n");
 }
 }  // namespace
+
+// The records of one set keep their values apart, on a mesh of one rule and
+// on a mixed one: each reads back what was written to it, also after another
+// record grows beyond its storage or shrinks (which zeroes only that one), and
+// a view taken before sees the record's new size.
+TEST_F(GaussPointVelocity, RecordsOfASetKeepTheirOwnValues)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::string> elements;
+        std::vector<int> points;  // without a process: 3 per direction
+    };
+    const Row rows[] = {
+        {"hexahedra", {"0 hex 0 1 2 3 4 5 6 7", "0 hex 1 8 9 2 5 10 11 6"}, {27, 27}},
+        {"mixed", {"0 hex 0 1 2 3 4 5 6 7", "0 tet 8 12 9 10", "0 hex 1 8 9 2 5 10 11 6"},
+         {27, 5, 27}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Reset();
+        CFEMesh& mesh =
+            AddMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                     {0, 1, 1}, {2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1.5}, {3, 0, 0}},
+                    row.elements);
+        GPVelocityStore store;
+        store.AddSet(nullptr, mesh.element_list);
+        const std::size_t records = row.points.size();
+        ASSERT_EQ(store.size(), records);
+        const auto value = [](std::size_t e, int c, int g) { return 1000.0 * e + 100.0 * c + g + 1; };
+        const auto fill = [&](std::size_t e)
+        {
+            ElementGPVelocity record = store[e];
+            for (int c = 0; c < 3; ++c)
+                for (int g = 0; g < record.Cols(); ++g) record.At(c, g) = value(e, c, g);
+        };
+        const auto holds = [&](std::size_t e, bool written)
+        {
+            const ElementGPVelocity record = store[e];
+            for (int c = 0; c < 3; ++c)
+                for (int g = 0; g < record.Cols(); ++g)
+                    if (record.At(c, g) != (written ? value(e, c, g) : 0.0)) return false;
+            return true;
+        };
+        for (std::size_t e = 0; e < records; ++e)
+        {
+            EXPECT_EQ(store[e].Cols(), row.points[e]);
+            EXPECT_TRUE(holds(e, false));
+            fill(e);
+        }
+        for (std::size_t e = 0; e < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+
+        // The first record grows beyond its storage, then the last shrinks.
+        ElementGPVelocity grown = store[0];
+        grown.SetGaussPointCount(64);
+        EXPECT_EQ(store[0].Cols(), 64);
+        EXPECT_TRUE(holds(0, false));
+        for (std::size_t e = 1; e < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+        fill(0);
+        store[records - 1].SetGaussPointCount(8);
+        EXPECT_EQ(store[records - 1].Cols(), 8);
+        EXPECT_TRUE(holds(records - 1, false));
+        for (std::size_t e = 0; e + 1 < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+        // A count below 1 or the same count changes nothing.
+        store[0].SetGaussPointCount(0);
+        store[0].SetGaussPointCount(64);
+        EXPECT_TRUE(holds(0, true));
+        EXPECT_EQ(grown.Cols(), 64);
+        double mean[3];
+        grown.AverageVelocity(mean);
+        EXPECT_DOUBLE_EQ(mean[2], 200.0 + 32.5);  // (1 + ... + 64) / 64
+    }
+}
+
+// The store sees the sets of the processes as one list: record r of the
+// second set is element r minus the first set's size; the centre velocity
+// reads 0 until written and is each record's own; a second phase added
+// later reads 0; a record outside the list ends the run.
+TEST_F(GaussPointVelocity, StoreOfSeveralSets)
+{
+    CFEMesh& squares = AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                               {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
+    GPVelocityStore store;
+    store.AddSet(nullptr, squares.element_list);
+    store.AddSet(nullptr, squares.element_list);
+    ASSERT_EQ(store.size(), 4u);
+    store[3].Fill(2.0);
+    EXPECT_EQ(store[1].At(0, 0), 0.0);
+    EXPECT_EQ(store[3].At(2, 8), 2.0);
+    EXPECT_EQ(store[1].CenterVelocity()[0], 0.0);
+    store[1].CenterVelocity()[0] = 5.0;
+    EXPECT_EQ(store[0].CenterVelocity()[0], 0.0);
+    EXPECT_EQ(store[1].CenterVelocity()[0], 5.0);
+    EXPECT_EQ(store[3].CenterVelocity()[0], 0.0);
+
+    EXPECT_EQ(store[2].second_phase_velocity.Cols(), 0);
+    store.AddSecondPhase();
+    EXPECT_EQ(store[2].second_phase_velocity.Cols(), 9);
+    EXPECT_EQ(store[3].second_phase_velocity.At(1, 4), 0.0);
+    EXPECT_EQ(store[3].At(2, 8), 2.0);
+
+    store.pop_back();
+    EXPECT_EQ(store.size(), 3u);
+    PMX_EXPECT_FATAL(store[3].Cols(),
+                     "Error in GPVelocityStore: record 3 outside the 3 Gauss-point velocity "
+                     "records\n");
+    store.clear();
+    EXPECT_TRUE(store.empty());
+}
