@@ -174,10 +174,8 @@ void CFiniteElementStd::CalcGPVelocities()
     V.SetGaussPointCount(gauss_point_count);
     V.Fill(0.0);
     PhaseGPVelocity& V2 = V.second_phase_velocity;
-    double* v1 = V.Data();
-    double* v2 = V2.Data();
     const int columns = V.Cols();
-    if (second_phase && !v2)
+    if (second_phase && !V2.Data())
         ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: the velocity record of "
                       "element " +
                       std::to_string(element_index) + " of " + process->TypeName() +
@@ -202,8 +200,10 @@ void CFiniteElementStd::CalcGPVelocities()
             const double rho = GaussPointDensity();
             (this->*pieces.gravity)(rho, rho * gravity_constant, G1, G2);
         }
-        // v = sign mat G / u
+        // v = sign mat G / u (the values found again after the calls above:
+        // the set may have moved them)
         const int k = gauss_point;
+        double* v1 = V.Data();
         for (int i = 0; i < d; ++i)
         {
             double sum = 0.0;
@@ -215,6 +215,7 @@ void CFiniteElementStd::CalcGPVelocities()
         {
             // v_2 = -mat_2 G_2 / u
             LaplaceCoefficientTensor(1, pieces.second_phase_block);
+            double* v2 = V2.Data();
             for (int i = 0; i < d; ++i)
             {
                 double sum = 0.0;
