@@ -403,7 +403,7 @@ void CFiniteElementStd::BuildAdvectionMatrix()
     if (!coupled_process && code != TYPE_CODE_MASS_TRANSPORT && code != TYPE_CODE_AIR_FLOW) return;
     const int n = corner_node_count;
     const int d = coordinate_dimension;
-    ElementGPVelocity& V = VelocityRecord(element_index, "BuildAdvectionMatrix");
+    const ElementGPVelocity V = VelocityRecord(element_index, "BuildAdvectionMatrix");
     const bool multiphase =
         coupled_process && coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW;
     if (multiphase) gas_fluid = MFPGetByFluidType("GAS");

@@ -511,6 +511,7 @@ void CFiniteElementStd::PrepareElement()
     multiphase_point_.generation = ~0UL;
     ConfigureElementMatrices();
     SetMaterialProperties();
+    prepared_ = {geometry_generation, process, process->continuum_index};
     // The process assembles its own deformation terms.
     if ((deformation_code == 41 && deformation_coupling_mode > 100) || dynamic)
         deformation_process = process;

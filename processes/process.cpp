@@ -163,13 +163,12 @@ int CNQProcess::GetNodeValueIndex(const std::string& name) const
     return -2;
 }
 
-ElementGPVelocity* CNQProcess::FindVelocityRecord(long e) const
+std::optional<ElementGPVelocity> CNQProcess::FindVelocityRecord(long e) const
 {
-    const std::vector<std::unique_ptr<ElementGPVelocity>>& records =
-        local_column ? own_velocity_records : gp_velocity_store;
+    const GPVelocityStore& records = local_column ? own_velocity_records : gp_velocity_store;
     if (e < 0 || e >= static_cast<long>(records.size()))
-        return nullptr;
-    return records[static_cast<std::size_t>(e)].get();
+        return std::nullopt;
+    return records[static_cast<std::size_t>(e)];
 }
 
 int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const

@@ -20,11 +20,13 @@
 #include <cstddef>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/base/keyword_file.h"
 #include "control/base/names.h"
+#include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"
 #include "processes/type_code.h"
 #include "solvers/dense_matrix.h"
@@ -326,7 +328,7 @@ public:
     // The Gauss-point velocity record of element e of the process's mesh:
     // the process's own record when it keeps its own (the local column
     // process), else the entry of gp_velocity_store; null when there is none.
-    ElementGPVelocity* FindVelocityRecord(long e) const;
+    std::optional<ElementGPVelocity> FindVelocityRecord(long e) const;
 
     // The process type keyword.
     std::string TypeName() const { return ProcessTypeName(GetPcsType()); }
@@ -488,7 +490,7 @@ public:
     bool local_column = false;
     // RestoreAfterRejectedStep has said that no backup exists.
     bool restore_warning_given = false;
-    std::vector<std::unique_ptr<ElementGPVelocity>> own_velocity_records;
+    GPVelocityStore own_velocity_records;
 
 private:
     std::size_t NodeValueCell(long node, int column, const char* caller) const;

@@ -359,10 +359,7 @@ void CNQProcess::AllocateElementMatrices()
 
 void CNQProcess::CreateElementValueObjects()
 {
-    std::vector<std::unique_ptr<ElementGPVelocity>>& records =
-        local_column ? own_velocity_records : gp_velocity_store;
-    for (const auto& element : mesh->element_list)
-        records.push_back(std::make_unique<ElementGPVelocity>(this, *element));
+    (local_column ? own_velocity_records : gp_velocity_store).AddSet(this, mesh->element_list);
 }
 
 void CNQProcess::CreateFiniteElementObject()

@@ -374,8 +374,7 @@ protected:
         StepRules::SetUp();
         AddMesh({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {0, 1, 0}, {2, 1, 0}, {4, 1, 0}},
                 {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
-        for (const auto& element : all_meshes.front()->element_list)
-            gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(nullptr, *element));
+        gp_velocity_store.AddSet(nullptr, all_meshes.front()->element_list);
         c.control_name = "COURANT";
         c.pcs_type_name = "GROUNDWATER_FLOW";
         c.courant_factor = 0.5;
@@ -384,7 +383,7 @@ protected:
     }
     static void SetVelocity(std::size_t element, double vx, double vy)
     {
-        ElementGPVelocity& record = *gp_velocity_store[element];
+        ElementGPVelocity record = gp_velocity_store[element];
         for (int g = 0; g < record.Cols(); ++g)
         {
             record.At(0, g) = vx;

@@ -32,14 +32,14 @@ TEST_F(FlowAssembly, OneDimensionalLiquidFlowIsLinear)
                    "node " + std::to_string(node->index));
     ComputeVelocities(p);
     ASSERT_EQ(gp_velocity_store.size(), 4u);
-    for (const auto& record : gp_velocity_store)
+    for (const ElementGPVelocity record : gp_velocity_store)
     {
-        ASSERT_EQ(record->Cols(), 2);  // the line's two-point rule
+        ASSERT_EQ(record.Cols(), 2);  // the line's two-point rule
         for (int g = 0; g < 2; ++g)
         {
-            ExpectNear(record->At(0, g), 2.5e-5, 1e-9, "v_x");
-            EXPECT_EQ(record->At(1, g), 0.0);
-            EXPECT_EQ(record->At(2, g), 0.0);
+            ExpectNear(record.At(0, g), 2.5e-5, 1e-9, "v_x");
+            EXPECT_EQ(record.At(1, g), 0.0);
+            EXPECT_EQ(record.At(2, g), 0.0);
         }
     }
 }
@@ -65,9 +65,9 @@ TEST_F(FlowAssembly, HydrostaticColumnHasNoFlow)
     // The profile itself, given exactly: no velocity at all.
     SetValues(p, hydrostatic);
     ComputeVelocities(p);
-    for (const auto& record : gp_velocity_store)
-        for (int g = 0; g < record->Cols(); ++g)
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(record->At(k, g), 0.0, 1e-20);
+    for (const ElementGPVelocity record : gp_velocity_store)
+        for (int g = 0; g < record.Cols(); ++g)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(record.At(k, g), 0.0, 1e-20);
 }
 
 // A vertical x-z section (coordinate code 22) of distorted quadrilaterals

@@ -167,13 +167,13 @@ inline void ResetOutputState()
 inline void SetElementVelocities(const CFEMesh& mesh, const std::function<Point(long)>& velocity)
 {
     gp_velocity_store.clear();
+    gp_velocity_store.AddSet(nullptr, mesh.element_list);
     for (std::size_t e = 0; e < mesh.element_list.size(); ++e)
     {
-        auto record = std::make_unique<ElementGPVelocity>(nullptr, *mesh.element_list[e]);
+        ElementGPVelocity record = gp_velocity_store[e];
         const Point v = velocity(static_cast<long>(e));
-        for (int g = 0; g < record->Cols(); ++g)
-            for (int k = 0; k < 3; ++k) record->At(k, g) = g == 0 ? v[k] : -1000.0 - g;
-        gp_velocity_store.push_back(std::move(record));
+        for (int g = 0; g < record.Cols(); ++g)
+            for (int k = 0; k < 3; ++k) record.At(k, g) = g == 0 ? v[k] : -1000.0 - g;
     }
 }
 
