@@ -103,53 +103,79 @@ bool CNQProcess::IsDynamic() const
 
 namespace
 {
-// The position of a cell in a table stored row after row; a cell outside
-// the table ends the run.
-std::size_t TableCell(const std::vector<double>& table, std::size_t columns, long row, int column,
-                      const char* operation, const char* row_kind, const char* table_name,
-                      ProcessTypeId type)
+// A cell outside the table ends the run.
+void CheckTableCell(const ValueTable& table, long row, int column, const char* operation,
+                    const char* row_kind, const char* table_name, ProcessTypeId type)
 {
-    const std::size_t rows = columns > 0 ? table.size() / columns : 0;
-    if (row < 0 || column < 0 || static_cast<std::size_t>(column) >= columns ||
-        static_cast<std::size_t>(row) >= rows)
-        ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
-                      std::to_string(row) + ", column " + std::to_string(column) +
-                      " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
-                      " process");
-    return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+    if (row >= 0 && column >= 0 && static_cast<std::size_t>(column) < table.Columns() &&
+        static_cast<std::size_t>(row) < table.Rows())
+        return;
+    ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
+                  std::to_string(row) + ", column " + std::to_string(column) +
+                  " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
+                  " process");
 }
 }  // namespace
 
-std::size_t CNQProcess::NodeValueCell(long node, int column, const char* caller) const
+void CNQProcess::CheckNodeValueCell(long node, int column, const char* caller) const
 {
-    return TableCell(node_values, node_value_count > 0 ? node_value_count : 0, node, column, caller,
-                     "node", "node values", GetPcsType());
+    CheckTableCell(node_values, node, column, caller, "node", "node values", GetPcsType());
 }
 
-std::size_t CNQProcess::ElementValueCell(long element, int column, const char* caller) const
+void CNQProcess::CheckElementValueCell(long element, int column, const char* caller) const
 {
-    return TableCell(element_values, element_value_names.size(), element, column, caller,
-                     "element", "element values", GetPcsType());
+    CheckTableCell(element_values, element, column, caller, "element", "element values",
+                   GetPcsType());
 }
 
 double CNQProcess::FetchNodeValue(long node, int column) const
 {
-    return node_values[NodeValueCell(node, column, "FetchNodeValue")];
+    CheckNodeValueCell(node, column, "FetchNodeValue");
+    return node_values.Get(static_cast<std::size_t>(node), static_cast<std::size_t>(column));
 }
 
 void CNQProcess::StoreNodeValue(long node, int column, double value)
 {
-    node_values[NodeValueCell(node, column, "StoreNodeValue")] = value;
+    CheckNodeValueCell(node, column, "StoreNodeValue");
+    node_values.Set(static_cast<std::size_t>(node), static_cast<std::size_t>(column), value);
 }
 
 double CNQProcess::FetchElementValue(long element, int column) const
 {
-    return element_values[ElementValueCell(element, column, "FetchElementValue")];
+    CheckElementValueCell(element, column, "FetchElementValue");
+    return element_values.Get(static_cast<std::size_t>(element), static_cast<std::size_t>(column));
 }
 
 void CNQProcess::StoreElementValue(long element, int column, double value)
 {
-    element_values[ElementValueCell(element, column, "StoreElementValue")] = value;
+    CheckElementValueCell(element, column, "StoreElementValue");
+    element_values.Set(static_cast<std::size_t>(element), static_cast<std::size_t>(column), value);
+}
+
+// As the loop of fetches and stores would: a column outside the table ends
+// the run at the first row, rows beyond the table's end after the rows
+// before them were copied.
+void CNQProcess::CopyNodeValueColumn(int from, int to, long rows)
+{
+    if (rows <= 0) return;
+    CheckNodeValueCell(0, from, "FetchNodeValue");
+    CheckNodeValueCell(0, to, "StoreNodeValue");
+    const long inside = std::min(rows, static_cast<long>(node_values.Rows()));
+    node_values.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                           static_cast<std::size_t>(inside));
+    if (inside < rows) CheckNodeValueCell(inside, from, "FetchNodeValue");
+}
+
+void CNQProcess::CopyElementValueColumn(int from, int to)
+{
+    const long rows = static_cast<long>(mesh ? mesh->element_list.size() : 0);
+    if (rows <= 0) return;
+    CheckElementValueCell(0, from, "FetchElementValue");
+    CheckElementValueCell(0, to, "StoreElementValue");
+    const long inside = std::min(rows, static_cast<long>(element_values.Rows()));
+    element_values.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                              static_cast<std::size_t>(inside));
+    if (inside < rows) CheckElementValueCell(inside, from, "FetchElementValue");
 }
 
 int CNQProcess::GetNodeValueIndex(const std::string& name) const

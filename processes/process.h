@@ -7,8 +7,9 @@
 // control and equation system and makes its value tables (process_create.cpp);
 // the time loop steps it; DeleteAllProcesses destroys it.
 //
-// Node value table: one row of node_value_count doubles per mesh node, stored
-// row after row. Every primary variable owns two adjacent columns, the old
+// Node value table: one row of node_value_count values per mesh node (a
+// ValueTable: kept column by column, a column taking memory with its first
+// value that is not 0). Every primary variable owns two adjacent columns, the old
 // time level at the column GetNodeValueIndex gives for its name and the new
 // level one to the right; the secondary node values follow, a secondary name
 // listed twice in its table owning two adjacent columns in the same way.
@@ -27,6 +28,7 @@
 #include "control/base/names.h"
 #include "fem/element_matrix_store.h"
 #include "processes/type_code.h"
+#include "processes/value_table.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/sparse_matrix_dok.h"
 
@@ -310,6 +312,11 @@ public:
     // The same on the element value table.
     double FetchElementValue(long element, int column) const;
     void StoreElementValue(long element, int column, double value);
+    // Nodes 0 .. rows - 1 of column `to` take the values of column `from`;
+    // every element of the mesh in the element table the same. A column or
+    // row outside the table ends the run.
+    void CopyNodeValueColumn(int from, int to, long rows);
+    void CopyElementValueColumn(int from, int to);
     // The first column named so (the old level of a primary variable); -2
     // when there is none, with a message unless a FLUID_MOMENTUM process
     // exists. -2 is no column: callers test it.
@@ -447,10 +454,10 @@ public:
     bool saturation_switch = false;  // $SATURATION_SWITCH
     CFEMesh* mesh = nullptr;         // not owned
     std::string msh_type_name;       // $MSH_TYPE
-    std::vector<double> node_values;
+    ValueTable node_values;
     std::vector<std::string> node_value_names;
     std::vector<std::string> element_value_names;
-    std::vector<double> element_values;
+    ValueTable element_values;
     // Type code of the first flow process.
     int flow_type_code = 0;
     bool gauss_velocities_ready = false;
@@ -491,8 +498,8 @@ public:
     std::vector<std::unique_ptr<ElementGPVelocity>> own_velocity_records;
 
 private:
-    std::size_t NodeValueCell(long node, int column, const char* caller) const;
-    std::size_t ElementValueCell(long element, int column, const char* caller) const;
+    void CheckNodeValueCell(long node, int column, const char* caller) const;
+    void CheckElementValueCell(long element, int column, const char* caller) const;
 };
 
 // All processes in process-file order; a deformation block's process is its

@@ -33,6 +33,8 @@ struct LinearSolverRecord
     std::vector<double> x;            // start vector of a solve and its result
     int32_t dimension = 0;            // number of equations
     int32_t storage_model = 0;        // StorageModel
+    // Work vectors of dimension doubles; none of the solvers uses them, so
+    // each is made at its first use (LinearSolverWorkVector).
     std::array<std::vector<double>, 3> work;
     // The per-unknown vectors, dimension doubles each.
     std::vector<std::vector<double>> unknown_vectors;
@@ -65,8 +67,12 @@ LinearSolverRecord* ActivateLinearSolverRecord(LinearSolverRecord* record);
 int LinearSolverUnknownCount(const LinearSolverRecord* record);
 // A new zeroed matrix of the record's dimension and storage model, left
 // current (an old matrix is destroyed first); when the dimension is not 0,
-// new right-hand side, solution and work vectors.
+// new right-hand side and solution vectors (the work vectors are made anew
+// at their next use).
 LinearSolverRecord* AllocateLinearSolverRecord(LinearSolverRecord* record);
+// Work vector k (0 to 2) of the record: dimension doubles, all 0 when it is
+// made (at its first use after each allocation of the record).
+std::vector<double>& LinearSolverWorkVector(LinearSolverRecord& record, int k);
 // Room for room[i] entries in row i of the record's matrix when its storage
 // model keeps entry lists per row (2, 5, 6; the other models are left as
 // they are): a process that knows its matrix pattern gives every row its
@@ -86,7 +92,7 @@ double LinearSolverRHSNorm(const LinearSolverRecord* record);
 LinearSolverRecord* SetLinearSolverType(LinearSolverRecord* record,
                                         const CNumericalSettings* numerics);
 // SetLinearSolverType, AllocateLinearSolverRecord, the per-unknown vectors
-// of the current count, activation, and the first work vector zeroed: what
-// process creation does once for each record.
+// of the current count and activation: what process creation does once for
+// each record.
 LinearSolverRecord* SetupProcessLinearSolver(LinearSolverRecord* record,
                                              const CNumericalSettings* numerics);
