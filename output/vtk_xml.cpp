@@ -364,14 +364,14 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     // the running corner count after each element and its cell type (0 for
     // a type VTK does not know: the types array reports those when it is
     // written).
-    std::vector<std::uint64_t> ends(static_cast<std::size_t>(elements));
+    std::vector<std::uint32_t> ends(static_cast<std::size_t>(elements));
     std::vector<unsigned char> cell_types(static_cast<std::size_t>(elements));
     std::uint64_t corners = 0;
     for (long e = 0; e < elements; ++e)
     {
         const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
         corners += static_cast<std::uint64_t>(VtkCornerCount(element));
-        ends[static_cast<std::size_t>(e)] = corners;
+        ends[static_cast<std::size_t>(e)] = static_cast<std::uint32_t>(corners);  // used below 2^31
         cell_types[static_cast<std::size_t>(e)] = static_cast<unsigned char>(VtkCellType(element.type));
     }
 

@@ -295,8 +295,9 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     }
     if (own)
     {
-        SetupProcessLinearSolver(own.get(), numerics);
+        // The rows' room first, so that the matrix is made with it.
         if (!IsDeformationCode(type_code)) ReserveEquationRows(*own, corner_nodes);
+        SetupProcessLinearSolver(own.get(), numerics);
         equation_system = own.get();
         equation_systems.push_back(std::move(own));
     }

@@ -64,7 +64,12 @@ LinearSolverRecord* ActivateLinearSolverRecord(LinearSolverRecord* record)
 
 void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room)
 {
-    if (!record || !record->matrix) return;
+    if (!record) return;
+    if (!record->matrix)
+    {
+        record->row_room = room;
+        return;
+    }
     const int model = record->storage_model;
     if (model != STORAGE_ROWS && model != STORAGE_JAGGED_DIAGONAL && model != STORAGE_ELLPACK)
         return;
@@ -81,7 +86,12 @@ LinearSolverRecord* AllocateLinearSolverRecord(LinearSolverRecord* record)
 {
     if (!record) return nullptr;
     DestroyMatrix(*record);
+    // The rows' room given before the matrix existed goes to this matrix
+    // alone (the row models take it, the others have no rows to size).
+    SetRoomOfNextRowMatrix(std::move(record->row_room));
+    record->row_room.clear();
     record->matrix = CreateZeroedMatrix(record->dimension, record->storage_model);
+    SetRoomOfNextRowMatrix({});
     if (record->dimension != 0)
     {
         Reallocate(record->b, record->dimension);

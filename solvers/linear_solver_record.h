@@ -48,6 +48,9 @@ struct LinearSolverRecord
     std::vector<int32_t> unknown_columns;
     std::vector<int32_t> unknown_block_lengths;
     std::vector<int32_t> unknown_codes;
+    // The room of each row given before the matrix was made
+    // (ReserveLinearSolverRows); the next allocation makes the rows so.
+    std::vector<int32_t> row_room;
 };
 
 // A new record of one unknown per node; the matrix and vectors come with
@@ -76,7 +79,9 @@ std::vector<double>& LinearSolverWorkVector(LinearSolverRecord& record, int k);
 // Room for room[i] entries in row i of the record's matrix when its storage
 // model keeps entry lists per row (2, 5, 6; the other models are left as
 // they are): a process that knows its matrix pattern gives every row its
-// length before the first assembly.
+// length before the first assembly. Given before the matrix exists, the
+// room is kept for the matrix AllocateLinearSolverRecord makes, which then
+// makes its rows so at once.
 void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room);
 // Replaces the per-unknown vectors by count new ones of the dimension; null
 // when count or the dimension is not positive (nothing changes then).
