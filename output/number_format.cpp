@@ -8,6 +8,7 @@
 #include <locale>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -44,6 +45,45 @@ bool PlainFloat(const std::ios_base& io, std::chars_format& format)
 
 // Room for a fixed double of 308 digits and its precision.
 constexpr std::size_t kDoubleText = 400;
+
+// The decimal digits of an integer as std::to_chars writes them (a '-'
+// before a negative one), two digits at a time; the end of the text. The
+// result files hold millions of node numbers.
+template <class Integer>
+char* DecimalText(char* out, Integer value)
+{
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    using Unsigned = std::make_unsigned_t<Integer>;
+    Unsigned magnitude = static_cast<Unsigned>(value);
+    if constexpr (std::is_signed_v<Integer>)
+        if (value < 0)
+        {
+            *out++ = '-';
+            magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
+        }
+    char digits[24];
+    char* p = digits + sizeof digits;
+    while (magnitude >= 100)
+    {
+        const unsigned pair = static_cast<unsigned>(magnitude % 100);
+        magnitude /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10)
+    {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * magnitude, 2);
+    }
+    else
+        *--p = static_cast<char>('0' + magnitude);
+    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - p);
+    std::memcpy(out, p, n);
+    return out + n;
+}
 
 // The scientific text of a whole number of at most precision + 1 digits
 // (below 2^53 in magnitude): its digits are exact, so the text is its digits
@@ -206,7 +246,7 @@ BufferedText& BufferedText::Put(Integer value)
         return *this;
     }
     char* first = Room(24);
-    used_ += static_cast<std::size_t>(std::to_chars(first, first + 24, value).ptr - first);
+    used_ += static_cast<std::size_t>(DecimalText(first, value) - first);
     return *this;
 }
 
@@ -218,13 +258,6 @@ BufferedText& BufferedText::operator<<(long long value)
 BufferedText& BufferedText::operator<<(unsigned long long value)
 {
     return Put(value);
-}
-
-BufferedText& BufferedText::operator<<(char c)
-{
-    *Room(1) = c;
-    ++used_;
-    return *this;
 }
 
 BufferedText& BufferedText::operator<<(const char* text)

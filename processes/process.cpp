@@ -103,13 +103,9 @@ bool CNQProcess::IsDynamic() const
 
 namespace
 {
-// A cell outside the table ends the run.
-void CheckTableCell(const ValueTable& table, long row, int column, const char* operation,
-                    const char* row_kind, const char* table_name, ProcessTypeId type)
+[[noreturn]] void FailTableCell(long row, int column, const char* operation, const char* row_kind,
+                                const char* table_name, ProcessTypeId type)
 {
-    if (row >= 0 && column >= 0 && static_cast<std::size_t>(column) < table.Columns() &&
-        static_cast<std::size_t>(row) < table.Rows())
-        return;
     ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
                   std::to_string(row) + ", column " + std::to_string(column) +
                   " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
@@ -117,39 +113,14 @@ void CheckTableCell(const ValueTable& table, long row, int column, const char* o
 }
 }  // namespace
 
-void CNQProcess::CheckNodeValueCell(long node, int column, const char* caller) const
+void CNQProcess::FailNodeValueCell(long node, int column, const char* caller) const
 {
-    CheckTableCell(node_values, node, column, caller, "node", "node values", GetPcsType());
+    FailTableCell(node, column, caller, "node", "node values", GetPcsType());
 }
 
-void CNQProcess::CheckElementValueCell(long element, int column, const char* caller) const
+void CNQProcess::FailElementValueCell(long element, int column, const char* caller) const
 {
-    CheckTableCell(element_values, element, column, caller, "element", "element values",
-                   GetPcsType());
-}
-
-double CNQProcess::FetchNodeValue(long node, int column) const
-{
-    CheckNodeValueCell(node, column, "FetchNodeValue");
-    return node_values.Get(static_cast<std::size_t>(node), static_cast<std::size_t>(column));
-}
-
-void CNQProcess::StoreNodeValue(long node, int column, double value)
-{
-    CheckNodeValueCell(node, column, "StoreNodeValue");
-    node_values.Set(static_cast<std::size_t>(node), static_cast<std::size_t>(column), value);
-}
-
-double CNQProcess::FetchElementValue(long element, int column) const
-{
-    CheckElementValueCell(element, column, "FetchElementValue");
-    return element_values.Get(static_cast<std::size_t>(element), static_cast<std::size_t>(column));
-}
-
-void CNQProcess::StoreElementValue(long element, int column, double value)
-{
-    CheckElementValueCell(element, column, "StoreElementValue");
-    element_values.Set(static_cast<std::size_t>(element), static_cast<std::size_t>(column), value);
+    FailTableCell(element, column, caller, "element", "element values", GetPcsType());
 }
 
 // As the loop of fetches and stores would: a column outside the table ends

@@ -307,11 +307,30 @@ public:
     void SetDriver(CSimulationDriver* d) { driver = d; }
     // One cell of the node value table; a node or column outside the table
     // ends the run.
-    double FetchNodeValue(long node, int column) const;
-    void StoreNodeValue(long node, int column, double value);
+    // (Inline: the element loops fetch and store node by node.)
+    double FetchNodeValue(long node, int column) const
+    {
+        CheckNodeValueCell(node, column, "FetchNodeValue");
+        return node_values.Get(static_cast<std::size_t>(node), static_cast<std::size_t>(column));
+    }
+    void StoreNodeValue(long node, int column, double value)
+    {
+        CheckNodeValueCell(node, column, "StoreNodeValue");
+        node_values.Set(static_cast<std::size_t>(node), static_cast<std::size_t>(column), value);
+    }
     // The same on the element value table.
-    double FetchElementValue(long element, int column) const;
-    void StoreElementValue(long element, int column, double value);
+    double FetchElementValue(long element, int column) const
+    {
+        CheckElementValueCell(element, column, "FetchElementValue");
+        return element_values.Get(static_cast<std::size_t>(element),
+                                  static_cast<std::size_t>(column));
+    }
+    void StoreElementValue(long element, int column, double value)
+    {
+        CheckElementValueCell(element, column, "StoreElementValue");
+        element_values.Set(static_cast<std::size_t>(element), static_cast<std::size_t>(column),
+                           value);
+    }
     // Nodes 0 .. rows - 1 of column `to` take the values of column `from`;
     // every element of the mesh in the element table the same. A column or
     // row outside the table ends the run.
@@ -498,8 +517,17 @@ public:
     std::vector<std::unique_ptr<ElementGPVelocity>> own_velocity_records;
 
 private:
-    void CheckNodeValueCell(long node, int column, const char* caller) const;
-    void CheckElementValueCell(long element, int column, const char* caller) const;
+    // A cell outside the table ends the run, naming the operation.
+    void CheckNodeValueCell(long node, int column, const char* caller) const
+    {
+        if (!node_values.Holds(node, column)) FailNodeValueCell(node, column, caller);
+    }
+    void CheckElementValueCell(long element, int column, const char* caller) const
+    {
+        if (!element_values.Holds(element, column)) FailElementValueCell(element, column, caller);
+    }
+    [[noreturn]] void FailNodeValueCell(long node, int column, const char* caller) const;
+    [[noreturn]] void FailElementValueCell(long element, int column, const char* caller) const;
 };
 
 // All processes in process-file order; a deformation block's process is its

@@ -30,6 +30,12 @@ public:
     // Rows x columns, the cells the table describes (allocated or not).
     std::size_t Size() const { return rows_ * columns_.size(); }
 
+    // Whether the table has the cell.
+    bool Holds(long row, int column) const
+    {
+        return row >= 0 && column >= 0 && static_cast<std::size_t>(column) < columns_.size() &&
+               static_cast<std::size_t>(row) < rows_;
+    }
     // Unchecked cell access; the process checks row and column.
     double Get(std::size_t row, std::size_t column) const
     {

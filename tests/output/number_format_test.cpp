@@ -166,6 +166,19 @@ TEST(NumberFormat, BufferedTextIsTheStreamsText)
                     text << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
                     expected << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
                 }
+            // Integers of every digit count and both signs, the extremes.
+            for (long long w = 1; w > 0 && w <= std::numeric_limits<long long>::max() / 10; w *= 10)
+                for (long long v : {w - 1, w, 3 * w + 1, -w, -(7 * w) - 1})
+                {
+                    text << v << ' ';
+                    expected << v << ' ';
+                }
+            text << std::numeric_limits<long long>::min() << ' '
+                 << std::numeric_limits<long long>::max() << ' '
+                 << std::numeric_limits<unsigned long long>::max() << ' ' << 0u;
+            expected << std::numeric_limits<long long>::min() << ' '
+                     << std::numeric_limits<long long>::max() << ' '
+                     << std::numeric_limits<unsigned long long>::max() << ' ' << 0u;
             text << "end";
             text.Bytes("\x01\x02", 2);
             expected << "end" << '\x01' << '\x02';
