@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "conditions/source_term.h"
+#include "control/base/little_endian.h"
 #include "control/base/messages.h"
 #include "control/program_entry.h"
 #include "control/base/step_state.h"
@@ -148,27 +149,6 @@ const CNodalSourceValue* TermRecordAtNode(const CNQProcess& process, const CSour
 }
 
 // --- The value files of PRECIPITATION terms ---
-
-std::int32_t Int32At(const unsigned char* bytes)
-{
-    const std::uint32_t u = static_cast<std::uint32_t>(bytes[0]) |
-                            static_cast<std::uint32_t>(bytes[1]) << 8 |
-                            static_cast<std::uint32_t>(bytes[2]) << 16 |
-                            static_cast<std::uint32_t>(bytes[3]) << 24;
-    std::int32_t value;
-    std::memcpy(&value, &u, sizeof value);
-    return value;
-}
-
-double DoubleAt(const unsigned char* bytes)
-{
-    std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = u << 8 | bytes[i];
-    double value;
-    std::memcpy(&value, &u, sizeof value);
-    return value;
-}
 
 // The file of the term that holds at time t: the first at or before the
 // start of the process's time, the last at or after the last listed time,
@@ -661,7 +641,7 @@ std::string CSourceTerm::LoadDirectValuesAtTime(double time)
     if (bytes.size() < 4)
         ExitWithError(std::string("Error in ") + caller + ": " + path +
                       " is shorter than its value count");
-    const std::int32_t N = Int32At(bytes.data());
+    const std::int32_t N = Int32FromLittleEndian(bytes.data());
     if (N < 0 || bytes.size() != 4 + kPairBytes * static_cast<std::size_t>(N))
         ExitWithError(std::string("Error in ") + caller + ": " + path + " announces " +
                       std::to_string(N) + " node values in " + std::to_string(bytes.size()) +
@@ -671,7 +651,7 @@ std::string CSourceTerm::LoadDirectValuesAtTime(double time)
     const long mesh_nodes = static_cast<long>(P.mesh->node_list.size());
     for (std::size_t k = 0; k < count; ++k)
     {
-        const long node = Int32At(bytes.data() + 4 + kPairBytes * k);
+        const long node = Int32FromLittleEndian(bytes.data() + 4 + kPairBytes * k);
         if (node < 0 || node >= mesh_nodes)
             ExitWithError(std::string("Error in ") + caller + ": " + path + ": value " +
                           std::to_string(k + 1) + " names node " + std::to_string(node) +
@@ -708,9 +688,9 @@ std::string CSourceTerm::LoadDirectValuesAtTime(double time)
             P.st_node_terms.push_back(this);
         }
         CNodalSourceValue& record = *P.st_nodes[static_cast<std::size_t>(direct_first_record) + k];
-        record.msh_node_number = record.geo_node_number = Int32At(pair);
+        record.msh_node_number = record.geo_node_number = Int32FromLittleEndian(pair);
         record.distribution_type = GetDisType();
-        record.node_value = DoubleAt(pair + 4);
+        record.node_value = DoubleFromLittleEndian(pair + 4);
         record.CurveIndex = CurveIndex;
     }
     return path;

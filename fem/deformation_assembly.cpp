@@ -2,6 +2,7 @@
 // of the current displacement increments with the solid's model, the
 // element stiffness, internal force, body force, pressure coupling and mass
 // matrix, the excavation release and the local-to-global step.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ostream>
@@ -536,9 +537,13 @@ void CFiniteElementVec::AssembleElement(int update)
             if (coupling_kind >= 2)
                 nodal_gas_pressures[i] = F.FetchNodeValue(node, gas_pressure_index);
         }
-        const int type = solid->swelling_pressure_type;
-        if ((coupling_kind == 1 || coupling_kind == 2) && (type == 3 || type == 4))
+    }
+    const int swelling_type = solid->swelling_pressure_type;
+    if (swelling_type == 3 || swelling_type == 4)
+    {
+        if (coupling_kind == 1 || coupling_kind == 2)
         {
+            const CNQProcess& F = *flow_process;
             const double sign = coupling_kind == 2 ? 1.0 : -1.0;
             for (int i = 0; i < corner_node_count; ++i)
             {
@@ -547,6 +552,14 @@ void CFiniteElementVec::AssembleElement(int update)
                 pressure_work[i] = sign * p_old;
                 nodal_pressures[i] = sign * (p_new - p_old);
             }
+        }
+        else
+        {
+            // The other couplings give no old pressure: no pressure and no
+            // change, not the coupling vector and pressure changes left by
+            // the element assembled before.
+            std::fill_n(pressure_work.begin(), corner_node_count, 0.0);
+            std::fill_n(nodal_pressures.begin(), corner_node_count, 0.0);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "control/base/little_endian.h"
 #include "control/base/messages.h"
 #include "fem/gauss_quadrature.h"
 #include "materials/solid_properties.h"
@@ -105,9 +106,9 @@ void ElementStressRecord::WriteBinary(std::ostream& os) const
 {
     for (const Math_Group::Matrix* m : WrittenMatrices())
         if (m) m->WriteBinary(os);
-    if (!band_angles.empty()) Math_Group::WriteBinaryDouble(os, band_angles[0]);
-    Math_Group::WriteBinaryDouble(os, jump);
-    Math_Group::WriteBinaryDouble(os, yield_traction);
+    if (!band_angles.empty()) WriteLittleEndianDouble(os, band_angles[0]);
+    WriteLittleEndianDouble(os, jump);
+    WriteLittleEndianDouble(os, yield_traction);
     const char flag = localized ? 1 : 0;
     os.write(&flag, 1);
 }
@@ -116,9 +117,9 @@ bool ElementStressRecord::ReadBinary(std::istream& is)
 {
     for (Math_Group::Matrix* m : WrittenMatrices())
         if (m && !m->ReadBinary(is)) return false;
-    if (!band_angles.empty() && !Math_Group::ReadBinaryDouble(is, band_angles[0])) return false;
-    if (!Math_Group::ReadBinaryDouble(is, jump) ||
-        !Math_Group::ReadBinaryDouble(is, yield_traction))
+    if (!band_angles.empty() && !ReadLittleEndianDouble(is, band_angles[0])) return false;
+    if (!ReadLittleEndianDouble(is, jump) ||
+        !ReadLittleEndianDouble(is, yield_traction))
         return false;
     char flag = 0;
     if (!is.read(&flag, 1)) return false;

@@ -10,7 +10,7 @@
 
 #include "control/base/messages.h"
 #include "fem/scalar_element.h"
-#include "fem/vapour.h"
+#include "materials/vapour.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"

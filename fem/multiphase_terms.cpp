@@ -21,7 +21,7 @@
 #include "control/base/step_state.h"
 #include "fem/fluid_state.h"
 #include "fem/scalar_element.h"
-#include "fem/vapour.h"
+#include "materials/vapour.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/element.h"

@@ -17,7 +17,7 @@
 #include "fem/element_gp_velocity.h"
 #include "fem/fluid_state.h"
 #include "fem/scalar_element.h"
-#include "fem/vapour.h"
+#include "materials/vapour.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"

@@ -9,6 +9,7 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "materials/solid_properties.h"
+#include "materials/vapour.h"
 #include "mesh/element.h"
 #include "mesh/mesh.h"
 #include "processes/process.h"
@@ -227,7 +228,7 @@ void CMediumProperties::VapourHeatTransportTensor(int d, double* tensor)
         ExitWithError("Error in CMediumProperties::HeatConductivityTensor: the vapour heat "
                       "transport of medium " +
                       name + " ($EVAPORATION 647) needs a liquid and a gas fluid");
-    constexpr double Mw = 18.016, R = 8314.41, hv = 2257000.0;
+    constexpr double Mw = kWaterMolarMass, R = kGasConstant, hv = 2257000.0;
     const double E1 = evaporation_values[0];
     const double g = gravity_constant;
     // the gas and capillary pressures and the temperature at the point
@@ -239,7 +240,7 @@ void CMediumProperties::VapourHeatTransportTensor(int d, double* tensor)
     CFluidProperties& gas = *fluid_properties[1];
     const double rho_w = liquid.Density();
     // rho_v = rho_vs(T) exp(-M_w p_c / (rho_w R T)), p_v = rho_v R T / M_w
-    const double rho_v = SaturatedVapourDensity(T) * std::exp(-Mw * pc / (rho_w * R * T));
+    const double rho_v = VapourDensity(T, pc, rho_w);
     const double pv = rho_v * R * T / Mw;
     double values[3] = {pg - pv, T, 0.0};
     const double rho_g = gas.Density(values) + rho_v;

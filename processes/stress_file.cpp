@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "control/base/little_endian.h"
 #include "control/base/messages.h"
 #include "mesh/mesh.h"
 #include "processes/deformation_process.h"
@@ -24,21 +25,10 @@ namespace process
 {
 namespace
 {
-void WriteInt32(std::ostream& os, std::int32_t value)
-{
-    const std::uint32_t bits = static_cast<std::uint32_t>(value);
-    char bytes[4];
-    for (int b = 0; b < 4; ++b) bytes[b] = static_cast<char>((bits >> (8 * b)) & 0xFF);
-    os.write(bytes, sizeof bytes);
-}
-
 // The int32 at byte `at` of the buffer (the caller checks the length).
 std::int32_t Int32At(const std::string& buffer, std::size_t at)
 {
-    std::uint32_t bits = 0;
-    for (int b = 0; b < 4; ++b)
-        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[at + b])) << (8 * b);
-    return static_cast<std::int32_t>(bits);
+    return Int32FromLittleEndian(reinterpret_cast<const unsigned char*>(buffer.data() + at));
 }
 }  // namespace
 
@@ -57,12 +47,12 @@ void CNQProcessDeformation::WriteStressFile()
     std::int32_t count = 0;
     for (const auto& element : mesh->element_list)
         if (element->mark) ++count;
-    WriteInt32(os, count);
+    WriteLittleEndianInt32(os, count);
     for (std::size_t e = 0; e < mesh->element_list.size(); ++e)
     {
         if (!mesh->element_list[e]->mark) continue;
         ElementStressRecord& record = RecordOf(e);
-        WriteInt32(os, static_cast<std::int32_t>(e));
+        WriteLittleEndianInt32(os, static_cast<std::int32_t>(e));
         record.last_stress->Assign(*record.stress_level_1);
         record.WriteBinary(os);
     }

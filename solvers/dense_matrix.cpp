@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "control/base/little_endian.h"
 #include "control/base/messages.h"
 
 namespace Math_Group
@@ -326,34 +327,15 @@ void Matrix::MultiplyVector(const double* x, double* y, double f) const
     }
 }
 
-void WriteBinaryDouble(std::ostream& os, double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char bytes[8];
-    for (int b = 0; b < 8; ++b) bytes[b] = static_cast<char>((bits >> (8 * b)) & 0xFF);
-    os.write(bytes, sizeof bytes);
-}
-
-bool ReadBinaryDouble(std::istream& is, double& value)
-{
-    unsigned char bytes[8];
-    if (!is.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-    std::uint64_t bits = 0;
-    for (int b = 0; b < 8; ++b) bits |= static_cast<std::uint64_t>(bytes[b]) << (8 * b);
-    std::memcpy(&value, &bits, sizeof bits);
-    return true;
-}
-
 void Matrix::WriteBinary(std::ostream& os) const
 {
-    for (int k = 0; k < size; ++k) WriteBinaryDouble(os, data[k]);
+    for (int k = 0; k < size; ++k) WriteLittleEndianDouble(os, data[k]);
 }
 
 bool Matrix::ReadBinary(std::istream& is)
 {
     for (int k = 0; k < size; ++k)
-        if (!ReadBinaryDouble(is, data[k])) return false;
+        if (!ReadLittleEndianDouble(is, data[k])) return false;
     return true;
 }
 

@@ -167,9 +167,4 @@ private:
     double zero_cell = 0.0;
 };
 
-// One double as 8 little-endian bytes, the unit of the binary forms; the
-// read gives false when the stream fails or ends early.
-void WriteBinaryDouble(std::ostream& os, double value);
-bool ReadBinaryDouble(std::istream& is, double& value);
-
 }  // namespace Math_Group

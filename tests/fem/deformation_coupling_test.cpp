@@ -1,8 +1,10 @@
 // The coupling of the deformation and the flow equations: the pressure
 // coupling of the deformation element against the strain coupling of the
 // flow element, the volumetric-strain rate in the flow equation by mode,
-// the poroelastic storage, the unsaturated coupling, and the monolithic
-// dynamic pair against the derivative of its right-hand side.
+// the poroelastic storage, the unsaturated coupling, the monolithic dynamic
+// pair against the derivative of its right-hand side, and the pressures the
+// Cam-clay swelling receives from each coupling.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "deformation_test_support.h"
 #include "fem/scalar_element.h"
 #include "materials/medium_properties.h"
+#include "materials/solid_properties.h"
 
 namespace
 {
@@ -462,5 +465,113 @@ TEST_F(DeformationCoupling, MultiphaseStrainCoupling)
             EXPECT_NEAR(flow.rhs->At(p * 4 + k), expected, 1e-12 * std::fabs(expected));
         }
     EXPECT_EQ(flow.CalCoefStrainCouplingMultiPhase(2), 0.0);
+}
+
+// Cam-clay with swelling pressure type 3 takes its swelling index
+// kappa0 (1 + a x) from the old pressure x (row 7) and its swelling strain
+// from the change y (row 8): the unsaturated coupling passes x = -p_old and
+// y = -(p_new - p_old); a coupling without an old pressure (LIQUID_FLOW,
+// PS_GLOBAL) passes 0 and 0, never the values left by the element assembled
+// before. Two squares under a uniform compression whose mean stress stays
+// below p_min (no swelling strain, A = 0): sigma = D(K) eps with
+// K = v p_min / kappa(x) in every element, whatever was assembled first.
+TEST_F(DeformationCoupling, SwellingOldPressures)
+{
+    struct Case
+    {
+        ProcessTypeId flow;
+        int kind;
+        double x, y;  // the rows 7 and 8 the solid receives
+    };
+    constexpr double p_old = 2e3, p_new = 3e3;
+    const std::vector<Case> cases = {
+        {LIQUID_FLOW, 0, 0.0, 0.0},
+        {PS_GLOBAL, 3, 0.0, 0.0},
+        {RICHARDS_FLOW, 1, -p_old, -(p_new - p_old)},
+    };
+    const double kappa0 = 0.05, a = 1e-4, p_min = 1e6, v = 2.0, nu = 0.3, strain = -1e-3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(ProcessTypeName(c.flow));
+        Reset();
+        AddMeshWith({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}},
+                    {"0 quad 0 1 4 5", "0 quad 1 2 3 4"}, "");
+        ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12, "$POROSITY\n1 0.2\n"));
+        // The solid reader asks for a Richards flow somewhere; the element
+        // couples to the first flow.
+        std::vector<ProcessTypeId> types = {DEFORMATION, c.flow};
+        if (c.flow != RICHARDS_FLOW) types.push_back(RICHARDS_FLOW);
+        for (ProcessTypeId type : types)
+        {
+            AddProcess(type);
+            AddTimeControl(ProcessTypeName(type));
+        }
+        // kappa0, a, A, c, b, p_r; M, lambda, kappa, no overconsolidation
+        // (elastic), e0, p_c0, three initial stresses, p_min.
+        ReadSolids(
+            "#SOLID_PROPERTIES\n$ELASTICITY\nPOISSION 0.3\n$SWELLING_PRESSURE_TYPE\n3 0.05 1e-4 0 "
+            "0.5 0 1\n$PLASTICITY\nCAM-CLAY\n1.2\n0.2\n0.05\n0\n1\n1e5\n0\n0\n0\n1e6\n");
+        process::CNQProcessDeformation& d = CreateModel({});
+        ASSERT_EQ(d.fem_vec->coupling_kind, c.kind);
+        deformation_coupling_mode = 101;  // a NEWTON step, quiet about Cam-clay
+        CSolidProperties& solid = *solid_properties[0];
+        for (const auto& record : all_element_deformation_values)
+            record->camclay_history_2->Fill(v - 1.0);
+
+        CNQProcess& f = Flow();
+        auto store = [&f](const char* name, double old_value, double new_value)
+        {
+            const auto& names = f.node_value_names;
+            const auto found = std::find(names.begin(), names.end(), name);
+            if (found == names.end()) return;
+            const int column = static_cast<int>(found - names.begin());
+            for (long i = 0; i < f.mesh->corner_node_count; ++i)
+            {
+                f.StoreNodeValue(i, column, old_value);
+                f.StoreNodeValue(i, column + 1, new_value);
+            }
+        };
+        store("PRESSURE1", p_old, p_new);
+        store("PRESSURE2", p_new, p_new);
+        store("SATURATION1", 0.6, 0.6);
+        store("SATURATION2", 0.4, 0.4);
+        SetIncrements(d, LinearField{{}, {strain, 0, 0, 0, strain, 0, 0, 0, 0}}, 2);
+
+        // The second element alone, then after the first.
+        auto second_element_forces = [&d, &solid, &c](bool first_before)
+        {
+            ZeroLinearSolver(d.equation_system);
+            ActivateLinearSolverRecord(d.equation_system);
+            if (first_before) LoadVec(d, 0).AssembleElement(0);
+            CFiniteElementVec& vec = LoadVec(d, 1);
+            vec.AssembleElement(0);
+            EXPECT_NEAR(solid.youngs_modulus_data->At(7, 0), c.x, 1e-12 * p_new);
+            EXPECT_NEAR(solid.youngs_modulus_data->At(8, 0), c.y, 1e-12 * p_new);
+            std::vector<double> forces(static_cast<std::size_t>(vec.rhs->Rows()));
+            for (int i = 0; i < vec.rhs->Rows(); ++i)
+                forces[static_cast<std::size_t>(i)] = vec.rhs->At(i);
+            return forces;
+        };
+        const std::vector<double> alone = second_element_forces(false);
+        const std::vector<double> after_first = second_element_forces(true);
+        for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(after_first[i], alone[i]) << i;
+
+        // The update pass after an assembly pass: the elastic stress of the
+        // moduli of p_min in both elements.
+        AssembleAll(d, 0);
+        AssembleAll(d, 1);
+        const double K = v * p_min / (kappa0 * (1.0 + a * c.x));
+        const double G = 1.5 * K * (1.0 - 2.0 * nu) / (1.0 + nu), lame = K - 2.0 * G / 3.0;
+        const double expected[4] = {(2.0 * lame + 2.0 * G) * strain,
+                                    (2.0 * lame + 2.0 * G) * strain, 2.0 * lame * strain, 0.0};
+        for (int e = 0; e < 2; ++e)
+        {
+            const Math_Group::Matrix& sigma = *all_element_deformation_values[e]->current_stress;
+            for (int g = 0; g < sigma.Cols(); ++g)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(sigma.At(k, g), expected[k], 1e-9 * K * std::fabs(strain))
+                        << "element " << e << ", point " << g << ", component " << k;
+        }
+    }
 }
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assembly_test_support.h"
-#include "fem/vapour.h"
+#include "materials/vapour.h"
 
 namespace
 {

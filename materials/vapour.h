@@ -1,13 +1,12 @@
 // Water vapour in the gas phase of a porous medium: the constants and the
-// relations that the multiphase and non-isothermal element terms share.
+// relations that the multiphase and non-isothermal element terms and the
+// medium's vapour heat transport share.
 #pragma once
 
 #include <cmath>
 
 #include "materials/fluid_properties.h"
 
-namespace FiniteElement
-{
 // Molar mass of water, kg/kmol, and the universal gas constant, J/(kmol K).
 constexpr double kWaterMolarMass = 18.016;
 constexpr double kGasConstant = 8314.41;
@@ -27,4 +26,3 @@ inline double VapourDiffusivity(double T, double S, double n, double tau)
 {
     return 2.16e-5 * std::pow(T / 273.15, 1.8) * (1.0 - S) * n * tau;
 }
-}  // namespace FiniteElement
