@@ -123,30 +123,36 @@ void CNQProcess::FailElementValueCell(long element, int column, const char* call
     FailTableCell(element, column, caller, "element", "element values", GetPcsType());
 }
 
-// As the loop of fetches and stores would: a column outside the table ends
-// the run at the first row, rows beyond the table's end after the rows
-// before them were copied.
-void CNQProcess::CopyNodeValueColumn(int from, int to, long rows)
+// Rows 0 .. rows - 1 of column `to` of the table take the values of column
+// `from`, as the loop of fetches and stores would: a column outside the
+// table ends the run at the first row, rows beyond the table's end after
+// the rows before them were copied (fail(row, column, operation) ends it).
+template <class Fail>
+void CopyTableColumn(ValueTable& table, int from, int to, long rows, const char* fetch,
+                     const char* store, Fail fail)
 {
     if (rows <= 0) return;
-    CheckNodeValueCell(0, from, "FetchNodeValue");
-    CheckNodeValueCell(0, to, "StoreNodeValue");
-    const long inside = std::min(rows, static_cast<long>(node_values.Rows()));
-    node_values.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
-                           static_cast<std::size_t>(inside));
-    if (inside < rows) CheckNodeValueCell(inside, from, "FetchNodeValue");
+    if (!table.Holds(0, from)) fail(0, from, fetch);
+    if (!table.Holds(0, to)) fail(0, to, store);
+    const long inside = std::min(rows, static_cast<long>(table.Rows()));
+    table.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                     static_cast<std::size_t>(inside));
+    if (inside < rows) fail(inside, from, fetch);
+}
+
+void CNQProcess::CopyNodeValueColumn(int from, int to, long rows)
+{
+    CopyTableColumn(node_values, from, to, rows, "FetchNodeValue", "StoreNodeValue",
+                    [this](long row, int column, const char* operation)
+                    { FailNodeValueCell(row, column, operation); });
 }
 
 void CNQProcess::CopyElementValueColumn(int from, int to)
 {
-    const long rows = static_cast<long>(mesh ? mesh->element_list.size() : 0);
-    if (rows <= 0) return;
-    CheckElementValueCell(0, from, "FetchElementValue");
-    CheckElementValueCell(0, to, "StoreElementValue");
-    const long inside = std::min(rows, static_cast<long>(element_values.Rows()));
-    element_values.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
-                              static_cast<std::size_t>(inside));
-    if (inside < rows) CheckElementValueCell(inside, from, "FetchElementValue");
+    CopyTableColumn(element_values, from, to, static_cast<long>(mesh ? mesh->element_list.size() : 0),
+                    "FetchElementValue", "StoreElementValue",
+                    [this](long row, int column, const char* operation)
+                    { FailElementValueCell(row, column, operation); });
 }
 
 int CNQProcess::GetNodeValueIndex(const std::string& name) const
