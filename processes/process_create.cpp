@@ -315,15 +315,13 @@ void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nod
         static_cast<long>(mesh->node_list.size()) < corner_nodes ||
         system.dimension != corner_nodes * P)
         return;
+    std::vector<int32_t> linked;
+    mesh->CountConnectedNodes(static_cast<std::size_t>(corner_nodes), linked);
     std::vector<int32_t> room(static_cast<std::size_t>(system.dimension), 0);
     for (long i = 0; i < corner_nodes; ++i)
-    {
-        int32_t linked = 0;
-        for (long k : mesh->node_list[static_cast<std::size_t>(i)]->connected_nodes)
-            linked += k < corner_nodes ? 1 : 0;
         for (long b = 0; b < P; ++b)
-            room[static_cast<std::size_t>(b * corner_nodes + i)] = static_cast<int32_t>(P * linked);
-    }
+            room[static_cast<std::size_t>(b * corner_nodes + i)] =
+                static_cast<int32_t>(P * linked[static_cast<std::size_t>(i)]);
     ReserveLinearSolverRows(&system, room);
 }
 
