@@ -418,18 +418,20 @@ int CFiniteElementStd::SingleRowOffset() const
 void CFiniteElementStd::GatherColumn(const CNQProcess& p, int column, double* out,
                                      double shift) const
 {
-    // The table row after row; a cell outside it is reported by the
-    // process's own access.
-    const long count = p.node_value_count;
-    const long rows = count > 0 ? static_cast<long>(p.node_values.size()) / count : 0;
-    const double* table = p.node_values.data();
+    // The column's values (none while it reads 0); a cell outside the
+    // table is reported by the process's own access.
+    const long count = static_cast<long>(p.node_values.Columns());
+    const long rows = static_cast<long>(p.node_values.Rows());
+    const double* values =
+        column >= 0 && column < count ? p.node_values.Values(static_cast<std::size_t>(column))
+                                      : nullptr;
     for (int i = 0; i < corner_node_count; ++i)
     {
         const long node = node_indices[i];
         if (column < 0 || column >= count || node < 0 || node >= rows)
             out[i] = p.FetchNodeValue(node, column) + shift;
         else
-            out[i] = table[node * count + column] + shift;
+            out[i] = (values ? values[node] : 0.0) + shift;
     }
 }
 

@@ -221,13 +221,13 @@ void CNQProcess::CreateValueTables()
     AppendLevelColumns(node_value_names, primary_names);
     node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
     node_value_count = static_cast<int>(node_value_names.size());
-    node_values.assign(mesh->node_list.size() * node_value_names.size(), 0.0);
+    node_values.Reset(mesh->node_list.size(), node_value_names.size());
     element_value_names.clear();
-    element_values.clear();
+    element_values.Reset(0, 0);
     if (!element_names.empty())
     {
         AppendLevelColumns(element_value_names, element_names);
-        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
+        element_values.Reset(mesh->element_list.size(), element_value_names.size());
     }
 }
 
@@ -295,8 +295,9 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     }
     if (own)
     {
-        SetupProcessLinearSolver(own.get(), numerics);
+        // The rows' room first, so that the matrix is made with it.
         if (!IsDeformationCode(type_code)) ReserveEquationRows(*own, corner_nodes);
+        SetupProcessLinearSolver(own.get(), numerics);
         equation_system = own.get();
         equation_systems.push_back(std::move(own));
     }

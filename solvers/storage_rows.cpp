@@ -89,9 +89,28 @@ M2Matrix& CurrentM2(const char* name)
     return CurrentRecordOf<M2Matrix>(name, IsRowModel);
 }
 
+namespace
+{
+std::vector<int32_t> room_of_next_matrix;
+}  // namespace
+
+void SetRoomOfNextRowMatrix(std::vector<int32_t> room)
+{
+    room_of_next_matrix = std::move(room);
+}
+
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name)
 {
-    m.rows.AppendLines(last - first, SparseInitialEntries(), name);
+    // A new matrix takes the room set for it (as M2ReserveRows would give it).
+    if (first == 0 && m.rows.Lines() == 0 && !room_of_next_matrix.empty())
+    {
+        const std::vector<int32_t> room = std::move(room_of_next_matrix);
+        room_of_next_matrix.clear();
+        m.rows.AppendLines(last - first, SparseInitialEntries(), name, &room);
+        ++m.revision;
+    }
+    else
+        m.rows.AppendLines(last - first, SparseInitialEntries(), name);
     ResizeChecked(m.smallest_column, static_cast<std::size_t>(last), name, int32_t{0});
     ResizeChecked(m.largest_column, static_cast<std::size_t>(last), name, int32_t{0});
     for (int32_t i = first; i < last; ++i) ResetRow(m, i);

@@ -46,6 +46,12 @@ M2Matrix& CurrentM2(const char* name);
 // initial entries, the diagonal (0) at entry 0.
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name);
 
+// The room of each row of the next row-model matrix made (models 2, 5 and
+// 6): row i of it is made with room for room[i] entries instead of the
+// initial room where room[i] is above 0, which is what M2ReserveRows would
+// give it, without laying the rows out twice. The creation takes the list;
+// an empty list clears it.
+void SetRoomOfNextRowMatrix(std::vector<int32_t> room);
 // Room for room[i] entries in row i of the current row-model matrix (at
 // least the entries it holds), the rows laid out without gaps: the rows take
 // their final length once, before the first assembly fills them, instead of

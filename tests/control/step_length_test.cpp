@@ -196,7 +196,7 @@ protected:
         p.mesh = &mesh;
         p.node_value_names = {name, name};
         p.node_value_count = 2;
-        p.node_values.assign(2 * new_values.size(), 0.0);
+        p.node_values.Reset(new_values.size(), 2);
         for (std::size_t k = 0; k < new_values.size(); ++k)
             p.StoreNodeValue(static_cast<long>(k), 1, new_values[k]);
         p.own_numerics = std::make_unique<CNumericalSettings>(p.TypeName());
