@@ -65,7 +65,7 @@ void SetUpModel()
     momentum->node_value_names = {"VELOCITY1_X", "VELOCITY1_X", "VELOCITY1_Y",
                                   "VELOCITY1_Y", "VELOCITY1_Z", "VELOCITY1_Z"};
     momentum->node_value_count = 6;
-    momentum->node_values.assign(static_cast<std::size_t>(nodes) * 6, 0.0);
+    momentum->node_values.Reset(static_cast<std::size_t>(nodes), 6);
     for (long k = 0; k < nodes; ++k) momentum->StoreNodeValue(k, 1, 1.0);
     process_list.push_back(std::move(flow));
     process_list.push_back(std::move(momentum));

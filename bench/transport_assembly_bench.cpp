@@ -63,7 +63,7 @@ std::pair<CNQProcess*, CNQProcess*> TransportModel()
     const std::size_t elements = process_list.front()->mesh->element_list.size();
     for (std::size_t e = 0; e < elements; ++e)
     {
-        ElementGPVelocity& v = *gp_velocity_store[e];
+        ElementGPVelocity v = gp_velocity_store[e];
         v.SetGaussPointCount(8);
         for (int g = 0; g < 8; ++g)
         {

@@ -80,7 +80,7 @@ void CSourceTerm::DistributeAlongEdges(const CFEMesh& mesh, const std::vector<lo
 {
     const std::vector<long> position = NodePositions(mesh, nodes);
     // The edges whose nodes are all listed, each once.
-    std::vector<char> seen(mesh.edge_list.size(), 0);
+    std::vector<char> seen(mesh.EdgeList().size(), 0);
     std::vector<const Mesh_Group::CEdge*> edges;
     for (long node : nodes)
     {

@@ -467,8 +467,7 @@ void SetNodePastValue(const CSourceTerm& term, long node, int row, double value)
     const std::size_t count = static_cast<std::size_t>(std::max(term.analytical_term_count, 0));
     if (source_term_past_values.empty())
     {
-        const std::size_t nodes =
-            P->node_value_count > 0 ? P->node_values.size() / static_cast<std::size_t>(P->node_value_count) : 0;
+        const std::size_t nodes = P->node_value_count > 0 ? P->node_values.Rows() : 0;
         SourceTermPastValues fresh;
         fresh.history.assign(2 * count, std::vector<double>(m, 0.0));
         fresh.initial_values.assign(count, -1.0);

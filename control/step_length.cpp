@@ -460,7 +460,7 @@ double CTimeDiscretization::CourantStep()
     {
         const Mesh_Group::CElem& element = *mesh->element_list[k];
         double v[3] = {0.0, 0.0, 0.0};
-        gp_velocity_store[k]->AverageVelocity(v);
+        gp_velocity_store[k].AverageVelocity(v);
         const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         if (speed == 0.0)
             continue;

@@ -313,10 +313,7 @@ void CSimulationDriver::UpdateAfterAcceptedStep()
                 const int column = process->FindElementValueIndex(name);
                 if (column < 0)
                     continue;
-                const long elements = static_cast<long>(process->mesh->element_list.size());
-                for (long e = 0; e < elements; ++e)
-                    process->StoreElementValue(e, column,
-                                               process->FetchElementValue(e, column + 1));
+                process->CopyElementValueColumn(column + 1, column);
             }
     }
     // The element velocities of the flow processes.

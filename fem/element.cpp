@@ -10,6 +10,7 @@
 
 #include "control/base/messages.h"
 #include "fem/gauss_quadrature.h"
+#include "fem/lane_pair.h"
 #include "mesh/node.h"
 #include "processes/process.h"
 
@@ -55,44 +56,74 @@ int SignOf(double value)
     return value > 0.0 ? 1 : -1;
 }
 
-// dN_i/dx_j = sum_k inv_jk dN_i/dxi_k in place, for the n nodes of the
-// direction-major array dN; D is the element dimension.
-template <int D, int N = 0>
-void ToGlobalDerivatives(const double* inverse, double* dN, int node_count)
+// out: dN_i/dx_j = sum_k inv_jk dN_i/dxi_k from the local derivatives in,
+// for the n nodes of the direction-major arrays (out may be in); D is the
+// element dimension. T is double, or Pair for two points side by side.
+template <int D, int N = 0, class T = double>
+void ToGlobalDerivatives(const T* inverse, const T* in, T* out, int node_count)
 {
     const int n = N > 0 ? N : node_count;
-    double inv[D * D];
+    T inv[D * D];
     for (int k = 0; k < D * D; ++k) inv[k] = inverse[k];
     for (int i = 0; i < n; ++i)
     {
-        double g[D];
-        for (int k = 0; k < D; ++k) g[k] = dN[k * n + i];
+        T g[D];
+        for (int k = 0; k < D; ++k) g[k] = in[k * n + i];
         for (int j = 0; j < D; ++j)
         {
-            double sum = 0.0;
+            T sum{};
             for (int k = 0; k < D; ++k) sum += inv[j * D + k] * g[k];
-            dN[j * n + i] = sum;
+            out[j * n + i] = sum;
         }
     }
 }
 
+// The same in place.
+template <int D, int N = 0>
+void ToGlobalDerivatives(const double* inverse, double* dN, int node_count)
+{
+    ToGlobalDerivatives<D, N, double>(inverse, dN, dN, node_count);
+}
+
 // J_km = sum_i dN_i/dxi_k (X, Y, Z)_m,i over the n nodes of a
 // three-dimensional element (N when fixed at compile time), into J.
-template <int N = 0>
-void JacobianSums(const double* dN, int node_count, const double* X, const double* Y,
-                  const double* Z, double* J)
+template <int N = 0, class T = double>
+void JacobianSums(const T* dN, int node_count, const T* X, const T* Y, const T* Z, T* J)
 {
     const int n = N > 0 ? N : node_count;
-    double sum[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    T sum[9] = {};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < n; ++i)
         {
-            const double g = dN[k * n + i];
+            const T g = dN[k * n + i];
             sum[3 * k] += g * X[i];
             sum[3 * k + 1] += g * Y[i];
             sum[3 * k + 2] += g * Z[i];
         }
     for (int k = 0; k < 9; ++k) J[k] = sum[k];
+}
+
+// det J of a 3 x 3 Jacobian (row-major) by the rule of Sarrus.
+template <class T>
+T SarrusDeterminant(const T* J)
+{
+    return J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] - J[2] * J[4] * J[6] -
+           J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
+}
+
+// inverse = adjugate r, r = 1 / det J.
+template <class T>
+void AdjugateTimes(const T* J, T r, T* inv)
+{
+    inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
+    inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
+    inv[2] = (J[1] * J[5] - J[2] * J[4]) * r;
+    inv[3] = (J[5] * J[6] - J[3] * J[8]) * r;
+    inv[4] = (J[0] * J[8] - J[2] * J[6]) * r;
+    inv[5] = (J[2] * J[3] - J[0] * J[5]) * r;
+    inv[6] = (J[3] * J[7] - J[4] * J[6]) * r;
+    inv[7] = (J[1] * J[6] - J[0] * J[7]) * r;
+    inv[8] = (J[0] * J[4] - J[1] * J[3]) * r;
 }
 
 // The sums with the node counts of the linear solid elements fixed.
@@ -109,6 +140,10 @@ void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, c
         JacobianSums(dN, n, X, Y, Z, J);
 }
 
+// inverse = adjugate / det of the 3 x 3 Jacobian J (row-major), det by the
+// rule of Sarrus; returns det. A determinant below the epsilon ends the run.
+double InvertSolidJacobian(const double* J, double* inv, long element);
+
 [[noreturn]] void LoadError(const Mesh_Group::CElem& element, const std::string& text)
 {
     ExitWithError("Error in CElement::LoadElementGeometry: element " +
@@ -122,6 +157,27 @@ void JacobianSumsOf(const double* dN, int n, const double* X, const double* Y, c
     os << text << det << "\nError in CElement::ComputeJacobian: element " << element
        << " of the mesh is degenerate (its Jacobian determinant vanishes)";
     ExitWithError(os.str());
+}
+double InvertSolidJacobian(const double* J, double* inv, long element)
+{
+    const double det = SarrusDeterminant(J);
+    if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element);
+    AdjugateTimes(J, 1.0 / det, inv);
+    return det;
+}
+
+// The geometry of a linear solid element of N corners at two points side by
+// side: J from the local derivatives dN (turned global in place), its
+// inverse, det J into det; as JacobianOf and EvaluateShapeGradients compute
+// them at one point.
+template <int N>
+void SolidPointPair(const Pair* local, int n, const Pair* X, const Pair* Y, const Pair* Z,
+                    Pair* dN, Pair* J, Pair* inv, Pair& det)
+{
+    JacobianSums<N>(local, n, X, Y, Z, J);
+    det = SarrusDeterminant(J);
+    AdjugateTimes(J, Broadcast(1.0) / det, inv);
+    ToGlobalDerivatives<3, N, Pair>(inv, local, dN, n);
 }
 }  // namespace
 
@@ -316,6 +372,13 @@ void CElement::CacheGaussRule()
         shape_function_linear(point.shape.data(), local);
         grad_function_linear(point.gradient.data(), local);
     }
+    // The local derivatives of the points two by two, side by side.
+    for (int q = 0; 2 * q < gauss_point_count; ++q)
+    {
+        const GaussRulePoint& a = rule_[2 * q];
+        const GaussRulePoint& b = rule_[std::min(2 * q + 1, gauss_point_count - 1)];
+        for (int k = 0; k < 3 * 8; ++k) rule_pairs_[q][k] = Pair{a.gradient[k], b.gradient[k]};
+    }
 }
 
 double CElement::GetGaussData(int i, int& r_index, int& s_index, int& t_index)
@@ -422,22 +485,7 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
         default:
         {
             JacobianSumsOf(dN, n, X.data(), Y.data(), Z.data(), J);
-            // det by the rule of Sarrus
-            const double det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] -
-                               J[2] * J[4] * J[6] - J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
-            if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element_index);
-            // inverse = adjugate / det
-            const double r = 1.0 / det;
-            inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
-            inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
-            inv[2] = (J[1] * J[5] - J[2] * J[4]) * r;
-            inv[3] = (J[5] * J[6] - J[3] * J[8]) * r;
-            inv[4] = (J[0] * J[8] - J[2] * J[6]) * r;
-            inv[5] = (J[2] * J[3] - J[0] * J[5]) * r;
-            inv[6] = (J[3] * J[7] - J[4] * J[6]) * r;
-            inv[7] = (J[1] * J[6] - J[0] * J[7]) * r;
-            inv[8] = (J[0] * J[4] - J[1] * J[3]) * r;
-            return std::fabs(det);
+            return std::fabs(InvertSolidJacobian(J, inv, element_index));
         }
     }
     if (axisymmetric)
@@ -446,6 +494,65 @@ double CElement::JacobianOf(int order, const std::array<double, 3 * 8>* linear_d
         return std::fabs(radius * factor);
     }
     return std::fabs(factor);
+}
+
+bool CElement::HasSolidLinearPoints() const
+{
+    return element_dimension == 3 && interpolation_order == 1 && RuleOf(element_type_) &&
+           mesh_element && corner_node_count <= loaded_node_count_ && corner_node_count <= 8;
+}
+
+void CElement::SolidLinearPoints(int first, const SolidPointTables& out) const
+{
+    RequireLoadedNodes(corner_node_count, "EvaluateJacobian");
+    const int n = corner_node_count;
+    // The coordinates in both lanes, for every pair.
+    Pair X2[8], Y2[8], Z2[8];
+    for (int k = 0; k < n; ++k)
+    {
+        X2[k] = Broadcast(X[k]);
+        Y2[k] = Broadcast(Y[k]);
+        Z2[k] = Broadcast(Z[k]);
+    }
+    for (int q = first / 2; 2 * q < gauss_point_count; ++q)
+    {
+        // Points 2q and 2q + 1 (2q twice for the last of an odd count).
+        const Pair* local = rule_pairs_[q].data();
+        Pair dN[3 * 8], J[9], inv[9], det;
+        // (Entries beyond the corner nodes keep the table's values.)
+        for (int k = 3 * n; k < 3 * 8; ++k) dN[k] = local[k];
+        if (n == 8)
+            SolidPointPair<8>(local, n, X2, Y2, Z2, dN, J, inv, det);
+        else if (n == 4)
+            SolidPointPair<4>(local, n, X2, Y2, Z2, dN, J, inv, det);
+        else if (n == 6)
+            SolidPointPair<6>(local, n, X2, Y2, Z2, dN, J, inv, det);
+        else
+            SolidPointPair<0>(local, n, X2, Y2, Z2, dN, J, inv, det);
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const int p = 2 * q + lane;
+            if (p >= gauss_point_count) break;
+            if (std::fabs(det[lane]) < kEpsilon)
+            {
+                // Only the point asked for ends the run; the others are
+                // left to be computed (and reported) when they are asked.
+                if (p == first)
+                    SingularJacobian("\n*** Jacobian: DetJac == 0 ", det[lane], element_index);
+                out.written[p] = false;
+                continue;
+            }
+            const GaussRulePoint& point = rule_[p];
+            for (int k = 0; k < 9; ++k) out.jacobian[9 * p + k] = J[k][lane];
+            for (int k = 0; k < 9; ++k) out.inverse[9 * p + k] = inv[k][lane];
+            for (int k = 0; k < 3 * 8; ++k) out.gradient[24 * p + k] = dN[k][lane];
+            for (int k = 0; k < 3; ++k) out.local[4 * p + k] = point.local[k];
+            out.local[4 * p + 3] = 0.0;
+            for (int k = 0; k < 8; ++k) out.shape[8 * p + k] = point.shape[k];
+            out.weight[p] = point.weight * std::fabs(det[lane]);
+            out.written[p] = true;
+        }
+    }
 }
 
 void CElement::EvaluateShapeFunctions(int order)

@@ -27,6 +27,7 @@
 
 #include <array>
 
+#include "fem/lane_pair.h"
 #include "fem/shape_functions.h"
 #include "mesh/element.h"
 
@@ -108,6 +109,36 @@ public:
     // derivatives of that order (from EvaluateJacobian of the same order)
     // into global ones.
     void EvaluateShapeGradients(int order);
+
+    // A three-dimensional element loaded with its corners and worked with
+    // the linear shape functions (interpolation order 1), whose Gauss points
+    // SolidLinearPoints computes.
+    bool HasSolidLinearPoints() const;
+    // Where SolidLinearPoints writes the results of point p: at 9 p in
+    // jacobian and inverse, 24 p in gradient, 4 p in local, 8 p in shape, p
+    // in weight and written.
+    struct SolidPointTables
+    {
+        double* jacobian;
+        double* inverse;
+        double* gradient;
+        double* local;
+        double* shape;
+        double* weight;
+        bool* written;
+    };
+    // For such an element, the Gauss points of the current rule from first
+    // (rounded down to an even point) to the last, two at a time side by
+    // side: J, its inverse, the global derivatives of the linear shape
+    // functions (24 entries, as grad_linear holds them), the local
+    // coordinates (as local_point), the linear shape functions (8, as
+    // shape_linear) and the weight times |det J|, each exactly as
+    // SetGaussPoint, GetGaussData, EvaluateShapeGradients(1) and
+    // GaussPointShapeFunctions compute them; the current point is left as
+    // it is, and written[p] tells which points were written. A singular
+    // Jacobian at point first ends the run as EvaluateJacobian does; one at
+    // another point leaves that point unwritten.
+    void SolidLinearPoints(int first, const SolidPointTables& out) const;
 
     // sum_i N_i values[i] over the corner nodes, with shape_linear.
     double InterpolateNodalValues(const double* values) const;
@@ -278,5 +309,8 @@ private:
         std::array<double, 3 * 8> gradient;
     };
     std::array<GaussRulePoint, kMaxGaussPoints> rule_{};
+    // The gradients of points 2q and 2q + 1 side by side (2q twice for the
+    // last point of an odd count).
+    std::array<std::array<Pair, 3 * 8>, kMaxGaussPoints / 2> rule_pairs_{};
 };
 }  // namespace FiniteElement

@@ -14,6 +14,7 @@
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "fem/element_matrix_store.h"
+#include "fem/lane_pair.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -186,15 +187,34 @@ void CFiniteElementStd::AssembleThetaScheme()
     const double* Ad = theta_advection ? advection->Data() : nullptr;
     double* S = stiffness->Data();
     double* A1 = aux_matrix1->Data();
-    for (int i = 0; i < b; ++i)
-        for (int j = 0; j < b; ++j)
+    if (Md && !Ad)
+    {
+        // Dense matrices without an advection block: two entries at a time.
+        const Pair a2 = Broadcast(a), f2 = Broadcast(f), g2 = Broadcast(g), h2 = Broadcast(h);
+        int k = 0;
+        for (; k + 1 < b * b; k += 2)
         {
-            const int k = i * b + j;
-            const double mij = Md ? Md[k] : M.At(i, j);
-            const double kij = Ad ? Kd[k] + Ad[k] : Kd[k];
-            S[k] = mij * a + kij * f;
-            A1[k] = mij * g - kij * h;
+            const Pair m2 = LoadPair(Md + k);
+            const Pair k2 = LoadPair(Kd + k);
+            StorePair(S + k, m2 * a2 + k2 * f2);
+            StorePair(A1 + k, m2 * g2 - k2 * h2);
         }
+        for (; k < b * b; ++k)
+        {
+            S[k] = Md[k] * a + Kd[k] * f;
+            A1[k] = Md[k] * g - Kd[k] * h;
+        }
+    }
+    else
+        for (int i = 0; i < b; ++i)
+            for (int j = 0; j < b; ++j)
+            {
+                const int k = i * b + j;
+                const double mij = Md ? Md[k] : M.At(i, j);
+                const double kij = Ad ? Kd[k] + Ad[k] : Kd[k];
+                S[k] = mij * a + kij * f;
+                A1[k] = mij * g - kij * h;
+            }
     // The stiffness into the global matrix.
     AddStiffnessToMatrix(blocks, rows);
 

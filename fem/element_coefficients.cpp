@@ -99,6 +99,14 @@ double CFiniteElementStd::GroundwaterFlowMass()
                                  : m.Storativity(element_index, local_point.data(), theta);
 }
 
+bool CFiniteElementStd::MassCoefficientIsElementConstant() const
+{
+    // The storativity of a confined aquifer reads no point and no process
+    // value; the porosity of an unconfined one may.
+    return Kind("CalCoefMass").coefficients.mass == &CFiniteElementStd::GroundwaterFlowMass &&
+           medium && medium->unconfined_flag <= 0 && !process->numerics->mass_lumping;
+}
+
 double CFiniteElementStd::TwoPhaseFlowMass()
 {
     const int phase = process->list_position;

@@ -1,6 +1,7 @@
 #include "fem/element_gp_velocity.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "control/base/messages.h"
@@ -9,7 +10,7 @@
 #include "processes/process.h"
 #include "solvers/numerics.h"
 
-std::vector<std::unique_ptr<ElementGPVelocity>> gp_velocity_store;
+GPVelocityStore gp_velocity_store;
 
 namespace
 {
@@ -25,9 +26,33 @@ int RuleGaussPoints(const CNQProcess* process, const Mesh_Group::CElem& element)
 }
 }  // namespace
 
-ElementGPVelocity::ElementGPVelocity(CNQProcess* owner, const Mesh_Group::CElem& element)
-    : Math_Group::Matrix(3, RuleGaussPoints(owner, element)), process(owner)
+GPVelocitySet::GPVelocitySet(const CNQProcess* owner,
+                             const std::vector<std::unique_ptr<Mesh_Group::CElem>>& elements)
+    : elements_(elements.size())
 {
+    // Alike records need no tables of their own.
+    std::vector<int> points(elements_);
+    for (std::size_t e = 0; e < elements_; ++e) points[e] = RuleGaussPoints(owner, *elements[e]);
+    const bool alike =
+        std::all_of(points.begin(), points.end(), [&](int n) { return n == points.front(); });
+    std::size_t values = 0;
+    if (alike)
+    {
+        uniform_points_ = elements_ > 0 ? points.front() : 0;
+        values = 3 * elements_ * static_cast<std::size_t>(uniform_points_);
+    }
+    else
+    {
+        offsets_.resize(elements_);
+        for (std::size_t e = 0; e < elements_; ++e)
+        {
+            offsets_[e] = values;
+            values += 3 * static_cast<std::size_t>(points[e]);
+        }
+        capacity_ = points;
+        points_ = std::move(points);
+    }
+    first_.assign(values, 0.0);
     // The two-phase processes keep a second phase. The first set serves the
     // flow, also when another process (a deformation process listed first)
     // made it: then it has a second phase whenever a two-phase process runs.
@@ -35,35 +60,88 @@ ElementGPVelocity::ElementGPVelocity(CNQProcess* owner, const Mesh_Group::CElem&
     { return IsTwoPhaseVelocityCode(p->type_code); };
     if (owner && (IsTwoPhaseVelocityCode(owner->type_code) ||
                   std::any_of(process_list.begin(), process_list.end(), two_phase)))
-        second_phase_velocity.Reallocate(3, Cols());
+        second_.assign(values, 0.0);
 }
 
-ElementGPVelocity::~ElementGPVelocity()
+void GPVelocitySet::AddSecondPhase()
 {
-    Reallocate(0, 0);
-    second_phase_velocity.Reallocate(0, 0);
+    if (second_.empty()) second_.assign(first_.size(), 0.0);
 }
 
-void ElementGPVelocity::SetGaussPointCount(int n)
+void GPVelocitySet::pop_back()
 {
-    if (n < 1 || n == Cols()) return;
-    auto resize = [n](Math_Group::Matrix& m)
+    if (elements_ == 0) return;
+    --elements_;
+    if (!points_.empty())
     {
-        if (3 * n <= m.RowsMax() * m.ColsMax())
-        {
-            m.SetLogicalSize(3, n);
-            m.Fill(0.0);
-        }
-        else
-            m.Reallocate(3, n);
-    };
-    resize(*this);
-    if (second_phase_velocity.Rows() > 0) resize(second_phase_velocity);
+        points_.pop_back();
+        offsets_.pop_back();
+        capacity_.pop_back();
+    }
+}
+
+void GPVelocitySet::MakeRecordTables()
+{
+    if (!points_.empty()) return;
+    const std::size_t stride = 3 * static_cast<std::size_t>(uniform_points_);
+    points_.assign(elements_, uniform_points_);
+    capacity_.assign(elements_, uniform_points_);
+    offsets_.resize(elements_);
+    for (std::size_t e = 0; e < elements_; ++e) offsets_[e] = e * stride;
+}
+
+void GPVelocitySet::SetPoints(std::size_t e, int n)
+{
+    if (n < 1 || n == Points(e)) return;
+    MakeRecordTables();
+    const std::size_t values = 3 * static_cast<std::size_t>(n);
+    if (n > capacity_[e])
+    {
+        // New storage at the end of the phases' arrays; the old stays unused.
+        offsets_[e] = first_.size();
+        capacity_[e] = n;
+        first_.resize(first_.size() + values);
+        if (!second_.empty()) second_.resize(first_.size());
+    }
+    points_[e] = n;
+    std::fill_n(first_.begin() + static_cast<std::ptrdiff_t>(offsets_[e]), values, 0.0);
+    if (!second_.empty())
+        std::fill_n(second_.begin() + static_cast<std::ptrdiff_t>(offsets_[e]), values, 0.0);
+}
+
+double* GPVelocitySet::CenterVelocity(std::size_t e)
+{
+    if (center_.empty()) center_.assign(3 * elements_, 0.0);
+    return center_.data() + 3 * e;
+}
+
+const double* GPVelocitySet::CenterVelocity(std::size_t e) const
+{
+    static const double zero[3] = {0.0, 0.0, 0.0};
+    return center_.empty() ? zero : center_.data() + 3 * e;
+}
+
+void PhaseGPVelocity::Fill(double x)
+{
+    if (double* values = Data()) std::fill_n(values, Size(), x);
+}
+
+void PhaseGPVelocity::Print(std::ostream& os) const
+{
+    os.setf(std::ios::scientific, std::ios::floatfield);
+    os.precision(12);
+    for (int i = 0; i < Rows(); ++i)
+    {
+        os << "| ";
+        for (int j = 0; j < Cols(); ++j) os << At(i, j) << " ";
+        os << "| " << '\n';
+    }
+    os << '\n';
 }
 
 namespace
 {
-void CopyColumn(const Math_Group::Matrix& m, int i, double* v, const char* caller)
+void CopyColumn(const PhaseGPVelocity& m, int i, double* v, const char* caller)
 {
     if (i < 0 || i >= m.Cols())
         ExitWithError(std::string("Error in ElementGPVelocity::") + caller + ": Gauss point " +
@@ -95,4 +173,45 @@ void ElementGPVelocity::AverageVelocity(double* v) const
         for (int i = 0; i < n; ++i) sum += At(k, i);
         v[k] = n > 0 ? sum / n : 0.0;
     }
+}
+
+void GPVelocityStore::AddSet(const CNQProcess* owner,
+                             const std::vector<std::unique_ptr<Mesh_Group::CElem>>& elements)
+{
+    sets_.push_back(std::make_unique<GPVelocitySet>(owner, elements));
+    records_ += elements.size();
+}
+
+void GPVelocityStore::clear()
+{
+    sets_.clear();
+    records_ = 0;
+}
+
+void GPVelocityStore::pop_back()
+{
+    for (auto set = sets_.rbegin(); set != sets_.rend(); ++set)
+        if ((*set)->size() > 0)
+        {
+            (*set)->pop_back();
+            --records_;
+            return;
+        }
+}
+
+void GPVelocityStore::AddSecondPhase()
+{
+    for (const std::unique_ptr<GPVelocitySet>& set : sets_) set->AddSecondPhase();
+}
+
+ElementGPVelocity GPVelocityStore::operator[](std::size_t r) const
+{
+    const std::size_t asked = r;
+    for (const std::unique_ptr<GPVelocitySet>& set : sets_)
+    {
+        if (r < set->size()) return ElementGPVelocity(*set, r);
+        r -= set->size();
+    }
+    ExitWithError("Error in GPVelocityStore: record " + std::to_string(asked) + " outside the " +
+                  std::to_string(records_) + " Gauss-point velocity records");
 }

@@ -9,6 +9,7 @@
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
+#include "fem/lane_pair.h"
 #include "fem/scalar_element.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -75,7 +76,120 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
         AddConductance<3>(dN, n, tensor, w, L, stride);
 }
 
+// G_kj = w sum_l mat_kl dN_j/dx_l for the N nodes (N even), the sums in the
+// order of l, two nodes at a time: the conductance flux of each shape
+// function at one point.
+template <int D, int N>
+void ScaledFluxes(const double* __restrict dN, const double* __restrict tensor, double w,
+                  double* __restrict G)
+{
+    const Pair w2 = Broadcast(w);
+    for (int k = 0; k < D; ++k)
+    {
+        Pair t[D];
+        for (int l = 0; l < D; ++l) t[l] = Broadcast(tensor[k * D + l]);
+        for (int j = 0; j < N; j += 2)
+        {
+            Pair sum = t[0] * LoadPair(dN + j);
+            for (int l = 1; l < D; ++l) sum += t[l] * LoadPair(dN + l * N + j);
+            StorePair(G + k * N + j, w2 * sum);
+        }
+    }
+}
+
+// L(i, j) += sum_k dN_i/dx_k G_kj for each of the points of a batch in turn
+// (dN of point p at dN[p], its G at p D N), the N nodes fixed (N even): a row of L
+// stays in registers over the points, its columns computed two at a time.
+// Each entry takes the operations of AddConductance in the same order but
+// the leading 0 + of its sum: that changes at most the sign of a zero sum,
+// and L, which starts at +0, never holds -0, so L + sum is the same.
+template <int D, int N>
+void AddConductanceOfPoints(const double* const* dN, const double* __restrict G, int points,
+                            double* __restrict L, int stride)
+{
+    static_assert(N % 2 == 0, "the columns go in pairs");
+    constexpr int H = N / 2;
+    for (int i = 0; i < N; ++i)
+    {
+        Pair row[H];
+        for (int h = 0; h < H; ++h) row[h] = LoadPair(L + i * stride + 2 * h);
+        const double* g = G;
+        for (int p = 0; p < points; ++p, g += D * N)
+        {
+            const double* d = dN[p] + i;
+            Pair a[D];
+            for (int k = 0; k < D; ++k) a[k] = Broadcast(d[k * N]);
+            for (int h = 0; h < H; ++h)
+            {
+                Pair sum = a[0] * LoadPair(g + 2 * h);
+                for (int k = 1; k < D; ++k) sum += a[k] * LoadPair(g + k * N + 2 * h);
+                row[h] += sum;
+            }
+        }
+        for (int h = 0; h < H; ++h) StorePair(L + i * stride + 2 * h, row[h]);
+    }
+}
 }  // namespace
+
+// The single-unknown Laplace integral for D dimensions and N nodes, the
+// points taken in batches: each point is made current and its tensor asked
+// for in turn as the point loop does, its derivatives and fluxes kept, and
+// the batch then added to L point after point.
+template <int D, int N>
+void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
+                                         AssemblyKindRow::Tensor point_free)
+{
+    constexpr int kBatch = 8;
+    constexpr int kPoint = D * N;
+    // The points' derivatives: the cached ones, or copies of grad_linear.
+    const double* dN[kBatch];
+    double copies[kBatch * kPoint];
+    double G[kBatch * kPoint];
+    // A tensor that reads nothing at the point takes each point's
+    // derivatives from the cache without making the point current; the last
+    // point is made current at the end, as the point loop leaves it.
+    const bool from_cache = point_free && !thickness;
+    // A groundwater conductance whose permeability is a constant of the
+    // element is the same at every point: it is asked for at the first.
+    const bool element_tensor = from_cache &&
+                                point_free == &CFiniteElementStd::GroundwaterFlowTensor &&
+                                PermeabilityIsElementConstant();
+    gauss_point = 0;
+    while (gauss_point < gauss_point_count)
+    {
+        int points = 0;
+        for (; points < kBatch && gauss_point < gauss_point_count; ++points, ++gauss_point)
+        {
+            if (from_cache && CacheGaussPoint(gauss_point))
+            {
+                const double w = gauss_cache_.weight[gauss_point];
+                dN[points] = gauss_cache_.gradient[gauss_point].data();
+                if (!element_tensor || gauss_point == 0) (this->*point_free)(0, 0);
+                ScaledFluxes<D, N>(dN[points], mat.data(), w, G + points * kPoint);
+                continue;
+            }
+            double w = GaussPoint(gauss_point);
+            if (thickness)
+            {
+                // e = sum_i N_i (h_i - z_i)
+                double e = 0.0;
+                for (int i = 0; i < N; ++i) e += shape_linear[i] * (node_values_new[i] - Z[i]);
+                w *= e;
+            }
+            if (point_free)
+                (this->*point_free)(0, 0);
+            else
+                LaplaceCoefficientTensor(0, 0);
+            double* d = copies + points * kPoint;
+            for (int k = 0; k < kPoint; ++k) d[k] = grad_linear[k];
+            dN[points] = d;
+            ScaledFluxes<D, N>(d, mat.data(), w, G + points * kPoint);
+        }
+        AddConductanceOfPoints<D, N>(dN, G, points, L, N);
+    }
+    // (mat holds the last point's tensor already.)
+    if (from_cache && gauss_point_count > 0) GaussPoint(gauss_point_count - 1);
+}
 
 // The mass matrix of the kind: consistent, or lumped when the numerics ask.
 void CFiniteElementStd::BuildKindMassMatrix()
@@ -129,7 +243,24 @@ void CFiniteElementStd::BuildMassMatrix()
     double W[kNodeBuffer];
     std::fill_n(M, n * n, 0.0);
     std::fill_n(W, n, 0.0);
-    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
+    // A coefficient that is the same at every point and vanishes (a
+    // confined aquifer without storage) adds nothing at any point: it is
+    // asked for at the first, and the points are passed over, the last left
+    // current as the loop leaves it.
+    int first_point = 0;
+    if (!two_phase && !supg && gauss_point_count > 0 && MassCoefficientIsElementConstant())
+    {
+        int r = 0, s = 0, t = 0;
+        SetGaussPoint(0, r, s, t);
+        GaussPointShapeFunctions(0);
+        if (CalCoefMass() == 0.0)
+        {
+            first_point = gauss_point_count;
+            SetGaussPoint(gauss_point_count - 1, r, s, t);
+            GaussPointShapeFunctions(gauss_point_count - 1);
+        }
+    }
+    for (gauss_point = first_point; gauss_point < gauss_point_count; ++gauss_point)
     {
         // The coefficient first, at the point with its shape functions: a
         // vanishing one (no storage) adds nothing and needs no Jacobian.
@@ -169,7 +300,8 @@ void CFiniteElementStd::BuildMassMatrix()
                 for (int j = 0; j < n; ++j) M[i * n + j] += supg_weights[i] * tau * f * Np[j];
         }
     }
-    if (!two_phase && !supg)
+    // (Nothing to mirror when every point was passed over.)
+    if (!two_phase && !supg && first_point < gauss_point_count)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) M[i * n + j] = M[j * n + i];
     if (double* d = DenseData(*mass))
@@ -227,29 +359,41 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const AssemblyKindRow::Tensor point_free = kind.Has(AssemblyKindRow::POINT_FREE_CONDUCTANCE)
                                                    ? kind.coefficients.conductance
                                                    : nullptr;
-    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
-    {
-        double w = GaussPoint(gauss_point);
-        if (thickness)
+    // One unknown on the common linear elements: the batched kernels.
+    if (m == 1 && d == 3 && n == 8)
+        AddSingleLaplace<3, 8>(L, thickness, point_free);
+    else if (m == 1 && d == 3 && n == 4)
+        AddSingleLaplace<3, 4>(L, thickness, point_free);
+    else if (m == 1 && d == 3 && n == 6)
+        AddSingleLaplace<3, 6>(L, thickness, point_free);
+    else if (m == 1 && d == 2 && n == 4)
+        AddSingleLaplace<2, 4>(L, thickness, point_free);
+    else
+        for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
         {
-            // e = sum_i N_i (h_i - z_i)
-            double e = 0.0;
-            for (int i = 0; i < n; ++i) e += shape_linear[i] * (node_values_new[i] - Z[i]);
-            w *= e;
-        }
-        for (int a = 0; a < m; ++a)
-            for (int c = 0; c < m; ++c)
+            double w = GaussPoint(gauss_point);
+            if (thickness)
             {
-                if (point_free)
-                    (this->*point_free)(0, 2 * a + c);
-                else
-                    LaplaceCoefficientTensor(0, 2 * a + c);
-                // laplace(a n + i, c n + j) += w dN_i/dx . mat dN_j/dx
-                AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
+                // e = sum_i N_i (h_i - z_i)
+                double e = 0.0;
+                for (int i = 0; i < n; ++i) e += shape_linear[i] * (node_values_new[i] - Z[i]);
+                w *= e;
             }
-    }
+            for (int a = 0; a < m; ++a)
+                for (int c = 0; c < m; ++c)
+                {
+                    if (point_free)
+                        (this->*point_free)(0, 2 * a + c);
+                    else
+                        LaplaceCoefficientTensor(0, 2 * a + c);
+                    // laplace(a n + i, c n + j) += w dN_i/dx . mat dN_j/dx
+                    AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
+                }
+        }
     double* target = laplace->Data();
-    for (int k = 0; k < b * b; ++k) target[k] += L[k];
+    int k = 0;
+    for (; k + 1 < b * b; k += 2) StorePair(target + k, LoadPair(target + k) + LoadPair(L + k));
+    for (; k < b * b; ++k) target[k] += L[k];
 }
 
 // advection(i,j) = ∫ N_i c v · ∇N_j dΩ + ∫ τ c W_i W_j dΩ (SUPG weights W)
@@ -259,7 +403,7 @@ void CFiniteElementStd::BuildAdvectionMatrix()
     if (!coupled_process && code != TYPE_CODE_MASS_TRANSPORT && code != TYPE_CODE_AIR_FLOW) return;
     const int n = corner_node_count;
     const int d = coordinate_dimension;
-    ElementGPVelocity& V = VelocityRecord(element_index, "BuildAdvectionMatrix");
+    const ElementGPVelocity V = VelocityRecord(element_index, "BuildAdvectionMatrix");
     const bool multiphase =
         coupled_process && coupled_process->type_code == TYPE_CODE_MULTI_PHASE_FLOW;
     if (multiphase) gas_fluid = MFPGetByFluidType("GAS");

@@ -2,8 +2,10 @@
 // centre: v = -(mat / u_t)(grad p + rho g e_z) for a single-phase flow, mat
 // being the tensor of the Laplace term (k/mu, or the conductivity of
 // groundwater flow, whose head carries no gravity term).
+#include <algorithm>
 #include <cfloat>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "control/base/messages.h"
@@ -16,9 +18,9 @@
 
 namespace FiniteElement
 {
-ElementGPVelocity& CFiniteElementStd::VelocityRecord(long e, const char* caller) const
+ElementGPVelocity CFiniteElementStd::VelocityRecord(long e, const char* caller) const
 {
-    ElementGPVelocity* record = process->FindVelocityRecord(e);
+    const std::optional<ElementGPVelocity> record = process->FindVelocityRecord(e);
     if (!record)
         ExitWithError(std::string("Error in CFiniteElementStd::") + caller + ": element " +
                       std::to_string(e) + " of " + process->TypeName() +
@@ -26,11 +28,22 @@ ElementGPVelocity& CFiniteElementStd::VelocityRecord(long e, const char* caller)
     return *record;
 }
 
-ElementGPVelocity& CFiniteElementStd::GatherVelocityNodeValues()
+bool CFiniteElementStd::PreparedForCurrentElement() const
 {
-    ConfigureElementMatrices();
-    SetMaterialProperties();
-    ElementGPVelocity& V = VelocityRecord(element_index, "CalcGPVelocities");
+    return prepared_.generation == geometry_generation && prepared_.process == process &&
+           prepared_.continuum == process->continuum_index;
+}
+
+ElementGPVelocity CFiniteElementStd::GatherVelocityNodeValues()
+{
+    // The matrices and materials, unless PrepareElement has set them for
+    // this element.
+    if (!PreparedForCurrentElement())
+    {
+        ConfigureElementMatrices();
+        SetMaterialProperties();
+    }
+    ElementGPVelocity V = VelocityRecord(element_index, "CalcGPVelocities");
     return (this->*Kind("CalcGPVelocities").velocities.values)(V);
 }
 
@@ -64,13 +77,13 @@ ElementGPVelocity& CFiniteElementStd::TwoPhaseVelocityValues(ElementGPVelocity& 
         pressure2_index_new = pressure.NodeValueColumn("PRESSURE_CAP", who);
         primary_index_new = pressure.NodeValueColumn("PRESSURE1", who) + 1;
         // The second process's records follow the first's.
-        ElementGPVelocity& second = VelocityRecord(
-            element_index + static_cast<long>(P.mesh->element_list.size()), "CalcGPVelocities");
+        V = VelocityRecord(element_index + static_cast<long>(P.mesh->element_list.size()),
+                           "CalcGPVelocities");
         // the nonwetting pressure p_1 + p_c of the pressure process
         for (int i = 0; i < n; ++i)
             p[i] = pressure.FetchNodeValue(node_indices[i], primary_index_new) +
                    pressure.FetchNodeValue(node_indices[i], pressure2_index_new);
-        return second;
+        return V;
     }
     return V;
 }
@@ -150,15 +163,23 @@ void CFiniteElementStd::CalcGPVelocities()
     const AssemblyKindRow& kind = Kind("CalcGPVelocities");
     const AssemblyKindRow::Velocities& pieces = kind.velocities;
     const bool second_phase = kind.phases == 2;
-    ElementGPVelocity& V = GatherVelocityNodeValues();
+    ElementGPVelocity V = GatherVelocityNodeValues();
     const double* P = rhs_buffer.data();
     const int n = corner_node_count;
     const int d = coordinate_dimension;
     const double u = time_unit_factor;
+    // Division by 1 is exact: seconds need none.
+    const bool per_second = u == 1.0;
     // One column per Gauss point of the element's rule.
     V.SetGaussPointCount(gauss_point_count);
     V.Fill(0.0);
-    Math_Group::Matrix& V2 = V.second_phase_velocity;
+    PhaseGPVelocity& V2 = V.second_phase_velocity;
+    const int columns = V.Cols();
+    if (second_phase && !V2.Data())
+        ExitWithError("Error in CFiniteElementStd::CalcGPVelocities: the velocity record of "
+                      "element " +
+                      std::to_string(element_index) + " of " + process->TypeName() +
+                      " keeps no second phase");
     const bool gravity =
         coordinate_code % 10 == 2 && !head_form && Fluid("CalcGPVelocities").gravity_on;
     for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
@@ -179,23 +200,27 @@ void CFiniteElementStd::CalcGPVelocities()
             const double rho = GaussPointDensity();
             (this->*pieces.gravity)(rho, rho * gravity_constant, G1, G2);
         }
-        // v = sign mat G / u
+        // v = sign mat G / u (the values found again after the calls above:
+        // the set may have moved them)
         const int k = gauss_point;
+        double* v1 = V.Data();
         for (int i = 0; i < d; ++i)
         {
             double sum = 0.0;
             for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G1[j];
-            V.At(i, k) += (pieces.sign > 0 ? sum : -sum) / u;
+            const double v = pieces.sign > 0 ? sum : -sum;
+            v1[i * columns + k] += per_second ? v : v / u;
         }
         if (second_phase)
         {
             // v_2 = -mat_2 G_2 / u
             LaplaceCoefficientTensor(1, pieces.second_phase_block);
+            double* v2 = V2.Data();
             for (int i = 0; i < d; ++i)
             {
                 double sum = 0.0;
                 for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G2[j];
-                V2.At(i, k) -= sum / u;
+                v2[i * columns + k] -= per_second ? sum : sum / u;
             }
         }
     }
@@ -216,11 +241,12 @@ void CFiniteElementStd::CalcGPVelocities()
 
 void CFiniteElementStd::CalcCenterVelocity()
 {
-    ElementGPVelocity& V = GatherVelocityNodeValues();
+    ElementGPVelocity V = GatherVelocityNodeValues();
     const double* P = rhs_buffer.data();
     const int n = corner_node_count;
     const int d = coordinate_dimension;
-    V.center_velocity.fill(0.0);
+    double* center = V.CenterVelocity();
+    std::fill_n(center, 3, 0.0);
     // The gradient of the first Gauss point, the material at the centre.
     gauss_point = 0;
     GetGaussData(0);
@@ -243,13 +269,13 @@ void CFiniteElementStd::CalcCenterVelocity()
     {
         double sum = 0.0;
         for (int j = 0; j < d; ++j) sum += mat[i * d + j] * G1[j];
-        V.center_velocity[i] -= sum / time_unit_factor;
+        center[i] -= sum / time_unit_factor;
     }
     if (std::ostream* os = ElementMatrixStream())
     {
         *os << "### Element: " << element_index << '\n';
         *os << "---Velocity of water " << '\n';
-        for (int i = 0; i < 3; ++i) *os << V.center_velocity[i] << (i < 2 ? " " : "\n");
+        for (int i = 0; i < 3; ++i) *os << center[i] << (i < 2 ? " " : "\n");
     }
 }
 }  // namespace FiniteElement

@@ -71,6 +71,15 @@ void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool ro
         }
 }
 
+bool CFiniteElementStd::PermeabilityIsElementConstant() const
+{
+    // An isotropic permeability of models 2 to 7 reads or stores process
+    // values at each call; the others are the medium's numbers.
+    const CMediumProperties* m = medium;
+    return m && (m->permeability_tensor_type != 0 || m->permeability_model < 2 ||
+                 m->permeability_model > 7);
+}
+
 double CFiniteElementStd::CoupledValueOrReference(const double* values, double shift,
                                                   const CFluidProperties& f) const
 {

@@ -418,22 +418,24 @@ int CFiniteElementStd::SingleRowOffset() const
 void CFiniteElementStd::GatherColumn(const CNQProcess& p, int column, double* out,
                                      double shift) const
 {
-    // The table row after row; a cell outside it is reported by the
-    // process's own access.
-    const long count = p.node_value_count;
-    const long rows = count > 0 ? static_cast<long>(p.node_values.size()) / count : 0;
-    const double* table = p.node_values.data();
+    // The column's values (none while it reads 0); a cell outside the
+    // table is reported by the process's own access.
+    const long count = static_cast<long>(p.node_values.Columns());
+    const long rows = static_cast<long>(p.node_values.Rows());
+    const double* values =
+        column >= 0 && column < count ? p.node_values.Values(static_cast<std::size_t>(column))
+                                      : nullptr;
     for (int i = 0; i < corner_node_count; ++i)
     {
         const long node = node_indices[i];
         if (column < 0 || column >= count || node < 0 || node >= rows)
             out[i] = p.FetchNodeValue(node, column) + shift;
         else
-            out[i] = table[node * count + column] + shift;
+            out[i] = (values ? values[node] : 0.0) + shift;
     }
 }
 
-double CFiniteElementStd::GaussPoint(int g)
+bool CFiniteElementStd::CacheGaussPoint(int g)
 {
     GaussPointCache& c = gauss_cache_;
     if (c.generation != geometry_generation || c.area != mesh_element->area)
@@ -442,8 +444,29 @@ double CFiniteElementStd::GaussPoint(int g)
         c.generation = geometry_generation;
         c.area = mesh_element->area;
     }
-    const int n = corner_node_count;
-    if (g >= 0 && g < GaussPointCache::kPoints && c.ready[g] && n <= 8)
+    if (g < 0 || g >= GaussPointCache::kPoints || corner_node_count > 8) return false;
+    if (c.ready[g]) return true;
+    // A solid element's points straight into the cache; the others as the
+    // element leaves them.
+    if (!HasSolidLinearPoints() || g >= gauss_point_count) return false;
+    // The points from g on at once (GaussPointCache::kPoints covers every
+    // rule).
+    std::array<bool, GaussPointCache::kPoints> written{};
+    SolidLinearPoints(g, {c.jacobian[0].data(), c.inverse[0].data(), c.gradient[0].data(),
+                          c.local[0].data(), c.shape[0].data(), c.weight.data(), written.data()});
+    for (int p = 0; p < gauss_point_count; ++p)
+        if (written[p])
+        {
+            c.radius[p] = radius;
+            c.ready[p] = true;
+        }
+    return true;
+}
+
+double CFiniteElementStd::GaussPoint(int g)
+{
+    GaussPointCache& c = gauss_cache_;
+    if (CacheGaussPoint(g))
     {
         local_point = c.local[g];
         shape_linear = c.shape[g];
@@ -457,7 +480,7 @@ double CFiniteElementStd::GaussPoint(int g)
     const double w = GetGaussData(g);
     EvaluateShapeGradients(1);
     GaussPointShapeFunctions(g);
-    if (g >= 0 && g < GaussPointCache::kPoints && n <= 8)
+    if (g >= 0 && g < GaussPointCache::kPoints && corner_node_count <= 8)
     {
         c.local[g] = local_point;
         c.shape[g] = shape_linear;
@@ -490,6 +513,7 @@ void CFiniteElementStd::PrepareElement()
     multiphase_point_.generation = ~0UL;
     ConfigureElementMatrices();
     SetMaterialProperties();
+    prepared_ = {geometry_generation, process, process->continuum_index};
     // The process assembles its own deformation terms.
     if ((deformation_code == 41 && deformation_coupling_mode > 100) || dynamic)
         deformation_process = process;

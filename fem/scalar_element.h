@@ -44,6 +44,7 @@ class CSolidProperties;
 class CompProperties;
 class ElementGPVelocity;
 class ElementMatrixStore;
+class PhaseGPVelocity;
 
 namespace FiniteElement
 {
@@ -114,6 +115,9 @@ public:
     double UnitCoefficient() { return 1.0; }
     double LiquidFlowMass();
     double GroundwaterFlowMass();
+    // The kind's mass coefficient is the same at every point of the element
+    // (groundwater flow in a confined aquifer, not lumped).
+    bool MassCoefficientIsElementConstant() const;
     double TwoPhaseFlowMass();
     double HeatTransportMass();
     double MassTransportMass();
@@ -139,6 +143,9 @@ public:
     // mass transport are those of the Gauss point gauss_point).
     void LiquidFlowTensor(int phase, int block);
     void GroundwaterFlowTensor(int phase, int block);
+    // The medium's permeability tensor is the same at every call for one
+    // element (it neither reads nor stores process values).
+    bool PermeabilityIsElementConstant() const;
     void TwoPhaseFlowTensor(int phase, int block);
     void HeatTransportTensor(int phase, int block);
     void MassTransportTensor(int phase, int block);
@@ -157,6 +164,10 @@ public:
     // routine.
     void AddCoefficientMass(Math_Group::Matrix& m, double (CFiniteElementStd::*coefficient)());
     void BuildLaplaceMatrix();
+    // The Laplace integral of one unknown into L (N x N) on elements of N
+    // nodes in D dimensions (BuildLaplaceMatrix's kernels).
+    template <int D, int N>
+    void AddSingleLaplace(double* L, bool thickness, AssemblyKindRow::Tensor point_free);
     void BuildAdvectionMatrix();
     // The mass matrix of the fluid momentum equations (row-sum lumped for 1)
     // integrated and added to the current matrix.
@@ -505,7 +516,7 @@ private:
     CFluidProperties& GasFluid(const char* caller) const;
     CMediumProperties& Medium(const char* caller) const;
     // The velocity record of element e; none ends the run.
-    ElementGPVelocity& VelocityRecord(long e, const char* caller) const;
+    ElementGPVelocity VelocityRecord(long e, const char* caller) const;
     // The stored matrices of the current element; none ends the run.
     ElementMatrixStore* StoreOfElement() const;
     // The corner values of a column of a process, plus shift.
@@ -642,8 +653,22 @@ private:
     // node_work_buffer; node values from values by slot (and by point, for
     // the mean of a rule that fills too few corners).
     int ExtrapolationSlot(int g);
+    // The Gauss points an extrapolation takes at most.
+    static constexpr int kGaussSlots = 64;
+    // ExtrapolationSlot of every Gauss point of the current element's rule
+    // (at most 64), and how many points stand for a node.
+    struct ExtrapolationSlots
+    {
+        int type = -1, points = -1, per_direction = -1, corners = -1;
+        int filled = 0;
+        int slot[kGaussSlots] = {};
+    };
+    const ExtrapolationSlots& SlotsOfGaussPoints();
     void NodeWeights();
-    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes);
+    // Sets of values at once: set k at slots and by_point + k kGaussSlots,
+    // its node values at nodes + k kNodeBuffer.
+    void SlotsToNodes(const double* slots, const double* by_point, int filled, double* nodes,
+                      int sets = 1);
     // local_point = the extrapolation point of corner i (of a line: its end
     // seen from the two Gauss points).
     void ExtrapolationPoint(int i, bool line);
@@ -653,14 +678,14 @@ private:
 
     // The node values of the velocity computation into rhs_buffer; the
     // element's velocity record.
-    ElementGPVelocity& GatherVelocityNodeValues();
+    ElementGPVelocity GatherVelocityNodeValues();
     // The first fluid's density for the gravity term of the velocities.
     double GaussPointDensity();
     // The coupled-simulator transfer: target's Gauss-point velocities become
     // the interpolated node velocities; the line with the old and new means.
     std::string ReplaceGaussVelocities(const std::string& line,
-                                       const Math_Group::Matrix& old_source,
-                                       Math_Group::Matrix& target,
+                                       const PhaseGPVelocity& old_source,
+                                       PhaseGPVelocity& target,
                                        const double* const* node_velocity);
     // The element matrix file when the process writes one; null otherwise.
     std::ostream* ElementMatrixStream() const;
@@ -675,6 +700,11 @@ private:
     // per point while the element, its rule and its area factor stay, so
     // the element matrices that follow one another share them.
     double GaussPoint(int g);
+    // Makes sure the results of point g are kept (computing a solid
+    // element's point straight into the cache, without making it current);
+    // false where they are not kept (more than 8 corners, g outside the
+    // cache) or a point of another element kind is not computed yet.
+    bool CacheGaussPoint(int g);
     struct GaussPointCache
     {
         static constexpr int kPoints = 64;
@@ -690,6 +720,17 @@ private:
         std::array<std::array<double, 9>, kPoints> inverse{};
     };
     GaussPointCache gauss_cache_;
+    // What PrepareElement last ran for: while the element's geometry, the
+    // process and its continuum stay, the velocity computation finds the
+    // matrices and materials set.
+    struct PreparedElement
+    {
+        unsigned long generation = ~0UL;
+        const CNQProcess* process = nullptr;
+        int continuum = -1;
+    };
+    PreparedElement prepared_;
+    bool PreparedForCurrentElement() const;
 
     // The own matrices (null where the kind needs none or the store holds
     // them).

@@ -76,7 +76,7 @@ void CFiniteElementStd::CalcUpwindDirection(double* shift)
         VelocityRecord(element_index + elements, "CalcUpwindDirection");
     double v[3];
     for (int k = 0; k < 3; ++k)
-        v[k] = (first.center_velocity[k] + second.center_velocity[k]) * time_unit_factor;
+        v[k] = (first.CenterVelocity()[k] + second.CenterVelocity()[k]) * time_unit_factor;
     // w = J^-1 v at the current local point (the centre)
     EvaluateJacobian(1);
     const int ed = element_dimension;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -72,7 +73,7 @@ void CFiniteElementStd::ExtrapolationPoint(int i, bool line)
 }
 
 void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point, int filled,
-                                     double* nodes)
+                                     double* nodes, int sets)
 {
     const int n = corner_node_count;
     const bool by_corner = mesh_element->type == MshElemType::QUAD ||
@@ -82,56 +83,63 @@ void CFiniteElementStd::SlotsToNodes(const double* slots, const double* by_point
     const bool line = mesh_element->type == MshElemType::LINE;
     // A one-point rule leaves the corners of a quadrilateral or hexahedron
     // without values: the mean of the Gauss values stands for them.
-    double mean = 0.0;
-    if (extrapolation_method == 2)
-        mean = AverageOfGaussValues(slots);
-    else if (by_corner && filled < n)
+    if (extrapolation_method == 2 || (by_corner && filled < n))
     {
-        for (int g = 0; g < gauss_point_count; ++g) mean += by_point[g] / gauss_point_count;
-    }
-    else
-    {
-        // The shape functions at the extrapolation point of the node times
-        // the Gauss values (tetrahedra: without their first point).
-        static std::array<ExtrapolationShapes, 8> by_type;
-        const int number = static_cast<int>(mesh_element->type);
-        ExtrapolationShapes* shapes =
-            number >= 1 && number <= 7 && n <= 8 ? &by_type[number] : nullptr;
-        const double scale = by_corner ? extrapolation_scale : 0.0;
-        if (shapes && (!shapes->ready || shapes->scale != scale))
+        for (int k = 0; k < sets; ++k)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                ExtrapolationPoint(i, line);
-                EvaluateShapeFunctions(1);
-                shapes->point[i] = local_point;
-                std::copy_n(shape_linear.begin(), n, shapes->shape[i].begin());
-            }
-            shapes->ready = true;
-            shapes->scale = scale;
-        }
-        const int offset = tet ? 1 : 0;
-        for (int i = 0; i < n; ++i)
-        {
-            if (!shapes)
-            {
-                ExtrapolationPoint(i, line);
-                EvaluateShapeFunctions(1);
-            }
-            const double* N = shapes ? shapes->shape[i].data() : shape_linear.data();
-            double value = 0.0;
-            for (int k = 0; k < n; ++k) value += N[k] * slots[k + offset];
-            nodes[i] = value;
-        }
-        // The element is left at the last node's point, as evaluated there.
-        if (shapes && n > 0)
-        {
-            local_point = shapes->point[n - 1];
-            std::copy_n(shapes->shape[n - 1].begin(), n, shape_linear.begin());
+            const double* set_slots = slots + k * kGaussSlots;
+            const double* set_points = by_point + k * kGaussSlots;
+            double mean = 0.0;
+            if (extrapolation_method == 2)
+                mean = AverageOfGaussValues(set_slots);
+            else
+                for (int g = 0; g < gauss_point_count; ++g)
+                    mean += set_points[g] / gauss_point_count;
+            std::fill_n(nodes + k * kNodeBuffer, n, mean);
         }
         return;
     }
-    for (int i = 0; i < n; ++i) nodes[i] = mean;
+    // The shape functions at the extrapolation point of the node times the
+    // Gauss values (tetrahedra: without their first point).
+    static std::array<ExtrapolationShapes, 8> by_type;
+    const int number = static_cast<int>(mesh_element->type);
+    ExtrapolationShapes* shapes = number >= 1 && number <= 7 && n <= 8 ? &by_type[number] : nullptr;
+    const double scale = by_corner ? extrapolation_scale : 0.0;
+    if (shapes && (!shapes->ready || shapes->scale != scale))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ExtrapolationPoint(i, line);
+            EvaluateShapeFunctions(1);
+            shapes->point[i] = local_point;
+            std::copy_n(shape_linear.begin(), n, shapes->shape[i].begin());
+        }
+        shapes->ready = true;
+        shapes->scale = scale;
+    }
+    const int offset = tet ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!shapes)
+        {
+            ExtrapolationPoint(i, line);
+            EvaluateShapeFunctions(1);
+        }
+        const double* N = shapes ? shapes->shape[i].data() : shape_linear.data();
+        for (int k = 0; k < sets; ++k)
+        {
+            const double* set_slots = slots + k * kGaussSlots + offset;
+            double value = 0.0;
+            for (int j = 0; j < n; ++j) value += N[j] * set_slots[j];
+            nodes[k * kNodeBuffer + i] = value;
+        }
+    }
+    // The element is left at the last node's point, as evaluated there.
+    if (shapes && n > 0)
+    {
+        local_point = shapes->point[n - 1];
+        std::copy_n(shapes->shape[n - 1].begin(), n, shape_linear.begin());
+    }
 }
 
 void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int c)
@@ -149,60 +157,85 @@ void CFiniteElementStd::ExtrapolateGPVelocitiesToNodes(CNQProcess& P, int first,
                           std::to_string(c));
     // The second phase of the two-phase processes.
     const bool second = IsTwoPhaseVelocityCode(P.type_code);
-    const ElementGPVelocity& V = VelocityRecord(element_index, "ExtrapolateGPVelocitiesToNodes");
+    const ElementGPVelocity V = VelocityRecord(element_index, "ExtrapolateGPVelocitiesToNodes");
     if (V.Cols() < gauss_point_count ||
         (second && V.second_phase_velocity.Cols() < gauss_point_count))
         ExitWithError("Error in CFiniteElementStd::ExtrapolateGPVelocitiesToNodes: the velocity "
                       "record of element " +
                       std::to_string(element_index) + " holds fewer than its " +
                       std::to_string(gauss_point_count) + " Gauss points");
-    const int n = corner_node_count;
-    NodeWeights();
-    // The corner each Gauss point stands for (-1: none), the same for every
-    // component.
-    int slot_of[64];
-    int filled = 0;
-    for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    int second_columns[3] = {-1, -1, -1};
+    if (second)
     {
-        slot_of[g] = ExtrapolationSlot(g);
-        if (slot_of[g] >= 0) ++filled;
-    }
-    for (int c = first; c < last; ++c)
-    {
-        int second_column = -1;
-        if (second)
-        {
-            const char* names[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
-            second_column =
+        const char* names[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
+        for (int c = first; c < last; ++c)
+            second_columns[c] =
                 P.NodeValueColumn(names[c], "CFiniteElementStd::ExtrapolateGPVelocitiesToNodes");
-        }
-        // The Gauss values by slot and by point.
-        double slots[64] = {}, slots2[64] = {}, points[64] = {}, points2[64] = {};
-        for (int g = 0; g < gauss_point_count && g < 64; ++g)
+    }
+    const int n = corner_node_count;
+    const int points = std::min(gauss_point_count, kGaussSlots);
+    NodeWeights();
+    const ExtrapolationSlots& slot_of = SlotsOfGaussPoints();
+    // The Gauss values of each phase and component by slot and by point
+    // (the slots read: the corners, one more for a tetrahedron, and the
+    // points of one direction for the mean), and the node values they give.
+    const int read = std::min(std::max({points, n + 1, gauss_points_per_direction}), kGaussSlots);
+    const int phases = second ? 2 : 1;
+    const int components = last - first;
+    const PhaseGPVelocity* phase[2] = {&V, &V.second_phase_velocity};
+    double slots[6][kGaussSlots], by_point[6][kGaussSlots], nodes[6][kNodeBuffer];
+    for (int k = 0; k < phases; ++k)
+        for (int c = first; c < last; ++c)
         {
-            points[g] = time_unit_factor * V.At(c, g);
-            if (second) points2[g] = time_unit_factor * V.second_phase_velocity.At(c, g);
-            const int slot = slot_of[g];
-            if (slot < 0) continue;
-            slots[slot] = points[g];
-            slots2[slot] = points2[g];
+            const int set = k * components + (c - first);
+            std::fill_n(slots[set], read, 0.0);
+            std::fill_n(by_point[set], read, 0.0);
+            const double* values = phase[k]->Data() + c * phase[k]->Cols();
+            for (int g = 0; g < points; ++g)
+            {
+                by_point[set][g] = time_unit_factor * values[g];
+                if (slot_of.slot[g] >= 0) slots[set][slot_of.slot[g]] = by_point[set][g];
+            }
         }
-        double nodes[kNodeBuffer], nodes2[kNodeBuffer];
-        SlotsToNodes(slots, points, filled, nodes);
-        if (second) SlotsToNodes(slots2, points2, filled, nodes2);
-        // The element's share of the node's mean.
-        for (int i = 0; i < n; ++i)
+    SlotsToNodes(slots[0], by_point[0], slot_of.filled, nodes[0], phases * components);
+    // The element's share of the node's mean.
+    constexpr double no_cap = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < phases; ++k)
+        for (int c = first; c < last; ++c)
+            AddNodeShares(P, k == 0 ? velocity_indices[c] : second_columns[c],
+                          nodes[k * components + (c - first)], no_cap);
+}
+
+const CFiniteElementStd::ExtrapolationSlots& CFiniteElementStd::SlotsOfGaussPoints()
+{
+    // The same for every element of a type and rule, so made once for each.
+    static std::array<ExtrapolationSlots, 9> by_type;
+    const int type = static_cast<int>(mesh_element->type);
+    ExtrapolationSlots& slots = by_type[type >= 0 && type < 8 ? type : 8];
+    const int points = std::min(gauss_point_count, kGaussSlots);
+    if (slots.type != type || slots.points != gauss_point_count ||
+        slots.per_direction != gauss_points_per_direction || slots.corners != corner_node_count)
+    {
+        slots.type = type;
+        slots.points = gauss_point_count;
+        slots.per_direction = gauss_points_per_direction;
+        slots.corners = corner_node_count;
+        slots.filled = 0;
+        for (int g = 0; g < points; ++g)
         {
-            const double weight = node_work_buffer[i];
-            if (weight <= 0.0) continue;
-            const long node = node_indices[i];
-            P.StoreNodeValue(node, velocity_indices[c],
-                             P.FetchNodeValue(node, velocity_indices[c]) + nodes[i] / weight);
-            if (second)
-                P.StoreNodeValue(node, second_column,
-                                 P.FetchNodeValue(node, second_column) + nodes2[i] / weight);
+            slots.slot[g] = ExtrapolationSlot(g);
+            if (slots.slot[g] >= 0) ++slots.filled;
         }
     }
+    else if ((mesh_element->type == MshElemType::QUAD || mesh_element->type == MshElemType::HEX) &&
+             points > 0)
+    {
+        // The element is left at the last Gauss point, as the search for the
+        // slots leaves it.
+        int r, s, t;
+        SetGaussPoint(points - 1, r, s, t);
+    }
+    return slots;
 }
 
 std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string& line,
@@ -226,8 +259,8 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesEclipse(const std::string&
 }
 
 std::string CFiniteElementStd::ReplaceGaussVelocities(const std::string& line,
-                                                      const Math_Group::Matrix& old_source,
-                                                      Math_Group::Matrix& target,
+                                                      const PhaseGPVelocity& old_source,
+                                                      PhaseGPVelocity& target,
                                                       const double* const* node_velocity)
 {
     if (old_source.Cols() < gauss_point_count || target.Cols() < gauss_point_count)
@@ -261,16 +294,16 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesFromNodes(const std::strin
                                                                 const double* vx, const double* vy,
                                                                 const double* vz)
 {
-    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesEclipse");
-    Math_Group::Matrix* target = nullptr;
+    ElementGPVelocity V = VelocityRecord(element_index, "InterpolateGPVelocitiesEclipse");
+    PhaseGPVelocity* target = nullptr;
     if (phase_name == "WATER")
         target = &V;
     else if (phase_name == "GAS" || phase_name == "OIL")
         target = &V.second_phase_velocity;
     else
         UnknownPhase();
-    const Math_Group::Matrix& old_source =
-        phase_index == 0 ? static_cast<const Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    const PhaseGPVelocity& old_source =
+        phase_index == 0 ? static_cast<const PhaseGPVelocity&>(V) : V.second_phase_velocity;
     const double* nodes[3] = {vx, vy, vz};
     return ReplaceGaussVelocities(line, old_source, *target, nodes);
 }
@@ -280,9 +313,9 @@ std::string CFiniteElementStd::InterpolateGPVelocitiesDumux(const int* velocity_
 {
     if (!flow || flow->simulator != "DUMUX") return std::string();
     if (phase_index != 0 && phase_index != 1) UnknownPhase();
-    ElementGPVelocity& V = VelocityRecord(element_index, "InterpolateGPVelocitiesDumux");
-    Math_Group::Matrix& phase =
-        phase_index == 0 ? static_cast<Math_Group::Matrix&>(V) : V.second_phase_velocity;
+    ElementGPVelocity V = VelocityRecord(element_index, "InterpolateGPVelocitiesDumux");
+    PhaseGPVelocity& phase =
+        phase_index == 0 ? static_cast<PhaseGPVelocity&>(V) : V.second_phase_velocity;
     // The phase's node velocities of the element (new level).
     double values[3][kNodeBuffer];
     for (int i = 0; i < 3; ++i) GatherColumn(*flow, velocity_columns[i], values[i]);

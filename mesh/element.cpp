@@ -136,32 +136,6 @@ CElem::CElem(long index_, CElem* owner, int face) : CCore(index_)
     for (CNode* node : nodes)
         if (node && node->location_code != '0' && node->location_code != '1')
             node->location_code = 'B';
-
-    // Face edge k joins face corners k and k+1; it is the owner's edge between
-    // the same two local nodes.
-    const int corners = n < corner_node_count ? n : corner_node_count;
-    edges.assign(corners, nullptr);
-    edge_orientation.assign(corners, 1);
-    for (int k = 0; k < corners; ++k)
-    {
-        const int c0 = local[k];
-        const int c1 = local[(k + 1) % corners];
-        for (int g = 0; g < owner->edge_count; ++g)
-        {
-            int ends[2] = {-1, -1};
-            owner->GetLocalIndicesOfEdgeNodes(g, ends);
-            if (!((ends[0] == c0 && ends[1] == c1) || (ends[0] == c1 && ends[1] == c0))) continue;
-            CEdge* edge =
-                static_cast<std::size_t>(g) < owner->edges.size() ? owner->edges[g] : nullptr;
-            if (edge)
-            {
-                edges[k] = edge;
-                edge->location_code = 'B';
-                if (ends[0] == c1) edge_orientation[k] = -1;
-            }
-            break;
-        }
-    }
 }
 
 CElem::CElem(long index_, const CElem* templ) : CCore(index_)
@@ -171,8 +145,6 @@ CElem::CElem(long index_, const CElem* templ) : CCore(index_)
     quadratic = templ->quadratic;
     location_code = 'I';
     neighbors.assign(face_count, nullptr);
-    edges.assign(edge_count, nullptr);
-    edge_orientation.assign(edge_count, 1);
 }
 
 CElem::~CElem() = default;
@@ -297,8 +269,7 @@ bool CElem::CopyEdgeOrientation(const std::vector<int>& list)
 {
     const auto n = static_cast<std::size_t>(edge_count);
     if (!TargetHolds(list.size(), n, "CopyEdgeOrientation", index)) return false;
-    if (edge_orientation.size() < n) edge_orientation.resize(n, 1);
-    for (std::size_t i = 0; i < n; ++i) edge_orientation[i] = list[i];
+    for (std::size_t i = 0; i < std::min(n, edges.size()); ++i) edges.SetSign(i, list[i]);
     return true;
 }
 
@@ -330,6 +301,8 @@ void CElem::MarkWithNodesAndEdges(bool flag)
     const std::size_t n = std::min(nodes.size(), static_cast<std::size_t>(NodeCount(quadratic)));
     for (std::size_t i = 0; i < n; ++i)
         if (nodes[i]) nodes[i]->mark = flag;
+    // (edges not made yet have no mark to keep)
+    if (!edges.Made()) return;
     for (CEdge* edge : edges)
         if (edge) edge->mark = flag;
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "mesh/core.h"
+#include "mesh/element_edges.h"
 #include "mesh/element_extras.h"
 #include "mesh/element_type.h"
 #include "mesh/inline_array.h"
@@ -55,12 +56,12 @@ public:
     // Index 0 and eight empty node slots.
     CElem();
     // Face `face` of `owner` as a boundary face element: type, nodes, material
-    // group and quadratic flag from the owner; 'B' on the face, its nodes and
-    // the owner edges it takes over.
+    // group and quadratic flag from the owner; 'B' on the face and its nodes
+    // (its mesh gives it its row of the owner's edges).
     CElem(long index_, CElem* owner, int face);
     // An element of the template's type (boundary elements of local column
     // meshes): type figures, material group and quadratic flag, empty
-    // neighbour and edge slots; no nodes.
+    // neighbour slots; no nodes (its mesh gives it its row of edges).
     CElem(long index_, const CElem* templ);
     ~CElem();
 
@@ -100,7 +101,8 @@ public:
     bool CopyEdgePointers(std::vector<CEdge*>& out) const;
 
     // Sets mark of the element, of its nodes (all when quadratic, else the
-    // corners) and of its edges.
+    // corners) and of its edges where they are made (edges made later carry
+    // the default mark).
     void MarkWithNodesAndEdges(bool flag);
     // Eight node slots, for elements reused as faces through SetFace.
     void AllocateEightNodeSlots();
@@ -184,11 +186,10 @@ public:
     InlineArray<int32_t, 8> node_indices;
     // Node objects, parallel to node_indices (not owned).
     InlineArray<CNode*, 8> nodes;
-    // Edge objects in element edge order (not owned: the mesh's edge list).
-    InlineArray<CEdge*, 12> edges;
-    // +1 when the shared edge runs from the element's first to its second
-    // local edge node, -1 when it runs the other way (one byte a sign).
-    InlineArray<signed char, 12> edge_orientation;
+    // Edge objects in element edge order with their orientation signs: the
+    // element's row of the mesh's edge table (element_edges.h), which makes
+    // the edges on first access.
+    ElementEdges edges;
     // Length, area or volume.
     double volume = 0.0;
     // Area factor of one- and two-dimensional elements (cross-section or

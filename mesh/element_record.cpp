@@ -98,8 +98,6 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     }
 
     neighbors.assign(face_count, nullptr);
-    edges.assign(edge_count, nullptr);
-    edge_orientation.assign(edge_count, 1);
     return true;
 }
 }  // namespace Mesh_Group

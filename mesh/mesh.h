@@ -5,7 +5,10 @@
 // elements; ConstructGrid links them (node-element and node-node links,
 // neighbours, shared edges, boundary faces, measures, coordinate code);
 // CreateQuadraticNodes adds middle nodes for processes with quadratic
-// elements. The lists only grow after reading.
+// elements. The lists only grow after reading. Where every element is marked
+// at the construction, the node-node links (ConnectedNodes) and the edges
+// (EdgeList, every element's `edges`) are built on their first request, as
+// the construction would have built them: most runs never ask.
 //
 // Numbering: an element refers to its nodes by their positions in node_list
 // (node_indices). Once the topology is built a node's equation_index is its
@@ -68,9 +71,18 @@ public:
     void ConstructGrid();
     // Adds the middle nodes of quadratic elements after ConstructGrid; once.
     void CreateQuadraticNodes();
-    // Appends to every node's connected_nodes the nodes of its connected
-    // elements (all nodes or corners only) and sorts the lists.
+    // Adds to every node's connected nodes the nodes of its connected
+    // elements (all nodes or corners only), ascending, without repeats.
     void LinkNodesToNodes(bool all_nodes);
+    // Positions of the nodes of the elements connected to node n, ascending,
+    // without repeats, the node itself included (the sparsity pattern of the
+    // global matrices); none for a node outside the links. ConstructGrid
+    // links the corner nodes through the marked elements; where all of them
+    // are marked, the links are built on the first request.
+    Mesh_Group::NodeLinks ConnectedNodes(std::size_t n) const;
+    // counts[n], for every node n below `below`: how many of its
+    // ConnectedNodes lie below `below` (without building them).
+    void CountConnectedNodes(std::size_t below, std::vector<int32_t>& counts) const;
     // Rebuilds every node's connected_elements from the marked elements.
     void LinkNodesToElements(bool all_nodes);
 
@@ -194,7 +206,12 @@ public:
     // Sets it, the table grown to the node list (unset entries -1).
     void SetNodePatchArea(std::size_t node, double area);
     std::vector<double> node_patch_areas;
-    std::vector<std::unique_ptr<Mesh_Group::CEdge>> edge_list;
+    // The shared edges in order of their making, made with every element's
+    // and face's row of them on the first request (element_edges.h).
+    const std::vector<std::unique_ptr<Mesh_Group::CEdge>>& EdgeList() const
+    {
+        return edge_table_->Edges();
+    }
     // The boundary faces built by ConstructGrid.
     std::vector<std::unique_ptr<Mesh_Group::CElem>> face_list;
     // Entry i belongs to face i of a two-dimensional mesh (BuildFaceNormalVectors).
@@ -263,12 +280,28 @@ private:
     void BuildElementLinks(bool marked_only, bool corners_only);
     // Points every node's views at the tables.
     void ShowElementLinks();
-    void ShowNodeLinks(const std::vector<std::size_t>& starts);
+    // The node links owed since ConstructGrid, if any.
+    void BuildPendingNodeLinks() const;
+    // Every node's links become its old links and the nodes of its elements
+    // in the element link table (node n's elements are element_links from
+    // element_starts[n] to element_starts[n + 1]), through the elements'
+    // corners or all their nodes.
+    void MergeNodeLinks(const std::vector<std::size_t>& element_starts,
+                        const std::vector<int32_t>& element_links, bool all_nodes) const;
 
+    // The element and face rows of edges and the edges (owned).
+    std::unique_ptr<Mesh_Group::ElementEdgeTable> edge_table_;
     // The tables that the nodes' link views show: node n's entries follow
     // those of node n - 1; node n's connected elements begin at
     // element_link_starts_[n].
     std::vector<int32_t> element_links_;
     std::vector<std::size_t> element_link_starts_;
-    std::vector<int32_t> node_links_;
+    // The node-to-node links (ConnectedNodes), built on first request while
+    // node_links_pending_ is set.
+    mutable std::vector<int32_t> node_links_;
+    mutable std::vector<std::size_t> node_link_starts_;
+    mutable bool node_links_pending_ = false;
+    // While they are pending: the number of nodes each node's links will
+    // list (CountConnectedNodes below the node count of the construction).
+    std::vector<int32_t> linked_node_counts_;
 };

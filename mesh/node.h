@@ -116,10 +116,6 @@ public:
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // Positions of the nodes of the connected elements, ascending, without
-    // repeats, the node itself included (the sparsity pattern of the global
-    // matrices).
-    NodeLinks connected_nodes;
     // Positions in the mesh's element list of the marked elements that use
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;

@@ -1,7 +1,8 @@
 // Topology construction of a freshly read mesh: node-element and node-node
-// links, element neighbours across faces, shared edges with orientation signs,
-// boundary faces, per-type counts, measures, node numbering, the coordinate
-// code and the element centroids.
+// links, element neighbours across faces, every element's and face's row of
+// shared edges (element_edges.h), boundary faces, per-type counts, measures,
+// node numbering, the coordinate code and the element centroids. Node-node
+// links and edges wait for their first request where every element is marked.
 //
 // Every search looks only at the elements connected to a node of the element
 // in hand, so the construction is linear in the number of elements.
@@ -11,30 +12,16 @@
 #include <cfloat>
 #include <iostream>
 
+#include "control/base/messages.h"
 #include "control/base/run_phases.h"
 #include "mesh/mesh_list.h"
 
-using Mesh_Group::CEdge;
 using Mesh_Group::CElem;
 using Mesh_Group::CNode;
 
 namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
-
-// The node numbers of edge `edge` of the element; false for a missing slot.
-bool EdgeNodeNumbers(const CElem& element, int edge, long& a, long& b)
-{
-    int ends[2] = {-1, -1};
-    element.GetLocalIndicesOfEdgeNodes(edge, ends);
-    const std::size_t n = element.node_indices.size();
-    if (ends[0] < 0 || ends[1] < 0 || static_cast<std::size_t>(ends[0]) >= n ||
-        static_cast<std::size_t>(ends[1]) >= n)
-        return false;
-    a = element.node_indices[ends[0]];
-    b = element.node_indices[ends[1]];
-    return true;
-}
 
 // True when the n numbers a are all among the n numbers b.
 bool SameFace(const long* a, const long* b, int n)
@@ -55,23 +42,31 @@ bool SameFace(const long* a, const long* b, int n)
 class ElementTable
 {
 public:
+    // Room for the rows of `elements` elements.
+    explicit ElementTable(std::size_t elements)
+    {
+        rows_.reserve(elements);
+        numbers_.reserve(8 * elements);
+    }
     // With corners_only the numbers up to each element's corner count.
     ElementTable(const std::vector<std::unique_ptr<CElem>>& elements, bool corners_only)
+        : ElementTable(elements.size())
     {
-        rows_.reserve(elements.size());
-        std::size_t total = 0;
-        for (const auto& e : elements) total += Room(*e, corners_only);
-        numbers_.resize(total);
-        std::size_t first = 0;
-        for (const auto& element : elements)
-        {
-            const CElem& e = *element;
-            const std::size_t room = Room(e, corners_only);
-            rows_.push_back({first, 0, static_cast<uint16_t>(room), e.type, e.quadratic,
-                             static_cast<int8_t>(e.face_count), false});
-            Take(rows_.size() - 1, e, corners_only);
-            first += room;
-        }
+        for (const auto& e : elements) Add(*e, corners_only);
+    }
+    // The next row, element e as it is now.
+    void Add(const CElem& e, bool corners_only)
+    {
+        const std::size_t first = numbers_.size();
+        const std::size_t room = Room(e, corners_only);
+        if (first + room > UINT32_MAX)
+            ExitWithError("CFEMesh::ConstructGrid: the elements hold more than " +
+                          std::to_string(UINT32_MAX) + " node numbers");
+        numbers_.resize(first + room);
+        rows_.push_back({static_cast<uint32_t>(first), 0, static_cast<uint16_t>(room), e.type, e.quadratic,
+                         static_cast<int8_t>(e.face_count), false,
+                         static_cast<int16_t>(std::max(e.corner_node_count, 0)), e.mark});
+        Take(rows_.size() - 1, e, corners_only);
     }
     // Row r as element e holds it now (the number of its numbers must fit
     // the row).
@@ -85,15 +80,19 @@ public:
         row.type = e.type;
         row.quadratic = e.quadratic;
         row.face_count = static_cast<int8_t>(e.face_count);
-        const long* numbers = Numbers(r);
+        const int32_t* numbers = Numbers(r);
         row.distinct = true;
         for (std::size_t i = 0; i < n && row.distinct; ++i)
             for (std::size_t k = 0; k < i && row.distinct; ++k)
                 row.distinct = numbers[i] != numbers[k];
     }
 
-    const long* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
+    const int32_t* Numbers(std::size_t r) const { return numbers_.data() + rows_[r].first; }
     int Count(std::size_t r) const { return rows_[r].count; }
+    // The corner count and the mark of the element when its row was added.
+    int CornerCount(std::size_t r) const { return rows_[r].corners; }
+    bool Marked(std::size_t r) const { return rows_[r].mark; }
+    std::size_t size() const { return rows_.size(); }
     int FaceCount(std::size_t r) const { return rows_[r].face_count; }
 
     // The first face j of element r whose node numbers are v and hold the v
@@ -114,7 +113,7 @@ public:
             return -1;
         }
         // The local positions of the numbers.
-        const long* own = Numbers(r);
+        const int32_t* own = Numbers(r);
         uint32_t positions = 0;
         for (int i = 0; i < v; ++i)
         {
@@ -149,13 +148,15 @@ public:
 private:
     struct Row
     {
-        std::size_t first;
+        uint32_t first;
         uint16_t count;
         uint16_t room;
         MshElemType type;
         bool quadratic;
         int8_t face_count;
         bool distinct;  // no number repeated
+        int16_t corners;
+        bool mark;
     };
     // The local corners of every face of a linear element of a type, as bits.
     struct FaceMasks
@@ -203,7 +204,7 @@ private:
     }
 
     std::vector<Row> rows_;
-    std::vector<long> numbers_;
+    std::vector<int32_t> numbers_;
 };
 
 // Every element's neighbour slots in one table while the neighbours are
@@ -212,93 +213,136 @@ private:
 class NeighbourTable
 {
 public:
-    explicit NeighbourTable(const std::vector<std::unique_ptr<CElem>>& elements)
+    // Room for the slots of `elements` elements.
+    explicit NeighbourTable(std::size_t elements)
     {
-        for (const auto& e : elements) stride_ = std::max<std::size_t>(stride_, SizeOf(*e));
-        slots_.assign(elements.size() * stride_, nullptr);
-        sizes_.resize(elements.size());
-        for (std::size_t r = 0; r < elements.size(); ++r)
-        {
-            const CElem& e = *elements[r];
-            sizes_[r] = static_cast<uint8_t>(SizeOf(e));
-            std::copy(e.neighbors.begin(), e.neighbors.end(), slots_.begin() + r * stride_);
-        }
+        starts_.reserve(elements + 1);
+        starts_.push_back(0);
+        slots_.reserve(6 * elements);
+    }
+    // The next element's slots, as element e holds them now: as many as it
+    // has, at least its faces.
+    void Add(const CElem& e)
+    {
+        const std::size_t first = slots_.size();
+        slots_.resize(first + std::max<std::size_t>(e.neighbors.size(),
+                                                    static_cast<std::size_t>(std::max(e.face_count, 0))),
+                      nullptr);
+        std::copy(e.neighbors.begin(), e.neighbors.end(), slots_.begin() + static_cast<long>(first));
+        starts_.push_back(static_cast<uint32_t>(slots_.size()));
     }
     // Slot g of element r (below its face count).
-    CElem*& At(std::size_t r, int g) { return slots_[r * stride_ + static_cast<std::size_t>(g)]; }
-    // Every element takes its slots: as many as it had, at least its faces.
-    void HandOver(const std::vector<std::unique_ptr<CElem>>& elements) const
+    CElem*& At(std::size_t r, int g) { return slots_[starts_[r] + static_cast<std::size_t>(g)]; }
+    // Element r takes its slots.
+    void HandOver(std::size_t r, CElem& e) const
     {
-        for (std::size_t r = 0; r < elements.size(); ++r)
-        {
-            auto first = slots_.begin() + r * stride_;
-            elements[r]->neighbors.assign(first, first + sizes_[r]);
-        }
+        e.neighbors.assign(slots_.begin() + starts_[r], slots_.begin() + starts_[r + 1]);
     }
 
 private:
-    static std::size_t SizeOf(const CElem& e)
-    {
-        return std::max<std::size_t>(e.neighbors.size(),
-                                     static_cast<std::size_t>(std::max(e.face_count, 0)));
-    }
-    std::size_t stride_ = 1;
+    std::vector<uint32_t> starts_;  // element r's slots begin at starts_[r]
     std::vector<CElem*> slots_;
-    std::vector<uint8_t> sizes_;
 };
 
-// The edges made so far, listed at the smaller of their end nodes in the
-// order of their making, with the element that made each: the shared edge
-// of a node pair is the first one made by another marked element (the edges
-// of unmarked elements are not shared, as only marked elements are linked to
-// their nodes).
-class EdgesAtNodes
+// Every node's elements, in element order and each element once per node:
+// node n's entries are links[starts[n]] to links[starts[n + 1]].
+// nodes_of(r) gives the node numbers that link element r (a pointer and a
+// count; no numbers to leave it out).
+template <class NodesOf>
+void LinkToNodes(std::size_t element_total, std::size_t node_total, NodesOf nodes_of,
+                 std::vector<std::size_t>& starts, std::vector<int32_t>& links)
 {
-public:
-    explicit EdgesAtNodes(std::size_t nodes) : first_(nodes, -1), last_(nodes, -1) {}
-
-    // The first edge joining a and b that a marked element other than
-    // `element` made; -1 when there is none.
-    int32_t Find(long a, long b, int32_t element) const
+    // Each element once per node: the last element linked to every node.
+    std::vector<int32_t> last(node_total, -1);
+    auto for_each_link = [&](auto link)
     {
-        const long low = std::min(a, b);
-        const long high = std::max(a, b);
-        for (int32_t k = first_[low]; k >= 0; k = edges_[k].next)
+        std::fill(last.begin(), last.end(), -1);
+        for (std::size_t r = 0; r < element_total; ++r)
         {
-            const Edge& edge = edges_[k];
-            if (std::max(edge.from, edge.to) == high && edge.maker >= 0 && edge.maker != element)
-                return k;
+            const auto [numbers, k] = nodes_of(r);
+            for (std::size_t i = 0; i < k; ++i)
+            {
+                const long n = numbers[i];
+                if (n < 0 || static_cast<std::size_t>(n) >= node_total) continue;
+                if (last[n] == static_cast<int32_t>(r)) continue;
+                last[n] = static_cast<int32_t>(r);
+                link(static_cast<std::size_t>(n), static_cast<int32_t>(r));
+            }
         }
-        return -1;
-    }
-    // True when edge k runs from node a to node b.
-    bool RunsFrom(int32_t k, long a, long b) const
-    {
-        return edges_[k].from == a && edges_[k].to == b;
-    }
-    // Edge k (the next one made), from a to b, made by the element.
-    void Add(int32_t k, long a, long b, int32_t element, bool marked)
-    {
-        edges_.push_back(
-            {-1, static_cast<int32_t>(a), static_cast<int32_t>(b), marked ? element : -1});
-        const long low = std::min(a, b);
-        if (last_[low] < 0)
-            first_[low] = k;
-        else
-            edges_[last_[low]].next = k;
-        last_[low] = k;
-    }
-
-private:
-    struct Edge
-    {
-        int32_t next;  // the next edge at the same smaller end node
-        int32_t from, to;
-        int32_t maker;  // -1 for an unmarked element
     };
-    std::vector<int32_t> first_, last_;  // per node, the first and last edge listed there
-    std::vector<Edge> edges_;
-};
+    // Counted first, then filled: one table without gaps.
+    starts.assign(node_total + 1, 0);
+    for_each_link([&starts](std::size_t n, int32_t) { ++starts[n + 1]; });
+    for (std::size_t n = 0; n < node_total; ++n) starts[n + 1] += starts[n];
+    links.assign(starts[node_total], 0);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for_each_link([&links, &next](std::size_t n, int32_t r) { links[next[n]++] = r; });
+}
+
+// The same through the elements (the marked ones with marked_only) and their
+// corner nodes or all their nodes.
+void LinkElementsToNodes(const std::vector<std::unique_ptr<CElem>>& elements,
+                         std::size_t node_total, bool marked_only, bool corners_only,
+                         std::vector<std::size_t>& starts, std::vector<int32_t>& links)
+{
+    auto nodes_of = [&](std::size_t r)
+    {
+        const CElem& e = *elements[r];
+        const std::size_t k =
+            marked_only && !e.mark ? 0
+            : corners_only
+                ? std::min(e.node_indices.size(),
+                           static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
+                : e.node_indices.size();
+        return std::make_pair(e.node_indices.data(), k);
+    };
+    LinkToNodes(elements.size(), node_total, nodes_of, starts, links);
+}
+
+// counts[n], for every node n below `below`: the number of distinct nodes
+// below `below` among the corner nodes of node n's elements (node n's
+// elements are the rows links[starts[n]] to links[starts[n + 1]]).
+void CountLinkedNodes(const ElementTable& elements, const std::vector<std::size_t>& starts,
+                      const std::vector<int32_t>& links, std::size_t below,
+                      std::vector<int32_t>& counts)
+{
+    counts.assign(below, 0);
+    // Node m counts once for node n when seen[m] becomes n.
+    std::vector<int32_t> seen(below, -1);
+    for (std::size_t n = 0; n < below && n + 1 < starts.size(); ++n)
+    {
+        int32_t linked = 0;
+        for (std::size_t k = starts[n]; k < starts[n + 1]; ++k)
+        {
+            const auto r = static_cast<std::size_t>(links[k]);
+            const int32_t* numbers = elements.Numbers(r);
+            const int corners = std::min(elements.Count(r), elements.CornerCount(r));
+            for (int i = 0; i < corners; ++i)
+            {
+                const auto m = static_cast<std::size_t>(numbers[i]);
+                if (m >= below) continue;
+                linked += seen[m] != static_cast<int32_t>(n) ? 1 : 0;
+                seen[m] = static_cast<int32_t>(n);
+            }
+        }
+        counts[n] = linked;
+    }
+}
+
+// The element's centroid: the mean of its corner nodes.
+void Centroid(CElem& e)
+{
+    const int n = std::min(e.corner_node_count, static_cast<int>(e.nodes.size()));
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < n; ++i)
+    {
+        sum[0] += e.nodes[i]->x;
+        sum[1] += e.nodes[i]->y;
+        sum[2] += e.nodes[i]->z;
+    }
+    if (n > 0)
+        for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
+}
 }  // namespace
 
 void CFEMesh::ShowElementLinks()
@@ -309,50 +353,10 @@ void CFEMesh::ShowElementLinks()
             element_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
 }
 
-void CFEMesh::ShowNodeLinks(const std::vector<std::size_t>& starts)
-{
-    for (std::size_t n = 0; n < node_list.size(); ++n)
-        node_list[n]->connected_nodes = Mesh_Group::NodeLinks(
-            node_links_.data() + starts[n], static_cast<int32_t>(starts[n + 1] - starts[n]));
-}
-
 void CFEMesh::BuildElementLinks(bool marked_only, bool corners_only)
 {
-    const std::size_t node_total = node_list.size();
-    auto nodes_of = [corners_only](const CElem& e)
-    {
-        return corners_only ? std::min(e.node_indices.size(),
-                                       static_cast<std::size_t>(std::max(e.corner_node_count, 0)))
-                            : e.node_indices.size();
-    };
-    // Each element once per node: the last element linked to every node.
-    std::vector<int32_t> last(node_total, -1);
-    auto for_each_link = [&](auto link)
-    {
-        std::fill(last.begin(), last.end(), -1);
-        for (std::size_t r = 0; r < element_list.size(); ++r)
-        {
-            const CElem& e = *element_list[r];
-            if (marked_only && !e.mark) continue;
-            const std::size_t k = nodes_of(e);
-            for (std::size_t i = 0; i < k; ++i)
-            {
-                const long n = e.node_indices[i];
-                if (n < 0 || static_cast<std::size_t>(n) >= node_total) continue;
-                if (last[n] == static_cast<int32_t>(r)) continue;
-                last[n] = static_cast<int32_t>(r);
-                link(static_cast<std::size_t>(n), static_cast<int32_t>(r));
-            }
-        }
-    };
-    // Counted first, then filled: one table without gaps.
-    std::vector<std::size_t>& starts = element_link_starts_;
-    starts.assign(node_total + 1, 0);
-    for_each_link([&starts](std::size_t n, int32_t) { ++starts[n + 1]; });
-    for (std::size_t n = 0; n < node_total; ++n) starts[n + 1] += starts[n];
-    element_links_.assign(starts[node_total], 0);
-    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    for_each_link([this, &next](std::size_t n, int32_t r) { element_links_[next[n]++] = r; });
+    LinkElementsToNodes(element_list, node_list.size(), marked_only, corners_only,
+                        element_link_starts_, element_links_);
     ShowElementLinks();
 }
 
@@ -363,17 +367,78 @@ void CFEMesh::LinkNodesToElements(bool all_nodes)
 
 void CFEMesh::LinkNodesToNodes(bool all_nodes)
 {
+    // The links still owed come first: the new ones add to them.
+    BuildPendingNodeLinks();
+    MergeNodeLinks(element_link_starts_, element_links_, all_nodes);
+}
+
+void CFEMesh::BuildPendingNodeLinks() const
+{
+    if (!node_links_pending_) return;
+    node_links_pending_ = false;
+    // Every element was marked when the links were asked for: every
+    // element at its corners.
+    std::vector<std::size_t> starts;
+    std::vector<int32_t> links;
+    LinkElementsToNodes(element_list, node_list.size(), false, true, starts, links);
+    MergeNodeLinks(starts, links, false);
+}
+
+Mesh_Group::NodeLinks CFEMesh::ConnectedNodes(std::size_t n) const
+{
+    BuildPendingNodeLinks();
+    if (n + 1 >= node_link_starts_.size()) return {};
+    const std::size_t first = node_link_starts_[n];
+    return Mesh_Group::NodeLinks(node_links_.data() + first,
+                                 static_cast<int32_t>(node_link_starts_[n + 1] - first));
+}
+
+void CFEMesh::CountConnectedNodes(std::size_t below, std::vector<int32_t>& counts) const
+{
     const std::size_t node_total = node_list.size();
-    // The node's old links and the nodes of its connected elements,
-    // ascending, without repeats; a stamp per node keeps each out of the
-    // list once it is in.
+    below = std::min(below, node_total);
+    counts.assign(below, 0);
+    if (node_links_pending_ && !node_links_.empty()) BuildPendingNodeLinks();  // (links to add to)
+    if (!node_links_pending_)
+    {
+        for (std::size_t n = 0; n + 1 < node_link_starts_.size() && n < below; ++n)
+            for (std::size_t k = node_link_starts_[n]; k < node_link_starts_[n + 1]; ++k)
+                counts[n] += static_cast<std::size_t>(node_links_[k]) < below ? 1 : 0;
+        return;
+    }
+    if (below == linked_node_counts_.size())
+    {
+        counts = linked_node_counts_;
+        return;
+    }
+    // The links owed: every element at its corners, counted as they would
+    // be listed, from one compact copy of the elements' corners.
+    const ElementTable elements(element_list, true);
+    std::vector<std::size_t> starts;
+    std::vector<int32_t> links;
+    LinkToNodes(
+        elements.size(), node_total,
+        [&elements](std::size_t r)
+        { return std::make_pair(elements.Numbers(r), static_cast<std::size_t>(elements.Count(r))); },
+        starts, links);
+    CountLinkedNodes(elements, starts, links, below, counts);
+}
+
+void CFEMesh::MergeNodeLinks(const std::vector<std::size_t>& element_starts,
+                             const std::vector<int32_t>& element_links, bool all_nodes) const
+{
+    const std::size_t node_total = node_list.size();
+    const std::vector<std::size_t> old_starts = std::move(node_link_starts_);
+    const std::vector<int32_t> old_links = std::move(node_links_);
+    const std::size_t old_total = old_starts.empty() ? 0 : old_starts.size() - 1;
+    // The node's old links and the nodes of its elements, ascending, without
+    // repeats; a stamp per node keeps each out of the list once it is in.
     const ElementTable elements(element_list, !all_nodes);
     std::vector<int32_t> stamp(node_total, -1);
     std::vector<long> scratch;
     auto collect = [&](std::size_t n)
     {
         scratch.clear();
-        const CNode& node = *node_list[n];
         auto add = [&](long m)
         {
             if (m >= 0 && static_cast<std::size_t>(m) < node_total)
@@ -383,12 +448,15 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
             }
             scratch.push_back(m);
         };
-        for (long m : node.connected_nodes) add(m);
-        for (long r : node.connected_elements)
-        {
-            const long* numbers = elements.Numbers(static_cast<std::size_t>(r));
-            for (int i = 0; i < elements.Count(static_cast<std::size_t>(r)); ++i) add(numbers[i]);
-        }
+        if (n < old_total)
+            for (std::size_t k = old_starts[n]; k < old_starts[n + 1]; ++k) add(old_links[k]);
+        if (n + 1 < element_starts.size())
+            for (std::size_t k = element_starts[n]; k < element_starts[n + 1]; ++k)
+            {
+                const auto r = static_cast<std::size_t>(element_links[k]);
+                const int32_t* numbers = elements.Numbers(r);
+                for (int i = 0; i < elements.Count(r); ++i) add(numbers[i]);
+            }
     };
     // (numbers outside the node list are not stamped and may repeat)
     auto sort_unique = [&scratch]()
@@ -412,27 +480,67 @@ void CFEMesh::LinkNodesToNodes(bool all_nodes)
         sort_unique();
         std::copy(scratch.begin(), scratch.end(), links.begin() + static_cast<long>(starts[n]));
     }
-    node_links_.swap(links);
-    ShowNodeLinks(starts);
+    node_links_ = std::move(links);
+    node_link_starts_ = std::move(starts);
 }
 
 void CFEMesh::ConstructGrid()
 {
-    // Node-to-element links of the corner nodes.
+    // One look at every element: its numbers and neighbour slots into the
+    // tables the searches use.
     corner_node_count = static_cast<long>(node_list.size());
-    LinkNodesToElements(false);
+    ElementTable elements(element_list.size());
+    NeighbourTable neighbours(element_list.size());
+    bool corners_only = true;  // no element holds more than its corners
+    bool all_marked = true;
+    for (const auto& element : element_list)
+    {
+        const CElem& e = *element;
+        elements.Add(e, false);
+        neighbours.Add(e);
+        corners_only = corners_only &&
+                       e.node_indices.size() <= static_cast<std::size_t>(e.corner_node_count);
+        all_marked = all_marked && e.mark;
+    }
+
+    // Equation numbering and extents.
+    node_numbers.clear();
+    node_numbers.reserve(node_list.size());
+    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    bool numbers_are_positions = true;  // every node's index is its position
+    for (std::size_t i = 0; i < node_list.size(); ++i)
+    {
+        CNode& node = *node_list[i];
+        node.equation_index = static_cast<long>(i);
+        node_numbers.push_back(node.index);
+        numbers_are_positions = numbers_are_positions && node.index == static_cast<long>(i);
+        const double xyz[3] = {node.x, node.y, node.z};
+        for (int d = 0; d < 3; ++d)
+        {
+            low[d] = std::min(low[d], xyz[d]);
+            high[d] = std::max(high[d], xyz[d]);
+        }
+    }
+
+    // Node-to-element links of the corner nodes of the marked elements.
+    LinkToNodes(
+        elements.size(), node_list.size(),
+        [&elements](std::size_t r)
+        {
+            const std::size_t k =
+                elements.Marked(r)
+                    ? static_cast<std::size_t>(std::min(elements.Count(r), elements.CornerCount(r)))
+                    : 0;
+            return std::make_pair(elements.Numbers(r), k);
+        },
+        element_link_starts_, element_links_);
+    ShowElementLinks();
 
     // Neighbours and edges, element by element. The node links list
     // the elements at their corners: where no element holds more nodes, an
     // element at a face's first node that is not at its second does not
     // hold the face.
-    const bool corners_only = std::all_of(
-        element_list.begin(), element_list.end(),
-        [](const auto& e)
-        { return e->node_indices.size() <= static_cast<std::size_t>(e->corner_node_count); });
-    ElementTable elements(element_list, false);
-    NeighbourTable neighbours(element_list);
-    EdgesAtNodes edges_at_nodes(node_list.size());
     // The elements at node n.
     auto links_of = [this](long n)
     {
@@ -442,8 +550,6 @@ void CFEMesh::ConstructGrid()
             static_cast<int32_t>(element_link_starts_[static_cast<std::size_t>(n) + 1] - first));
     };
     std::vector<CNode*> element_nodes;
-    std::vector<CEdge*> element_edges;
-    std::vector<int> orientation;
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
@@ -493,51 +599,43 @@ void CFEMesh::ConstructGrid()
                 neighbours.At(r, k) = element_list[at[0] == position ? at[1] : at[0]].get();
             }
 
-        // Shared edges: the first edge joining the two nodes that another
-        // element made (the one every later element takes), or a new one.
-        element_edges.assign(std::max(e.edge_count, 0), nullptr);
-        orientation.assign(std::max(e.edge_count, 0), 1);
-        for (int h = 0; h < e.edge_count; ++h)
-        {
-            long a = 0, b = 0;
-            if (!EdgeNodeNumbers(e, h, a, b)) continue;
-            CNode* node_a = node_list[a].get();
-            CNode* node_b = node_list[b].get();
-            const int32_t k = edges_at_nodes.Find(a, b, static_cast<int32_t>(r));
-            if (k >= 0)
-            {
-                element_edges[h] = edge_list[k].get();
-                if (edges_at_nodes.RunsFrom(k, b, a)) orientation[h] = -1;
-            }
-            else
-            {
-                const auto made = static_cast<int32_t>(edge_list.size());
-                auto edge = std::make_unique<CEdge>(static_cast<long>(made), false);
-                edge->nodes = {node_a, node_b, nullptr};
-                element_edges[h] = edge.get();
-                edge_list.push_back(std::move(edge));
-                edges_at_nodes.Add(made, a, b, static_cast<int32_t>(r), e.mark);
-            }
-        }
-
-        // The element takes its edges and its corner node objects.
+        // The element takes its row of edges and its corner node objects.
         e.quadratic = false;
-        e.edge_orientation = orientation;
-        e.edges = element_edges;
-        element_nodes.clear();
-        for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
-        e.AssignNodes(element_nodes, true);
+        e.edges = edge_table_->AddRow(e.edge_count);
+        const int corners = e.corner_node_count;
+        if (numbers_are_positions && corners >= 0 &&
+            e.node_indices.size() >= static_cast<std::size_t>(corners))
+        {
+            // (the node numbers stay: they are the nodes' indices)
+            e.node_indices.resize(static_cast<std::size_t>(corners));
+            e.nodes.resize(static_cast<std::size_t>(corners), nullptr);
+            for (int i = 0; i < corners; ++i) e.nodes[i] = node_list[e.node_indices[i]].get();
+        }
+        else
+        {
+            element_nodes.clear();
+            for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
+            e.AssignNodes(element_nodes, true);
+        }
         elements.Take(r, e);
     }
-    neighbours.HandOver(element_list);
 
-    // Counts by type, measures and boundary faces.
+    // How many nodes the node-to-node links will list at each node, while
+    // the elements are at hand (the row sizes of the equation systems).
+    linked_node_counts_.clear();
+    if (all_marked)
+        CountLinkedNodes(elements, element_link_starts_, element_links_, node_list.size(),
+                         linked_node_counts_);
+
+    // Neighbours, counts by type, measures, boundary faces and centroids.
     long* const counts[7] = {&line_count, &quad_count,  &hex_count,    &tri_count,
                              &tet_count,  &prism_count, &pyramid_count};  // by type number
     for (long* count : counts) *count = 0;
-    for (auto& element : element_list)
+    for (std::size_t r = 0; r < element_list.size(); ++r)
     {
-        CElem& e = *element;
+        CElem& e = *element_list[r];
+        neighbours.HandOver(r, e);
+        Centroid(e);
         const int number = static_cast<int>(e.type);
         if (number >= 1 && number <= 7)
             ++*counts[number - 1];
@@ -549,11 +647,18 @@ void CFEMesh::ConstructGrid()
         {
             if (e.neighbors[g]) continue;
             auto face = std::make_unique<CElem>(static_cast<long>(face_list.size()), &e, g);
+            // Face edge k joins face corners k and k + 1.
+            face->edges = edge_table_->AddRow(std::min(static_cast<int>(face->node_indices.size()),
+                                                       face->corner_node_count));
             ++e.boundary_face_count;
             e.neighbors[g] = face.get();
             face_list.push_back(std::move(face));
         }
     }
+
+    // The edges: made when first asked for, unless an element is unmarked
+    // now (the marks decide which elements share edges).
+    if (!all_marked) edge_table_->Make(false);
 
     // Node count.
     total_node_count = static_cast<long>(node_list.size());
@@ -568,24 +673,6 @@ void CFEMesh::ConstructGrid()
     if ((max_element_dim == 2 && line_count > 0) ||
         (max_element_dim == 3 && line_count + tri_count + quad_count > 0))
         mixed_dimension = true;
-
-    // Equation numbering and extents.
-    node_numbers.clear();
-    node_numbers.reserve(node_list.size());
-    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    double high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    for (std::size_t i = 0; i < node_list.size(); ++i)
-    {
-        CNode& node = *node_list[i];
-        node.equation_index = static_cast<long>(i);
-        node_numbers.push_back(node.index);
-        const double xyz[3] = {node.x, node.y, node.z};
-        for (int d = 0; d < 3; ++d)
-        {
-            low[d] = std::min(low[d], xyz[d]);
-            high[d] = std::max(high[d], xyz[d]);
-        }
-    }
 
     // Coordinate-system code from the extents.
     const double dx = high[0] - low[0];
@@ -609,24 +696,12 @@ void CFEMesh::ConstructGrid()
         coordinate_code = 32;
     problem_dimension_index = coordinate_code / 10 - 1;
 
-    // Centroids: the mean of the corner nodes.
-    for (auto& element : element_list)
-    {
-        CElem& e = *element;
-        const int n = std::min(e.corner_node_count, static_cast<int>(e.nodes.size()));
-        double sum[3] = {0.0, 0.0, 0.0};
-        for (int i = 0; i < n; ++i)
-        {
-            sum[0] += e.nodes[i]->x;
-            sum[1] += e.nodes[i]->y;
-            sum[2] += e.nodes[i]->z;
-        }
-        if (n > 0)
-            for (int d = 0; d < 3; ++d) e.centroid[d] = sum[d] / n;
-    }
-
-    // Node-to-node links of the corner nodes.
-    LinkNodesToNodes(false);
+    // Node-to-node links of the corner nodes, through the marked elements:
+    // where every element is marked, built when first asked for.
+    if (all_marked)
+        node_links_pending_ = true;
+    else
+        LinkNodesToNodes(false);
 }
 
 void MSHConstructAllGrids(bool fluid_momentum_present)

@@ -8,12 +8,12 @@
 
 std::array<double, 3> ElementVelocity(const CFEMesh& mesh, long e, const char* writer)
 {
-    if (e < 0 || e >= static_cast<long>(gp_velocity_store.size()) || !gp_velocity_store[e] ||
-        gp_velocity_store[e]->GaussPointCount() < 1)
+    if (e < 0 || e >= static_cast<long>(gp_velocity_store.size()) ||
+        gp_velocity_store[static_cast<std::size_t>(e)].GaussPointCount() < 1)
         ExitWithError(std::string("Error in ") + writer + ": element " + std::to_string(e) +
                       " has no Gauss-point velocities");
     double v[3] = {0.0, 0.0, 0.0};
-    gp_velocity_store[e]->GetGPVelocity(0, v);
+    gp_velocity_store[static_cast<std::size_t>(e)].GetGPVelocity(0, v);
     switch (mesh.coordinate_code)
     {
         case 11:

@@ -46,7 +46,12 @@ public:
     {
         return *this << static_cast<unsigned long long>(value);
     }
-    BufferedText& operator<<(char c);
+    BufferedText& operator<<(char c)
+    {
+        if (used_ == kSize) Flush();
+        buffer_[used_++] = c;
+        return *this;
+    }
     BufferedText& operator<<(const char* text);
     // n bytes as they are.
     void Bytes(const void* bytes, std::size_t n);

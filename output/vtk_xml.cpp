@@ -360,9 +360,20 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
     const CFEMesh* mesh = output.mesh;
     const long n = PointCount(*mesh);
     const long elements = static_cast<long>(mesh->element_list.size());
+    // One pass over the elements for the cell arrays but the connectivity:
+    // the running corner count after each element and its cell type (0 for
+    // a type VTK does not know: the types array reports those when it is
+    // written).
+    std::vector<std::uint32_t> ends(static_cast<std::size_t>(elements));
+    std::vector<unsigned char> cell_types(static_cast<std::size_t>(elements));
     std::uint64_t corners = 0;
-    for (const auto& e : mesh->element_list)
-        corners += static_cast<std::uint64_t>(VtkCornerCount(*e));
+    for (long e = 0; e < elements; ++e)
+    {
+        const Mesh_Group::CElem& element = *mesh->element_list[static_cast<std::size_t>(e)];
+        corners += static_cast<std::uint64_t>(VtkCornerCount(element));
+        ends[static_cast<std::size_t>(e)] = static_cast<std::uint32_t>(corners);  // used below 2^31
+        cell_types[static_cast<std::size_t>(e)] = static_cast<unsigned char>(VtkCellType(element.type));
+    }
 
     // The grid: points, then the three cell arrays.
     std::vector<VTKDataBlock> grid;
@@ -397,19 +408,17 @@ bool CVTK::WriteUnstructuredGridFile(const std::string& path, COutput& output, i
                             if (!raw) sink.Text() << '\n';
                         }
                     }});
-    grid.push_back({type_long, "offsets", 1, 4 * static_cast<std::uint64_t>(elements),
-                    [mesh](std::ostream& os, bool raw)
-                    {
-                        ValueSink sink(os, raw);
-                        if (!raw) sink.Text() << kDataIndent;
-                        std::int32_t sum = 0;
-                        for (const auto& e : mesh->element_list) sink.Put(sum += VtkCornerCount(*e));
-                        if (!raw) sink.Text() << '\n';
-                    }});
-    grid.push_back(
-        OneLineBlock(type_uint8, "types", 1, elements, 1,
-                     [mesh](ValueSink& sink, long e)
-                     { sink.Put(CellTypeOfElement(mesh->element_list[e]->type)); }));
+    // (The corner count is checked below to fit the Int32 offsets.)
+    grid.push_back(OneLineBlock(type_long, "offsets", 1, elements, 4,
+                                [&ends](ValueSink& sink, long e)
+                                { sink.Put(static_cast<std::int32_t>(ends[static_cast<std::size_t>(e)])); }));
+    grid.push_back(OneLineBlock(type_uint8, "types", 1, elements, 1,
+                                [mesh, &cell_types](ValueSink& sink, long e)
+                                {
+                                    const unsigned char type = cell_types[static_cast<std::size_t>(e)];
+                                    sink.Put(type != 0 ? type
+                                                       : CellTypeOfElement(mesh->element_list[e]->type));
+                                }));
     const std::vector<VTKDataBlock> point_blocks = PointDataBlocks(output);
     const std::vector<VTKDataBlock> cell_blocks = CellDataBlocks(output);
     // Every array in the order of the tags.

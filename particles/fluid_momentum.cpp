@@ -269,7 +269,7 @@ void CFluidMomentum::ComputeEdgeNormalVelocities()
         return;
     const std::array<int, 3> columns =
         NewVelocityColumns(*P, "CFluidMomentum::ComputeEdgeNormalVelocities");
-    for (const auto& edge : all_meshes.front()->edge_list)
+    for (const auto& edge : all_meshes.front()->EdgeList())
     {
         if (!edge->normal_velocity)
             edge->normal_velocity = std::make_unique<std::array<double, 3>>();

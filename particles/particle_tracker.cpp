@@ -185,8 +185,9 @@ const std::array<int, 3>& ParticleTracker::VelocityColumns()
         // Every node of the flow mesh has its row in the table.
         const std::size_t rows = mesh ? mesh->node_list.size() : 0;
         if (momentum_process->node_value_count <= 0 ||
-            momentum_process->node_values.size() <
-                rows * static_cast<std::size_t>(momentum_process->node_value_count))
+            momentum_process->node_values.Columns() <
+                static_cast<std::size_t>(momentum_process->node_value_count) ||
+            momentum_process->node_values.Rows() < rows)
             ExitWithError("Error in ParticleTracker: the FLUID_MOMENTUM process has no node values "
                           "for every node of the flow mesh");
         for (int column : velocity_columns_)

@@ -49,9 +49,10 @@ void ParticleTracker::NodeVelocity(long node, Mesh_Group::CElem& element, double
     // Row `node` of the momentum process's table (its size checked when the
     // columns were resolved).
     const std::array<int, 3>& columns = VelocityColumns();
-    const double* row = momentum_process->node_values.data() +
-                        static_cast<std::size_t>(node) * momentum_process->node_value_count;
-    for (int k = 0; k < 3; ++k) u[k] = row[columns[k]] / porosity;
+    const ValueTable& table = momentum_process->node_values;
+    for (int k = 0; k < 3; ++k)
+        u[k] = table.Get(static_cast<std::size_t>(node), static_cast<std::size_t>(columns[k])) /
+               porosity;
 }
 
 void ParticleTracker::InterpolateVelocity(TrackedParticle& particle)

@@ -51,7 +51,7 @@ void CNQProcess::ApplyFluxCorrection()
     const long n = mesh->corner_node_count;
     if (fct_matrix->Rows() < n || fct_vectors[0]->Rows() < n || fct_vectors[1]->Rows() < n ||
         fct_vectors[2]->Rows() < n || static_cast<long>(equation_system->b.size()) < n ||
-        node_value_count < 2 || static_cast<long>(node_values.size()) < n * node_value_count)
+        node_values.Columns() < 2 || static_cast<long>(node_values.Rows()) < n)
         ExitWithError(std::string(who) + "the arrays of " + TypeName() + " are smaller than its " +
                       std::to_string(n) + " nodes");
     ActivateLinearSolverRecord(equation_system);
@@ -64,10 +64,10 @@ void CNQProcess::ApplyFluxCorrection()
     double* minus = fct_vectors[2]->Data();
     double* b = equation_system->b.data();
     // u_old and u: the first two node-value columns.
-    const double* values = node_values.data();
-    const std::size_t stride = static_cast<std::size_t>(node_value_count);
-    const auto u_old = [&](long k) { return values[static_cast<std::size_t>(k) * stride]; };
-    const auto u = [&](long k) { return values[static_cast<std::size_t>(k) * stride + 1]; };
+    const double* old_values = node_values.Values(0);
+    const double* new_values = node_values.Values(1);
+    const auto u_old = [&](long k) { return old_values ? old_values[k] : 0.0; };
+    const auto u = [&](long k) { return new_values ? new_values[k] : 0.0; };
     const auto column_inside = [&](long i, long j)
     {
         if (j < 0 || j >= n)

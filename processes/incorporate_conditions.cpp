@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 #include "conditions/boundary_condition.h"
 #include "conditions/boundary_condition_group.h"
@@ -194,7 +195,7 @@ void RenewSystemDependentValue(CNQProcess& process, CNodalSourceValue& record,
             process.fem->PrepareElement();
             process.fem->CalcGPVelocities();
         }
-        const ElementGPVelocity* velocities = process.FindVelocityRecord(e);
+        const std::optional<ElementGPVelocity> velocities = process.FindVelocityRecord(e);
         if (!velocities)
             ExitWithError(std::string(who) + "element " + std::to_string(e) + " of " +
                           process.TypeName() + " has no Gauss-point velocity record");

@@ -228,8 +228,7 @@ void CNQProcess::CopyTimeLevels(bool forward)
     {
         const int from = forward ? old_column + 1 : old_column;
         const int to = forward ? old_column : old_column + 1;
-        for (long k = 0; k < rows; ++k)
-            StoreNodeValue(k, to, FetchNodeValue(k, from));
+        CopyNodeValueColumn(from, to, rows);
     };
     const bool richards = GetPcsType() == RICHARDS_FLOW;
     for (std::size_t j = 0; j < primary_names.size(); ++j)

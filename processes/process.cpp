@@ -103,53 +103,56 @@ bool CNQProcess::IsDynamic() const
 
 namespace
 {
-// The position of a cell in a table stored row after row; a cell outside
-// the table ends the run.
-std::size_t TableCell(const std::vector<double>& table, std::size_t columns, long row, int column,
-                      const char* operation, const char* row_kind, const char* table_name,
-                      ProcessTypeId type)
+[[noreturn]] void FailTableCell(long row, int column, const char* operation, const char* row_kind,
+                                const char* table_name, ProcessTypeId type)
 {
-    const std::size_t rows = columns > 0 ? table.size() / columns : 0;
-    if (row < 0 || column < 0 || static_cast<std::size_t>(column) >= columns ||
-        static_cast<std::size_t>(row) >= rows)
-        ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
-                      std::to_string(row) + ", column " + std::to_string(column) +
-                      " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
-                      " process");
-    return static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+    ExitWithError(std::string("Error in CNQProcess::") + operation + ": " + row_kind + " " +
+                  std::to_string(row) + ", column " + std::to_string(column) +
+                  " lies outside the " + table_name + " of the " + ProcessTypeName(type) +
+                  " process");
 }
 }  // namespace
 
-std::size_t CNQProcess::NodeValueCell(long node, int column, const char* caller) const
+void CNQProcess::FailNodeValueCell(long node, int column, const char* caller) const
 {
-    return TableCell(node_values, node_value_count > 0 ? node_value_count : 0, node, column, caller,
-                     "node", "node values", GetPcsType());
+    FailTableCell(node, column, caller, "node", "node values", GetPcsType());
 }
 
-std::size_t CNQProcess::ElementValueCell(long element, int column, const char* caller) const
+void CNQProcess::FailElementValueCell(long element, int column, const char* caller) const
 {
-    return TableCell(element_values, element_value_names.size(), element, column, caller,
-                     "element", "element values", GetPcsType());
+    FailTableCell(element, column, caller, "element", "element values", GetPcsType());
 }
 
-double CNQProcess::FetchNodeValue(long node, int column) const
+// Rows 0 .. rows - 1 of column `to` of the table take the values of column
+// `from`, as the loop of fetches and stores would: a column outside the
+// table ends the run at the first row, rows beyond the table's end after
+// the rows before them were copied (fail(row, column, operation) ends it).
+template <class Fail>
+void CopyTableColumn(ValueTable& table, int from, int to, long rows, const char* fetch,
+                     const char* store, Fail fail)
 {
-    return node_values[NodeValueCell(node, column, "FetchNodeValue")];
+    if (rows <= 0) return;
+    if (!table.Holds(0, from)) fail(0, from, fetch);
+    if (!table.Holds(0, to)) fail(0, to, store);
+    const long inside = std::min(rows, static_cast<long>(table.Rows()));
+    table.CopyColumn(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                     static_cast<std::size_t>(inside));
+    if (inside < rows) fail(inside, from, fetch);
 }
 
-void CNQProcess::StoreNodeValue(long node, int column, double value)
+void CNQProcess::CopyNodeValueColumn(int from, int to, long rows)
 {
-    node_values[NodeValueCell(node, column, "StoreNodeValue")] = value;
+    CopyTableColumn(node_values, from, to, rows, "FetchNodeValue", "StoreNodeValue",
+                    [this](long row, int column, const char* operation)
+                    { FailNodeValueCell(row, column, operation); });
 }
 
-double CNQProcess::FetchElementValue(long element, int column) const
+void CNQProcess::CopyElementValueColumn(int from, int to)
 {
-    return element_values[ElementValueCell(element, column, "FetchElementValue")];
-}
-
-void CNQProcess::StoreElementValue(long element, int column, double value)
-{
-    element_values[ElementValueCell(element, column, "StoreElementValue")] = value;
+    CopyTableColumn(element_values, from, to, static_cast<long>(mesh ? mesh->element_list.size() : 0),
+                    "FetchElementValue", "StoreElementValue",
+                    [this](long row, int column, const char* operation)
+                    { FailElementValueCell(row, column, operation); });
 }
 
 int CNQProcess::GetNodeValueIndex(const std::string& name) const
@@ -163,13 +166,12 @@ int CNQProcess::GetNodeValueIndex(const std::string& name) const
     return -2;
 }
 
-ElementGPVelocity* CNQProcess::FindVelocityRecord(long e) const
+std::optional<ElementGPVelocity> CNQProcess::FindVelocityRecord(long e) const
 {
-    const std::vector<std::unique_ptr<ElementGPVelocity>>& records =
-        local_column ? own_velocity_records : gp_velocity_store;
+    const GPVelocityStore& records = local_column ? own_velocity_records : gp_velocity_store;
     if (e < 0 || e >= static_cast<long>(records.size()))
-        return nullptr;
-    return records[static_cast<std::size_t>(e)].get();
+        return std::nullopt;
+    return records[static_cast<std::size_t>(e)];
 }
 
 int CNQProcess::NodeValueColumn(const std::string& name, const char* caller) const

@@ -7,8 +7,9 @@
 // control and equation system and makes its value tables (process_create.cpp);
 // the time loop steps it; DeleteAllProcesses destroys it.
 //
-// Node value table: one row of node_value_count doubles per mesh node, stored
-// row after row. Every primary variable owns two adjacent columns, the old
+// Node value table: one row of node_value_count values per mesh node (a
+// ValueTable: kept column by column, a column taking memory with its first
+// value that is not 0). Every primary variable owns two adjacent columns, the old
 // time level at the column GetNodeValueIndex gives for its name and the new
 // level one to the right; the secondary node values follow, a secondary name
 // listed twice in its table owning two adjacent columns in the same way.
@@ -20,13 +21,16 @@
 #include <cstddef>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/base/keyword_file.h"
 #include "control/base/names.h"
+#include "fem/element_gp_velocity.h"
 #include "fem/element_matrix_store.h"
 #include "processes/type_code.h"
+#include "processes/value_table.h"
 #include "solvers/dense_matrix.h"
 #include "solvers/sparse_matrix_dok.h"
 
@@ -305,11 +309,35 @@ public:
     void SetDriver(CSimulationDriver* d) { driver = d; }
     // One cell of the node value table; a node or column outside the table
     // ends the run.
-    double FetchNodeValue(long node, int column) const;
-    void StoreNodeValue(long node, int column, double value);
+    // (Inline: the element loops fetch and store node by node.)
+    double FetchNodeValue(long node, int column) const
+    {
+        CheckNodeValueCell(node, column, "FetchNodeValue");
+        return node_values.Get(static_cast<std::size_t>(node), static_cast<std::size_t>(column));
+    }
+    void StoreNodeValue(long node, int column, double value)
+    {
+        CheckNodeValueCell(node, column, "StoreNodeValue");
+        node_values.Set(static_cast<std::size_t>(node), static_cast<std::size_t>(column), value);
+    }
     // The same on the element value table.
-    double FetchElementValue(long element, int column) const;
-    void StoreElementValue(long element, int column, double value);
+    double FetchElementValue(long element, int column) const
+    {
+        CheckElementValueCell(element, column, "FetchElementValue");
+        return element_values.Get(static_cast<std::size_t>(element),
+                                  static_cast<std::size_t>(column));
+    }
+    void StoreElementValue(long element, int column, double value)
+    {
+        CheckElementValueCell(element, column, "StoreElementValue");
+        element_values.Set(static_cast<std::size_t>(element), static_cast<std::size_t>(column),
+                           value);
+    }
+    // Nodes 0 .. rows - 1 of column `to` take the values of column `from`;
+    // every element of the mesh in the element table the same. A column or
+    // row outside the table ends the run.
+    void CopyNodeValueColumn(int from, int to, long rows);
+    void CopyElementValueColumn(int from, int to);
     // The first column named so (the old level of a primary variable); -2
     // when there is none, with a message unless a FLUID_MOMENTUM process
     // exists. -2 is no column: callers test it.
@@ -326,7 +354,7 @@ public:
     // The Gauss-point velocity record of element e of the process's mesh:
     // the process's own record when it keeps its own (the local column
     // process), else the entry of gp_velocity_store; null when there is none.
-    ElementGPVelocity* FindVelocityRecord(long e) const;
+    std::optional<ElementGPVelocity> FindVelocityRecord(long e) const;
 
     // The process type keyword.
     std::string TypeName() const { return ProcessTypeName(GetPcsType()); }
@@ -447,10 +475,10 @@ public:
     bool saturation_switch = false;  // $SATURATION_SWITCH
     CFEMesh* mesh = nullptr;         // not owned
     std::string msh_type_name;       // $MSH_TYPE
-    std::vector<double> node_values;
+    ValueTable node_values;
     std::vector<std::string> node_value_names;
     std::vector<std::string> element_value_names;
-    std::vector<double> element_values;
+    ValueTable element_values;
     // Type code of the first flow process.
     int flow_type_code = 0;
     bool gauss_velocities_ready = false;
@@ -488,11 +516,20 @@ public:
     bool local_column = false;
     // RestoreAfterRejectedStep has said that no backup exists.
     bool restore_warning_given = false;
-    std::vector<std::unique_ptr<ElementGPVelocity>> own_velocity_records;
+    GPVelocityStore own_velocity_records;
 
 private:
-    std::size_t NodeValueCell(long node, int column, const char* caller) const;
-    std::size_t ElementValueCell(long element, int column, const char* caller) const;
+    // A cell outside the table ends the run, naming the operation.
+    void CheckNodeValueCell(long node, int column, const char* caller) const
+    {
+        if (!node_values.Holds(node, column)) FailNodeValueCell(node, column, caller);
+    }
+    void CheckElementValueCell(long element, int column, const char* caller) const
+    {
+        if (!element_values.Holds(element, column)) FailElementValueCell(element, column, caller);
+    }
+    [[noreturn]] void FailNodeValueCell(long node, int column, const char* caller) const;
+    [[noreturn]] void FailElementValueCell(long element, int column, const char* caller) const;
 };
 
 // All processes in process-file order; a deformation block's process is its

@@ -221,13 +221,13 @@ void CNQProcess::CreateValueTables()
     AppendLevelColumns(node_value_names, primary_names);
     node_value_names.insert(node_value_names.end(), secondary_names.begin(), secondary_names.end());
     node_value_count = static_cast<int>(node_value_names.size());
-    node_values.assign(mesh->node_list.size() * node_value_names.size(), 0.0);
+    node_values.Reset(mesh->node_list.size(), node_value_names.size());
     element_value_names.clear();
-    element_values.clear();
+    element_values.Reset(0, 0);
     if (!element_names.empty())
     {
         AppendLevelColumns(element_value_names, element_names);
-        element_values.assign(mesh->element_list.size() * element_value_names.size(), 0.0);
+        element_values.Reset(mesh->element_list.size(), element_value_names.size());
     }
 }
 
@@ -295,8 +295,9 @@ void CNQProcess::CreateEquationSystem(long total_nodes, long corner_nodes)
     }
     if (own)
     {
-        SetupProcessLinearSolver(own.get(), numerics);
+        // The rows' room first, so that the matrix is made with it.
         if (!IsDeformationCode(type_code)) ReserveEquationRows(*own, corner_nodes);
+        SetupProcessLinearSolver(own.get(), numerics);
         equation_system = own.get();
         equation_systems.push_back(std::move(own));
     }
@@ -314,15 +315,13 @@ void CNQProcess::ReserveEquationRows(LinearSolverRecord& system, long corner_nod
         static_cast<long>(mesh->node_list.size()) < corner_nodes ||
         system.dimension != corner_nodes * P)
         return;
+    std::vector<int32_t> linked;
+    mesh->CountConnectedNodes(static_cast<std::size_t>(corner_nodes), linked);
     std::vector<int32_t> room(static_cast<std::size_t>(system.dimension), 0);
     for (long i = 0; i < corner_nodes; ++i)
-    {
-        int32_t linked = 0;
-        for (long k : mesh->node_list[static_cast<std::size_t>(i)]->connected_nodes)
-            linked += k < corner_nodes ? 1 : 0;
         for (long b = 0; b < P; ++b)
-            room[static_cast<std::size_t>(b * corner_nodes + i)] = static_cast<int32_t>(P * linked);
-    }
+            room[static_cast<std::size_t>(b * corner_nodes + i)] =
+                static_cast<int32_t>(P * linked[static_cast<std::size_t>(i)]);
     ReserveLinearSolverRows(&system, room);
 }
 
@@ -361,10 +360,7 @@ void CNQProcess::AllocateElementMatrices()
 
 void CNQProcess::CreateElementValueObjects()
 {
-    std::vector<std::unique_ptr<ElementGPVelocity>>& records =
-        local_column ? own_velocity_records : gp_velocity_store;
-    for (const auto& element : mesh->element_list)
-        records.push_back(std::make_unique<ElementGPVelocity>(this, *element));
+    (local_column ? own_velocity_records : gp_velocity_store).AddSet(this, mesh->element_list);
 }
 
 void CNQProcess::CreateFiniteElementObject()

@@ -150,7 +150,7 @@ void CNQProcess::CalcELEVelocities()
     double v[3] = {0.0, 0.0, 0.0};
     for (long e = 0; e < elements; ++e)
     {
-        const ElementGPVelocity& record = *gp_velocity_store[static_cast<std::size_t>(e)];
+        const ElementGPVelocity record = gp_velocity_store[static_cast<std::size_t>(e)];
         record.GetGPVelocity(0, v);
         for (int k = 0; k < 3; ++k)
         {

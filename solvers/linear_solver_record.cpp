@@ -1,5 +1,6 @@
 #include "solvers/linear_solver_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -63,7 +64,12 @@ LinearSolverRecord* ActivateLinearSolverRecord(LinearSolverRecord* record)
 
 void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room)
 {
-    if (!record || !record->matrix) return;
+    if (!record) return;
+    if (!record->matrix)
+    {
+        record->row_room = room;
+        return;
+    }
     const int model = record->storage_model;
     if (model != STORAGE_ROWS && model != STORAGE_JAGGED_DIAGONAL && model != STORAGE_ELLPACK)
         return;
@@ -80,14 +86,29 @@ LinearSolverRecord* AllocateLinearSolverRecord(LinearSolverRecord* record)
 {
     if (!record) return nullptr;
     DestroyMatrix(*record);
+    // The rows' room given before the matrix existed goes to this matrix
+    // alone (the row models take it, the others have no rows to size).
+    SetRoomOfNextRowMatrix(std::move(record->row_room));
+    record->row_room.clear();
     record->matrix = CreateZeroedMatrix(record->dimension, record->storage_model);
+    SetRoomOfNextRowMatrix({});
     if (record->dimension != 0)
     {
         Reallocate(record->b, record->dimension);
         Reallocate(record->x, record->dimension);
-        for (std::vector<double>& w : record->work) Reallocate(w, record->dimension);
     }
+    for (std::vector<double>& w : record->work) std::vector<double>().swap(w);
     return record;
+}
+
+std::vector<double>& LinearSolverWorkVector(LinearSolverRecord& record, int k)
+{
+    if (k < 0 || k >= static_cast<int>(record.work.size()))
+        ExitWithError("Error in LinearSolverWorkVector: no work vector " + std::to_string(k));
+    std::vector<double>& w = record.work[static_cast<std::size_t>(k)];
+    if (w.size() != static_cast<std::size_t>(std::max<int32_t>(record.dimension, 0)))
+        Reallocate(w, std::max<int32_t>(record.dimension, 0));
+    return w;
 }
 
 LinearSolverRecord* AllocateSolverUnknownArrays(LinearSolverRecord* record, int count)
@@ -177,6 +198,5 @@ LinearSolverRecord* SetupProcessLinearSolver(LinearSolverRecord* record,
     AllocateLinearSolverRecord(record);
     AllocateSolverUnknownArrays(record, static_cast<int>(record->unknown_vectors.size()));
     ActivateLinearSolverRecord(record);
-    std::fill(record->work[0].begin(), record->work[0].end(), 0.0);
     return record;
 }

@@ -33,6 +33,8 @@ struct LinearSolverRecord
     std::vector<double> x;            // start vector of a solve and its result
     int32_t dimension = 0;            // number of equations
     int32_t storage_model = 0;        // StorageModel
+    // Work vectors of dimension doubles; none of the solvers uses them, so
+    // each is made at its first use (LinearSolverWorkVector).
     std::array<std::vector<double>, 3> work;
     // The per-unknown vectors, dimension doubles each.
     std::vector<std::vector<double>> unknown_vectors;
@@ -46,6 +48,9 @@ struct LinearSolverRecord
     std::vector<int32_t> unknown_columns;
     std::vector<int32_t> unknown_block_lengths;
     std::vector<int32_t> unknown_codes;
+    // The room of each row given before the matrix was made
+    // (ReserveLinearSolverRows); the next allocation makes the rows so.
+    std::vector<int32_t> row_room;
 };
 
 // A new record of one unknown per node; the matrix and vectors come with
@@ -65,12 +70,18 @@ LinearSolverRecord* ActivateLinearSolverRecord(LinearSolverRecord* record);
 int LinearSolverUnknownCount(const LinearSolverRecord* record);
 // A new zeroed matrix of the record's dimension and storage model, left
 // current (an old matrix is destroyed first); when the dimension is not 0,
-// new right-hand side, solution and work vectors.
+// new right-hand side and solution vectors (the work vectors are made anew
+// at their next use).
 LinearSolverRecord* AllocateLinearSolverRecord(LinearSolverRecord* record);
+// Work vector k (0 to 2) of the record: dimension doubles, all 0 when it is
+// made (at its first use after each allocation of the record).
+std::vector<double>& LinearSolverWorkVector(LinearSolverRecord& record, int k);
 // Room for room[i] entries in row i of the record's matrix when its storage
 // model keeps entry lists per row (2, 5, 6; the other models are left as
 // they are): a process that knows its matrix pattern gives every row its
-// length before the first assembly.
+// length before the first assembly. Given before the matrix exists, the
+// room is kept for the matrix AllocateLinearSolverRecord makes, which then
+// makes its rows so at once.
 void ReserveLinearSolverRows(LinearSolverRecord* record, const std::vector<int32_t>& room);
 // Replaces the per-unknown vectors by count new ones of the dimension; null
 // when count or the dimension is not positive (nothing changes then).
@@ -86,7 +97,7 @@ double LinearSolverRHSNorm(const LinearSolverRecord* record);
 LinearSolverRecord* SetLinearSolverType(LinearSolverRecord* record,
                                         const CNumericalSettings* numerics);
 // SetLinearSolverType, AllocateLinearSolverRecord, the per-unknown vectors
-// of the current count, activation, and the first work vector zeroed: what
-// process creation does once for each record.
+// of the current count and activation: what process creation does once for
+// each record.
 LinearSolverRecord* SetupProcessLinearSolver(LinearSolverRecord* record,
                                              const CNumericalSettings* numerics);

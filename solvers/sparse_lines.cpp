@@ -5,7 +5,8 @@
 
 #include "solvers/storage_checks.h"
 
-void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const char* routine)
+void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const char* routine,
+                              const std::vector<int32_t>* room)
 {
     changed_ = true;
     const std::size_t first = count.size();
@@ -14,10 +15,13 @@ void SparseLines::AppendLines(int32_t lines, int32_t initial_capacity, const cha
     ResizeChecked(offset, total, routine);
     ResizeChecked(capacity, total, routine, initial_capacity);
     ResizeChecked(count, total, routine, int32_t{0});
+    const std::size_t listed = room ? std::min(room->size(), total - first) : 0;
+    for (std::size_t k = 0; k < listed; ++k)
+        if ((*room)[k] > 0) capacity[first + k] = (*room)[k];
     for (std::size_t l = first; l < total; ++l)
     {
         offset[l] = end;
-        end += static_cast<std::size_t>(initial_capacity);
+        end += static_cast<std::size_t>(capacity[l]);
     }
     ResizeChecked(index, end, routine, int32_t{0});
     ResizeChecked(value, end * slots, routine, 0.0);

@@ -26,8 +26,11 @@ class SparseLines
 public:
     explicit SparseLines(int32_t slots_per_entry = 1) : slots(slots_per_entry) {}
 
-    // Appends `lines` empty lines with room for `initial_capacity` entries.
-    void AppendLines(int32_t lines, int32_t initial_capacity, const char* routine);
+    // Appends `lines` empty lines with room for `initial_capacity` entries;
+    // with a room list, new line k takes room[k] instead where that is above
+    // 0 (the list may be shorter than the lines).
+    void AppendLines(int32_t lines, int32_t initial_capacity, const char* routine,
+                     const std::vector<int32_t>* room = nullptr);
     // Room for one more entry in line l (growing it by `step` when full);
     // the caller then raises count[l]. Invalidates pointers into the pool.
     // Inline: the assembly makes room for every new entry, and a line mostly

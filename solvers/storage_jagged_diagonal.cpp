@@ -96,7 +96,7 @@ StorageMatrix* M5BuildMatrix(long, int, int)
     M5Matrix& m = static_cast<M5Matrix&>(*M5CreateRows(n));
     for (int32_t i = 0; i < n; ++i)
     {
-        for (long position : mesh->node_list[i]->connected_nodes)
+        for (long position : mesh->ConnectedNodes(static_cast<std::size_t>(i)))
         {
             if (position < 0 || static_cast<std::size_t>(position) >= mesh->node_list.size())
                 continue;

@@ -89,9 +89,28 @@ M2Matrix& CurrentM2(const char* name)
     return CurrentRecordOf<M2Matrix>(name, IsRowModel);
 }
 
+namespace
+{
+std::vector<int32_t> room_of_next_matrix;
+}  // namespace
+
+void SetRoomOfNextRowMatrix(std::vector<int32_t> room)
+{
+    room_of_next_matrix = std::move(room);
+}
+
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name)
 {
-    m.rows.AppendLines(last - first, SparseInitialEntries(), name);
+    // A new matrix takes the room set for it (as M2ReserveRows would give it).
+    if (first == 0 && m.rows.Lines() == 0 && !room_of_next_matrix.empty())
+    {
+        const std::vector<int32_t> room = std::move(room_of_next_matrix);
+        room_of_next_matrix.clear();
+        m.rows.AppendLines(last - first, SparseInitialEntries(), name, &room);
+        ++m.revision;
+    }
+    else
+        m.rows.AppendLines(last - first, SparseInitialEntries(), name);
     ResizeChecked(m.smallest_column, static_cast<std::size_t>(last), name, int32_t{0});
     ResizeChecked(m.largest_column, static_cast<std::size_t>(last), name, int32_t{0});
     for (int32_t i = first; i < last; ++i) ResetRow(m, i);
@@ -181,37 +200,6 @@ void RowInc(long i, long j, double x, const char* name)
     M2AppendEntry(m, i, j, x, name);
 }
 
-namespace
-{
-// sum[c] = the sum of k + 1 over the entries k < stored of the row whose
-// column is wanted[c], for the C wanted columns (count when C is 0): one
-// pass over the row, every entry compared with all wanted columns at once.
-template <int C>
-void PositionSums(const int32_t* __restrict column, int32_t stored, const int32_t* __restrict wanted,
-                  int count, uint32_t* __restrict sum)
-{
-    const int n = C > 0 ? C : count;
-    for (int c = 0; c < n; ++c) sum[c] = 0;
-    for (int32_t k = 0; k < stored; ++k)
-    {
-        const int32_t s = column[k];
-        const uint32_t position = static_cast<uint32_t>(k) + 1;
-        for (int c = 0; c < n; ++c) sum[c] += s == wanted[c] ? position : 0;
-    }
-}
-
-void PositionSumsOf(const int32_t* column, int32_t stored, const int32_t* wanted, int count,
-                    uint32_t* sum)
-{
-    if (count == 8)
-        PositionSums<8>(column, stored, wanted, count, sum);
-    else if (count == 4)
-        PositionSums<4>(column, stored, wanted, count, sum);
-    else
-        PositionSums<0>(column, stored, wanted, count, sum);
-}
-}  // namespace
-
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name)
 {
@@ -243,61 +231,115 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
         wanted[c] = static_cast<int32_t>(columns[c]);
         for (int e = 0; e < c; ++e) repeated = repeated || columns[e] == columns[c];
     }
+    // The slot of every column: the position of its entry in the row last
+    // looked at (see below).
+    if (m.column_slot.size() < static_cast<std::size_t>(m.dimension))
+        ResizeChecked(m.column_slot, static_cast<std::size_t>(m.dimension), name, int32_t{0});
+    int32_t* slot = m.column_slot.data();
     int32_t position[kColumns];
-    uint32_t sum[kColumns];
+    // The revisions and the band width are counted here and stored once, so
+    // that the entries of a block do not wait for one another in memory.
+    std::uint64_t changes = 0;
+    std::uint64_t appended = 0;
+    int32_t band_width = m.band_width;
+    constexpr int32_t kAbsent = -1;
     for (int r = 0; r < row_count; ++r)
     {
         const long i = rows[r];
         const double* x = values + r * stride;
         const int32_t row = static_cast<int32_t>(i);
-        // The position of every column in the row (kAbsent when it has
-        // none), found without a branch per entry: the sum of k + 1 over the
-        // entries k that hold the column is its position p + 1 when one
-        // entry holds it. When several do, entry p lies beyond the last of
-        // them and holds another column (or none), and the row is searched
-        // for the first; rows of 2^16 entries and more (whose sums could
-        // overflow) are searched as well.
-        constexpr int32_t kAbsent = -1;
-        constexpr int32_t kLongRow = 65536;
         const int32_t stored = m.rows.count[row];
         const int32_t* column = m.rows.Index(row);
-        if (stored >= kLongRow)
-            for (int c = 0; c < column_count; ++c) position[c] = FindInRow(m, i, wanted[c]);
-        else
+        double* value = m.rows.Value(row);
+        // The position of every column in the row, kAbsent when it has none,
+        // without a search: each entry of the row writes its position into
+        // the slot of its column, the first entry of a column last. A wanted
+        // column's slot then holds its first entry's position, or what
+        // another row left there, which lies beyond this row or at an entry
+        // of another column.
+        for (int32_t k = stored - 1; k >= 0; --k) slot[column[k]] = k;
+        // The increments of stored entries at once, an increment of 0 or of
+        // an absent column going to a spare slot instead of a branch; the
+        // absent columns are appended after them in their order. A block
+        // naming a column twice takes its entries one by one as they come.
+        double spare = 0.0;
+        int absent = 0;
+        for (int c = 0; c < column_count; ++c)
         {
-            PositionSumsOf(column, stored, wanted, column_count, sum);
+            const int32_t p = slot[wanted[c]];
+            const bool found = p < stored && column[p] == wanted[c];
+            position[c] = found ? p : kAbsent;
+            const bool nonzero = x[c] != 0.0;
+            absent += nonzero && !found;
+            if (repeated) continue;
+            changes += nonzero;
+            double* target = nonzero && found ? value + p : &spare;
+            *target += x[c];
+        }
+        if (!repeated && absent == 0) continue;
+        int32_t smallest = m.smallest_column[row];
+        int32_t largest = m.largest_column[row];
+        if (!repeated && stored + absent <= m.rows.capacity[row])
+        {
+            // The row has the room: the absent columns appended in one go.
+            int32_t* index = m.rows.Index(row);
+            int32_t e = stored;
             for (int c = 0; c < column_count; ++c)
             {
-                const int32_t p = static_cast<int32_t>(sum[c]) - 1;
-                if (p >= stored || (p >= 0 && column[p] != wanted[c]))
-                    position[c] = FindInRow(m, i, wanted[c]);
-                else
-                    position[c] = p;
+                if (x[c] == 0.0 || position[c] != kAbsent) continue;
+                const int32_t j = wanted[c];
+                index[e] = j;
+                value[e] = x[c];
+                ++e;
+                smallest = std::min(smallest, j);
+                largest = std::max(largest, j);
+                band_width = std::max(band_width, static_cast<int32_t>(std::labs(i - j)));
             }
+            m.rows.SetCount(row, e);
+            appended += static_cast<std::uint64_t>(e - stored);
+            m.smallest_column[row] = smallest;
+            m.largest_column[row] = largest;
+            continue;
         }
-        double* value = m.rows.Value(row);
         for (int c = 0; c < column_count; ++c)
         {
             if (x[c] == 0.0) continue;
-            ++m.revision;
             int32_t k = position[c];
-            // Absent before the block: appended by it under an earlier name?
-            if (k == kAbsent && repeated)
+            if (!repeated && k != kAbsent) continue;
+            if (repeated)
             {
-                const int32_t* now = m.rows.Index(row);
-                for (int32_t p = stored; p < m.rows.count[row] && k == kAbsent; ++p)
-                    if (now[p] == wanted[c]) k = p;
+                ++changes;
+                // Absent before the block: appended by it under an earlier
+                // name?
+                if (k == kAbsent)
+                {
+                    const int32_t* now = m.rows.Index(row);
+                    for (int32_t p = stored; p < m.rows.count[row] && k == kAbsent; ++p)
+                        if (now[p] == wanted[c]) k = p;
+                }
+                if (k != kAbsent)
+                {
+                    m.rows.Value(row)[k] += x[c];
+                    continue;
+                }
             }
-            if (k != kAbsent)
-                value[k] += x[c];
-            else
-            {
-                AppendToRow(m, row, wanted[c], x[c], step, name);
-                // The row may have moved as it grew.
-                value = m.rows.Value(row);
-            }
+            // Appended as M2AppendEntry appends it.
+            const int32_t j = wanted[c];
+            m.rows.MakeRoom(row, step, name);
+            const int32_t e = m.rows.count[row]++;
+            m.rows.Index(row)[e] = j;
+            m.rows.Value(row)[e] = x[c];
+            ++appended;
+            smallest = std::min(smallest, j);
+            largest = std::max(largest, j);
+            band_width = std::max(band_width, static_cast<int32_t>(std::labs(i - j)));
         }
+        m.smallest_column[row] = smallest;
+        m.largest_column[row] = largest;
     }
+    m.revision += changes;
+    m.pattern_revision += appended;
+    m.band_width = band_width;
 }
 
 void RowPrefetch(const M2Matrix& m, const long* rows, int row_count)

@@ -35,6 +35,9 @@ struct M2Matrix : StorageMatrix
     std::vector<int32_t> column_counts;
     std::uint64_t counted_revision = ~std::uint64_t{0};
     std::vector<std::pair<int32_t, int32_t>> holders;
+    // For the block increments: per column the position of its entry in
+    // the row looked at last (made on the first block, 4 bytes a row).
+    std::vector<int32_t> column_slot;
 };
 
 // The current matrix as a row-model record (models 2, 5, 6).
@@ -43,6 +46,12 @@ M2Matrix& CurrentM2(const char* name);
 // initial entries, the diagonal (0) at entry 0.
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name);
 
+// The room of each row of the next row-model matrix made (models 2, 5 and
+// 6): row i of it is made with room for room[i] entries instead of the
+// initial room where room[i] is above 0, which is what M2ReserveRows would
+// give it, without laying the rows out twice. The creation takes the list;
+// an empty list clears it.
+void SetRoomOfNextRowMatrix(std::vector<int32_t> room);
 // Room for room[i] entries in row i of the current row-model matrix (at
 // least the entries it holds), the rows laid out without gaps: the rows take
 // their final length once, before the first assembly fills them, instead of
@@ -58,8 +67,8 @@ double RowGet(long i, long j, const char* name);
 // RowInc of values[r * stride + c] into (rows[r], columns[c]) for every r
 // below row_count and c below column_count, row after row and column after
 // column: the same entries, in the same order, with the same sums. The
-// record is looked up once, and each row is searched for the block's columns
-// without a branch per stored entry.
+// record is looked up once, and the block's columns are found in each row
+// through a table of column slots instead of a search.
 void RowIncBlock(const long* rows, int row_count, const long* columns, int column_count,
                  const double* values, int stride, const char* name);
 

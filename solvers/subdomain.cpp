@@ -203,7 +203,7 @@ void CSubDomain::BuildNodeConnectivity()
     for (int node : local_nodes)
     {
         std::vector<int> neighbours;
-        for (long k : mesh->node_list[static_cast<std::size_t>(node)]->connected_nodes)
+        for (long k : mesh->ConnectedNodes(static_cast<std::size_t>(node)))
             if (k >= 0 && k < static_cast<long>(map.size()) && map[static_cast<std::size_t>(k)] >= 0)
                 neighbours.push_back(map[static_cast<std::size_t>(k)]);
         node_neighbour_counts.push_back(static_cast<int>(neighbours.size()));

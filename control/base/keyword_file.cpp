@@ -9,6 +9,9 @@
 
 namespace
 {
+// The farthest Seek steps back in the stream's buffer instead of seeking.
+constexpr std::streamoff kBackInBuffer = 4096;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
@@ -26,10 +29,12 @@ bool KeywordFile::GetLine(std::string& line)
         line.clear();
         return false;
     }
+    at_ += static_cast<std::streamoff>(line.size());
     if (stream_.eof())  // last line without a line end
         partial_ = true;
     else
     {
+        ++at_;
         ++newlines_;
         partial_ = false;
     }
@@ -46,6 +51,7 @@ bool KeywordFile::NextWord(std::string& word)
     int c;
     while ((c = stream_.get()) != EOF && IsSpace(static_cast<char>(c)))
     {
+        ++at_;
         if (c == '\n')
         {
             ++newlines_;
@@ -56,10 +62,14 @@ bool KeywordFile::NextWord(std::string& word)
     }
     if (c == EOF)
         return false;
+    ++at_;
     partial_ = true;
     word.push_back(static_cast<char>(c));
     while ((c = stream_.peek()) != EOF && !IsSpace(static_cast<char>(c)))
+    {
         word.push_back(static_cast<char>(stream_.get()));
+        ++at_;
+    }
     return true;
 }
 
@@ -77,8 +87,9 @@ KeywordFile::Position KeywordFile::Tell()
     {
         stream_.clear();
         stream_.seekg(0, std::ios::end);
+        at_ = stream_.tellg();
     }
-    p.offset = stream_.tellg();
+    p.offset = at_;
     p.newlines = newlines_;
     p.partial = partial_;
     return p;
@@ -89,7 +100,21 @@ void KeywordFile::Seek(const Position& position)
     if (!is_open_)
         return;
     stream_.clear();
-    stream_.seekg(position.offset);
+    // The readers mostly go back to the line they just read, which the
+    // stream's buffer still holds: stepping back in it saves the system
+    // calls of a seek and the reading of the buffer again.
+    const std::streamoff back = at_ - position.offset;
+    bool there = back == 0;
+    if (back > 0 && back <= kBackInBuffer)
+    {
+        std::streambuf& buffer = *stream_.rdbuf();
+        std::streamoff stepped = 0;
+        while (stepped < back && buffer.sungetc() != std::char_traits<char>::eof()) ++stepped;
+        there = stepped == back;
+    }
+    if (!there)
+        stream_.seekg(position.offset);
+    at_ = position.offset;
     newlines_ = position.newlines;
     partial_ = position.partial;
 }

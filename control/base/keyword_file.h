@@ -71,7 +71,9 @@ struct InputPlace
 };
 
 // A model file read line by line, with the number of the last line read so
-// that messages can name file and line.
+// that messages can name file and line. The file keeps its position itself:
+// the readers ask for it at nearly every line, and a stream answers that
+// with a system call.
 class KeywordFile
 {
 public:
@@ -115,6 +117,7 @@ private:
     std::string path_;
     std::string reader_;
     std::ifstream stream_;
+    std::streamoff at_ = 0;  // the characters consumed: the stream's position
     bool is_open_ = false;
     long newlines_ = 0;     // line ends consumed
     bool partial_ = false;  // characters of the next line consumed already

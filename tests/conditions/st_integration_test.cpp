@@ -122,14 +122,14 @@ TEST(DistributeAlongEdges, MeshMarksStayAsTheyWere)
 {
     std::unique_ptr<CFEMesh> mesh = Rectangle(2.0);
     mesh->node_list[3]->mark = false;
-    mesh->edge_list[1]->mark = false;
+    mesh->EdgeList()[1]->mark = false;
     std::vector<double> values(2, 1.0);
     TermOf(CONSTANT_NEUMANN)->DistributeAlongEdges(*mesh, {0, 1}, values);
     TermOf(CONSTANT_NEUMANN)->DistributeOverVolume(*mesh, {0, 1}, values);
     EXPECT_FALSE(mesh->node_list[3]->mark);
-    EXPECT_FALSE(mesh->edge_list[1]->mark);
+    EXPECT_FALSE(mesh->EdgeList()[1]->mark);
     EXPECT_TRUE(mesh->node_list[0]->mark);
-    EXPECT_TRUE(mesh->edge_list[0]->mark);
+    EXPECT_TRUE(mesh->EdgeList()[0]->mark);
 }
 
 // Over triangles and quadrilaterals of known area the shares of a constant

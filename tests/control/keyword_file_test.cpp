@@ -1,6 +1,9 @@
 // Line readers and text helpers shared by every model-file reader.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "control/base/keyword_file.h"
 #include "test_support.h"
 
@@ -26,6 +29,63 @@ TEST(ReadCommentedLine, LongLinesCrlfAndMissingLastLineEnd)
     EXPECT_EQ(ReadCommentedLine(file), "last");
     EXPECT_EQ(ReadCommentedLine(file), "end");
     EXPECT_EQ(ReadCommentedLine(file), "");
+}
+
+// The file keeps its position itself: every Tell is the byte offset of the
+// next character to read, and a Seek back (within the stream's buffer,
+// beyond it, to the start) or forward reads on from there, also after the
+// end of a file whose last line has no line end. Lines of many lengths,
+// words across line ends and '\r' line ends.
+TEST(KeywordFilePosition, TellIsTheByteOffsetAndSeekReadsOnFromIt)
+{
+    TempDir dir;
+    std::string text;
+    std::vector<std::size_t> starts;  // of the lines
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+    {
+        starts.push_back(text.size());
+        lines.push_back(std::string(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26)));
+        text += lines.back() + (i % 5 ? "\n" : "\r\n");
+    }
+    const std::size_t tail = text.size();
+    text += "  word1 \n\n word2\tlast";
+    KeywordFile file(dir.Write("a.txt", text));
+    std::vector<KeywordFile::Position> marks;
+    std::string line;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+    {
+        marks.push_back(file.Tell());
+        ASSERT_EQ(marks.back().offset, std::streamoff(starts[k]));
+        ASSERT_TRUE(file.GetLine(line));
+        ASSERT_EQ(line, lines[k]);
+    }
+    EXPECT_EQ(file.Tell().offset, std::streamoff(tail));
+    std::string word;
+    ASSERT_TRUE(file.NextWord(word));
+    EXPECT_EQ(word, "word1");
+    const KeywordFile::Position after_word1 = file.Tell();
+    EXPECT_EQ(after_word1.offset, std::streamoff(tail + 7));
+    ASSERT_TRUE(file.NextWord(word));
+    ASSERT_TRUE(file.NextWord(word));
+    EXPECT_EQ(word, "last");
+    EXPECT_FALSE(file.GetLine(line));
+    EXPECT_EQ(file.Tell().offset, std::streamoff(text.size()));
+    EXPECT_EQ(file.LineNumber(), 3003);
+    // Back by one line, by many, to the start, forward again.
+    for (std::size_t k : {2999u, 2998u, 2500u, 0u, 1000u, 1001u, 2999u, 10u})
+    {
+        SCOPED_TRACE(k);
+        file.Seek(marks[k]);
+        ASSERT_TRUE(file.GetLine(line));
+        EXPECT_EQ(line, lines[k]);
+        EXPECT_EQ(file.LineNumber(), static_cast<long>(k) + 1);
+        EXPECT_EQ(file.Tell().offset, std::streamoff(k + 1 < lines.size() ? starts[k + 1] : tail));
+    }
+    file.Seek(after_word1);
+    ASSERT_TRUE(file.NextWord(word));
+    EXPECT_EQ(word, "word2");
+    EXPECT_EQ(file.LineNumber(), 3003);
 }
 
 TEST(ReadUntilSubkeyword, BlockEndStoresNothing)

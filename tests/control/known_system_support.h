@@ -43,7 +43,7 @@ inline void MakeKnownSystemTables(CNQProcess& p, CFEMesh& mesh, CTimeDiscretizat
     p.primary_names = {"X"};
     p.node_value_names = {"X", "X"};
     p.node_value_count = 2;
-    p.node_values.assign(static_cast<std::size_t>(2 * n), 0.0);
+    p.node_values.Reset(static_cast<std::size_t>(n), 2);
     p.own_numerics = std::make_unique<CNumericalSettings>(p.TypeName());
     p.numerics = p.own_numerics.get();
     p.numerics->linear_method = static_cast<int>(LinearSolverMethod::GAUSS);

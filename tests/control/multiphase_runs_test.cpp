@@ -151,7 +151,7 @@ TEST(TwoPhasePair, HorizontalFlowWithoutCapillaryPressure)
                 for (int phase = 0; phase < 2; ++phase)
                     for (std::size_t e = 0; e < elements; ++e)
                     {
-                        const ElementGPVelocity& V = *gp_velocity_store[phase * elements + e];
+                        const ElementGPVelocity V = gp_velocity_store[phase * elements + e];
                         for (int g = 0; g < V.Cols(); ++g)
                         {
                             EXPECT_NEAR(V.At(0, g), v[phase], 1e-9 * v[phase])

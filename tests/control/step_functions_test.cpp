@@ -183,7 +183,7 @@ TEST_F(StepFunctions, RichardsFlowCoupledToGroundwaterFlow)
     Add(GROUNDWATER_FLOW).label = "groundwater";
     richards.node_value_names = {"X", "X", "SATURATION1", "SATURATION1"};
     richards.node_value_count = 4;
-    richards.node_values.assign(8, 0.0);
+    richards.node_values.Reset(2, 4);
     richards.numerics->coupling_variable = "X";
     richards.numerics->coupling_max_iterations = 2;
     richards.StoreNodeValue(1, 1, 7.0);
@@ -697,7 +697,7 @@ TEST_F(StepFunctions, SecondaryValuesAfterAFlowStep)
     overland.mesh = mesh.get();
     overland.node_value_names = {"HEAD", "HEAD", "WDEPTH", "COUPLING", "COUPLING"};
     overland.node_value_count = 5;
-    overland.node_values.assign(15, 0.0);
+    overland.node_values.Reset(3, 5);
     for (long k = 0; k < 3; ++k)
     {
         overland.StoreNodeValue(k, 1, 2.5);
@@ -726,7 +726,7 @@ TEST_F(StepFunctions, DirichletValuesIntoBothLevels)
     record->node_value = 4.5;
     p.bc_nodes.push_back(std::move(record));
     p.CopySourceTermValuesToNodes();
-    EXPECT_EQ(p.node_values, (std::vector<double>{0, 0, 0, 0, 4.5, 4.5}));
+    EXPECT_EQ(p.node_values.RowMajor(), (std::vector<double>{0, 0, 0, 0, 4.5, 4.5}));
 }
 
 // The two-phase values need a pair in place and a capillary pressure model
@@ -745,7 +745,7 @@ TEST_F(StepFunctionsDeathTest, TwoPhaseValues)
     pressure.node_value_names = {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2",
                                  "PRESSURE_CAP"};
     pressure.node_value_count = 5;
-    pressure.node_values.assign(10, 0.0);
+    pressure.node_values.Reset(2, 5);
     pressure.primary_names = {"PRESSURE1"};
     // A medium without a capillary pressure model has no formula for it.
     PMX_EXPECT_FATAL(UpdateTwoPhaseSecondaryVariables(pressure, false),
@@ -769,7 +769,7 @@ TEST_F(StepFunctions, NaplSaturationAfterAnAcceptedStep)
     saturation.node_value_names = {"SATURATION2", "SATURATION2", "SATURATION1", "SATURATION1",
                                    "DENSITY2"};
     saturation.node_value_count = 5;
-    saturation.node_values = {0.3, 0.9, 0.7, 0.1, 0.0, 0.4, 0.9, 0.6, 0.1, 0.0};
+    saturation.node_values.AssignRowMajor(5, {0.3, 0.9, 0.7, 0.1, 0.0, 0.4, 0.9, 0.6, 0.1, 0.0});
     AddPhaseTransitionFluids(1, true);
     fluid_properties[1]->density_model = 1;
     fluid_properties[1]->density = 800.0;

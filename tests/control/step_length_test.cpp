@@ -196,7 +196,7 @@ protected:
         p.mesh = &mesh;
         p.node_value_names = {name, name};
         p.node_value_count = 2;
-        p.node_values.assign(2 * new_values.size(), 0.0);
+        p.node_values.Reset(new_values.size(), 2);
         for (std::size_t k = 0; k < new_values.size(); ++k)
             p.StoreNodeValue(static_cast<long>(k), 1, new_values[k]);
         p.own_numerics = std::make_unique<CNumericalSettings>(p.TypeName());
@@ -374,8 +374,7 @@ protected:
         StepRules::SetUp();
         AddMesh({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {0, 1, 0}, {2, 1, 0}, {4, 1, 0}},
                 {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
-        for (const auto& element : all_meshes.front()->element_list)
-            gp_velocity_store.push_back(std::make_unique<ElementGPVelocity>(nullptr, *element));
+        gp_velocity_store.AddSet(nullptr, all_meshes.front()->element_list);
         c.control_name = "COURANT";
         c.pcs_type_name = "GROUNDWATER_FLOW";
         c.courant_factor = 0.5;
@@ -384,7 +383,7 @@ protected:
     }
     static void SetVelocity(std::size_t element, double vx, double vy)
     {
-        ElementGPVelocity& record = *gp_velocity_store[element];
+        ElementGPVelocity record = gp_velocity_store[element];
         for (int g = 0; g < record.Cols(); ++g)
         {
             record.At(0, g) = vx;

@@ -55,7 +55,7 @@ inline CNQProcess& AddCo2Process(CFEMesh& mesh, const std::string& name = "CO2_w
     p->node_value_names = {name, name};
     p->node_value_count = 2;
     p->mesh = &mesh;
-    p->node_values.assign(2 * mesh.node_list.size(), 0.0);
+    p->node_values.Reset(mesh.node_list.size(), 2);
     process_list.push_back(std::move(p));
     return *process_list.back();
 }

@@ -191,7 +191,7 @@ TEST_F(DuMuxStep, TwoPhasesOverTwoSteps)
     // node "index" b + 5 of element b.
     for (int b = 0; b < 2; ++b)
     {
-        const ElementGPVelocity& V = *gp_velocity_store[b];
+        const ElementGPVelocity V = gp_velocity_store[b];
         for (int d = 0; d < 3; ++d)
         {
             double water = 0.0, gas = 0.0;

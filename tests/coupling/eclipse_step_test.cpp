@@ -141,9 +141,9 @@ protected:
     // The mean over the Gauss points of element b of velocity component d.
     static double MeanVelocity(int b, int d, bool second)
     {
-        const ElementGPVelocity& V = *gp_velocity_store[b];
-        const Math_Group::Matrix& m =
-            second ? V.second_phase_velocity : static_cast<const Math_Group::Matrix&>(V);
+        const ElementGPVelocity V = gp_velocity_store[b];
+        const PhaseGPVelocity& m =
+            second ? V.second_phase_velocity : static_cast<const PhaseGPVelocity&>(V);
         double mean = 0.0;
         for (int g = 0; g < V.Cols(); ++g) mean += m.At(d, g) / V.Cols();
         return mean;

@@ -217,7 +217,7 @@ TEST_F(DeformationCoupling, MonolithicCoupling)
         // The deformation element: -b C into the matrix; the pressure enters
         // its right-hand side (+|b| C p) only in the Newton form.
         ZeroLinearSolver(p.equation_system);
-        for (double& x : p.node_values) x = 0.0;
+        p.node_values.Zero();
         for (long i = 0; i < p.mesh->corner_node_count; ++i)
             p.StoreNodeValue(i, P1 + 1, 1e3 * (i + 1));
         CFiniteElementVec& vec = LoadVec(p);

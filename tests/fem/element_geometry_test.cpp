@@ -605,6 +605,57 @@ TEST(ElementGeometry, ConstructionCopiesTheProcessFlags)
     ::heat_transport_present = ::richards_two_continua = false;
 }
 
+// The Gauss points of a solid element computed two at a time side by side
+// are those of the point-by-point path bit for bit (Jacobian, inverse,
+// global derivatives, local point, shape functions, weight), from the first
+// point or from an odd one, for every solid type and the rules of the
+// hexahedron; the element is distorted so that no two points share a
+// Jacobian.
+TEST(ElementGeometry, SolidPointsTwoAtATimeEqualThePointByPointPath)
+{
+    const Mat3 A = Multiply(Rotation({0.3, -1, 0.5}, 0.7), Mat3{{{1.3, 0.2, 0.1}, {0, 0.8, 0.3}, {0.1, 0, 1.1}}});
+    for (MshElemType type : {MshElemType::HEX, MshElemType::TET, MshElemType::PRIS, MshElemType::PYRA})
+        for (int rule : {1, 2, 3, 4})
+            for (int first : {0, 3})
+            {
+                SCOPED_TRACE(std::to_string(static_cast<int>(type)) + " rule " + std::to_string(rule) +
+                             " from " + std::to_string(first));
+                std::unique_ptr<OwnedElement> e = AffineElement(type, A, {1, 2, 3});
+                for (std::size_t i = 0; i < e->nodes.size(); ++i)
+                {
+                    // Node i moved by a few percent.
+                    e->nodes[i]->x += 0.03 * std::sin(1.0 + 2.3 * i);
+                    e->nodes[i]->y += 0.02 * std::cos(0.5 + 1.7 * i);
+                    e->nodes[i]->z -= 0.025 * std::sin(0.2 + 3.1 * i);
+                }
+                CElement element(32);
+                element.SetGaussPointsPerDirection(rule);
+                element.LoadElementGeometry(e->element);
+                ASSERT_TRUE(element.HasSolidLinearPoints());
+                const int count = element.gauss_point_count;
+                if (first >= count) continue;
+                std::vector<double> J(9 * count), inv(9 * count), dN(24 * count), local(4 * count),
+                    shape(8 * count), weight(count);
+                bool flags[64] = {};
+                element.SolidLinearPoints(first, {J.data(), inv.data(), dN.data(), local.data(),
+                                                  shape.data(), weight.data(), flags});
+                for (int g = first - first % 2; g < count; ++g)
+                {
+                    SCOPED_TRACE(g);
+                    ASSERT_TRUE(flags[g]);
+                    const double w = element.GetGaussData(g);
+                    element.EvaluateShapeGradients(1);
+                    element.GaussPointShapeFunctions(g);
+                    EXPECT_EQ(weight[g], w);
+                    for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
+                    for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
+                    for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
+                    for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
+                    for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
+                }
+            }
+}
+
 using ElementGeometryDeathTest = ::testing::Test;
 
 TEST_F(ElementGeometryDeathTest, SingularJacobiansEndTheRun)
@@ -622,6 +673,11 @@ TEST_F(ElementGeometryDeathTest, SingularJacobiansEndTheRun)
     CElement space(32);
     space.LoadElementGeometry(flat_hex.element);
     PMX_EXPECT_FATAL(space.GetGaussData(0), "\n*** Jacobian: DetJac == 0 0\n");
+    // The same when the points are computed two at a time.
+    double J[9 * 8], inv[9 * 8], dN[24 * 8], local[4 * 8], shape[8 * 8], weight[8];
+    bool written[8];
+    PMX_EXPECT_FATAL(space.SolidLinearPoints(0, {J, inv, dN, local, shape, weight, written}),
+                     "\n*** Jacobian: DetJac == 0 0\n");
 
     OwnedElement point_line(MshElemType::LINE, {{2, 0, 0}, {2, 0, 0}});
     point_line.element.index = 17;

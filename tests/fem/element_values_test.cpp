@@ -35,7 +35,7 @@ TEST(ElementValues, ProcessValuesAtTheCornerNodes)
     // Node values in column 1 of a two-column table.
     CNQProcess process;
     process.node_value_count = 2;
-    process.node_values = {0, 1, 0, 2, 0, 3, 0, 4};
+    process.node_values.AssignRowMajor(2, {0, 1, 0, 2, 0, 3, 0, 4});
     OwnedElement quad = UnitSquare();
     CElement fem(21);
     fem.LoadElementGeometry(quad.element);
@@ -57,7 +57,7 @@ TEST(ElementValuesDeathTest, ProcessValuesOutsideTheTable)
     CNQProcess process;
     process.SetPcsType(LIQUID_FLOW);
     process.node_value_count = 2;
-    process.node_values = {0, 1, 0, 2, 0, 3};  // three nodes only
+    process.node_values.AssignRowMajor(2, {0, 1, 0, 2, 0, 3});  // three nodes only
     OwnedElement quad = UnitSquare();
     CElement fem(21);
     fem.LoadElementGeometry(quad.element);

@@ -32,14 +32,14 @@ TEST_F(FlowAssembly, OneDimensionalLiquidFlowIsLinear)
                    "node " + std::to_string(node->index));
     ComputeVelocities(p);
     ASSERT_EQ(gp_velocity_store.size(), 4u);
-    for (const auto& record : gp_velocity_store)
+    for (const ElementGPVelocity record : gp_velocity_store)
     {
-        ASSERT_EQ(record->Cols(), 2);  // the line's two-point rule
+        ASSERT_EQ(record.Cols(), 2);  // the line's two-point rule
         for (int g = 0; g < 2; ++g)
         {
-            ExpectNear(record->At(0, g), 2.5e-5, 1e-9, "v_x");
-            EXPECT_EQ(record->At(1, g), 0.0);
-            EXPECT_EQ(record->At(2, g), 0.0);
+            ExpectNear(record.At(0, g), 2.5e-5, 1e-9, "v_x");
+            EXPECT_EQ(record.At(1, g), 0.0);
+            EXPECT_EQ(record.At(2, g), 0.0);
         }
     }
 }
@@ -65,9 +65,9 @@ TEST_F(FlowAssembly, HydrostaticColumnHasNoFlow)
     // The profile itself, given exactly: no velocity at all.
     SetValues(p, hydrostatic);
     ComputeVelocities(p);
-    for (const auto& record : gp_velocity_store)
-        for (int g = 0; g < record->Cols(); ++g)
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(record->At(k, g), 0.0, 1e-20);
+    for (const ElementGPVelocity record : gp_velocity_store)
+        for (int g = 0; g < record.Cols(); ++g)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(record.At(k, g), 0.0, 1e-20);
 }
 
 // A vertical x-z section (coordinate code 22) of distorted quadrilaterals
@@ -228,3 +228,101 @@ TEST_F(FlowAssembly, ZeroTimeStepIsFatal)
                      "Zeitschritt ist Null ! Abbruch !");
 }
 }  // namespace
+
+// The conductance matrix of one element, as the point loop adds it: at each
+// Gauss point G_kj = w sum_l mat_kl dN_j/dx_l and L_ij += sum_k dN_i/dx_k
+// G_kj, every sum from 0 in the order of its terms; the element's point and
+// tensor as GetGaussData, EvaluateShapeGradients and the kind's tensor
+// give them.
+std::vector<double> PointLoopConductance(FiniteElement::CFiniteElementStd& fem)
+{
+    const int n = fem.corner_node_count;
+    const int d = fem.coordinate_dimension;
+    std::vector<double> L(n * n, 0.0);
+    for (int g = 0; g < fem.gauss_point_count; ++g)
+    {
+        fem.gauss_point = g;
+        const double w = fem.GetGaussData(g);
+        fem.EvaluateShapeGradients(1);
+        fem.LaplaceCoefficientTensor(0, 0);
+        const double* dN = fem.grad_linear.data();
+        std::vector<double> G(d * n);
+        for (int k = 0; k < d; ++k)
+            for (int j = 0; j < n; ++j)
+            {
+                double sum = 0.0;
+                for (int l = 0; l < d; ++l) sum += fem.mat[k * d + l] * dN[l * n + j];
+                G[k * n + j] = w * sum;
+            }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < d; ++k) sum += dN[k * n + i] * G[k * n + j];
+                L[i * n + j] += sum;
+            }
+    }
+    for (double& entry : L) entry = 0.0 + entry;
+    return L;
+}
+
+// The element kernels (points two at a time, the points' conductances
+// added in batches, the tensor of an element-constant permeability asked
+// for once) give the conductance matrix of the point loop bit for bit: on
+// distorted solid elements and plane elements, with an anisotropic tensor,
+// for groundwater flow (whose tensor reads no point) and liquid flow
+// (whose tensor does), with rules up to 27 points.
+TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Point> nodes;
+        std::string element;
+        int dimension;
+    };
+    const std::vector<Case> cases = {
+        {"hexahedron",
+         {{0.1, 0, 0}, {1.2, 0.1, 0.05}, {1, 1.1, 0}, {0, 0.9, -0.1},
+          {0, 0.05, 1}, {1.1, 0, 1.2}, {0.9, 1, 1.1}, {0.05, 1.2, 0.95}},
+         "0 hex 0 1 2 3 4 5 6 7", 3},
+        {"tetrahedron", {{0, 0, 0}, {1.3, 0.1, 0}, {0.2, 0.9, 0.1}, {0.1, 0.2, 1.1}},
+         "0 tet 0 1 2 3", 3},
+        {"prism",
+         {{0, 0, 0}, {1.1, 0.1, 0}, {0.1, 1, 0.05}, {0.05, 0, 1}, {1.2, 0.05, 1.1},
+          {0, 1.1, 0.9}},
+         "0 pris 0 1 2 3 4 5", 3},
+        {"quadrilateral", {{0, 0, 0}, {1.2, 0.1, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}},
+         "0 quad 0 1 2 3", 2},
+    };
+    for (const Case& c : cases)
+        for (ProcessTypeId type : {GROUNDWATER_FLOW, LIQUID_FLOW})
+            for (int points : {2, 3})
+            {
+                SCOPED_TRACE(std::string(c.name) + " " + ProcessTypeName(type) + " " +
+                             std::to_string(points));
+                Reset();
+                AddMesh(c.nodes, {c.element});
+                const std::string tensor =
+                    c.dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
+                                     : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
+                ReadMaterials(assembly_test::kWater,
+                              "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" +
+                                  std::to_string(c.dimension) + "\n$PERMEABILITY_TENSOR\n" +
+                                  tensor + "\n#STOP\n",
+                              assembly_test::Numerics(ProcessTypeName(type)));
+                CNQProcess& p = Create(type);
+                p.fem->SetGaussPointsPerDirection(points);
+                FiniteElement::CFiniteElementStd& fem = Prepare(p);
+                fem.laplace->Fill(0.0);
+                fem.BuildLaplaceMatrix();
+                const int n = fem.corner_node_count;
+                std::vector<double> kernel(n * n);
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) kernel[i * n + j] = fem.laplace->At(i, j);
+                // The point loop on the element made current again.
+                Prepare(p);
+                EXPECT_EQ(kernel, PointLoopConductance(fem));
+                EXPECT_NE(kernel[0], 0.0);
+            }
+}

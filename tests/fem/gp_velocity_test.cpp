@@ -42,10 +42,10 @@ TEST_F(GaussPointVelocity, NodesTakeTheMeanOfTheirElements)
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
     CNQProcess& p = Create(LIQUID_FLOW);
     for (int e = 0; e < 4; ++e)
-        for (int g = 0; g < gp_velocity_store[e]->Cols(); ++g)
+        for (int g = 0; g < gp_velocity_store[e].Cols(); ++g)
         {
-            gp_velocity_store[e]->At(0, g) = e + 1.0;
-            gp_velocity_store[e]->At(1, g) = 10.0 * (e + 1.0);
+            gp_velocity_store[e].At(0, g) = e + 1.0;
+            gp_velocity_store[e].At(1, g) = 10.0 * (e + 1.0);
         }
     ExtrapolateAll(p);
     EXPECT_DOUBLE_EQ(NodeVelocity(p, 4, "VELOCITY_X1"), 2.5);  // (1 + 2 + 3 + 4) / 4
@@ -92,7 +92,7 @@ TEST_F(GaussPointVelocity, ExtrapolationUsesTheCornerPoints)
         CNQProcess& p = Create(LIQUID_FLOW);
         CFiniteElementStd& fem = *p.fem;
         fem.LoadElementGeometry(*p.mesh->element_list[0]);
-        ElementGPVelocity& V = *gp_velocity_store[0];
+        ElementGPVelocity V = gp_velocity_store[0];
         ASSERT_EQ(V.Cols(), fem.gauss_point_count);
         for (int g = 0; g < fem.gauss_point_count; ++g)
         {
@@ -117,7 +117,7 @@ TEST_F(GaussPointVelocity, ExtrapolationUsesTheCornerPoints)
     AddMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"0 tet 0 1 2 3"});
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(3, 1e-12));
     CNQProcess& p = Create(LIQUID_FLOW);
-    ElementGPVelocity& V = *gp_velocity_store[0];
+    ElementGPVelocity V = gp_velocity_store[0];
     ASSERT_EQ(V.Cols(), 5);
     V.At(0, 0) = 1e6;
     for (int g = 1; g < 5; ++g) V.At(0, g) = 3.0;
@@ -145,7 +145,7 @@ TEST_F(GaussPointVelocity, ComponentsInOneCallAsOneByOne)
         const bool two_phase = type == PS_GLOBAL;
         for (std::size_t e = 0; e < 3; ++e)
         {
-            ElementGPVelocity& V = *gp_velocity_store[e];
+            ElementGPVelocity V = gp_velocity_store[e];
             for (int c = 0; c < 3; ++c)
                 for (int g = 0; g < V.Cols(); ++g)
                 {
@@ -193,7 +193,7 @@ TEST_F(GaussPointVelocity, SecondPhase)
     AddSquare();
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
     CNQProcess& p = Create(PS_GLOBAL);
-    ElementGPVelocity& V = *gp_velocity_store[0];
+    ElementGPVelocity V = gp_velocity_store[0];
     ASSERT_EQ(V.second_phase_velocity.Cols(), V.Cols());
     V.Fill(1.0);
     V.second_phase_velocity.Fill(7.0);
@@ -225,12 +225,12 @@ TEST_F(GaussPointVelocity, CentreVelocityKeepsTheGaussPoints)
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
     CNQProcess& p = Create(LIQUID_FLOW);
     SetValues(p, [](const Point& x) { return 1e5 - 2e4 * x[0] + 1e4 * x[1]; });
-    ElementGPVelocity& V = *gp_velocity_store[0];
+    ElementGPVelocity V = gp_velocity_store[0];
     V.Fill(42.0);
     p.fem->LoadElementGeometry(*p.mesh->element_list[0]);
     p.fem->CalcCenterVelocity();
-    EXPECT_NEAR(V.center_velocity[0], 2e-5, 1e-18);
-    EXPECT_NEAR(V.center_velocity[1], -1e-5, 1e-18);
+    EXPECT_NEAR(V.CenterVelocity()[0], 2e-5, 1e-18);
+    EXPECT_NEAR(V.CenterVelocity()[1], -1e-5, 1e-18);
     for (int g = 0; g < V.Cols(); ++g) EXPECT_EQ(V.At(0, g), 42.0);
 }
 
@@ -242,7 +242,7 @@ TEST_F(GaussPointVelocity, VelocitiesFromOutsideSimulators)
     AddMesh({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {"0 quad 0 1 2 3"});
     ReadMaterials(assembly_test::kWater, assembly_test::Medium(2, 1e-12));
     CNQProcess& p = Create(PS_GLOBAL);
-    ElementGPVelocity& V = *gp_velocity_store[0];
+    ElementGPVelocity V = gp_velocity_store[0];
     V.Fill(1.0);
     V.second_phase_velocity.Fill(5.0);
     CFiniteElementStd& fem = *p.fem;
@@ -250,7 +250,7 @@ TEST_F(GaussPointVelocity, VelocitiesFromOutsideSimulators)
     // v = (1 + x, 2 y, 9) at the nodes: the element means are 2 and 2.
     const double vx[4] = {1, 3, 3, 1}, vy[4] = {0, 0, 4, 4}, vz[4] = {9, 9, 9, 9};
     EXPECT_EQ(fem.InterpolateGPVelocitiesFromNodes("E", 1, "GAS", vx, vy, vz), "E; 5; 5; 2; 2");
-    const Math_Group::Matrix& gas = V.second_phase_velocity;
+    const PhaseGPVelocity& gas = V.second_phase_velocity;
     double sum = 0.0;
     for (int g = 0; g < gas.Cols(); ++g)
     {
@@ -316,10 +316,10 @@ TEST_F(GaussPointVelocity, VelocitiesFromEclipseFaceFlows)
     auto coupling = std::make_unique<EclipseVelocities>();
     EclipseVelocities& eclipse = *coupling;
     p.eclipse_coupling = std::move(coupling);
-    for (const auto& record : gp_velocity_store)
+    for (ElementGPVelocity record : gp_velocity_store)
     {
-        record->Fill(7.0);
-        record->second_phase_velocity.Fill(7.0);
+        record.Fill(7.0);
+        record.second_phase_velocity.Fill(7.0);
     }
     p.mesh->element_list[1]->mark = false;
     const auto transfer = [&](int phase, const char* name)
@@ -334,8 +334,8 @@ TEST_F(GaussPointVelocity, VelocitiesFromEclipseFaceFlows)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     transfer(1, "GAS");
     EXPECT_EQ(eclipse.elements, (std::vector<long>{0, 0}));
-    const ElementGPVelocity& active = *gp_velocity_store[0];
-    const ElementGPVelocity& inactive = *gp_velocity_store[1];
+    const ElementGPVelocity active = gp_velocity_store[0];
+    const ElementGPVelocity inactive = gp_velocity_store[1];
     for (int g = 0; g < active.Cols(); ++g)
     {
         EXPECT_DOUBLE_EQ(active.At(0, g), 1.0);
@@ -381,3 +381,113 @@ TEST_F(GaussPointVelocityDeathTest, EclipsePhases)
                      "ECLIPSE block faces\n");
 }
 }  // namespace
+
+// The records of one set keep their values apart, on a mesh of one rule and
+// on a mixed one: each reads back what was written to it, also after another
+// record grows beyond its storage or shrinks (which zeroes only that one), and
+// a view taken before sees the record's new size.
+TEST_F(GaussPointVelocity, RecordsOfASetKeepTheirOwnValues)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::string> elements;
+        std::vector<int> points;  // without a process: 3 per direction
+    };
+    const Row rows[] = {
+        {"hexahedra", {"0 hex 0 1 2 3 4 5 6 7", "0 hex 1 8 9 2 5 10 11 6"}, {27, 27}},
+        {"mixed", {"0 hex 0 1 2 3 4 5 6 7", "0 tet 8 12 9 10", "0 hex 1 8 9 2 5 10 11 6"},
+         {27, 5, 27}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Reset();
+        CFEMesh& mesh =
+            AddMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1},
+                     {0, 1, 1}, {2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1.5}, {3, 0, 0}},
+                    row.elements);
+        GPVelocityStore store;
+        store.AddSet(nullptr, mesh.element_list);
+        const std::size_t records = row.points.size();
+        ASSERT_EQ(store.size(), records);
+        const auto value = [](std::size_t e, int c, int g) { return 1000.0 * e + 100.0 * c + g + 1; };
+        const auto fill = [&](std::size_t e)
+        {
+            ElementGPVelocity record = store[e];
+            for (int c = 0; c < 3; ++c)
+                for (int g = 0; g < record.Cols(); ++g) record.At(c, g) = value(e, c, g);
+        };
+        const auto holds = [&](std::size_t e, bool written)
+        {
+            const ElementGPVelocity record = store[e];
+            for (int c = 0; c < 3; ++c)
+                for (int g = 0; g < record.Cols(); ++g)
+                    if (record.At(c, g) != (written ? value(e, c, g) : 0.0)) return false;
+            return true;
+        };
+        for (std::size_t e = 0; e < records; ++e)
+        {
+            EXPECT_EQ(store[e].Cols(), row.points[e]);
+            EXPECT_TRUE(holds(e, false));
+            fill(e);
+        }
+        for (std::size_t e = 0; e < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+
+        // The first record grows beyond its storage, then the last shrinks.
+        ElementGPVelocity grown = store[0];
+        grown.SetGaussPointCount(64);
+        EXPECT_EQ(store[0].Cols(), 64);
+        EXPECT_TRUE(holds(0, false));
+        for (std::size_t e = 1; e < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+        fill(0);
+        store[records - 1].SetGaussPointCount(8);
+        EXPECT_EQ(store[records - 1].Cols(), 8);
+        EXPECT_TRUE(holds(records - 1, false));
+        for (std::size_t e = 0; e + 1 < records; ++e) EXPECT_TRUE(holds(e, true)) << e;
+        // A count below 1 or the same count changes nothing.
+        store[0].SetGaussPointCount(0);
+        store[0].SetGaussPointCount(64);
+        EXPECT_TRUE(holds(0, true));
+        EXPECT_EQ(grown.Cols(), 64);
+        double mean[3];
+        grown.AverageVelocity(mean);
+        EXPECT_DOUBLE_EQ(mean[2], 200.0 + 32.5);  // (1 + ... + 64) / 64
+    }
+}
+
+// The store sees the sets of the processes as one list: record r of the
+// second set is element r minus the first set's size; the centre velocity
+// reads 0 until written and is each record's own; a second phase added
+// later reads 0; a record outside the list ends the run.
+TEST_F(GaussPointVelocity, StoreOfSeveralSets)
+{
+    CFEMesh& squares = AddMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                               {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
+    GPVelocityStore store;
+    store.AddSet(nullptr, squares.element_list);
+    store.AddSet(nullptr, squares.element_list);
+    ASSERT_EQ(store.size(), 4u);
+    store[3].Fill(2.0);
+    EXPECT_EQ(store[1].At(0, 0), 0.0);
+    EXPECT_EQ(store[3].At(2, 8), 2.0);
+    EXPECT_EQ(store[1].CenterVelocity()[0], 0.0);
+    store[1].CenterVelocity()[0] = 5.0;
+    EXPECT_EQ(store[0].CenterVelocity()[0], 0.0);
+    EXPECT_EQ(store[1].CenterVelocity()[0], 5.0);
+    EXPECT_EQ(store[3].CenterVelocity()[0], 0.0);
+
+    EXPECT_EQ(store[2].second_phase_velocity.Cols(), 0);
+    store.AddSecondPhase();
+    EXPECT_EQ(store[2].second_phase_velocity.Cols(), 9);
+    EXPECT_EQ(store[3].second_phase_velocity.At(1, 4), 0.0);
+    EXPECT_EQ(store[3].At(2, 8), 2.0);
+
+    store.pop_back();
+    EXPECT_EQ(store.size(), 3u);
+    PMX_EXPECT_FATAL(store[3].Cols(),
+                     "Error in GPVelocityStore: record 3 outside the 3 Gauss-point velocity "
+                     "records\n");
+    store.clear();
+    EXPECT_TRUE(store.empty());
+}

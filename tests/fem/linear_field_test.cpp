@@ -139,9 +139,9 @@ TEST_F(LinearField, ReproducedOnDistortedMeshesWithVelocityMinusKGradH)
         double v[3] = {0.0, 0.0, 0.0};
         for (int i = 0; i < dimension; ++i)
             for (int j = 0; j < dimension; ++j) v[i] -= K[i * dimension + j] * gradient[j];
-        for (const auto& record : gp_velocity_store)
-            for (int g = 0; g < record->Cols(); ++g)
-                for (int i = 0; i < 3; ++i) EXPECT_NEAR(record->At(i, g), v[i], 1e-15);
+        for (const ElementGPVelocity record : gp_velocity_store)
+            for (int g = 0; g < record.Cols(); ++g)
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(record.At(i, g), v[i], 1e-15);
     }
 }
 
@@ -166,11 +166,11 @@ TEST_F(LinearField, VelocityRecordsFollowTheRule)
             ComputeVelocities(p);
             const int expected = type == MshElemType::TET ? 5 : (dimension == 2 ? points * points
                                                                                  : points * points * points);
-            for (const auto& record : gp_velocity_store)
+            for (const ElementGPVelocity record : gp_velocity_store)
             {
-                ASSERT_EQ(record->Cols(), expected);
+                ASSERT_EQ(record.Cols(), expected);
                 double mean[3];
-                record->AverageVelocity(mean);
+                record.AverageVelocity(mean);
                 EXPECT_NEAR(mean[0], -2e-5, 1e-18);
                 EXPECT_NEAR(mean[1], 0.0, 1e-18);
             }

@@ -72,7 +72,7 @@ protected:
     // Every Gauss point of the record holds vz along the vertical, the last
     // axis of the mesh, and nothing along the others (relative 1e-9, zero
     // to 1e-17 m/s).
-    static void ExpectVertical(const Math_Group::Matrix& V, double vz, const std::string& what)
+    static void ExpectVertical(const PhaseGPVelocity& V, double vz, const std::string& what)
     {
         const int d = all_meshes.back()->coordinate_code / 10;
         ASSERT_GT(V.Cols(), 0) << what;
@@ -109,8 +109,8 @@ TEST_F(MultiPhaseVelocity, HydrostaticTwoPhasePairRests)
         const std::size_t elements = pressure.mesh->element_list.size();
         for (std::size_t e = 0; e < elements; ++e)
         {
-            ExpectVertical(*gp_velocity_store[e], 0.0, "water");
-            ExpectVertical(*gp_velocity_store[elements + e], 0.0, "oil");
+            ExpectVertical(gp_velocity_store[e], 0.0, "water");
+            ExpectVertical(gp_velocity_store[elements + e], 0.0, "oil");
         }
     }
 }
@@ -132,10 +132,10 @@ TEST_F(MultiPhaseVelocity, MultiPhaseGasRisesWithItsBuoyancy)
         Fill(p, "PRESSURE2", [](double z) { return 2.1e5 - kRhoG * kG * z; });
         Fill(p, "PRESSURE1", [](double z) { return 1e4 + (kRhoW - kRhoG) * kG * z; });
         Velocities(p);
-        for (const auto& record : gp_velocity_store)
+        for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
-            ExpectVertical(record->second_phase_velocity, 0.0, "gas at rest");
+            ExpectVertical(record, 0.0, "liquid at rest");
+            ExpectVertical(record.second_phase_velocity, 0.0, "gas at rest");
         }
         // p_c = 1e4 everywhere: S = 0.1 + 0.85 (1e4 / 5000)^-2
         Fill(p, "PRESSURE2", [](double z) { return 2.1e5 - kRhoW * kG * z; });
@@ -146,10 +146,10 @@ TEST_F(MultiPhaseVelocity, MultiPhaseGasRisesWithItsBuoyancy)
         EXPECT_NEAR(S, 0.1 + 0.85 * 0.25, 1e-15);
         const double vg = -(m.PermeabilitySaturationFunction(S, 1) / kMuG) * kK * (kRhoG - kRhoW) * kG;
         EXPECT_GT(vg, 0.0);
-        for (const auto& record : gp_velocity_store)
+        for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
-            ExpectVertical(record->second_phase_velocity, vg, "rising gas");
+            ExpectVertical(record, 0.0, "liquid at rest");
+            ExpectVertical(record.second_phase_velocity, vg, "rising gas");
         }
     }
 }
@@ -176,10 +176,10 @@ TEST_F(MultiPhaseVelocity, PSGlobalGasRisesWithItsBuoyancy)
         const double vg =
             -(m.PermeabilitySaturationFunction(1.0 - S2, 1) / kMuG) * kK * (kRhoG - kRhoW) * kG;
         EXPECT_GT(vg, 0.0);
-        for (const auto& record : gp_velocity_store)
+        for (const ElementGPVelocity record : gp_velocity_store)
         {
-            ExpectVertical(*record, 0.0, "liquid at rest");
-            ExpectVertical(record->second_phase_velocity, vg, "rising gas");
+            ExpectVertical(record, 0.0, "liquid at rest");
+            ExpectVertical(record.second_phase_velocity, vg, "rising gas");
         }
     }
 }

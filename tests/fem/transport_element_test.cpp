@@ -115,8 +115,8 @@ TEST_F(TransportElement, GasComponentInASaturatedMedium)
     PMX_EXPECT_FATAL(fem.BuildAdvectionMatrix(),
                      "Error in CFiniteElementStd: MASS_TRANSPORT moves with the gas phase (transport "
                      "phase 10), but the flow gives no gas-phase velocities at element 0");
-    ElementGPVelocity& record = *gp_velocity_store[0];
-    record.second_phase_velocity.Reallocate(3, record.Cols());
+    ElementGPVelocity record = gp_velocity_store[0];
+    gp_velocity_store.AddSecondPhase();
     for (int g = 0; g < record.Cols(); ++g) record.second_phase_velocity.At(0, g) = 1e-5;
     fem.BuildAdvectionMatrix();
     // sum_j advection_ij = 0 (grad of a constant), row 0 gets
@@ -251,8 +251,8 @@ TEST_F(TransportElement, UpwindNodeAndShift)
     fem.CalcUpwindDirection(shift);
     EXPECT_EQ(shift[0], 0.0);
     EXPECT_EQ(shift[1], 0.0);
-    gp_velocity_store[0]->center_velocity = {1e-6, 0.0, 0.0};
-    gp_velocity_store[1]->center_velocity = {2e-6, 0.0, 0.0};
+    gp_velocity_store[0].CenterVelocity()[0] = 1e-6;
+    gp_velocity_store[1].CenterVelocity()[0] = 2e-6;
     fem.SetCenterPoint();
     fem.CalcUpwindDirection(shift);
     // (On this element x runs against r: node 0 stands at r = s = 1.)

@@ -125,15 +125,15 @@ inline CNQProcess& AddProcess(ProcessTypeId type, const std::vector<std::string>
             process->node_value_names.push_back(name);
         }
     process->node_value_count = static_cast<int>(process->node_value_names.size());
-    process->node_values.assign(static_cast<std::size_t>(node_count) * process->node_value_count,
-                                0.0);
+    process->node_values.Reset(static_cast<std::size_t>(node_count),
+                               process->node_value_names.size());
     for (const std::string& name : element_values)
     {
         process->element_value_names.push_back(name);
         process->element_value_names.push_back(name);
     }
-    process->element_values.assign(
-        static_cast<std::size_t>(element_count) * process->element_value_names.size(), 0.0);
+    process->element_values.Reset(static_cast<std::size_t>(element_count),
+                                  process->element_value_names.size());
     process_list.push_back(std::move(process));
     return *process_list.back();
 }
@@ -150,7 +150,7 @@ inline void SetLevels(CNQProcess& process, const std::string& name, long node, d
 inline void SetAllNodes(CNQProcess& process, const std::string& name, double old_value,
                         double new_value)
 {
-    const long nodes = static_cast<long>(process.node_values.size() / process.node_value_count);
+    const long nodes = static_cast<long>(process.node_values.Rows());
     for (long n = 0; n < nodes; ++n) SetLevels(process, name, n, old_value, new_value);
 }
 

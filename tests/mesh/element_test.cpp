@@ -267,20 +267,10 @@ TEST(ElementTransform, EdgeNormalInPlanePointsOutwards)
     EXPECT_EQ(untouched[0], 9.0);
 }
 
-TEST(ElementFaces, FaceConstructorTakesTheOwnersNodesAndEdges)
+TEST(ElementFaces, FaceConstructorTakesTheOwnersNodes)
 {
     Standalone hex(MshElemType::HEX, mesh_test::UnitCube());
     hex.element.material_group = 4;
-    // Edge objects for the owner's 12 edges, as the topology would give them.
-    std::vector<std::unique_ptr<CEdge>> edges;
-    for (int g = 0; g < 12; ++g)
-    {
-        int ends[2];
-        hex.element.GetLocalIndicesOfEdgeNodes(g, ends);
-        edges.push_back(std::make_unique<CEdge>(g, false));
-        edges.back()->nodes = {hex.nodes[ends[0]].get(), hex.nodes[ends[1]].get(), nullptr};
-        hex.element.edges.push_back(edges.back().get());
-    }
     hex.nodes[5]->location_code = '1';
 
     CElem face(3, &hex.element, 2);  // corners 0 4 5 1
@@ -295,15 +285,8 @@ TEST(ElementFaces, FaceConstructorTakesTheOwnersNodesAndEdges)
     EXPECT_EQ(hex.nodes[0]->location_code, 'B');
     EXPECT_EQ(hex.nodes[5]->location_code, '1');
     EXPECT_EQ(hex.nodes[2]->location_code, 'I');
-    // Face edges 0-4, 4-5, 5-1, 1-0 are owner edges 8, 4, 9, 0.
-    ASSERT_EQ(face.edges.size(), 4u);
-    EXPECT_EQ(face.edges[0], edges[8].get());
-    EXPECT_EQ(face.edges[1], edges[4].get());
-    EXPECT_EQ(face.edges[2], edges[9].get());
-    EXPECT_EQ(face.edges[3], edges[0].get());
-    EXPECT_EQ(face.edge_orientation, (std::vector<int>{1, 1, -1, -1}));
-    EXPECT_EQ(edges[8]->location_code, 'B');
-    EXPECT_EQ(edges[10]->location_code, 'I');
+    // (its edges are a row of its mesh's edge table)
+    EXPECT_TRUE(face.edges.empty());
 
     Standalone line(MshElemType::LINE, {{0, 0, 0}, {1, 0, 0}});
     EXPECT_EQ(StderrOf([&] { CElem bad(0, &line.element, 0); }),
@@ -328,8 +311,7 @@ TEST(ElementFaces, FaceConstructorTakesTheOwnersNodesAndEdges)
     EXPECT_EQ(column.type, MshElemType::HEX);
     EXPECT_EQ(column.material_group, 4);
     EXPECT_EQ(column.neighbors, std::vector<CElem*>(6, nullptr));
-    EXPECT_EQ(column.edges, std::vector<CEdge*>(12, nullptr));
-    EXPECT_EQ(column.edge_orientation, std::vector<int>(12, 1));
+    EXPECT_TRUE(column.edges.empty());
     EXPECT_TRUE(column.nodes.empty());
 }
 
@@ -352,12 +334,17 @@ TEST(ElementCopies, TargetsMustHoldTheEntries)
     EXPECT_TRUE(tri.element.CopyNodePointers(pointers));
     EXPECT_EQ(pointers[2], tri.nodes[2].get());
 
+    // The edges of a triangle of a mesh.
+    auto mesh = mesh_test::BuildMesh(mesh_test::TwoTriangles());
+    CElem& t0 = *mesh->element_list[0];
     std::vector<CEdge*> edge_out(1);
-    tri.element.edges.assign(3, nullptr);
-    StderrOf([&] { EXPECT_FALSE(tri.element.CopyEdgePointers(edge_out)); });
-    StderrOf([&] { EXPECT_FALSE(tri.element.CopyEdgeOrientation({1})); });
-    EXPECT_TRUE(tri.element.CopyEdgeOrientation({1, -1, 1}));
-    EXPECT_EQ(tri.element.edge_orientation, (std::vector<int>{1, -1, 1}));
+    StderrOf([&] { EXPECT_FALSE(t0.CopyEdgePointers(edge_out)); });
+    edge_out.resize(3);
+    EXPECT_TRUE(t0.CopyEdgePointers(edge_out));
+    EXPECT_EQ(edge_out, (std::vector<CEdge*>(t0.edges)));
+    StderrOf([&] { EXPECT_FALSE(t0.CopyEdgeOrientation({1})); });
+    EXPECT_TRUE(t0.CopyEdgeOrientation({1, -1, 1}));
+    EXPECT_EQ(t0.edges.Signs(), (std::vector<int>{1, -1, 1}));
 
     // AssignNodes with a list that is too short leaves the element as it was.
     CElem quad(0);
@@ -370,14 +357,19 @@ TEST(ElementCopies, TargetsMustHoldTheEntries)
 TEST(ElementMarks, MarkReachesNodesAndEdges)
 {
     Standalone tri(MshElemType::TRI, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    CEdge edge(0, false);
-    tri.element.edges = {&edge, nullptr, nullptr};
     tri.element.MarkWithNodesAndEdges(false);
     EXPECT_FALSE(tri.element.mark);
     EXPECT_FALSE(tri.nodes[2]->mark);
-    EXPECT_FALSE(edge.mark);
     tri.element.MarkWithNodesAndEdges(true);
     EXPECT_TRUE(tri.nodes[0]->mark);
+
+    // The edges of a mesh, once made, take the mark.
+    auto mesh = mesh_test::BuildMesh(mesh_test::TwoTriangles());
+    CElem& t1 = *mesh->element_list[1];
+    CEdge& edge = *t1.edges[1];
+    t1.MarkWithNodesAndEdges(false);
+    EXPECT_FALSE(edge.mark);
+    t1.MarkWithNodesAndEdges(true);
     EXPECT_TRUE(edge.mark);
 }
 

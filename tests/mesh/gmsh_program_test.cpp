@@ -146,20 +146,20 @@ TEST_P(GmshProgram, MeshIsReadWholeAndItsTopologyCloses)
         const long faces =
             (4 * mesh->CountTetrahedra() + static_cast<long>(mesh->face_list.size())) / 2;
         EXPECT_EQ(static_cast<long>(mesh->node_list.size()) -
-                      static_cast<long>(mesh->edge_list.size()) + faces - mesh->CountTetrahedra(),
+                      static_cast<long>(mesh->EdgeList().size()) + faces - mesh->CountTetrahedra(),
                   1);
     }
     if (dimension == 2)
     {
         // Every edge of the triangulated disc: V - E + T = 1.
         EXPECT_EQ(static_cast<long>(mesh->node_list.size()) -
-                      static_cast<long>(mesh->edge_list.size()) + mesh->CountTriangles(),
+                      static_cast<long>(mesh->EdgeList().size()) + mesh->CountTriangles(),
                   1);
     }
     // One middle node per edge; line and surface elements share those of the
     // domain elements' edges.
     mesh->CreateQuadraticNodes();
-    EXPECT_EQ(mesh->total_node_count, file.nodes + static_cast<long>(mesh->edge_list.size()));
+    EXPECT_EQ(mesh->total_node_count, file.nodes + static_cast<long>(mesh->EdgeList().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, GmshProgram,

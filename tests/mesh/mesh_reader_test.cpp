@@ -52,7 +52,7 @@ TEST(OwnFormat, NodesElementsAndSettings)
         EXPECT_EQ(e->type, MshElemType::TRI);
         EXPECT_EQ(e->material_group, 0);
         EXPECT_EQ(e->neighbors.size(), 3u);
-        EXPECT_EQ(e->edge_orientation, std::vector<int>(3, 1));
+        EXPECT_TRUE(e->edges.empty());  // (rows of edges come with the topology)
     }
     EXPECT_EQ(mesh->element_list[0]->node_indices, (std::vector<long>{0, 1, 2}));
     EXPECT_EQ(mesh->element_list[1]->node_indices, (std::vector<long>{0, 2, 3}));

@@ -29,6 +29,10 @@ struct ReferenceTopology
 {
     std::vector<std::vector<long>> element_links;  // per node
     std::vector<std::vector<long>> node_links;     // per node
+    std::vector<std::unique_ptr<CEdge>> edges;      // in order of their making
+    // Per element and per face: its edges and their orientation signs.
+    std::vector<std::vector<CEdge*>> element_edges, face_edges;
+    std::vector<std::vector<int>> element_signs, face_signs;
 };
 
 bool HoldsOtherNodes(const CElem& element, const long* numbers, int n)
@@ -87,6 +91,8 @@ ReferenceTopology ConstructReference(CFEMesh& mesh)
         }
     }
     // 2. Neighbours and edges, element by element.
+    t.element_edges.assign(element_list.size(), {});
+    t.element_signs.assign(element_list.size(), {});
     for (std::size_t r = 0; r < element_list.size(); ++r)
     {
         CElem& e = *element_list[r];
@@ -145,10 +151,11 @@ ReferenceTopology ConstructReference(CFEMesh& mesh)
                 if (std::find(f.node_indices.begin(), f.node_indices.end(), b) ==
                     f.node_indices.end())
                     continue;
-                const int f_edges = std::min(f.edge_count, static_cast<int>(f.edges.size()));
+                const std::vector<CEdge*>& f_list = t.element_edges[f_position];
+                const int f_edges = std::min(f.edge_count, static_cast<int>(f_list.size()));
                 for (int g = 0; g < f_edges && !shared; ++g)
                 {
-                    CEdge* edge = f.edges[g];
+                    CEdge* edge = f_list[g];
                     if (edge && ((edge->nodes[0] == node_a && edge->nodes[1] == node_b) ||
                                  (edge->nodes[0] == node_b && edge->nodes[1] == node_a)))
                         shared = edge;
@@ -162,29 +169,59 @@ ReferenceTopology ConstructReference(CFEMesh& mesh)
             }
             else
             {
-                auto edge =
-                    std::make_unique<CEdge>(static_cast<long>(mesh.edge_list.size()), false);
+                auto edge = std::make_unique<CEdge>(static_cast<long>(t.edges.size()), false);
                 edge->nodes = {node_a, node_b, nullptr};
                 element_edges[h] = edge.get();
-                mesh.edge_list.push_back(std::move(edge));
+                t.edges.push_back(std::move(edge));
             }
         }
         e.quadratic = false;
-        e.edge_orientation = orientation;
-        e.edges = element_edges;
+        t.element_signs[r] = orientation;
+        t.element_edges[r] = element_edges;
         std::vector<CNode*> element_nodes;
         for (long n : e.node_indices) element_nodes.push_back(node_list[n].get());
         e.AssignNodes(element_nodes, true);
     }
     // 3. Boundary faces.
-    for (auto& element : element_list)
+    for (std::size_t r = 0; r < element_list.size(); ++r)
     {
-        CElem& e = *element;
+        CElem& e = *element_list[r];
         if (e.type == MshElemType::LINE) continue;
         for (int g = 0; g < e.face_count; ++g)
         {
             if (e.neighbors[g]) continue;
             auto face = std::make_unique<CElem>(static_cast<long>(mesh.face_list.size()), &e, g);
+            // Face edge k joins face corners k and k+1; it is the owner's
+            // edge between the same two local nodes.
+            int local[kMaxFaceNodes];
+            const int n = e.GetElementFaceNodes(g, local);
+            const int corners = std::min(n, face->corner_node_count);
+            const std::vector<CEdge*>& owner_edges = t.element_edges[r];
+            std::vector<CEdge*> face_edges(std::max(corners, 0), nullptr);
+            std::vector<int> face_signs(std::max(corners, 0), 1);
+            for (int k = 0; k < corners; ++k)
+            {
+                const int c0 = local[k];
+                const int c1 = local[(k + 1) % corners];
+                for (int h = 0; h < e.edge_count; ++h)
+                {
+                    int ends[2] = {-1, -1};
+                    e.GetLocalIndicesOfEdgeNodes(h, ends);
+                    if (!((ends[0] == c0 && ends[1] == c1) || (ends[0] == c1 && ends[1] == c0)))
+                        continue;
+                    CEdge* edge = static_cast<std::size_t>(h) < owner_edges.size() ? owner_edges[h]
+                                                                                    : nullptr;
+                    if (edge)
+                    {
+                        face_edges[k] = edge;
+                        edge->location_code = 'B';
+                        if (ends[0] == c1) face_signs[k] = -1;
+                    }
+                    break;
+                }
+            }
+            t.face_edges.push_back(face_edges);
+            t.face_signs.push_back(face_signs);
             ++e.boundary_face_count;
             e.neighbors[g] = face.get();
             mesh.face_list.push_back(std::move(face));
@@ -221,11 +258,11 @@ std::string Where(const CFEMesh& mesh, const CElem* p)
     return "?";
 }
 
-std::string EdgeAt(const CFEMesh& mesh, const CEdge* p)
+std::string EdgeAt(const std::vector<std::unique_ptr<CEdge>>& edge_list, const CEdge* p)
 {
     if (!p) return "-";
-    for (std::size_t i = 0; i < mesh.edge_list.size(); ++i)
-        if (mesh.edge_list[i].get() == p) return std::to_string(i);
+    for (std::size_t i = 0; i < edge_list.size(); ++i)
+        if (edge_list[i].get() == p) return std::to_string(i);
     return "?";
 }
 
@@ -236,24 +273,31 @@ long NodeAt(const CFEMesh& mesh, const CNode* p)
     return -1;
 }
 
-// Everything the construction leaves on an element or face, by positions.
-std::vector<std::string> Describe(const CFEMesh& mesh, const CElem& e)
+// Everything the construction leaves on an element or face, by positions;
+// its edges and their signs as given, among the edges of the list.
+std::vector<std::string> Describe(const CFEMesh& mesh, const CElem& e,
+                                  const std::vector<std::unique_ptr<CEdge>>& edge_list,
+                                  const std::vector<CEdge*>& edges, const std::vector<int>& signs)
 {
     std::vector<std::string> d;
     for (long n : e.node_indices) d.push_back("n" + std::to_string(n));
     for (const CNode* n : e.nodes) d.push_back("o" + std::to_string(NodeAt(mesh, n)));
     for (const CElem* o : e.neighbors) d.push_back("nb " + Where(mesh, o));
-    for (const CEdge* k : e.edges) d.push_back("ed " + EdgeAt(mesh, k));
-    for (int s : e.edge_orientation) d.push_back("or " + std::to_string(s));
+    for (const CEdge* k : edges) d.push_back("ed " + EdgeAt(edge_list, k));
+    for (int s : signs) d.push_back("or " + std::to_string(s));
     d.push_back("parent " + Where(mesh, e.Parent()));
     d.push_back("face " + std::to_string(e.LocalFaceIndex()) + " boundary " +
                 std::to_string(e.boundary_face_count) + " code " + e.location_code);
     return d;
 }
 
-// edit changes both meshes once they are read (what the mesh file refuses).
+// edit changes both meshes once they are read (what the mesh file refuses);
+// the elements unmarked_later are unmarked in the tested mesh after its
+// construction, before the first look at its edges and node links (which
+// are those of the construction).
 void ExpectSameTopology(const std::string& text, const std::vector<long>& unmarked = {},
-                        const std::function<void(CFEMesh&)>& edit = nullptr)
+                        const std::function<void(CFEMesh&)>& edit = nullptr,
+                        const std::vector<long>& unmarked_later = {})
 {
     std::unique_ptr<CFEMesh> tested = mesh_test::ReadMeshText(text);
     std::unique_ptr<CFEMesh> reference = mesh_test::ReadMeshText(text);
@@ -269,13 +313,18 @@ void ExpectSameTopology(const std::string& text, const std::vector<long>& unmark
         reference->element_list[r]->mark = false;
     }
     tested->ConstructGrid();
+    for (long r : unmarked_later)
+    {
+        tested->element_list[r]->MarkWithNodesAndEdges(false);
+        tested->LinkNodesToElements(false);
+    }
     const ReferenceTopology t = ConstructReference(*reference);
 
-    ASSERT_EQ(tested->edge_list.size(), reference->edge_list.size());
-    for (std::size_t k = 0; k < tested->edge_list.size(); ++k)
+    ASSERT_EQ(tested->EdgeList().size(), t.edges.size());
+    for (std::size_t k = 0; k < t.edges.size(); ++k)
     {
-        const CEdge& a = *tested->edge_list[k];
-        const CEdge& b = *reference->edge_list[k];
+        const CEdge& a = *tested->EdgeList()[k];
+        const CEdge& b = *t.edges[k];
         EXPECT_EQ(a.index, b.index);
         EXPECT_EQ(NodeAt(*tested, a.nodes[0]), NodeAt(*reference, b.nodes[0])) << "edge " << k;
         EXPECT_EQ(NodeAt(*tested, a.nodes[1]), NodeAt(*reference, b.nodes[1])) << "edge " << k;
@@ -283,18 +332,30 @@ void ExpectSameTopology(const std::string& text, const std::vector<long>& unmark
     }
     ASSERT_EQ(tested->element_list.size(), reference->element_list.size());
     for (std::size_t r = 0; r < tested->element_list.size(); ++r)
-        EXPECT_EQ(Describe(*tested, *tested->element_list[r]),
-                  Describe(*reference, *reference->element_list[r]))
+    {
+        const CElem& e = *tested->element_list[r];
+        EXPECT_EQ(Describe(*tested, e, tested->EdgeList(), e.edges, e.edges.Signs()),
+                  Describe(*reference, *reference->element_list[r], t.edges, t.element_edges[r],
+                           t.element_signs[r]))
             << "element " << r;
+    }
     ASSERT_EQ(tested->face_list.size(), reference->face_list.size());
     for (std::size_t f = 0; f < tested->face_list.size(); ++f)
-        EXPECT_EQ(Describe(*tested, *tested->face_list[f]),
-                  Describe(*reference, *reference->face_list[f]))
+    {
+        const CElem& e = *tested->face_list[f];
+        EXPECT_EQ(Describe(*tested, e, tested->EdgeList(), e.edges, e.edges.Signs()),
+                  Describe(*reference, *reference->face_list[f], t.edges, t.face_edges[f],
+                           t.face_signs[f]))
             << "face " << f;
+    }
     for (std::size_t n = 0; n < tested->node_list.size(); ++n)
     {
-        EXPECT_EQ(tested->node_list[n]->connected_elements, t.element_links[n]) << "node " << n;
-        EXPECT_EQ(tested->node_list[n]->connected_nodes, t.node_links[n]) << "node " << n;
+        if (unmarked_later.empty())
+        {
+            EXPECT_EQ(tested->node_list[n]->connected_elements, t.element_links[n])
+                << "node " << n;
+        }
+        EXPECT_EQ(tested->ConnectedNodes(n), t.node_links[n]) << "node " << n;
         EXPECT_EQ(tested->node_list[n]->location_code, reference->node_list[n]->location_code);
     }
 }
@@ -324,6 +385,7 @@ TEST(TopologyReference, HexahedralBoxWithAndWithoutUnmarkedElements)
 {
     ExpectSameTopology(HexBox(3, 2, 2));
     ExpectSameTopology(HexBox(3, 2, 2), {0, 4, 5, 11});
+    ExpectSameTopology(HexBox(3, 2, 2), {}, nullptr, {0, 4, 5, 11});
 }
 
 // Every element type, faces shared between types, lines along edges and a

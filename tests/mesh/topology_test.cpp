@@ -21,7 +21,7 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     ASSERT_TRUE(mesh);
     const CElem& t0 = *mesh->element_list[0];
     const CElem& t1 = *mesh->element_list[1];
-    EXPECT_EQ(mesh->edge_list.size(), 5u);
+    EXPECT_EQ(mesh->EdgeList().size(), 5u);
     ASSERT_EQ(mesh->face_list.size(), 4u);
     for (const auto& face : mesh->face_list)
     {
@@ -36,8 +36,8 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     EXPECT_EQ(t0.neighbors[0]->Parent(), &t0);
     EXPECT_EQ(t1.neighbors[2]->Parent(), &t1);
     EXPECT_EQ(t0.edges[2], t1.edges[0]);
-    EXPECT_EQ(t0.edge_orientation, (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(t1.edge_orientation, (std::vector<int>{-1, 1, 1}));
+    EXPECT_EQ(t0.edges.Signs(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(t1.edges.Signs(), (std::vector<int>{-1, 1, 1}));
     EXPECT_EQ(mesh->coordinate_code, 21);
     EXPECT_EQ(problem_dimension_index, 1);
     EXPECT_FALSE(mesh->mixed_dimension);
@@ -54,9 +54,9 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     EXPECT_NEAR(t0.centroid[1], 1.0 / 3.0, 1e-15);
     EXPECT_NEAR(t1.centroid[0], 1.0 / 3.0, 1e-15);
     EXPECT_NEAR(t1.centroid[1], 2.0 / 3.0, 1e-15);
-    EXPECT_EQ(mesh->node_list[0]->connected_nodes, (std::vector<long>{0, 1, 2, 3}));
-    EXPECT_EQ(mesh->node_list[1]->connected_nodes, (std::vector<long>{0, 1, 2}));
-    EXPECT_EQ(mesh->node_list[3]->connected_nodes, (std::vector<long>{0, 2, 3}));
+    EXPECT_EQ(mesh->ConnectedNodes(0), (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(mesh->ConnectedNodes(1), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(mesh->ConnectedNodes(3), (std::vector<long>{0, 2, 3}));
     EXPECT_EQ(mesh->node_list[2]->connected_elements, (std::vector<long>{0, 1}));
     EXPECT_EQ(mesh->node_numbers, (std::vector<long>{0, 1, 2, 3}));
     for (long i = 0; i < 4; ++i) EXPECT_EQ(mesh->node_list[i]->equation_index, i);
@@ -65,6 +65,40 @@ TEST(Topology, TwoTrianglesShareAnEdge)
 
 // One element of each type: counts of edges and boundary faces, measure,
 // coordinate code and the node count after CreateQuadraticNodes.
+// The node links are built when first asked for; they are those of the
+// elements at construction, also after an element is switched off and the
+// element links are rebuilt without it (as an excavation does).
+TEST(Topology, NodeLinksAskedForLaterAreThoseOfTheConstruction)
+{
+    auto mesh = BuildMesh(mesh_test::TwoTriangles());
+    ASSERT_TRUE(mesh);
+    mesh->element_list[1]->mark = false;
+    mesh->LinkNodesToElements(false);
+    EXPECT_EQ(mesh->node_list[3]->connected_elements.size(), 0u);
+    EXPECT_EQ(mesh->ConnectedNodes(0), (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(mesh->ConnectedNodes(3), (std::vector<long>{0, 2, 3}));
+    EXPECT_TRUE(mesh->ConnectedNodes(4).empty());  // no such node
+}
+
+// The counts of the linked nodes below a bound, before and after the links
+// are built.
+TEST(Topology, ConnectedNodesAreCountedWithoutBuildingThem)
+{
+    for (bool built : {false, true})
+    {
+        auto mesh = BuildMesh(mesh_test::TwoTriangles());
+        ASSERT_TRUE(mesh);
+        if (built) mesh->ConnectedNodes(0);
+        std::vector<int32_t> counts;
+        mesh->CountConnectedNodes(4, counts);
+        EXPECT_EQ(counts, (std::vector<int32_t>{4, 3, 4, 3})) << built;
+        mesh->CountConnectedNodes(2, counts);
+        EXPECT_EQ(counts, (std::vector<int32_t>{2, 2})) << built;
+        mesh->CountConnectedNodes(9, counts);  // (no more than the nodes)
+        EXPECT_EQ(counts.size(), 4u);
+    }
+}
+
 TEST(Topology, EveryElementTypeAlone)
 {
     const auto cube = mesh_test::UnitCube();
@@ -105,7 +139,7 @@ TEST(Topology, EveryElementTypeAlone)
         auto mesh = BuildMesh(c.nodes, {c.record});
         ASSERT_TRUE(mesh);
         const CElem& e = *mesh->element_list[0];
-        EXPECT_EQ(mesh->edge_list.size(), c.edges);
+        EXPECT_EQ(mesh->EdgeList().size(), c.edges);
         EXPECT_EQ(mesh->face_list.size(), c.faces);
         EXPECT_EQ(e.boundary_face_count, static_cast<int>(c.faces));
         EXPECT_NEAR(e.volume, c.volume, 1e-15);
@@ -139,8 +173,8 @@ TEST(Topology, EveryElementTypeAlone)
         EXPECT_EQ(mesh->NodeCount(true), static_cast<long>(c.quadratic_nodes));
         EXPECT_EQ(mesh->NodeCount(false), static_cast<long>(c.nodes.size()));
         // Every node of the element sees all the element's nodes.
-        for (const auto& node : mesh->node_list)
-            EXPECT_EQ(node->connected_nodes.size(), c.quadratic_nodes);
+        for (std::size_t n = 0; n < mesh->node_list.size(); ++n)
+            EXPECT_EQ(mesh->ConnectedNodes(n).size(), c.quadratic_nodes);
     }
 }
 
@@ -157,6 +191,16 @@ TEST(Topology, HexahedronFacesAndQuadraticNodePlacement)
         for (const auto* edge : face.edges) EXPECT_NE(edge, nullptr);
     }
     EXPECT_EQ(mesh->face_list[1]->node_indices, (std::vector<long>{4, 5, 6, 7}));
+    // Face 2 (corners 0 4 5 1) takes the owner's edges 8, 4, 9, 0 and marks
+    // them boundary edges.
+    const auto& edges = mesh->EdgeList();
+    ASSERT_EQ(edges.size(), 12u);
+    const CElem& face = *mesh->face_list[2];
+    EXPECT_EQ(face.edges, (std::vector<Mesh_Group::CEdge*>{edges[8].get(), edges[4].get(),
+                                                           edges[9].get(), edges[0].get()}));
+    EXPECT_EQ(face.edges.Signs(), (std::vector<int>{1, 1, -1, -1}));
+    EXPECT_EQ(edges[8]->location_code, 'B');
+    EXPECT_EQ(hex.edges[8], edges[8].get());
     EXPECT_EQ(hex.LengthScale(), 1.0);
 
     mesh->CreateQuadraticNodes();
@@ -171,7 +215,7 @@ TEST(Topology, HexahedronFacesAndQuadraticNodePlacement)
         EXPECT_DOUBLE_EQ(m.z, 0.5 * (hex.nodes[ends[0]]->z + hex.nodes[ends[1]]->z)) << k;
         EXPECT_EQ(m.index, 8 + k);
         EXPECT_EQ(m.equation_index, 8 + k);
-        EXPECT_EQ(mesh->edge_list[k]->nodes[2], &m);
+        EXPECT_EQ(mesh->EdgeList()[k]->nodes[2], &m);
     }
     // A second call changes nothing.
     mesh->CreateQuadraticNodes();
@@ -195,8 +239,8 @@ TEST(Topology, QuadraticNodesOfTwoTrianglesAreShared)
     EXPECT_EQ(mesh->element_list[1]->node_indices, (std::vector<long>{0, 2, 3, 6, 7, 8}));
     EXPECT_EQ(mesh->element_list[0]->node_indices, (std::vector<long>{0, 1, 2, 4, 5, 6}));
     EXPECT_EQ(mesh->node_list[6]->connected_elements, (std::vector<long>{0, 1}));
-    EXPECT_EQ(mesh->node_list[6]->connected_nodes, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(mesh->node_list[4]->connected_nodes, (std::vector<long>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(mesh->ConnectedNodes(6), (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(mesh->ConnectedNodes(4), (std::vector<long>{0, 1, 2, 4, 5, 6}));
     EXPECT_EQ(mesh->node_numbers.size(), 9u);
 }
 
@@ -205,11 +249,11 @@ TEST(Topology, TwoQuadrilateralsAndAMixedLine)
     const std::vector<std::array<double, 3>> nodes = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0},
                                                       {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
     auto quads = BuildMesh(nodes, {"0 quad 0 1 4 3", "0 quad 1 2 5 4"});
-    EXPECT_EQ(quads->edge_list.size(), 7u);
+    EXPECT_EQ(quads->EdgeList().size(), 7u);
     EXPECT_EQ(quads->face_list.size(), 6u);
     EXPECT_EQ(quads->element_list[0]->neighbors[1], quads->element_list[1].get());
     EXPECT_EQ(quads->element_list[1]->neighbors[3], quads->element_list[0].get());
-    EXPECT_EQ(quads->element_list[1]->edge_orientation, (std::vector<int>{1, 1, 1, -1}));
+    EXPECT_EQ(quads->element_list[1]->edges.Signs(), (std::vector<int>{1, 1, 1, -1}));
     EXPECT_FALSE(quads->mixed_dimension);
     quads->CreateQuadraticNodes();
     EXPECT_EQ(quads->node_list.size(), 15u);  // 6 corners, 7 edge middles, 2 centres
@@ -255,7 +299,7 @@ TEST(Topology, LineNeighboursFollowTheirEndNodes)
     EXPECT_EQ(mesh->element_list[0]->neighbors[0], nullptr);  // a free end
     EXPECT_EQ(mesh->element_list[0]->neighbors[1], &middle);
     EXPECT_TRUE(mesh->face_list.empty());  // lines get no boundary faces
-    EXPECT_TRUE(mesh->edge_list.empty());
+    EXPECT_TRUE(mesh->EdgeList().empty());
 }
 
 // A hexahedron with a pyramid on its top face, a tetrahedron on one pyramid
@@ -271,7 +315,7 @@ TEST(Topology, MixedVolumeMesh)
     const CElem& pyramid = *mesh->element_list[1];
     const CElem& tet = *mesh->element_list[2];
     const CElem& line = *mesh->element_list[3];
-    EXPECT_EQ(mesh->edge_list.size(), 19u);  // 12 + 4 apex edges + 3 to node 9
+    EXPECT_EQ(mesh->EdgeList().size(), 19u);  // 12 + 4 apex edges + 3 to node 9
     EXPECT_EQ(mesh->face_list.size(), 11u);  // 5 + 3 + 3
     EXPECT_EQ(hex.neighbors[1], &pyramid);
     EXPECT_EQ(pyramid.neighbors[0], &hex);
@@ -342,7 +386,7 @@ TEST(Topology, AllMeshesAreBuiltWithTheirTransforms)
     all_meshes.push_back(mesh_test::ReadMeshText(
         OwnFormat({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"0 tri 0 1 2", "0 tri 0 1 3"})));
     MSHConstructAllGrids(false);
-    EXPECT_EQ(all_meshes[0]->edge_list.size(), 5u);
+    EXPECT_EQ(all_meshes[0]->EdgeList().size(), 5u);
     EXPECT_FALSE(all_meshes[0]->element_list[0]->Transform());  // code 21: none
     EXPECT_EQ(all_meshes[1]->coordinate_code, 32);
     EXPECT_TRUE(all_meshes[1]->element_list[1]->Transform());

@@ -54,6 +54,15 @@ std::vector<double> Doubles()
                                   100.0,
                                   1e21,
                                   1e-5};
+    // Whole numbers of every digit count up to 2^53 and beyond, both signs,
+    // just below and at each power of ten (they take a shortcut of their
+    // own when their digits fit the precision).
+    for (double w = 1.0; w < 1e17; w *= 10.0)
+        for (double v : {w, w - 1.0, 3.0 * w, 9.5 * w + 1.0, 7.0 * w})
+            values.insert(values.end(), {v, -v});
+    values.insert(values.end(), {9007199254740991.0, 9007199254740992.0, -9007199254740993.0,
+                                 999999999999.0, 9999999999999.0, 99999999999999.0, 1e12 + 5.0,
+                                 12345678901235.0});
     // Random bit patterns of every exponent.
     std::mt19937_64 bits(20);
     for (int i = 0; i < 2000; ++i)
@@ -157,6 +166,19 @@ TEST(NumberFormat, BufferedTextIsTheStreamsText)
                     text << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
                     expected << v << ' ' << static_cast<long>(round - 10) << ' ' << 7u << '\n';
                 }
+            // Integers of every digit count and both signs, the extremes.
+            for (long long w = 1; w > 0 && w <= std::numeric_limits<long long>::max() / 10; w *= 10)
+                for (long long v : {w - 1, w, 3 * w + 1, -w, -(7 * w) - 1})
+                {
+                    text << v << ' ';
+                    expected << v << ' ';
+                }
+            text << std::numeric_limits<long long>::min() << ' '
+                 << std::numeric_limits<long long>::max() << ' '
+                 << std::numeric_limits<unsigned long long>::max() << ' ' << 0u;
+            expected << std::numeric_limits<long long>::min() << ' '
+                     << std::numeric_limits<long long>::max() << ' '
+                     << std::numeric_limits<unsigned long long>::max() << ' ' << 0u;
             text << "end";
             text.Bytes("\x01\x02", 2);
             expected << "end" << '\x01' << '\x02';

@@ -109,12 +109,11 @@ inline CNQProcess& AddProcess(ProcessTypeId type, const std::vector<std::string>
         p->node_value_names.insert(p->node_value_names.end(), {name, name});
     for (const std::string& name : secondaries) p->node_value_names.push_back(name);
     p->node_value_count = static_cast<int>(p->node_value_names.size());
-    p->node_values.assign(static_cast<std::size_t>(nodes) * p->node_value_count, 0.0);
+    p->node_values.Reset(static_cast<std::size_t>(nodes), p->node_value_names.size());
     p->element_names = element_names;
     for (const std::string& name : element_names)
         p->element_value_names.insert(p->element_value_names.end(), {name, name});
-    p->element_values.assign(static_cast<std::size_t>(elements) * p->element_value_names.size(),
-                             0.0);
+    p->element_values.Reset(static_cast<std::size_t>(elements), p->element_value_names.size());
     p->list_position = static_cast<int>(process_list.size());
     process_list.push_back(std::move(p));
     return *process_list.back();
@@ -133,12 +132,11 @@ inline double ElementValue(int set, int column, long element)
 }
 inline void FillValues(CNQProcess& p, int set)
 {
-    const long nodes =
-        p.node_value_count ? static_cast<long>(p.node_values.size()) / p.node_value_count : 0;
+    const long nodes = p.node_value_count ? static_cast<long>(p.node_values.Rows()) : 0;
     for (long n = 0; n < nodes; ++n)
         for (int c = 0; c < p.node_value_count; ++c) p.StoreNodeValue(n, c, NodeValue(set, c, n));
     const int width = static_cast<int>(p.element_value_names.size());
-    const long elements = width ? static_cast<long>(p.element_values.size()) / width : 0;
+    const long elements = width ? static_cast<long>(p.element_values.Rows()) : 0;
     for (long e = 0; e < elements; ++e)
         for (int c = 0; c < width; ++c) p.StoreElementValue(e, c, ElementValue(set, c, e));
 }
@@ -167,13 +165,13 @@ inline void ResetOutputState()
 inline void SetElementVelocities(const CFEMesh& mesh, const std::function<Point(long)>& velocity)
 {
     gp_velocity_store.clear();
+    gp_velocity_store.AddSet(nullptr, mesh.element_list);
     for (std::size_t e = 0; e < mesh.element_list.size(); ++e)
     {
-        auto record = std::make_unique<ElementGPVelocity>(nullptr, *mesh.element_list[e]);
+        ElementGPVelocity record = gp_velocity_store[e];
         const Point v = velocity(static_cast<long>(e));
-        for (int g = 0; g < record->Cols(); ++g)
-            for (int k = 0; k < 3; ++k) record->At(k, g) = g == 0 ? v[k] : -1000.0 - g;
-        gp_velocity_store.push_back(std::move(record));
+        for (int g = 0; g < record.Cols(); ++g)
+            for (int k = 0; k < 3; ++k) record.At(k, g) = g == 0 ? v[k] : -1000.0 - g;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(FluidMomentumModel, LinearHeadGivesTheDarcyVelocity)
             EXPECT_NEAR(P.FetchElementValue(e, ex), kDarcy, 1e-9 * kDarcy) << e;
             EXPECT_NEAR(P.FetchElementValue(e, ey), 0.0, 1e-9 * kDarcy) << e;
         }
-        for (const auto& edge : mesh.edge_list)
+        for (const auto& edge : mesh.EdgeList())
         {
             ASSERT_TRUE(edge->normal_velocity);
             const auto& n = *edge->normal_velocity;
@@ -93,7 +93,7 @@ TEST_F(FluidMomentum, EdgeNormalVelocitiesPointAlongTheFlow)
         SetNodeVelocities([&](const Mesh_Group::CNode&) { return v; });
         object.ComputeEdgeNormalVelocities();
         const bool tiny = Norm(v) < 1e-12;
-        for (const auto& edge : mesh.edge_list)
+        for (const auto& edge : mesh.EdgeList())
         {
             const auto& n = *edge->normal_velocity;
             const bool vertical = edge->nodes[0]->x == edge->nodes[1]->x;

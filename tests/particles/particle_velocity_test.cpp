@@ -203,7 +203,7 @@ TEST_F(BackgroundGrid, GridVelocity)
     ParticleTracker& tracker = SetUpGrid();
     CFEMesh& mesh = *all_meshes.front();
     // Left and right edges carry vx = 2 x at their x, bottom and top vy = 3 y.
-    for (const auto& edge : mesh.edge_list)
+    for (const auto& edge : mesh.EdgeList())
     {
         double m[3];
         edge->Midpoint(m);

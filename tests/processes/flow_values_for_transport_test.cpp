@@ -21,7 +21,7 @@ protected:
         p.mesh = all_meshes.front().get();
         p.node_value_names = columns;
         p.node_value_count = static_cast<int>(columns.size());
-        p.node_values.assign(3 * columns.size(), 0.0);
+        p.node_values.Reset(3, columns.size());
         for (long k = 0; k < 3; ++k)
             for (int c = 0; c < p.node_value_count; ++c)
                 p.StoreNodeValue(k, c, 10.0 * c + k);

@@ -117,7 +117,7 @@ TEST_F(GlobalAssembly, Velocities)
     // A plane mesh leaves the z column alone.
     EXPECT_EQ(p.FetchNodeValue(0, z), 7.0);
 
-    ElementGPVelocity& record = *gp_velocity_store[0];
+    ElementGPVelocity record = gp_velocity_store[0];
     for (int g = 0; g < record.Cols(); ++g)
         record.At(0, g) = g == 0 ? 5.0 : 1.0;
     p.CalcELEVelocities();
@@ -135,9 +135,9 @@ TEST_F(GlobalAssembly, NoVelocitiesOfTransport)
     p.gauss_velocities_ready = true;
     p.ComputeGaussPointVelocities();
     EXPECT_FALSE(p.gauss_velocities_ready);
-    for (const auto& record : gp_velocity_store)
-        for (int g = 0; g < record->Cols(); ++g)
-            EXPECT_EQ(record->At(0, g), 0.0);
+    for (const ElementGPVelocity record : gp_velocity_store)
+        for (int g = 0; g < record.Cols(); ++g)
+            EXPECT_EQ(record.At(0, g), 0.0);
 }
 
 using GlobalAssemblyDeathTest = GlobalAssembly;

@@ -64,7 +64,7 @@ protected:
         p.mesh = &mesh;
         p.node_value_names = {"HEAD", "HEAD"};
         p.node_value_count = 2;
-        p.node_values.assign(mesh.node_list.size() * 2, 0.0);
+        p.node_values.Reset(mesh.node_list.size(), 2);
         return p;
     }
     // Moves the columns with the new head at every top node.

@@ -90,9 +90,9 @@ TEST_F(ProcessConfig, ValueColumnsByType)
         EXPECT_EQ(p.type_code, row.code);
         EXPECT_EQ(p.node_value_names, row.node_columns);
         EXPECT_EQ(p.node_value_count, static_cast<int>(row.node_columns.size()));
-        EXPECT_EQ(p.node_values.size(), 3 * row.node_columns.size());
+        EXPECT_EQ(p.node_values.Size(), 3 * row.node_columns.size());
         EXPECT_EQ(p.element_value_names.size(), row.element_columns);
-        EXPECT_EQ(p.element_values.size(), 2 * row.element_columns);
+        EXPECT_EQ(p.element_values.Size(), 2 * row.element_columns);
         EXPECT_EQ(p.dof_per_node, row.dof_per_node);
         EXPECT_EQ(p.mesh, &mesh);
     }

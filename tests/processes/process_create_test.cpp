@@ -208,7 +208,7 @@ TEST_F(ProcessCreate, ColumnLayout)
               (Names{"A", "A", "B", "B", "C", "C", "S1", "S2", "S2", "S3", "S4"}));
     EXPECT_EQ(p.GetNodeValueIndex("B"), 2);
     EXPECT_EQ(p.GetNodeValueIndex("S2"), 7);
-    EXPECT_EQ(p.node_values, std::vector<double>(33, 0.0));
+    EXPECT_EQ(p.node_values.RowMajor(), std::vector<double>(33, 0.0));
 }
 
 // With a deformation process in the model every node table has rows for the
@@ -221,7 +221,7 @@ TEST_F(ProcessCreate, RowsIncludeMiddleNodes)
     AddProcess(DEFORMATION);
     ConfigureAndCreate(1);
     EXPECT_GT(mesh.total_node_count, mesh.corner_node_count);
-    EXPECT_EQ(flow.node_values.size(),
+    EXPECT_EQ(flow.node_values.Size(),
               static_cast<std::size_t>(mesh.total_node_count) * flow.node_value_names.size());
     // Only deformation processes keep the quadratic mode on.
     EXPECT_FALSE(mesh.quadratic_mode);

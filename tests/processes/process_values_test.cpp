@@ -1,6 +1,8 @@
 // Node and element value tables of a process and the lookups by variable.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "processes/process.h"
 #include "test_support.h"
 
@@ -23,7 +25,7 @@ protected:
             p->node_value_names.insert(p->node_value_names.end(), {name, name});
         for (const std::string& name : secondaries) p->node_value_names.push_back(name);
         p->node_value_count = static_cast<int>(p->node_value_names.size());
-        p->node_values.assign(static_cast<std::size_t>(nodes) * p->node_value_count, 0.0);
+        p->node_values.Reset(static_cast<std::size_t>(nodes), p->node_value_names.size());
         process_list.push_back(std::move(p));
         return *process_list.back();
     }
@@ -55,7 +57,7 @@ TEST_F(ProcessValues, ColumnsAndLookups)
     PMX_EXPECT_FATAL(flow.StoreNodeValue(0, -2, 1.0), "node 0, column -2 lies outside");
 
     flow.element_value_names = {"PERMEABILITY", "PERMEABILITY"};
-    flow.element_values.assign(4, 0.0);
+    flow.element_values.Reset(2, 2);
     EXPECT_EQ(flow.FindElementValueIndex("PERMEABILITY"), 0);
     EXPECT_EQ(flow.FindElementValueIndex("POROSITY"), -1);
     flow.StoreElementValue(1, 1, 2.0);
@@ -166,3 +168,42 @@ TEST_F(ProcessLookupsDeathTest, ElementMatricesOfUnknownCode)
                      "Error in Caller: LIQUID_FLOW has no node value NOPE");
 }
 }  // namespace
+
+// A column takes memory with its first value that is not +0 and reads 0 until
+// then; -0 is a value of its own (the result files print its sign). Copies of
+// a column that reads 0 leave an unallocated column so and clear an
+// allocated one, as the loop of fetches and stores would.
+TEST_F(ProcessValues, ColumnsTakeMemoryWithTheirFirstValue)
+{
+    CNQProcess& flow = Add(GROUNDWATER_FLOW, {"HEAD"}, {"FLUX", "VELOCITY_X1"}, 4);
+    const ValueTable& table = flow.node_values;
+    EXPECT_EQ(table.AllocatedBytes(), 0u);
+    for (long n = 0; n < 4; ++n) flow.StoreNodeValue(n, 2, 0.0);
+    EXPECT_EQ(table.Values(2), nullptr);
+    EXPECT_EQ(flow.FetchNodeValue(3, 2), 0.0);
+
+    flow.StoreNodeValue(1, 3, -0.0);
+    ASSERT_NE(table.Values(3), nullptr);
+    EXPECT_TRUE(std::signbit(flow.FetchNodeValue(1, 3)));
+    EXPECT_FALSE(std::signbit(flow.FetchNodeValue(0, 3)));
+    EXPECT_EQ(table.AllocatedBytes(), 4 * sizeof(double));
+
+    // New level into old: HEAD 1 -> 0 for three of the four nodes.
+    flow.StoreNodeValue(2, 1, 7.5);
+    flow.CopyNodeValueColumn(1, 0, 3);
+    EXPECT_EQ(table.RowMajor(), (std::vector<double>{0, 0, 0, -0.0, 0, 0, 0, 0, 7.5, 7.5, 0, 0,
+                                                     0, 0, 0, 0}));
+    flow.CopyNodeValueColumn(2, 0, 4);  // FLUX reads 0: HEAD's old level is cleared
+    EXPECT_EQ(flow.FetchNodeValue(2, 0), 0.0);
+    flow.CopyNodeValueColumn(2, 3, 4);
+    EXPECT_FALSE(std::signbit(flow.FetchNodeValue(1, 3)));
+    EXPECT_EQ(table.AllocatedBytes(), 3 * 4 * sizeof(double));
+
+    // Rows beyond the table are reported at the first of them; a column
+    // outside it at the first row.
+    PMX_EXPECT_FATAL(flow.CopyNodeValueColumn(1, 0, 5),
+                     "Error in CNQProcess::FetchNodeValue: node 4, column 1 "
+                     "lies outside the node values of the GROUNDWATER_FLOW process");
+    PMX_EXPECT_FATAL(flow.CopyNodeValueColumn(1, 4, 2),
+                     "Error in CNQProcess::StoreNodeValue: node 0, column 4 lies outside");
+}

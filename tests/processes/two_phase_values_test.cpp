@@ -156,7 +156,7 @@ protected:
         transport.node_value_names = {"NAPL", "NAPL"};
         transport.primary_names = {"NAPL"};
         transport.node_value_count = 2;
-        transport.node_values.assign(6, 0.0);
+        transport.node_values.Reset(3, 2);
         Set(transport, "NAPL", 0, c_old);
         Set(transport, "NAPL", 1, c_new);
         component_properties[0] = std::make_unique<CompProperties>();

@@ -70,7 +70,7 @@ TEST_F(Records, AllocateMakesMatrixAndVectors)
     EXPECT_EQ(current_matrix, empty->matrix);
     EXPECT_EQ(empty->matrix->dimension, 0);
     EXPECT_TRUE(empty->b.empty());
-    EXPECT_TRUE(empty->work[0].empty());
+    EXPECT_TRUE(LinearSolverWorkVector(*empty, 0).empty());
 
     for (int model : {STORAGE_ROWS, STORAGE_COLUMNS})
     {
@@ -84,8 +84,11 @@ TEST_F(Records, AllocateMakesMatrixAndVectors)
         AllocateLinearSolverRecord(record.get());
         EXPECT_EQ(current_matrix, record->matrix);
         EXPECT_EQ(CurrentMatrixGet(1, 2), 0.0);
+        LinearSolverWorkVector(*record, 1)[3] = 2.0;
+        AllocateLinearSolverRecord(record.get());
         for (const std::vector<double>* v :
-             {&record->b, &record->x, &record->work[0], &record->work[1], &record->work[2]})
+             {&record->b, &record->x, &LinearSolverWorkVector(*record, 0),
+              &LinearSolverWorkVector(*record, 1), &LinearSolverWorkVector(*record, 2)})
             EXPECT_EQ(*v, std::vector<double>(5, 0.0));
         EXPECT_EQ(DeleteLinearSolverRecord(record), 0);
         EXPECT_EQ(current_matrix, nullptr);
@@ -221,7 +224,7 @@ TEST_F(Records, ProcessSolvesThroughItsRecord)
         SetupProcessLinearSolver(record.get(), &numerics);
         EXPECT_EQ(record->storage_model, c.storage_model);
         EXPECT_EQ(record->matrix->model, c.storage_model);
-        EXPECT_EQ(record->work[0], std::vector<double>(4, 0.0));
+        EXPECT_EQ(LinearSolverWorkVector(*record, 0), std::vector<double>(4, 0.0));
         // One nonlinear iteration.
         ZeroLinearSolver(SetLinearSolverType(record.get(), &numerics));
         const TestSystem s = c.method == 5 ? SystemS() : SystemN();

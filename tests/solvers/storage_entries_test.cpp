@@ -313,18 +313,25 @@ TEST_F(StorageEntries, ReservedRowsHoldTheSameEntriesWithoutGrowing)
             const std::vector<double> y_grown = Product(x);
             CurrentMatrixDestroy();
 
-            MakeMatrix(model, n);
+            // The room given to the made matrix, or set before it is made
+            // (then its rows are made so at once): the same rows.
+            for (bool before : {false, true})
+            {
+            SCOPED_TRACE(before ? "room set before the matrix is made" : "room reserved");
             std::vector<int32_t> room(length);
             for (int32_t& r : room) r += c.extra;
-            const int32_t initial = CurrentM2("test").rows.capacity[0];
+            const int32_t initial = SparseInitialEntries();
             if (c.zero_first) room[0] = 0;
-            M2ReserveRows(room, "test");
+            if (before) SetRoomOfNextRowMatrix(room);
+            MakeMatrix(model, n);
+            if (!before) M2ReserveRows(room, "test");
             M2Matrix& m = CurrentM2("test");
             std::size_t reserved = 0;
             for (long i = 0; i < n; ++i)
             {
                 const int32_t expected = c.zero_first && i == 0 ? initial : room[i];
                 EXPECT_EQ(m.rows.capacity[i], expected) << "row " << i;
+                EXPECT_EQ(m.rows.offset[i], reserved) << "row " << i;
                 EXPECT_EQ(m.rows.count[i], 1);
                 EXPECT_EQ(m.rows.Index(static_cast<int32_t>(i))[0], i);
                 reserved += static_cast<std::size_t>(expected);
@@ -340,6 +347,11 @@ TEST_F(StorageEntries, ReservedRowsHoldTheSameEntriesWithoutGrowing)
                           columns[i])
                     << "row " << i;
             EXPECT_EQ(Product(x), y_grown);
+            CurrentMatrixDestroy();
+            }
+            // The room went to that matrix alone.
+            MakeMatrix(model, n);
+            EXPECT_EQ(CurrentM2("test").rows.capacity[n - 1], SparseInitialEntries());
             CurrentMatrixDestroy();
         }
 }

@@ -328,6 +328,48 @@ TEST_F(StorageModels, BlockIncrementEqualsItsEntriesOneByOne)
     }
 }
 
+// The same for blocks without a repeated name into rows with room for
+// them (appended in one go): two hexahedra sharing a face, each block
+// added twice, with zeros among the values, then a block of other rows.
+TEST_F(StorageModels, BlockIncrementIntoRowsWithRoomEqualsItsEntriesOneByOne)
+{
+    SetSparseCapacities(2);  // rows of model 2 with room for 33 entries
+    constexpr long n = 12;
+    const long first[] = {0, 1, 4, 3, 6, 7, 10, 9};
+    const long second[] = {1, 2, 5, 4, 7, 8, 11, 10};
+    const long rows[] = {11, 0, 5};
+    std::vector<double> values;
+    for (int k = 0; k < 72; ++k) values.push_back(k % 7 == 3 ? 0.0 : 0.37 * k - 2.1 / (k + 1));
+    for (int model : general_models)
+    {
+        SCOPED_TRACE(model);
+        CompressedRowExport exported[2];
+        for (bool as_block : {false, true})
+        {
+            MakeMatrix(model, n);
+            auto add = [&](const long* r, int row_count, const long* c, const double* v)
+            {
+                if (as_block)
+                    CurrentMatrixIncBlock(r, row_count, c, 8, v, 8);
+                else
+                    for (int i = 0; i < row_count; ++i)
+                        for (int j = 0; j < 8; ++j) matrix_add_entry(r[i], c[j], v[i * 8 + j]);
+            };
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                add(first, 8, first, values.data() + pass);
+                add(second, 8, second, values.data() + 3 * pass);
+            }
+            add(rows, 3, second, values.data() + 5);
+            CurrentMatrixExportCSR(exported[as_block], nullptr, nullptr, nullptr, nullptr);
+            CurrentMatrixDestroy();
+        }
+        EXPECT_EQ(exported[1].row_starts, exported[0].row_starts);
+        EXPECT_EQ(exported[1].columns, exported[0].columns);
+        EXPECT_EQ(exported[1].values, exported[0].values);
+    }
+}
+
 // A row that holds a column twice (appended by hand) takes the block's
 // increment in its first entry of that column, as the increment of the entry
 // does.
