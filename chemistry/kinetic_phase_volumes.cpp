@@ -100,10 +100,10 @@ double ElementVolumeFraction(const CFEMesh& mesh, const CMediumProperties& mediu
                           " takes $" + name +
                           " from the element values (model 2), but the mesh has no element value " +
                           name);
-        if (k >= element.material_values.size())
+        if (k >= element.MaterialValues().size())
             ExitWithError(std::string("Error in CKinReact::GetPhaseVolumeAtNode: element ") +
                           std::to_string(e) + " has no value " + name);
-        return element.material_values[k];
+        return element.MaterialValues()[k];
     }
     std::cout << "Warning! No valid " << name << " model in CKinReact::GetPhaseVolumeAtNode, "
               << (solid ? "vol_mat_model =" : "vol_bio_model =") << model << std::endl;

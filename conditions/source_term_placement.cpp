@@ -258,8 +258,8 @@ void CSourceTermGroup::SetPolylineNodeValues(CSourceTerm& term, const std::vecto
                  ++j)
                 for (long node : nodes)
                     count += node == face->node_indices[static_cast<std::size_t>(j)] ? 1 : 0;
-            if (count == 2 && face->parent)
-                term.element_ids.push_back(face->parent->index);
+            if (count == 2 && face->Parent())
+                term.element_ids.push_back(face->Parent()->index);
         }
         if (averaged)
             NormaliseCoupledWeights(term, coupled_nodes, values);

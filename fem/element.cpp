@@ -261,7 +261,7 @@ void CElement::LoadElementGeometry(Mesh_Group::CElem& element, bool keep_global)
         if (!element.nodes[i]) LoadError(element, " lacks node " + std::to_string(i));
 
     const bool own_axes = !keep_global && coordinate_dimension != element_dimension;
-    if (own_axes && !element.transform)
+    if (own_axes && !element.Transform())
         LoadError(element, " has no transform matrix for its own axes");
     global_coordinates_ = keep_global;
     LoadNodeCoordinates(0, node_count);
@@ -296,7 +296,7 @@ void CElement::LoadNodeCoordinates(int first, int end)
         if (own_axes)
         {
             // X = d . tangent, Y = d . in-plane normal, with d = p - p0
-            const Mesh_Group::ElementTransform& T = *element.transform;
+            const Mesh_Group::ElementTransform& T = *element.Transform();
             const double d[3] = {p.x - origin.x, p.y - origin.y, p.z - origin.z};
             x = d[0] * T(0, 0) + d[1] * T(1, 0) + d[2] * T(2, 0);
             y = d[0] * T(0, 1) + d[1] * T(1, 1) + d[2] * T(2, 1);
@@ -591,7 +591,7 @@ void CElement::EvaluateShapeGradients(int order)
             for (int i = 0; i < n; ++i) dN[j * n + i] = 0.0;
         return;
     }
-    const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+    const Mesh_Group::ElementTransform& T = *mesh_element->Transform();
     if (ed == 1)
     {
         // dN_i/dx_j = T(j, 0) dN_i/ds; the second axis of an x-z plane is z.

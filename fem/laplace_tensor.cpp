@@ -53,10 +53,10 @@ void CFiniteElementStd::PermeabilityInMeshAxes(std::array<double, 9>& K, bool ro
             for (int j = 0; j < cd; ++j) K[i * cd + j] = Km[i * gd + j];
         return;
     }
-    if (!mesh_element->transform)
+    if (!mesh_element->Transform())
         ExitWithError("Error in CFiniteElementStd::LaplaceCoefficientTensor: element " +
                       std::to_string(element_index) + " has no transform matrix");
-    const Mesh_Group::ElementTransform& T = *mesh_element->transform;
+    const Mesh_Group::ElementTransform& T = *mesh_element->Transform();
     // The mesh axes in global axes: an x-z plane's second axis is z.
     const int axes[3] = {0, coordinate_code == 22 ? 2 : 1, 2};
     // K = T K_l T^t over the element's own axes

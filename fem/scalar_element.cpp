@@ -45,7 +45,7 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
 bool HasDistributedArea(const CFEMesh& mesh, const Mesh_Group::CElem& element)
 {
     const std::vector<std::string>& names = mesh.element_value_names;
-    for (std::size_t k = 0; k < names.size() && k < element.material_values.size(); ++k)
+    for (std::size_t k = 0; k < names.size() && k < element.MaterialValues().size(); ++k)
         if (names[k] == "GEOMETRY_AREA")
             return true;
     return false;

@@ -88,7 +88,7 @@ void ReadDistributionType(DistributedFile& f, BlockScan& scan)
 // for GEOMETRY_AREA).
 void AppendValue(DistributedFile& f, Mesh_Group::CElem& element, double value)
 {
-    element.material_values.push_back(value);
+    element.EditMaterialValues().push_back(value);
     if (f.property == "GEOMETRY_AREA")
         element.area = value;
 }
@@ -226,7 +226,7 @@ void AppendVolumeRows(const CMediumProperties& m, CFEMesh& mesh)
     {
         mesh.element_value_names.push_back("VOL_BIO");
         for (const auto& element : mesh.element_list)
-            element->material_values.push_back(m.vol_bio);
+            element->EditMaterialValues().push_back(m.vol_bio);
     }
     if (m.vol_mat_model == 2)
     {
@@ -235,10 +235,10 @@ void AppendVolumeRows(const CMediumProperties& m, CFEMesh& mesh)
         mesh.element_value_names.push_back("VOL_MAT");
         for (const auto& element : mesh.element_list)
         {
-            const std::vector<double>& v = element->material_values;
+            const std::vector<double>& v = element->MaterialValues();
             const double n = v[static_cast<std::size_t>(porosity)];
             const double b = bio < 0 ? 0.0 : v[static_cast<std::size_t>(bio)];
-            element->material_values.push_back(1.0 - n - b);
+            element->EditMaterialValues().push_back(1.0 - n - b);
         }
     }
 }
@@ -260,7 +260,7 @@ void WriteSortedCopies(const CFEMesh& mesh, const std::string& mesh_name)
         out << "#MEDIUM_PROPERTIES_DISTRIBUTED\n$MSH_TYPE\n  " << mesh_name << "\n$MMP_TYPE\n  "
             << property << "\n$DIS_TYPE\n  ELEMENT\n$DATA\n";
         for (std::size_t e = 0; e < mesh.element_list.size(); ++e)
-            out << e << "  " << mesh.element_list[e]->material_values[k] << "\n";
+            out << e << "  " << mesh.element_list[e]->MaterialValues()[k] << "\n";
         out << "#STOP\n";
     }
 }
@@ -310,7 +310,7 @@ double CMediumProperties::DistributedValue(const char* property, long element,
         ExitWithError(std::string("Error in CMediumProperties::") + caller + ": medium " + name +
                       " has no element-wise values of element " + std::to_string(element));
     const std::vector<double>& values =
-        element_mesh->element_list[static_cast<std::size_t>(element)]->material_values;
+        element_mesh->element_list[static_cast<std::size_t>(element)]->MaterialValues();
     return values[static_cast<std::size_t>(k)];
 }
 
@@ -363,7 +363,7 @@ void CMediumProperties::WriteTecplotDistributedProperties() const
         {
             double sum = 0.0;
             for (long e : node->connected_elements)
-                sum += mesh.element_list[static_cast<std::size_t>(e)]->material_values[k];
+                sum += mesh.element_list[static_cast<std::size_t>(e)]->MaterialValues()[k];
             const std::size_t n = node->connected_elements.size();
             out << " " << (n > 0 ? sum / static_cast<double>(n) : 0.0);
         }

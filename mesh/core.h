@@ -1,9 +1,11 @@
 // The common base of the mesh entities (nodes, edges, elements and boundary
-// faces).
+// faces). It has no virtual functions: millions of entities carry no table
+// pointer, and every entity is deleted through its own type (the lists own
+// nodes, edges and elements each by their class).
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
+#include <cstdint>
 
 #include "mesh/entity_pool.h"
 
@@ -12,8 +14,7 @@ namespace Mesh_Group
 class CCore
 {
 public:
-    explicit CCore(long index_ = 0) : index(index_) {}
-    virtual ~CCore() = default;
+    explicit CCore(long index_ = 0) : index(static_cast<int32_t>(index_)) {}
 
     // Entities made with new come from the entity pools (entity_pool.h).
     static void* operator new(std::size_t size) { return EntityMemory::Allocate(size); }
@@ -22,13 +23,11 @@ public:
         EntityMemory::Release(p, size);
     }
 
-    // Writes one end of line.
-    virtual void Print(std::ostream& os) const;
-
     // Nodes: the number read from the file (until the GMSH reader renumbers
     // it); elements: the record number; edges and faces: their position in
-    // the mesh's edge or face list.
-    long index = 0;
+    // the mesh's edge or face list. 32 bits, as the node links hold
+    // positions (the readers refuse larger numbers).
+    int32_t index = 0;
     // 'I' interior or 'B' boundary; the face construction sets 'B' on faces,
     // their nodes and their edges ('0' and '1' on a node are kept).
     char location_code = 'I';

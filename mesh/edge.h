@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <memory>
 
 #include "mesh/core.h"
@@ -26,7 +27,7 @@ public:
     // out = unit((end node 1 - end node 0) x v)
     void CrossProductUnit(const double* v, double* out) const;
     // "Edge: <index>", then "Node: <slot>" and the node for every filled slot.
-    void Print(std::ostream& os) const override;
+    void Print(std::ostream& os) const;
 
     // End node 0, end node 1 and the middle node (null until quadratic nodes
     // are built). Not owned: the mesh's node list owns the nodes.

@@ -315,8 +315,9 @@ void CElem::AllocateEightNodeSlots()
 
 bool CElem::TakeFaceType(const CElem* owner, int face, bool owner_may_be_planar)
 {
-    parent = const_cast<CElem*>(owner);
-    local_face_index = face;
+    ElementExtras& extras = EditExtras();
+    extras.parent = const_cast<CElem*>(owner);
+    extras.local_face_index = face;
     boundary_face_count = 0;
     MshElemType face_type = MshElemType::INVALID;
     switch (owner->type)
@@ -409,37 +410,53 @@ double CElem::ComputeMeasure() const
 void CElem::ComputeVolume()
 {
     volume = ComputeMeasure();
+    if (!ElementTypeTable(type)) std::cerr << kComputeVolumeMessage << std::endl;
+}
+
+double CElem::LengthScale() const
+{
     switch (type)
     {
         case MshElemType::LINE:
-            length_scale = volume;
-            break;
+            return volume;
         case MshElemType::QUAD:
-            length_scale = std::sqrt(volume);
-            break;
+            return std::sqrt(volume);
         case MshElemType::TRI:
-            length_scale = 4.0 * std::sqrt(volume);
-            break;
+            return 4.0 * std::sqrt(volume);
         case MshElemType::TET:
-            length_scale = 6.0 * std::sqrt(volume);
-            break;
+            return 6.0 * std::sqrt(volume);
         case MshElemType::HEX:
         case MshElemType::PRIS:
-            length_scale = std::pow(volume, 0.3333333333333333);
-            break;
-        case MshElemType::PYRA:
-            length_scale = 0.0;
-            break;
+            return std::pow(volume, 0.3333333333333333);
         default:
-            std::cerr << kComputeVolumeMessage << std::endl;
-            break;
+            return 0.0;
     }
+}
+
+ElementExtras& CElem::EditExtras()
+{
+    if (!extras_) extras_ = std::make_unique<ElementExtras>();
+    return *extras_;
+}
+
+void CElem::SetRotationAngles(const std::array<double, 3>& angles)
+{
+    ElementExtras& extras = EditExtras();
+    if (!extras.rotation_angles) extras.rotation_angles = std::make_unique<std::array<double, 3>>();
+    *extras.rotation_angles = angles;
+}
+
+const std::vector<double>& CElem::MaterialValues() const
+{
+    static const std::vector<double> kNone;
+    return extras_ ? extras_->material_values : kNone;
 }
 
 void CElem::BuildTransformMatrix()
 {
-    if (transform) return;
-    transform = std::make_unique<ElementTransform>();
+    if (Transform()) return;
+    ElementExtras& extras = EditExtras();
+    extras.transform = std::make_unique<ElementTransform>();
     if (type != MshElemType::LINE && type != MshElemType::QUAD && type != MshElemType::TRI) return;
     const int needed = type == MshElemType::LINE ? 2 : 3;
     if (static_cast<int>(nodes.size()) < needed) return;
@@ -480,7 +497,7 @@ void CElem::BuildTransformMatrix()
     }
     // s = unit(m x t)
     UnitCross(m, t, s);
-    ElementTransform& T = *transform;
+    ElementTransform& T = *extras.transform;
     for (int i = 0; i < 3; ++i)
     {
         T(i, 0) = t[i];
@@ -491,19 +508,22 @@ void CElem::BuildTransformMatrix()
 
 double CElem::GetTransformEntry(int k) const
 {
+    const ElementTransform* transform = Transform();
     if (!transform || k < 0 || k > 8) return 0.0;
     return (*transform)(k % 3, k / 3);
 }
 
 void CElem::ComputeTriangleNormal()
 {
-    if (!normal) normal = std::make_unique<std::array<double, 3>>();
+    ElementExtras& extras = EditExtras();
+    if (!extras.normal) extras.normal = std::make_unique<std::array<double, 3>>();
+    std::array<double, 3>& normal = *extras.normal;
     if (type != MshElemType::TRI || nodes.size() < 3 || !nodes[0] || !nodes[1] || !nodes[2]) return;
     // unit((p1 - p0) x (p2 - p0))
     double u[3], v[3];
     Difference(nodes[1], nodes[0], u);
     Difference(nodes[2], nodes[0], v);
-    UnitCross(u, v, normal->data());
+    UnitCross(u, v, normal.data());
 }
 
 void CElem::EdgeNormalInPlane(int a, int b, double* out) const

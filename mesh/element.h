@@ -37,6 +37,7 @@
 
 #include "mesh/core.h"
 #include "mesh/element_edges.h"
+#include "mesh/element_extras.h"
 #include "mesh/element_type.h"
 #include "mesh/inline_array.h"
 
@@ -46,16 +47,6 @@ namespace Mesh_Group
 {
 class CNode;
 class CEdge;
-
-// The 3x3 local coordinate system of an element whose dimension is below the
-// coordinate dimension: column 0 the unit tangent, column 1 the in-plane
-// normal, column 2 the element normal. Stored row by row.
-struct ElementTransform
-{
-    double& operator()(int i, int j) { return entries[3 * i + j]; }
-    double operator()(int i, int j) const { return entries[3 * i + j]; }
-    std::array<double, 9> entries{};
-};
 
 class CElem : public CCore
 {
@@ -72,7 +63,7 @@ public:
     // meshes): type figures, material group and quadratic flag, empty
     // neighbour slots; no nodes (its mesh gives it its row of edges).
     CElem(long index_, const CElem* templ);
-    ~CElem() override;
+    ~CElem();
 
     CElem(const CElem&) = delete;
     CElem& operator=(const CElem&) = delete;
@@ -121,9 +112,7 @@ public:
 
     // Length, area or volume of the corner nodes.
     double ComputeMeasure() const;
-    // Stores the measure as volume and the characteristic length:
-    // line length, quadrilateral sqrt(A), triangle 4 sqrt(A), tetrahedron
-    // 6 sqrt(V), hexahedron and prism V^(1/3), pyramid 0.
+    // Stores the measure as volume (LengthScale follows from it).
     void ComputeVolume();
 
     // Builds transform once, for lines, quadrilaterals and triangles (other
@@ -147,26 +136,54 @@ public:
     // is not kept; ends the run on a malformed record.
     bool ReadRecord(MeshFileReader& reader, int format);
 
-    // (The counts come first, where they pack together.)
+    // The rarely set members (element_extras.h); null until one is set.
+    const ElementExtras* Extras() const { return extras_.get(); }
+    // The owner of a boundary face; null otherwise.
+    CElem* Parent() const { return extras_ ? extras_->parent : nullptr; }
+    // For a face: its face number in the parent; -1 otherwise.
+    int LocalFaceIndex() const { return extras_ ? extras_->local_face_index : -1; }
+    // The transform (BuildTransformMatrix); null without one.
+    const ElementTransform* Transform() const
+    {
+        return extras_ ? extras_->transform.get() : nullptr;
+    }
+    ElementTransform* Transform() { return extras_ ? extras_->transform.get() : nullptr; }
+    void DropTransform()
+    {
+        if (extras_) extras_->transform.reset();
+    }
+    // The triangle normal (ComputeTriangleNormal); null without one.
+    const std::array<double, 3>* Normal() const { return extras_ ? extras_->normal.get() : nullptr; }
+    // Rotation angles set by the particle tracking; null before.
+    const std::array<double, 3>* RotationAngles() const
+    {
+        return extras_ ? extras_->rotation_angles.get() : nullptr;
+    }
+    void SetRotationAngles(const std::array<double, 3>& angles);
+    // The element's distributed material values, one per name of the mesh's
+    // element_value_names, in the same order (empty without any).
+    const std::vector<double>& MaterialValues() const;
+    // The same for filling them.
+    std::vector<double>& EditMaterialValues() { return EditExtras().material_values; }
+    // The characteristic length of the measure in volume: line length,
+    // quadrilateral sqrt(A), triangle 4 sqrt(A), tetrahedron 6 sqrt(V),
+    // hexahedron and prism V^(1/3); 0 for a pyramid or an unknown type.
+    double LengthScale() const;
+
+    // (The small members come first, where they pack beside the base's.)
     MshElemType type = MshElemType::INVALID;
-    int dimension = 1;
+    // Index into the medium and solid property lists.
+    int material_group = 0;
     int corner_node_count = 0;
     int node_count = 0;  // nodes when quadratic
     int edge_count = 0;
     int face_count = 0;
-    int boundary_face_count = 0;
-    // For a face: its face number in the parent; -1 otherwise.
-    int local_face_index = -1;
-    // Index into the medium and solid property lists.
-    int material_group = 0;
+    int16_t dimension = 1;
+    int16_t boundary_face_count = 0;
     // Positions of the element's nodes in the mesh's node list (32 bits, as
     // the node links hold them). The lists of an element hold the entries of
     // a linear element in the element object itself.
     InlineArray<int32_t, 8> node_indices;
-    std::unique_ptr<std::array<double, 3>> normal;
-    double length_scale = 0.0;
-    // The owner of a boundary face; null otherwise.
-    CElem* parent = nullptr;
     // Node objects, parallel to node_indices (not owned).
     InlineArray<CNode*, 8> nodes;
     // Edge objects in element edge order with their orientation signs: the
@@ -175,25 +192,22 @@ public:
     ElementEdges edges;
     // Length, area or volume.
     double volume = 0.0;
-    std::array<double, 3> centroid{};
-    std::unique_ptr<ElementTransform> transform;
-    // One slot per face: the element across it, the boundary face element, or
-    // null.
-    InlineArray<CElem*, 6> neighbors;
-
     // Area factor of one- and two-dimensional elements (cross-section or
     // thickness), multiplied into their Jacobian; 1 unless the medium sets it.
     double area = 1.0;
-    // The element's distributed material values, one per name of the mesh's
-    // element_value_names, in the same order.
-    std::vector<double> material_values;
-    // Rotation angles; allocated by the particle tracking.
-    std::unique_ptr<std::array<double, 3>> rotation_angles;
+    std::array<double, 3> centroid{};
+    // One slot per face: the element across it, the boundary face element, or
+    // null.
+    InlineArray<CElem*, 6> neighbors;
 
 private:
     // Face type, counts and parent link shared by the face constructor and
     // SetFace; false when the owner's type has no faces of this kind.
     bool TakeFaceType(const CElem* owner, int face, bool owner_may_be_planar);
+    // The rarely set members, made on first use.
+    ElementExtras& EditExtras();
+
+    std::unique_ptr<ElementExtras> extras_;
 };
 static_assert(alignof(CElem) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -186,10 +186,10 @@ void ElementEdgeTable::Make(bool all_marked)
     for (const auto& face_pointer : mesh_.face_list)
     {
         const CElem& face = *face_pointer;
-        const CElem* owner = face.parent;
+        const CElem* owner = face.Parent();
         if (!owner) continue;
         int local[kMaxFaceNodes];
-        const int n = owner->GetElementFaceNodes(face.local_face_index, local);
+        const int n = owner->GetElementFaceNodes(face.LocalFaceIndex(), local);
         const int corners = std::min<int>(std::min(n, face.corner_node_count),
                                           static_cast<int>(face.edges.size()));
         for (int k = 0; k < corners; ++k)

@@ -30,16 +30,17 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     std::size_t next = 0;
     MshElemType element_type = MshElemType::INVALID;
     long group = 0;
+    long number = 0;
     if (format == 0 || format == 1)
     {
-        index = reader.Integer(0, "the element number");
+        number = reader.Integer(0, "the element number");
         group = reader.Integer(1, "the material group");
         next = 2;
         if (format == 0 && next < reader.TokenCount() &&
             reader.Token(next).find("-1") != std::string_view::npos)
             ++next;
         if (next >= reader.TokenCount()) reader.Fail("the element type is missing");
-        element_type = MshElemTypeFromName(reader.TokenText(next));
+        element_type = MshElemTypeFromName(reader.Token(next));
         if (element_type == MshElemType::INVALID)
             reader.Fail("unknown element type \"" + reader.TokenText(next) +
                         "\" (line, quad, hex, tri, tet, pris or pyra)");
@@ -47,7 +48,7 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     }
     else if (format == 7)
     {
-        index = reader.Integer(0, "the element number") - 1;
+        number = reader.Integer(0, "the element number") - 1;
         element_type = TypeOfGmshType(reader.Integer(1, "the GMSH element type"));
         if (element_type == MshElemType::INVALID)
             return false;  // points, second-order and other types are dropped
@@ -61,6 +62,12 @@ bool CElem::ReadRecord(MeshFileReader& reader, int format)
     }
     else
         reader.Fail("unknown element record format " + std::to_string(format));
+
+    // Entity numbers are 32 bits (a negative number is refused by the caller).
+    if (number < INT32_MIN || number > INT32_MAX)
+        reader.Fail("the element number " + std::to_string(number + (format == 7 ? 1 : 0)) +
+                    " is outside the range of element numbers (to 2147483647)");
+    index = static_cast<int32_t>(number);
 
     // Group g needs media 0 to g, so g + 1 is an int too.
     if (group < 0 || group >= 0x7fffffffL)

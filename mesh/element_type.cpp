@@ -4,7 +4,7 @@ namespace
 {
 struct TypeEntry
 {
-    const char* name;
+    std::string_view name;
     ElementTypeFigures figures;
 };
 
@@ -24,7 +24,7 @@ const ElementTypeFigures* ElementTypeTable(MshElemType type)
     return &kTypes[number - 1].figures;
 }
 
-MshElemType MshElemTypeFromName(const std::string& name)
+MshElemType MshElemTypeFromName(std::string_view name)
 {
     for (int i = 0; i < 7; ++i)
         if (name == kTypes[i].name) return static_cast<MshElemType>(i + 1);
@@ -35,5 +35,5 @@ std::string MshElemTypeName(MshElemType type)
 {
     const int number = static_cast<int>(type);
     if (number < 1 || number > 7) return std::string();
-    return kTypes[number - 1].name;
+    return std::string(kTypes[number - 1].name);
 }

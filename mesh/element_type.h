@@ -1,11 +1,13 @@
 // Element types of the finite-element mesh and their per-type figures.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // The element types; the numbers are those of the mesh files and of every
-// table indexed by type.
-enum class MshElemType : int
+// table indexed by type (one byte, as every element holds one).
+enum class MshElemType : int8_t
 {
     INVALID = -1,
     LINE = 1,
@@ -33,7 +35,7 @@ const ElementTypeFigures* ElementTypeTable(MshElemType type);
 
 // The type of a mesh-file keyword: "line", "quad", "hex", "tri", "tet",
 // "pris", "pyra" (exact, lower case); any other text gives INVALID.
-MshElemType MshElemTypeFromName(const std::string& name);
+MshElemType MshElemTypeFromName(std::string_view name);
 // The keyword of a type; empty for INVALID.
 std::string MshElemTypeName(MshElemType type);
 

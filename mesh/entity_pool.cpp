@@ -53,15 +53,23 @@ namespace
 constexpr std::size_t kPerChunk = 4096;
 
 // One pool per entity size (nodes, edges and elements differ), made on first
-// use and kept to the end of the program. The pools are reached through a
-// function so that they exist before any static mesh is made.
+// use and kept to the end of the program, found by size in one step (every
+// entity is far smaller than the table's limit; a larger one would be found
+// in the list). The pools are reached through a function so that they exist
+// before any static mesh is made.
+constexpr std::size_t kTableSizes = 256;  // sizes up to 2 KB, in steps of 8 bytes
+
 EntityPool& PoolOf(std::size_t size)
 {
     static std::vector<std::unique_ptr<EntityPool>>* pools =
         new std::vector<std::unique_ptr<EntityPool>>();
+    static EntityPool* by_size[kTableSizes] = {};
+    const std::size_t slot = size / kEntityAlignment;
+    if (slot < kTableSizes && by_size[slot]) return *by_size[slot];
     for (const auto& pool : *pools)
         if (pool->Size() == size) return *pool;
     pools->push_back(std::make_unique<EntityPool>(size, kPerChunk));
+    if (slot < kTableSizes) by_size[slot] = pools->back().get();
     return *pools->back();
 }
 

@@ -112,7 +112,7 @@ public:
     // Turns every boundary-face normal (third transform column) outwards and
     // marks exactly the faces whose outward normal points upwards (z > 1e-9).
     void OrientFaceNormals();
-    // Every node's patch_area: its share (one third) of its triangles' areas.
+    // Every node's patch area: its share (one third) of its triangles' areas.
     void ComputeNodePatchAreas();
 
     // --- Nodes on surfaces and polylines of the global geometry store
@@ -196,6 +196,16 @@ public:
 
     // --- Entities (owned) ---
     std::vector<std::unique_ptr<Mesh_Group::CNode>> node_list;
+    // A node's share of its surface, by its position in node_list; -1 while
+    // unset ("$AREA" in the mesh file or ComputeNodePatchAreas). Few meshes
+    // have any, so the mesh keeps them rather than every node.
+    double NodePatchArea(std::size_t node) const
+    {
+        return node < node_patch_areas.size() ? node_patch_areas[node] : -1.0;
+    }
+    // Sets it, the table grown to the node list (unset entries -1).
+    void SetNodePatchArea(std::size_t node, double area);
+    std::vector<double> node_patch_areas;
     // The shared edges in order of their making, made with every element's
     // and face's row of them on the first request (element_edges.h).
     const std::vector<std::unique_ptr<Mesh_Group::CEdge>>& EdgeList() const

@@ -27,7 +27,8 @@ void ReadNodeRecords(MeshFileReader& reader, CFEMesh& mesh, long count, const ch
         if (area_allowed && reader.TokenCount() > 4 &&
             reader.Token(4).find("$AREA") != std::string_view::npos)
         {
-            node->patch_area = reader.Number(5, "the $AREA value");
+            mesh.SetNodePatchArea(static_cast<std::size_t>(position),
+                                  reader.Number(5, "the $AREA value"));
             used = 6;
         }
         if (reader.TokenCount() > used)
@@ -42,8 +43,10 @@ void ReadElementRecords(MeshFileReader& reader, CFEMesh& mesh, long count, int f
 {
     mesh.element_list.reserve(mesh.element_list.size() + static_cast<std::size_t>(count));
     const long node_total = static_cast<long>(mesh.node_list.size());
-    std::unordered_set<long> numbers;
-    numbers.reserve(static_cast<std::size_t>(count));
+    // The numbers seen: 0 to count - 1 (the usual ones) in a bit table, any
+    // other in a set.
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    std::unordered_set<long> other_numbers;
     for (long i = 0; i < count; ++i)
     {
         reader.SetRecord(section, i + 1, count);
@@ -51,7 +54,16 @@ void ReadElementRecords(MeshFileReader& reader, CFEMesh& mesh, long count, int f
         element->ReadRecord(reader, format);
         if (element->index < 0)
             reader.Fail("the element number " + std::to_string(element->index) + " is negative");
-        if (!numbers.insert(element->index).second)
+        const long number = element->index;
+        bool repeated = false;
+        if (number < count)
+        {
+            repeated = seen[static_cast<std::size_t>(number)];
+            seen[static_cast<std::size_t>(number)] = true;
+        }
+        else
+            repeated = !other_numbers.insert(number).second;
+        if (repeated)
             reader.Fail("element " + std::to_string(element->index) + " is given twice");
         for (long n : element->node_indices)
             if (n < 0 || n >= node_total)
@@ -61,7 +73,7 @@ void ReadElementRecords(MeshFileReader& reader, CFEMesh& mesh, long count, int f
         {
             mesh.element_type = static_cast<int>(element->type);
             mesh.max_material_groups = std::max(mesh.max_material_groups, element->material_group);
-            mesh.max_element_dim = std::max(mesh.max_element_dim, element->dimension);
+            mesh.max_element_dim = std::max<int>(mesh.max_element_dim, element->dimension);
         }
         mesh.element_list.push_back(std::move(element));
     }

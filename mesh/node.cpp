@@ -5,7 +5,7 @@
 
 namespace Mesh_Group
 {
-void CNode::Print(std::ostream& os) const
+void CNode::Print(std::ostream& os, double patch_area) const
 {
     os.setf(std::ios::scientific, std::ios::floatfield);
     os << std::setw(14) << index << " " << x << " " << y << " " << z << " ";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <cstdint>
 #include <vector>
 
@@ -95,9 +96,9 @@ public:
     CNode(long index_, double x_, double y_, double z_) : CCore(index_), x(x_), y(y_), z(z_) {}
 
     // Scientific notation (left switched on), the index in a field of width
-    // 14, then " x y z ", "$AREA <area>" when the patch area is positive, and
-    // an end of line.
-    void Print(std::ostream& os) const override;
+    // 14, then " x y z ", "$AREA <patch_area>" when the patch area (the mesh
+    // keeps it: CFEMesh::NodePatchArea) is positive, and an end of line.
+    void Print(std::ostream& os, double patch_area = -1.0) const;
 
     // Nodes are the same node when their indices are equal (coordinates are
     // not compared).
@@ -105,25 +106,19 @@ public:
 
     std::array<double, 3> Coordinates() const { return {x, y, z}; }
 
+    // (The small members come first, where they pack beside the base's.)
     // Moving-mesh code: -1, or 4, 1, 2 as the free-surface update marks it.
-    int mobility_flag = -1;
+    int8_t mobility_flag = -1;
+    // Position in the mesh's node list once the topology is built; this is the
+    // node's equation number in the equation systems (32 bits, as the node
+    // links hold positions).
+    int32_t equation_index = -1;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // The node's share of its surface; -1 while unset ("$AREA" in the mesh
-    // file or CFEMesh::ComputeNodePatchAreas).
-    double patch_area = -1.0;
-    // Position in the mesh's node list once the topology is built; this is the
-    // node's equation number in the equation systems.
-    long equation_index = -1;
     // Positions in the mesh's element list of the marked elements that use
     // the node; its length weighs element values averaged to the node.
     NodeLinks connected_elements;
-
-    // 1 where the fluid momentum finds elements of several planes meeting at
-    // the node (the planes are the fluid momentum's; the grid faces at a node
-    // are the outside-simulator coupling's own table).
-    int plane_junction = 0;
 };
 static_assert(alignof(CNode) <= kEntityAlignment, "the entity pools align to 8 bytes");
 }  // namespace Mesh_Group

@@ -1,6 +1,7 @@
 // Mesh operations used after the topology is built: nearest node,
 // material-group nodes, element transforms, boundary-edge normals, orientation
 // of boundary-face normals and node patch areas.
+#include <algorithm>
 #include <iostream>
 
 #include "geometry/vector_arithmetic.h"
@@ -84,7 +85,7 @@ void CFEMesh::BuildFaceNormalVectors()
     if (!face_normal_list.empty()) return;
     for (auto& face : face_list)
     {
-        CElem* owner = face->parent;
+        CElem* owner = face->Parent();
         if (!owner || owner->type == MshElemType::LINE) break;
         std::array<double, 3> normal{};
         if (owner->mark && face->node_indices.size() >= 2)
@@ -112,7 +113,7 @@ void CFEMesh::OrientFaceNormals()
 {
     for (auto& face : face_list)
     {
-        const CElem* owner = face->parent;
+        const CElem* owner = face->Parent();
         if (!owner || face->nodes.empty() || !face->nodes[0]) continue;
         // a = unit(owner centroid - first face node)
         double a[3] = {0.0, 0.0, 0.0};
@@ -131,7 +132,7 @@ void CFEMesh::OrientFaceNormals()
 
         face->ComputeVolume();
         face->BuildTransformMatrix();
-        Mesh_Group::ElementTransform& T = *face->transform;
+        Mesh_Group::ElementTransform& T = *face->Transform();
         double n[3] = {T(0, 2), T(1, 2), T(2, 2)};
         // s = -1 when n points into the owner
         const double s = MDotProduct3(n, a) > 0.0 ? -1.0 : 1.0;
@@ -175,8 +176,15 @@ void CFEMesh::ComputeNodePatchAreas()
                 area += 0.5 * MVectorNorm(c, 3);
             }
         }
-        node.patch_area = area;
+        SetNodePatchArea(i, area);
     }
+}
+
+void CFEMesh::SetNodePatchArea(std::size_t node, double area)
+{
+    if (node_patch_areas.size() <= node)
+        node_patch_areas.resize(std::max(node_list.size(), node + 1), -1.0);
+    node_patch_areas[node] = area;
 }
 
 void CFEMesh::DefineMobileNodes()

@@ -336,6 +336,7 @@ void CFluidMomentum::BuildSharedEdgePlanes()
     };
     node_plane_sets.clear();
     plane_set_of_node_.assign(M->node_list.size(), -1);
+    planes_mesh_ = M;
     // The elements of the node's planes, one list reused from node to node.
     std::vector<long> plane_elements;
     for (std::size_t i = 0; i < M->node_list.size(); ++i)
@@ -344,6 +345,9 @@ void CFluidMomentum::BuildSharedEdgePlanes()
         if (node.connected_elements.empty())
             continue;
         // 1. The node's first element and every element of another plane.
+        // Set where elements of several planes meet at the node, cleared
+        // again when a plane's projected velocity points away from it.
+        bool junction = false;
         const long e0 = node.connected_elements.front();
         const std::array<double, 3> N0 = normal_of(e0);
         plane_elements.assign(1, e0);
@@ -352,14 +356,14 @@ void CFluidMomentum::BuildSharedEdgePlanes()
             const long e = node.connected_elements[k];
             if (differs(normal_of(e), N0))
             {
-                node.plane_junction = 1;
+                junction = true;
                 plane_elements.push_back(e);
             }
         }
         // 3. The node velocity.
         std::array<double, 3> v{};
         for (int k = 0; k < 3; ++k) v[k] = P->FetchNodeValue(static_cast<long>(i), columns[k]);
-        if (node.plane_junction == 1)
+        if (junction)
         {
             // 2. One element per plane.
             std::vector<long>& list = plane_elements;
@@ -395,9 +399,9 @@ void CFluidMomentum::BuildSharedEdgePlanes()
                 // A plane whose projected velocity points away from it ends
                 // the junction.
                 if (Angle(plane.centroid_offset, plane.velocity) > 1.5707963267948966)
-                    node.plane_junction = 0;
+                    junction = false;
             }
-            if (node.plane_junction == 1)
+            if (junction)
             {
                 plane_set_of_node_[i] = static_cast<int>(node_plane_sets.size());
                 node_plane_sets.push_back(std::move(set));

@@ -61,8 +61,12 @@ public:
     // Plane projections, shared-plane records and rotation angles.
     void BuildSharedEdgePlanes();
 
-    // The set of a node; null when the node has none.
+    // The set of a node; null when the node has none (it is no junction of
+    // planes).
     const SharedEdgePlaneSet* PlaneSetOfNode(long node) const;
+    // The mesh whose nodes the sets belong to (null before the planes are
+    // built).
+    const CFEMesh* PlanesMesh() const { return planes_mesh_; }
 
     int planes_built = 0;
     // The element routine of the velocity solve (made on the first solve).
@@ -78,6 +82,7 @@ private:
     const CFEMesh* element_object_mesh_ = nullptr;
     // Entry k: position in node_plane_sets of node k's set, -1 without one.
     std::vector<int> plane_set_of_node_;
+    const CFEMesh* planes_mesh_ = nullptr;
 };
 
 // Makes the fluid momentum object when the model has a FLUID_MOMENTUM

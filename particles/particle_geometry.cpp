@@ -17,7 +17,7 @@ std::array<double, 3> ParticlePlaneNormal(Mesh_Group::CElem& element, int coordi
 {
     if (coordinate_code != 32 && coordinate_code != 22)
         return {0.0, 0.0, 1.0};
-    if (!element.transform && element.dimension < 3)
+    if (!element.Transform() && element.dimension < 3)
         element.BuildTransformMatrix();
     return {element.GetTransformEntry(6), element.GetTransformEntry(7),
             element.GetTransformEntry(8)};
@@ -40,7 +40,7 @@ void ParticleTracker::ElementRotationAngles(Mesh_Group::CElem& element, int coor
     const auto& c = element.centroid;
     const double t = std::cos(a0) * c[2] - std::sin(a0) * c[0];
     const double offset = std::cos(a1) * t + std::sin(a1) * c[1];
-    element.rotation_angles = std::make_unique<std::array<double, 3>>(std::array<double, 3>{a0, a1, offset});
+    element.SetRotationAngles({a0, a1, offset});
 }
 
 CFEMesh* ParticleTracker::FlowMesh()
@@ -60,9 +60,9 @@ int ParticleTracker::FlowCoordinateCode()
 
 const std::array<double, 3>& ParticleTracker::Angles(Mesh_Group::CElem& element)
 {
-    if (!element.rotation_angles)
+    if (!element.RotationAngles())
         ElementRotationAngles(element, FlowCoordinateCode());
-    return *element.rotation_angles;
+    return *element.RotationAngles();
 }
 
 const ParticleTracker::PlaneRotation& ParticleTracker::Rotation(Mesh_Group::CElem& element)
@@ -185,7 +185,7 @@ int ParticleTracker::IntersectElementEdges(const TrackedParticle& particle, doub
     }
     double P[3] = {particle.x, particle.y, particle.z};
     ToElementPlane(E, P);
-    const double offset = (*E.rotation_angles)[2];
+    const double offset = (*E.RotationAngles())[2];
     // 2. Each side against the line 10000 forwards (A) and backwards (B).
     int hits[2] = {0, 0};
     double* out[2] = {A, B};

@@ -446,7 +446,7 @@ int ParticleTracker::MoveToNeighbour(TrackedParticle& particle)
     // The position of a neighbour that can hold the particle: an element of
     // the mesh (no boundary face) other than a line; -1 otherwise.
     auto position_of = [&](const Mesh_Group::CElem* candidate) -> long {
-        if (!candidate || candidate->parent || candidate->type == MshElemType::LINE)
+        if (!candidate || candidate->Parent() || candidate->type == MshElemType::LINE)
             return -1;
         const long i = candidate->index;
         const bool listed = i >= 0 && i < static_cast<long>(mesh->element_list.size()) &&

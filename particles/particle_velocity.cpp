@@ -24,15 +24,14 @@ double Distance(const double* a, const double* b)
 void ParticleTracker::NodeVelocity(long node, Mesh_Group::CElem& element, double porosity,
                                    double* u)
 {
-    const Mesh_Group::CNode& n = *mesh->node_list[static_cast<std::size_t>(node)];
-    // Where planes meet, the velocity of the element's own plane.
-    if (n.plane_junction != 0)
+    // Where planes meet (the node has a set of planes), the velocity of the
+    // element's own plane.
+    const CFluidMomentum* momentum = all_meshes.front()->fluid_momentum;
+    const SharedEdgePlaneSet* set =
+        momentum && momentum->PlanesMesh() == mesh ? momentum->PlaneSetOfNode(node) : nullptr;
+    if (set)
     {
         u[0] = u[1] = u[2] = 0.0;
-        const CFluidMomentum* momentum = all_meshes.front()->fluid_momentum;
-        const SharedEdgePlaneSet* set = momentum ? momentum->PlaneSetOfNode(node) : nullptr;
-        if (!set)
-            return;
         const std::array<double, 3> normal = ParticlePlaneNormal(element, mesh->coordinate_code);
         for (const SharedEdgePlane& plane : set->planes)
         {
@@ -78,7 +77,7 @@ void ParticleTracker::InterpolateVelocity(TrackedParticle& particle)
     }
     // The element's size: its characteristic length, else its longest
     // corner-to-corner distance.
-    double size = E.length_scale;
+    double size = E.LengthScale();
     if (!(size > 0.0))
         for (int i = 0; i < n && i < 8; ++i)
             for (int j = 0; j < i; ++j)

@@ -146,7 +146,7 @@ void CNQProcess::SetCPL()
         mesh->ComputeNodePatchAreas();
         for (long i : own_nodes)
         {
-            const double area = mesh->node_list[static_cast<std::size_t>(i)]->patch_area;
+            const double area = mesh->NodePatchArea(static_cast<std::size_t>(i));
             if (!(area > 0.0))
             {
                 std::cout << "Warning in CNQProcess::SetCPL: node " << i << " of " << TypeName()

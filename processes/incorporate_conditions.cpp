@@ -207,7 +207,7 @@ void RenewSystemDependentValue(CNQProcess& process, CNodalSourceValue& record,
             for (std::size_t f = 0; f < mesh.face_list.size(); ++f)
             {
                 const Mesh_Group::CElem& face = *mesh.face_list[f];
-                if (face.parent != &element)
+                if (face.Parent() != &element)
                     continue;
                 if (f >= mesh.face_normal_list.size())
                     ExitWithError(std::string(who) + "boundary face " + std::to_string(f) + " of " +

@@ -219,7 +219,7 @@ void SampleTriangle(const Mesh_Group::CElem& face, const SurfaceValues& values, 
             box_holds_centre = px >= xmin && px <= xmax && py >= ymin && py <= ymax;
         }
 
-    const Mesh_Group::ElementTransform& T = *face.transform;
+    const Mesh_Group::ElementTransform& T = *face.Transform();
     for (long i = iMin; i <= iMax; ++i)
         for (long r = rStart; r <= rEnd; ++r)
         {
@@ -311,7 +311,7 @@ void WriteSurfaceRasters(CNQProcess& process, CSourceTerm& term)
     RasterCells cells(grid);
     for (const auto& face : mesh->face_list)
         if (face->mark && face->type == MshElemType::TRI && face->nodes.size() >= 3 &&
-            face->node_indices.size() >= 3 && face->transform)
+            face->node_indices.size() >= 3 && face->Transform())
             SampleTriangle(*face, values, values.HasVelocities(), cells);
     WriteRasterValues(flx, pri, cells);
     flx.close();

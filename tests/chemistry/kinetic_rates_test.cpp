@@ -373,8 +373,8 @@ TEST_F(KineticRates, PhaseVolumesAtNodes)
                              "but the mesh has no element value VOL_MAT\n");
             CFEMesh& m = *all_meshes.front();
             m.element_value_names = {"VOL_MAT"};
-            m.element_list[0]->material_values = {9.0};  // medium 0 has model 1
-            m.element_list[1]->material_values = {0.7};
+            m.element_list[0]->EditMaterialValues() = {9.0};  // medium 0 has model 1
+            m.element_list[1]->EditMaterialValues() = {0.7};
             EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 1), (0.5 * 2 + 0.7) / 3);
             // The component's phase: water (porosity times saturation 1),
             // solid, bio-phase.

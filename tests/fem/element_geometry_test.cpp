@@ -703,7 +703,7 @@ TEST_F(ElementGeometryDeathTest, ElementsThatCannotBeMadeCurrent)
                      "Error in CElement::LoadElementGeometry: element 0 of dimension 1 does not "
                      "fit the coordinate dimension 0 of the mesh\n");
 
-    line.element.transform.reset();
+    line.element.DropTransform();
     CElement space(32);
     PMX_EXPECT_FATAL(space.LoadElementGeometry(line.element),
                      "Error in CElement::LoadElementGeometry: element 0 has no transform matrix "

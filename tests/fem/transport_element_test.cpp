@@ -311,8 +311,8 @@ TEST_F(TransportElement, DistributedPorosityInTheMassTerm)
     m.porosity_model = 11;
     m.element_mesh = &mesh;
     mesh.element_value_names = {"POROSITY"};
-    mesh.element_list[0]->material_values = {0.37};
-    mesh.element_list[1]->material_values = {0.21};
+    mesh.element_list[0]->EditMaterialValues() = {0.37};
+    mesh.element_list[1]->EditMaterialValues() = {0.21};
     CNQProcess& transport = *process_list[1];
     for (int e : {0, 1})
     {

@@ -97,8 +97,8 @@ TEST_F(DistributedProperties, TwoFilesGiveTwoRowsPerElement)
     const std::string out = Distribute();
     EXPECT_NE(out.find(" SetDistributedELEProperties: PERMEABILITY\n"), std::string::npos) << out;
     EXPECT_EQ(mesh.element_value_names, (std::vector<std::string>{"PERMEABILITY", "POROSITY"}));
-    EXPECT_EQ(mesh.element_list[0]->material_values, (std::vector<double>{1e-12, 0.25}));
-    EXPECT_EQ(mesh.element_list[1]->material_values, (std::vector<double>{3e-12, 0.35}));
+    EXPECT_EQ(mesh.element_list[0]->MaterialValues(), (std::vector<double>{1e-12, 0.25}));
+    EXPECT_EQ(mesh.element_list[1]->MaterialValues(), (std::vector<double>{3e-12, 0.35}));
     EXPECT_EQ(m.element_mesh, &mesh);
     EXPECT_EQ(m.Porosity(1, 1.0), 0.35);
     EXPECT_EQ(m.PermeabilityTensor(1)[0], 3e-12);
@@ -128,7 +128,7 @@ TEST_F(DistributedProperties, SortedCopiesAndVolumeRows)
     m.vol_mat_model = 2;
     Distribute();
     EXPECT_EQ(mesh.element_value_names, (std::vector<std::string>{"POROSITY", "VOL_MAT"}));
-    EXPECT_DOUBLE_EQ(mesh.element_list[1]->material_values[1], 0.7);
+    EXPECT_DOUBLE_EQ(mesh.element_list[1]->MaterialValues()[1], 0.7);
     EXPECT_EQ(ReadFile("POROSITY_sorted"), "#MEDIUM_PROPERTIES_DISTRIBUTED\n$MSH_TYPE\n  LIQUID_FLOW\n"
                                            "$MMP_TYPE\n  POROSITY\n$DIS_TYPE\n  ELEMENT\n$DATA\n"
                                            "0  0.2\n1  0.3\n#STOP\n");
@@ -144,7 +144,7 @@ TEST_F(DistributedProperties, SortedCopiesAndVolumeRows)
     Distribute();
     EXPECT_EQ(other.element_value_names,
               (std::vector<std::string>{"POROSITY", "VOL_BIO", "VOL_MAT"}));
-    EXPECT_DOUBLE_EQ(other.element_list[0]->material_values[2], 1.0 - 0.2 - 0.05);
+    EXPECT_DOUBLE_EQ(other.element_list[0]->MaterialValues()[2], 1.0 - 0.2 - 0.05);
 }
 
 // Scattered data: form G averages the points inside the triangle of an
@@ -163,10 +163,10 @@ TEST_F(DistributedProperties, ValuesFromDataPoints)
                   "$DIS_TYPE\nNEAREST\n$CONVERSION_FACTOR\n1e-12\n$DATA\n2.5 0.5 0 5\n-1 0 0 3\nSTOP\n";
     AddMedium("g", "n");
     Distribute();
-    EXPECT_DOUBLE_EQ(mesh.element_list[0]->material_values[0], 3.0);
-    EXPECT_DOUBLE_EQ(mesh.element_list[1]->material_values[0], 7.0);
-    EXPECT_DOUBLE_EQ(mesh.element_list[0]->material_values[1], 3e-12);
-    EXPECT_DOUBLE_EQ(mesh.element_list[1]->material_values[1], 5e-12);
+    EXPECT_DOUBLE_EQ(mesh.element_list[0]->MaterialValues()[0], 3.0);
+    EXPECT_DOUBLE_EQ(mesh.element_list[1]->MaterialValues()[0], 7.0);
+    EXPECT_DOUBLE_EQ(mesh.element_list[0]->MaterialValues()[1], 3e-12);
+    EXPECT_DOUBLE_EQ(mesh.element_list[1]->MaterialValues()[1], 5e-12);
 }
 
 // An area file sets the elements' area factor, which the element object
@@ -271,7 +271,7 @@ TEST_F(DistributedProperties, PointListEndingWithTheFile)
                        (dir_ / "n.dis") + ":10: $DATA: the data points end with the file"),
               std::string::npos)
         << err;
-    EXPECT_EQ(mesh.element_list[1]->material_values, (std::vector<double>{0.2}));
+    EXPECT_EQ(mesh.element_list[1]->MaterialValues(), (std::vector<double>{0.2}));
 }
 
 // --- A steady flow through two permeabilities -----------------------------

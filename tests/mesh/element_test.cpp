@@ -186,7 +186,7 @@ TEST(ElementMeasure, VolumesAndLengthScales)
         Standalone s(c.type, c.xyz);
         s.element.ComputeVolume();
         EXPECT_NEAR(s.element.volume, c.volume, 1e-15) << MshElemTypeName(c.type);
-        EXPECT_NEAR(s.element.length_scale, c.length_scale, 1e-15) << MshElemTypeName(c.type);
+        EXPECT_NEAR(s.element.LengthScale(), c.length_scale, 1e-15) << MshElemTypeName(c.type);
     }
 
     // A hexahedron sheared along x keeps its volume.
@@ -196,12 +196,11 @@ TEST(ElementMeasure, VolumesAndLengthScales)
     EXPECT_NEAR(s.element.ComputeMeasure(), 1.0, 1e-15);
 
     CElem invalid(0);
-    invalid.length_scale = 3.0;
     EXPECT_EQ(StderrOf([&] { invalid.ComputeVolume(); }),
               "Error in CElem::ComputeVolume() - MshElemType not found\n"
               "Error in CElem::ComputeVolume() - MshElemType not found\n");
     EXPECT_EQ(invalid.volume, 0.0);
-    EXPECT_EQ(invalid.length_scale, 3.0);
+    EXPECT_EQ(invalid.LengthScale(), 0.0);
 }
 
 TEST(ElementTransform, ColumnsForLinesAndPlaneElements)
@@ -224,7 +223,7 @@ TEST(ElementTransform, ColumnsForLinesAndPlaneElements)
     // A diagonal line: columns orthonormal, column 0 the tangent.
     Standalone diagonal(MshElemType::LINE, {{0, 0, 0}, {1, 1, 1}});
     diagonal.element.BuildTransformMatrix();
-    const Mesh_Group::ElementTransform& T = *diagonal.element.transform;
+    const Mesh_Group::ElementTransform& T = *diagonal.element.Transform();
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
         {
@@ -242,8 +241,8 @@ TEST(ElementTransform, ColumnsForLinesAndPlaneElements)
     EXPECT_NEAR(tri.element.GetTransformEntry(5), 1.0, 1e-15);  // column 1 = m x t = z
 
     tri.element.ComputeTriangleNormal();
-    ASSERT_TRUE(tri.element.normal);
-    EXPECT_NEAR((*tri.element.normal)[0], 1.0, 1e-15);
+    ASSERT_TRUE(tri.element.Normal());
+    EXPECT_NEAR((*tri.element.Normal())[0], 1.0, 1e-15);
 
     // Volume elements keep a zero transform.
     Standalone tet(MshElemType::TET, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
@@ -278,8 +277,8 @@ TEST(ElementFaces, FaceConstructorTakesTheOwnersNodes)
     EXPECT_EQ(face.type, MshElemType::QUAD);
     EXPECT_EQ(face.dimension, 2);
     EXPECT_EQ(face.node_count, 8);
-    EXPECT_EQ(face.parent, &hex.element);
-    EXPECT_EQ(face.local_face_index, 2);
+    EXPECT_EQ(face.Parent(), &hex.element);
+    EXPECT_EQ(face.LocalFaceIndex(), 2);
     EXPECT_EQ(face.material_group, 4);
     EXPECT_EQ(face.location_code, 'B');
     EXPECT_EQ(face.node_indices, (std::vector<long>{0, 4, 5, 1}));
@@ -381,10 +380,9 @@ TEST(EntityOutput, NodeEdgeAndTecplotLines)
     os.precision(3);
     node.Print(os);
     EXPECT_EQ(os.str(), "             7 1.500e+00 -2.000e+00 2.500e-01 \n");
-    node.patch_area = 0.5;
     std::ostringstream with_area;
     with_area.precision(2);
-    node.Print(with_area);
+    node.Print(with_area, 0.5);
     EXPECT_EQ(with_area.str(), "             7 1.50e+00 -2.00e+00 2.50e-01 $AREA 5.00e-01\n");
 
     CNode other(8, 0, 0, 0);
@@ -394,7 +392,7 @@ TEST(EntityOutput, NodeEdgeAndTecplotLines)
     edge_text.precision(1);
     edge.Print(edge_text);
     EXPECT_EQ(edge_text.str(),
-              "Edge: 4\nNode: 0\n             7 1.5e+00 -2.0e+00 2.5e-01 $AREA 5.0e-01\n"
+              "Edge: 4\nNode: 0\n             7 1.5e+00 -2.0e+00 2.5e-01 \n"
               "Node: 1\n             8 0.0e+00 0.0e+00 0.0e+00 \n\n");
 
     struct Case
@@ -445,5 +443,40 @@ TEST(EntityIdentity, EdgesByNodeObjectsNodesByIndex)
     const double z[3] = {0, 0, 2};
     ab.CrossProductUnit(z, unit);  // x cross z = -y
     EXPECT_NEAR(unit[1], -1.0, 1e-15);
+}
+// The members few elements need live in one block made on first use: the
+// elements of a volume mesh have none after reading and linking, its
+// boundary faces have their owner, a plane element its transform.
+TEST(ElementExtras, MadeOnlyForTheElementsThatNeedThem)
+{
+    auto mesh = mesh_test::BuildMesh(mesh_test::UnitCube(), {"0 hex 0 1 2 3 4 5 6 7"});
+    const CElem& hex = *mesh->element_list[0];
+    EXPECT_EQ(hex.Extras(), nullptr);
+    EXPECT_EQ(hex.Parent(), nullptr);
+    EXPECT_EQ(hex.LocalFaceIndex(), -1);
+    EXPECT_EQ(hex.Transform(), nullptr);
+    EXPECT_TRUE(hex.MaterialValues().empty());
+    EXPECT_EQ(hex.RotationAngles(), nullptr);
+    ASSERT_EQ(mesh->face_list.size(), 6u);
+    for (const auto& face : mesh->face_list)
+    {
+        ASSERT_NE(face->Extras(), nullptr);
+        EXPECT_EQ(face->Parent(), &hex);
+        EXPECT_EQ(hex.neighbors[static_cast<std::size_t>(face->LocalFaceIndex())], face.get());
+    }
+
+    Standalone tri(MshElemType::TRI, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_EQ(tri.element.Extras(), nullptr);
+    tri.element.SetRotationAngles({1.0, 2.0, 3.0});
+    tri.element.EditMaterialValues().push_back(0.5);
+    tri.element.BuildTransformMatrix();
+    ASSERT_NE(tri.element.RotationAngles(), nullptr);
+    EXPECT_EQ(*tri.element.RotationAngles(), (std::array<double, 3>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(tri.element.MaterialValues(), std::vector<double>{0.5});
+    ASSERT_NE(tri.element.Transform(), nullptr);
+    EXPECT_EQ(tri.element.GetTransformEntry(8), 1.0);  // the normal of the x-y plane
+    tri.element.DropTransform();
+    EXPECT_EQ(tri.element.Transform(), nullptr);
+    EXPECT_EQ(tri.element.GetTransformEntry(8), 0.0);
 }
 }  // namespace

@@ -2,8 +2,15 @@
 // text files, with their errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_file.h"
+#include "mesh/mesh_file_reader.h"
 #include "mesh_test_support.h"
 
 using mesh_test::ReadMeshText;
@@ -52,6 +59,47 @@ TEST(OwnFormat, NodesElementsAndSettings)
     EXPECT_EQ(mesh->element_list[1]->index, 1);
 }
 
+// Every form of number the general parsers take is read as they read it:
+// signs, exponents, integral values written as decimals, long digit runs
+// (rounded), minus zero; a comment after ';' ends the record.
+TEST(OwnFormat, NumbersInEveryWrittenForm)
+{
+    auto mesh = ReadMeshText(
+        "#FEM_MSH\n"
+        "$NODES\n"
+        "4\n"
+        "+0 +1.5 -0 1e2\n"
+        "1 0.1 -2.5E-3 123456789012345678901234567890\n"
+        "2.0 -7 0x10 1e-310 ; the rest is a comment 9 9\n"
+        "3\t 4503599627370497\t-000012 .5\n"
+        "$ELEMENTS\n"
+        "2\n"
+        "+0 0 tri 0 1 2\n"
+        "1e0 0 -1 tri 0 2 3;\n"
+        "#STOP\n");
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->node_list.size(), 4u);
+    const auto& n = mesh->node_list;
+    EXPECT_EQ(n[0]->x, 1.5);
+    EXPECT_EQ(n[0]->y, 0.0);
+    EXPECT_TRUE(std::signbit(n[0]->y));
+    EXPECT_EQ(n[0]->z, 100.0);
+    EXPECT_EQ(n[1]->x, std::strtod("0.1", nullptr));
+    EXPECT_EQ(n[1]->y, -2.5e-3);
+    EXPECT_EQ(n[1]->z, std::strtod("123456789012345678901234567890", nullptr));
+    EXPECT_EQ(n[2]->x, -7.0);
+    EXPECT_EQ(n[2]->y, 16.0);
+    EXPECT_EQ(n[2]->z, std::strtod("1e-310", nullptr));
+    // 2^52 + 1 has 16 digits: rounded as the general parser rounds it
+    EXPECT_EQ(n[3]->x, std::strtod("4503599627370497", nullptr));
+    EXPECT_EQ(n[3]->y, -12.0);
+    EXPECT_EQ(n[3]->z, 0.5);
+    ASSERT_EQ(mesh->element_list.size(), 2u);
+    EXPECT_EQ(mesh->element_list[0]->index, 0);
+    EXPECT_EQ(mesh->element_list[1]->index, 1);
+    EXPECT_EQ(mesh->element_list[1]->node_indices, (std::vector<long>{0, 2, 3}));
+}
+
 TEST(OwnFormat, AreaLayerFlagsAndGeometryNames)
 {
     auto mesh = ReadMeshText(
@@ -74,8 +122,8 @@ TEST(OwnFormat, AreaLayerFlagsAndGeometryNames)
         "$LAYER\n"
         "7\n");
     ASSERT_TRUE(mesh);
-    EXPECT_EQ(mesh->node_list[0]->patch_area, 0.25);
-    EXPECT_EQ(mesh->node_list[1]->patch_area, -1.0);
+    EXPECT_EQ(mesh->NodePatchArea(0), 0.25);
+    EXPECT_EQ(mesh->NodePatchArea(1), -1.0);
     EXPECT_EQ(mesh->node_list[1]->x, 1.0);
     EXPECT_EQ(mesh->GetNumberOfLayers(), 1);  // nothing after "#STOP" is read
     EXPECT_TRUE(mesh->axisymmetric);
@@ -261,6 +309,17 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
          "(0 to 2147483646)"},
         {"element number twice", nodes + "$ELEMENTS\n2\n0 0 tri 0 1 2\n0 0 tri 0 2 1\n",
          "10: $ELEMENTS record 2 of 2: element 0 is given twice"},
+        // (numbers below the count and beyond it are kept apart)
+        {"large element number twice",
+         nodes + "$ELEMENTS\n3\n0 0 tri 0 1 2\n70 0 tri 0 2 1\n70 0 tri 1 2 0\n",
+         "11: $ELEMENTS record 3 of 3: element 70 is given twice"},
+        {"element number beyond 32 bits", nodes + "$ELEMENTS\n1\n2147483648 0 tri 0 1 2\n",
+         "9: $ELEMENTS record 1 of 1: the element number 2147483648 is outside the range of "
+         "element numbers (to 2147483647)"},
+        {"infinite coordinate", "#FEM_MSH\n$NODES\n1\n0 inf 0 0\n",
+         "4: $NODES record 1 of 1: x \"inf\" is not a finite number"},
+        {"coordinate beyond the doubles", "#FEM_MSH\n$NODES\n1\n0 0 1e400 0\n",
+         "4: $NODES record 1 of 1: y \"1e400\" is not a finite number"},
         {"negative element number", nodes + "$ELEMENTS\n1\n-4 0 tri 0 1 2\n",
          "9: $ELEMENTS record 1 of 1: the element number -4 is negative"},
         // A quadrilateral with a corner twice would be taken as a triangle.
@@ -309,5 +368,74 @@ TEST(MalformedMeshFiles, EndTheRunNamingFileAndRecord)
         const std::string path = dir / "m";
         PMX_EXPECT_FATAL(FEMRead(path), "Error: " + path + ".msh:" + c.message + "\n");
     }
+}
+}  // namespace
+
+namespace
+{
+// The tokens of a record line as the format defines them: blank-separated
+// (space, tab, vertical tab, form feed, carriage return), up to a ';'.
+std::vector<std::string> ReferenceTokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : line.substr(0, line.find(';')))
+    {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
+        {
+            if (!token.empty()) tokens.push_back(token);
+            token.clear();
+        }
+        else
+            token += c;
+    }
+    if (!token.empty()) tokens.push_back(token);
+    return tokens;
+}
+
+// Lines of every length up to 300 characters, tokens and blank runs of
+// random lengths (so tokens begin, end and run across every position of
+// the reader's 64-character blocks), comments and blank lines.
+TEST(MeshFileReader, SplitsRecordsAtEveryKindOfBlankAtAnyLength)
+{
+    std::mt19937 random(20);
+    const char blanks[] = {' ', '\t', '\v', '\f', '\r'};
+    std::vector<std::string> lines;
+    for (int n = 0; n < 400; ++n)
+    {
+        std::string line;
+        const std::size_t length = static_cast<std::size_t>(random() % 300);
+        while (line.size() < length)
+        {
+            const std::size_t run = 1 + random() % (random() % 4 == 0 ? 90 : 6);
+            const bool blank = random() % 2 == 0;
+            for (std::size_t k = 0; k < run; ++k)
+                line += blank ? blanks[random() % 5] : static_cast<char>('a' + random() % 26);
+        }
+        if (random() % 10 == 0) line += ";comment 1 2";
+        if (!line.empty() && line.back() == '\r') line += 'x';  // a last '\r' is the line end's
+        lines.push_back(line);
+    }
+    // Exactly one and two blocks long, a token ending on the block's end.
+    lines.push_back(std::string(64, 'x'));
+    lines.push_back(std::string(63, 'y') + " " + std::string(64, 'z'));
+    lines.push_back(" " + std::string(127, 'w'));
+
+    TempDir dir;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    dir.Write("m.msh", text);
+    MeshFileReader reader(dir / "m.msh");
+    ASSERT_TRUE(reader.IsOpen());
+    for (const std::string& line : lines)
+    {
+        const std::vector<std::string> expected = ReferenceTokens(line);
+        if (expected.empty()) continue;  // a record holds a token
+        ASSERT_TRUE(reader.NextRecord());
+        std::vector<std::string> read;
+        for (std::size_t k = 0; k < reader.TokenCount(); ++k) read.push_back(reader.TokenText(k));
+        EXPECT_EQ(read, expected) << "line \"" << line << "\"";
+    }
+    EXPECT_FALSE(reader.NextRecord());
 }
 }  // namespace

@@ -67,7 +67,7 @@ TEST(ElementTransforms, OnlyWhereTheElementCodeNeedsThem)
     auto has_transform = [](const CFEMesh& mesh)
     {
         std::vector<bool> result;
-        for (const auto& e : mesh.element_list) result.push_back(static_cast<bool>(e->transform));
+        for (const auto& e : mesh.element_list) result.push_back(static_cast<bool>(e->Transform()));
         return result;
     };
 
@@ -160,19 +160,19 @@ TEST(PatchAreas, OneThirdOfTheTrianglesAroundANode)
     mesh->ComputeNodePatchAreas();
     const double expected[4] = {1.0 / 3.0, 1.0 / 6.0, 1.0 / 3.0, 1.0 / 6.0};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(mesh->node_list[i]->patch_area, expected[i], 1e-15) << i;
+        EXPECT_NEAR(mesh->NodePatchArea(i), expected[i], 1e-15) << i;
 
     // The fourth corner of a quadrilateral is not among its first three nodes:
     // that element adds nothing to it.
     auto quad = BuildMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {"0 quad 0 1 2 3"});
     quad->ComputeNodePatchAreas();
-    EXPECT_EQ(quad->node_list[3]->patch_area, 0.0);
+    EXPECT_EQ(quad->NodePatchArea(3), 0.0);
     // Node 0 sees corners 2 (the diagonal through the centroid: no area) and 1.
-    EXPECT_NEAR(quad->node_list[0]->patch_area, 0.125, 1e-15);
+    EXPECT_NEAR(quad->NodePatchArea(0), 0.125, 1e-15);
 
     // Lines have fewer than three corners and add nothing.
     auto lines = BuildMesh({{0, 0, 0}, {1, 0, 0}}, {"0 line 0 1"});
     lines->ComputeNodePatchAreas();
-    EXPECT_EQ(lines->node_list[0]->patch_area, 0.0);
+    EXPECT_EQ(lines->NodePatchArea(0), 0.0);
 }
 }  // namespace

@@ -285,8 +285,8 @@ std::vector<std::string> Describe(const CFEMesh& mesh, const CElem& e,
     for (const CElem* o : e.neighbors) d.push_back("nb " + Where(mesh, o));
     for (const CEdge* k : edges) d.push_back("ed " + EdgeAt(edge_list, k));
     for (int s : signs) d.push_back("or " + std::to_string(s));
-    d.push_back("parent " + Where(mesh, e.parent));
-    d.push_back("face " + std::to_string(e.local_face_index) + " boundary " +
+    d.push_back("parent " + Where(mesh, e.Parent()));
+    d.push_back("face " + std::to_string(e.LocalFaceIndex()) + " boundary " +
                 std::to_string(e.boundary_face_count) + " code " + e.location_code);
     return d;
 }

@@ -33,8 +33,8 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     // Triangle 0's face 2 (2, 0) is triangle 1's face 0 (0, 2).
     EXPECT_EQ(t0.neighbors[2], &t1);
     EXPECT_EQ(t1.neighbors[0], &t0);
-    EXPECT_EQ(t0.neighbors[0]->parent, &t0);
-    EXPECT_EQ(t1.neighbors[2]->parent, &t1);
+    EXPECT_EQ(t0.neighbors[0]->Parent(), &t0);
+    EXPECT_EQ(t1.neighbors[2]->Parent(), &t1);
     EXPECT_EQ(t0.edges[2], t1.edges[0]);
     EXPECT_EQ(t0.edges.Signs(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(t1.edges.Signs(), (std::vector<int>{-1, 1, 1}));
@@ -48,7 +48,7 @@ TEST(Topology, TwoTrianglesShareAnEdge)
     for (const CElem* t : {&t0, &t1})
     {
         EXPECT_DOUBLE_EQ(t->volume, 0.5);
-        EXPECT_DOUBLE_EQ(t->length_scale, 2.8284271247461903);
+        EXPECT_DOUBLE_EQ(t->LengthScale(), 2.8284271247461903);
     }
     EXPECT_NEAR(t0.centroid[0], 2.0 / 3.0, 1e-15);
     EXPECT_NEAR(t0.centroid[1], 1.0 / 3.0, 1e-15);
@@ -151,7 +151,7 @@ TEST(Topology, EveryElementTypeAlone)
         EXPECT_EQ(mesh->element_list.size(), 1u);
         // Every face of a single element is a boundary face owned by it, in
         // its neighbour slot (lines have no boundary faces).
-        for (const auto& face : mesh->face_list) EXPECT_EQ(face->parent, &e);
+        for (const auto& face : mesh->face_list) EXPECT_EQ(face->Parent(), &e);
         for (int g = 0; g < e.face_count; ++g)
         {
             if (e.type == MshElemType::LINE)
@@ -160,7 +160,7 @@ TEST(Topology, EveryElementTypeAlone)
                 continue;
             }
             ASSERT_NE(e.neighbors[g], nullptr);
-            EXPECT_EQ(e.neighbors[g]->local_face_index, g);
+            EXPECT_EQ(e.neighbors[g]->LocalFaceIndex(), g);
             EXPECT_EQ(e.neighbors[g], mesh->face_list[g].get());
         }
         mesh->CreateQuadraticNodes();
@@ -186,7 +186,7 @@ TEST(Topology, HexahedronFacesAndQuadraticNodePlacement)
     {
         const CElem& face = *hex.neighbors[f];
         EXPECT_EQ(face.type, MshElemType::QUAD);
-        EXPECT_EQ(face.local_face_index, f);
+        EXPECT_EQ(face.LocalFaceIndex(), f);
         EXPECT_NEAR(face.ComputeMeasure(), 1.0, 1e-15);
         for (const auto* edge : face.edges) EXPECT_NE(edge, nullptr);
     }
@@ -201,7 +201,7 @@ TEST(Topology, HexahedronFacesAndQuadraticNodePlacement)
     EXPECT_EQ(face.edges.Signs(), (std::vector<int>{1, 1, -1, -1}));
     EXPECT_EQ(edges[8]->location_code, 'B');
     EXPECT_EQ(hex.edges[8], edges[8].get());
-    EXPECT_EQ(hex.length_scale, 1.0);
+    EXPECT_EQ(hex.LengthScale(), 1.0);
 
     mesh->CreateQuadraticNodes();
     // Middle node of edge k is local node 8 + k, at the edge's midpoint.
@@ -387,9 +387,9 @@ TEST(Topology, AllMeshesAreBuiltWithTheirTransforms)
         OwnFormat({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"0 tri 0 1 2", "0 tri 0 1 3"})));
     MSHConstructAllGrids(false);
     EXPECT_EQ(all_meshes[0]->EdgeList().size(), 5u);
-    EXPECT_FALSE(all_meshes[0]->element_list[0]->transform);  // code 21: none
+    EXPECT_FALSE(all_meshes[0]->element_list[0]->Transform());  // code 21: none
     EXPECT_EQ(all_meshes[1]->coordinate_code, 32);
-    EXPECT_TRUE(all_meshes[1]->element_list[1]->transform);
+    EXPECT_TRUE(all_meshes[1]->element_list[1]->Transform());
     EXPECT_EQ(problem_dimension_index, 2);  // the last mesh decides
     MSHDestroyAll();
 }

@@ -58,13 +58,14 @@ TEST(FluidMomentumModel, LinearHeadGivesTheDarcyVelocity)
         }
         EXPECT_EQ(object->planes_built, 1);
         EXPECT_TRUE(object->node_plane_sets.empty());
-        for (const auto& node : mesh.node_list) EXPECT_EQ(node->plane_junction, 0);
+        for (long k = 0; k < static_cast<long>(mesh.node_list.size()); ++k)
+            EXPECT_EQ(object->PlaneSetOfNode(k), nullptr) << k;
         for (const auto& element : mesh.element_list)
         {
-            ASSERT_TRUE(element->rotation_angles);
-            EXPECT_DOUBLE_EQ((*element->rotation_angles)[0], kTwoPi);
-            EXPECT_EQ((*element->rotation_angles)[1], 0.0);
-            EXPECT_NEAR((*element->rotation_angles)[2], 0.0, 1e-15);  // sin(2 pi) x
+            ASSERT_TRUE(element->RotationAngles());
+            EXPECT_DOUBLE_EQ((*element->RotationAngles())[0], kTwoPi);
+            EXPECT_EQ((*element->RotationAngles())[1], 0.0);
+            EXPECT_NEAR((*element->RotationAngles())[2], 0.0, 1e-15);  // sin(2 pi) x
             ParticleTracker& tracker = *all_meshes.front()->particle_tracker;
             const double v[3] = {0.3, -1.7, 2.5};
             double w[3] = {v[0], v[1], v[2]};
@@ -162,10 +163,10 @@ TEST_F(FluidMomentum, SharedPlanesOfARidge)
     EXPECT_NEAR(weights, 1.0, 1e-15);
     EXPECT_EQ(set.planes[0].element, 0);
     EXPECT_EQ(set.planes[1].element, 1);
-    EXPECT_EQ(mesh.node_list[1]->plane_junction, 1);
+    EXPECT_EQ(object.PlaneSetOfNode(1), &set);
     // Node 4: the projection onto element 0's plane points up the slope,
     // away from its centroid.
-    EXPECT_EQ(mesh.node_list[4]->plane_junction, 0);
+    EXPECT_EQ(object.PlaneSetOfNode(4), nullptr);
     const Vector kept = NodeVelocity(4);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(kept[k], along[k]);
     for (long node : {0, 2, 3, 5})
@@ -177,7 +178,7 @@ TEST_F(FluidMomentum, SharedPlanesOfARidge)
         EXPECT_NEAR(nv, 0.0, 1e-15 * Norm(v)) << node;
         EXPECT_GT(Norm(v), 1.0) << node;
     }
-    for (const auto& element : mesh.element_list) EXPECT_TRUE(element->rotation_angles);
+    for (const auto& element : mesh.element_list) EXPECT_TRUE(element->RotationAngles());
 
     // The particle on the ridge node takes its plane's velocity over the
     // porosity.

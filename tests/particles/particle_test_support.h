@@ -49,7 +49,7 @@ protected:
         CFEMesh& mesh = *all_meshes.back();
         problem_dimension_index = mesh.coordinate_code / 10 - 1;
         for (const auto& element : mesh.element_list)
-            if (element->dimension < mesh.coordinate_code / 10 && !element->transform)
+            if (element->dimension < mesh.coordinate_code / 10 && !element->Transform())
                 element->BuildTransformMatrix();
         AddTimeControl("GROUNDWATER_FLOW");
         flow = &AddProcess(GROUNDWATER_FLOW);

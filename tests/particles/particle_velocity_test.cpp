@@ -80,7 +80,7 @@ TEST_F(ParticleVelocity, ElementPlaneRotationsOfInclinedElements)
             // The centroid lies at the plane offset after the rotation.
             double c[3] = {element->centroid[0], element->centroid[1], element->centroid[2]};
             tracker.ToElementPlane(*element, c);
-            EXPECT_NEAR(c[2], (*element->rotation_angles)[2], 1e-14);
+            EXPECT_NEAR(c[2], (*element->RotationAngles())[2], 1e-14);
         }
     }
 }

@@ -198,7 +198,7 @@ TEST_F(RasterFiles, GridOfTheSquare)
         if (face->mark)
         {
             ++upward;
-            EXPECT_NEAR(face->transform->entries[8], 1.0, 1e-15);
+            EXPECT_NEAR(face->Transform()->entries[8], 1.0, 1e-15);
         }
     EXPECT_EQ(upward, 2);
 
