@@ -3,7 +3,8 @@
 // of the 2 x 2 x 2 rule, over a structured mesh of n^3 slightly distorted
 // hexahedra. per_element is the time for one element (8 Gauss points);
 // allocations_per_element counts the heap allocations made inside the loop
-// and must be 0.
+// and must be 0. BM_Hex8SolidLinearPoints: the same geometry as the
+// assembly computes it, all points of an element at once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,4 +94,50 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
         static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Hex8GradientsAtGaussPoints)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The same points as the assembly's point cache takes them: every point of
+// the element at once, side by side (the argument: 2 lanes, or 4 where the
+// processor has AVX), into tables laid out as the cache's. per_element is
+// the time for one element (making it current and its 8 points).
+void BM_Hex8SolidLinearPoints(benchmark::State& state)
+{
+    const int lanes = static_cast<int>(state.range(0));
+    if (lanes > FiniteElement::CElement::WidestSolidPointLanes())
+    {
+        state.SkipWithError("the processor has no AVX");
+        return;
+    }
+    HexMesh mesh = StructuredHexMesh(40);
+    FiniteElement::CElement fem(32);
+    fem.SetGaussPointsPerDirection(2);
+    fem.solid_point_lanes = lanes;
+    double J[9 * 8], inv[9 * 8], dN[24 * 8], local[4 * 8], shape[8 * 8], weight[8];
+    bool written[8];
+    const FiniteElement::CElement::SolidPointTables tables{J, inv, dN, local, shape, weight, written};
+
+    double volume = 0.0;
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        const long before = AllocationCount();
+        volume = 0.0;
+        for (const auto& element : mesh.elements)
+        {
+            fem.LoadElementGeometry(*element);
+            fem.SolidLinearPoints(0, tables);
+            for (int g = 0; g < 8; ++g) volume += weight[g];
+            benchmark::DoNotOptimize(dN);
+        }
+        benchmark::ClobberMemory();
+        allocations += AllocationCount() - before;
+    }
+    if (std::fabs(volume - 1.0) > 1e-12) state.SkipWithError("the volumes do not add up to 1");
+
+    const double elements = static_cast<double>(mesh.elements.size());
+    state.counters["per_element"] = benchmark::Counter(
+        elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_element"] =
+        static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Hex8SolidLinearPoints)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 }  // namespace
