@@ -58,13 +58,13 @@ HexMesh StructuredHexMesh(int n)
     return mesh;
 }
 
-void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
+// Times the loop over the mesh's elements: each made current, then
+// volume_of(element object) integrates its volume; the volumes must add up
+// to 1.
+template <class VolumeOf>
+void TimeElementLoop(benchmark::State& state, const HexMesh& mesh, FiniteElement::CElement& fem,
+                     VolumeOf volume_of)
 {
-    const int n = static_cast<int>(state.range(0));
-    HexMesh mesh = StructuredHexMesh(n);
-    FiniteElement::CElement fem(32);
-    fem.SetGaussPointsPerDirection(2);
-
     double volume = 0.0;
     long allocations = 0;
     for (auto _ : state)
@@ -74,12 +74,7 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
         for (const auto& element : mesh.elements)
         {
             fem.LoadElementGeometry(*element);
-            for (fem.gauss_point = 0; fem.gauss_point < fem.gauss_point_count; ++fem.gauss_point)
-            {
-                volume += fem.GetGaussData(fem.gauss_point);
-                fem.EvaluateShapeGradients(1);
-                benchmark::DoNotOptimize(fem.grad_linear.data());
-            }
+            volume += volume_of(fem);
         }
         benchmark::ClobberMemory();
         allocations += AllocationCount() - before;
@@ -92,6 +87,23 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
         elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_element"] =
         static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
+}
+
+void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
+{
+    HexMesh mesh = StructuredHexMesh(static_cast<int>(state.range(0)));
+    FiniteElement::CElement fem(32);
+    fem.SetGaussPointsPerDirection(2);
+    TimeElementLoop(state, mesh, fem, [](FiniteElement::CElement& e) {
+        double volume = 0.0;
+        for (e.gauss_point = 0; e.gauss_point < e.gauss_point_count; ++e.gauss_point)
+        {
+            volume += e.GetGaussData(e.gauss_point);
+            e.EvaluateShapeGradients(1);
+            benchmark::DoNotOptimize(e.grad_linear.data());
+        }
+        return volume;
+    });
 }
 BENCHMARK(BM_Hex8GradientsAtGaussPoints)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
@@ -114,30 +126,13 @@ void BM_Hex8SolidLinearPoints(benchmark::State& state)
     double J[9 * 8], inv[9 * 8], dN[24 * 8], local[4 * 8], shape[8 * 8], weight[8];
     bool written[8];
     const FiniteElement::CElement::SolidPointTables tables{J, inv, dN, local, shape, weight, written};
-
-    double volume = 0.0;
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        const long before = AllocationCount();
-        volume = 0.0;
-        for (const auto& element : mesh.elements)
-        {
-            fem.LoadElementGeometry(*element);
-            fem.SolidLinearPoints(0, tables);
-            for (int g = 0; g < 8; ++g) volume += weight[g];
-            benchmark::DoNotOptimize(dN);
-        }
-        benchmark::ClobberMemory();
-        allocations += AllocationCount() - before;
-    }
-    if (std::fabs(volume - 1.0) > 1e-12) state.SkipWithError("the volumes do not add up to 1");
-
-    const double elements = static_cast<double>(mesh.elements.size());
-    state.counters["per_element"] = benchmark::Counter(
-        elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_element"] =
-        static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
+    TimeElementLoop(state, mesh, fem, [&](FiniteElement::CElement& e) {
+        e.SolidLinearPoints(0, tables);
+        benchmark::DoNotOptimize(dN);
+        double volume = 0.0;
+        for (int g = 0; g < 8; ++g) volume += weight[g];
+        return volume;
+    });
 }
 BENCHMARK(BM_Hex8SolidLinearPoints)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 }  // namespace

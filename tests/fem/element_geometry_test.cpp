@@ -605,6 +605,28 @@ TEST(ElementGeometry, ConstructionCopiesTheProcessFlags)
     ::heat_transport_present = ::richards_two_continua = false;
 }
 
+// The points of SolidLinearPoints against the point-by-point path, bit for
+// bit, for the points from first rounded down to a multiple of lanes.
+void ExpectPointByPointResults(CElement& element, int first, int lanes, const double* J,
+                               const double* inv, const double* dN, const double* local,
+                               const double* shape, const double* weight, const bool* written)
+{
+    for (int g = first - first % lanes; g < element.gauss_point_count; ++g)
+    {
+        SCOPED_TRACE(g);
+        if (!written[g]) continue;
+        const double w = element.GetGaussData(g);
+        element.EvaluateShapeGradients(1);
+        element.GaussPointShapeFunctions(g);
+        EXPECT_EQ(weight[g], w);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
+        for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
+    }
+}
+
 // The Gauss points of a solid element computed two at a time side by side
 // are those of the point-by-point path bit for bit (Jacobian, inverse,
 // global derivatives, local point, shape functions, weight), from the first
@@ -639,43 +661,10 @@ TEST(ElementGeometry, SolidPointsTwoAtATimeEqualThePointByPointPath)
                 bool flags[64] = {};
                 element.SolidLinearPoints(first, {J.data(), inv.data(), dN.data(), local.data(),
                                                   shape.data(), weight.data(), flags});
-                for (int g = first - first % 2; g < count; ++g)
-                {
-                    SCOPED_TRACE(g);
-                    ASSERT_TRUE(flags[g]);
-                    const double w = element.GetGaussData(g);
-                    element.EvaluateShapeGradients(1);
-                    element.GaussPointShapeFunctions(g);
-                    EXPECT_EQ(weight[g], w);
-                    for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
-                    for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
-                    for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
-                    for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
-                    for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
-                }
+                for (int g = first - first % 2; g < count; ++g) ASSERT_TRUE(flags[g]) << g;
+                ExpectPointByPointResults(element, first, 2, J.data(), inv.data(), dN.data(),
+                                          local.data(), shape.data(), weight.data(), flags);
             }
-}
-
-// The points of SolidLinearPoints against the point-by-point path, bit for
-// bit, for the points from first rounded down to a multiple of lanes.
-void ExpectPointByPointResults(CElement& element, int first, int lanes, const double* J,
-                               const double* inv, const double* dN, const double* local,
-                               const double* shape, const double* weight, const bool* written)
-{
-    for (int g = first - first % lanes; g < element.gauss_point_count; ++g)
-    {
-        SCOPED_TRACE(g);
-        if (!written[g]) continue;
-        const double w = element.GetGaussData(g);
-        element.EvaluateShapeGradients(1);
-        element.GaussPointShapeFunctions(g);
-        EXPECT_EQ(weight[g], w);
-        for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
-        for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
-        for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
-        for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
-    }
 }
 
 // The widths the processor can run: two lanes (SSE2) always, four with AVX.
