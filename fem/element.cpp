@@ -448,6 +448,22 @@ void CElement::LoadNodeCoordinates(int first, int end)
     const bool own_axes = !global_coordinates_ && coordinate_dimension != element_dimension;
     const bool keep_global = global_coordinates_;
     const int units = coordinate_code % 10;
+    const bool renamed = !keep_global && ((coordinate_dimension == 1 && (units == 1 || units == 2)) ||
+                                          (coordinate_dimension == 2 && units == 2));
+    if (!own_axes && !renamed)
+    {
+        // The mesh axes as they are.
+        for (int i = first; i < end; ++i)
+        {
+            const Mesh_Group::CNode& p = *element.nodes[i];
+            node_indices[i] = element.node_indices[i];
+            X[i] = p.x;
+            Y[i] = p.y;
+            Z[i] = p.z;
+        }
+        if (end > loaded_node_count_) loaded_node_count_ = end;
+        return;
+    }
     const Mesh_Group::CNode& origin = *element.nodes[0];
     for (int i = first; i < end; ++i)
     {
