@@ -97,9 +97,11 @@ struct NoPreparation
 //
 // The rows are taken two at a time: their sums are independent chains of
 // additions that the processor overlaps, each still added in entry order.
-// The pool is requested from memory a fixed number of entries ahead of the
-// pair, so that more of it is in flight than the hardware's own prefetching
-// keeps.
+// Short rows (a pair of 16 entries or fewer, as of a 7-point stencil) end
+// before the hardware's own prefetching has the pool ahead of them in
+// flight: for them the pool is requested a fixed number of entries ahead.
+// Longer rows (27 entries of a hexahedral mesh) are bound by their chains
+// of additions, and a request ahead only crowds the first-level cache.
 template <int K, class Take, class Prepare>
 void M2RowProductsOf(M2Matrix& m, const double* const (&x)[K], Take&& take, Prepare&& prepare)
 {
@@ -126,6 +128,7 @@ void M2RowProductsOf(M2Matrix& m, const double* const (&x)[K], Take&& take, Prep
         }
     };
     constexpr std::size_t ahead = 512;  // entries
+    constexpr int32_t short_pair = 16;  // entries
     const std::size_t last_entry = m.rows.index.size() > 0 ? m.rows.index.size() - 1 : 0;
     const int32_t* const c0 = c;
     const double* const a0 = a;
@@ -133,12 +136,15 @@ void M2RowProductsOf(M2Matrix& m, const double* const (&x)[K], Take&& take, Prep
     for (; i + 1 < n; i += 2)
     {
         if constexpr (prepares) prepare_rows(i, i + 2);
-        const std::size_t position = static_cast<std::size_t>(c - c0);
-        const std::size_t requested = std::min(position + ahead, last_entry);
-        __builtin_prefetch(c0 + requested);
-        __builtin_prefetch(a0 + requested);
         const int32_t entries = count[i];
         const int32_t next_entries = count[i + 1];
+        if (entries + next_entries <= short_pair)
+        {
+            const std::size_t position = static_cast<std::size_t>(c - c0);
+            const std::size_t requested = std::min(position + ahead, last_entry);
+            __builtin_prefetch(c0 + requested);
+            __builtin_prefetch(a0 + requested);
+        }
         const int32_t* const next_c = c + entries;
         const double* const next_a = a + entries;
         double sums[K] = {};
