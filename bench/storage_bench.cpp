@@ -2,15 +2,15 @@
 // Laplacian with 10^6 unknowns in storage models 2 and 4, against Eigen's
 // row-major sparse matrix on the same matrix, and the STREAM triad bandwidth
 // of the machine as the yardstick of the bytes moved per second; and the
-// three in turn (MatVekVersusTriad), for their ratios under one load.
+// three in turn (MatVekVersusTriad), for their ratios under one load; and
+// the product of the 27-point rows of a hexahedral mesh against Eigen's.
 //
 //   build-bench/bench/pmx_bench --benchmark_filter='Laplacian|Triad'
 #include <benchmark/benchmark.h>
 
+#include <Eigen/Sparse>
 #include <algorithm>
 #include <chrono>
-
-#include <Eigen/Sparse>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -234,6 +234,82 @@ void BM_MatVekVersusTriad(benchmark::State& state)
     state.counters["pmx/triad"] = median(to_triad);
     state.counters["pmx/eigen_time"] = median(to_eigen);
 }
+
+// The 27-point stencil of a hexahedral mesh on a 70 x 70 x 70 grid: rows of
+// up to 27 entries, the diagonal first, as the flow assembly of linear
+// hexahedra leaves them. Storage model 2 against Eigen's compressed rows in
+// turn, the median of the time ratios.
+template <class Add>
+void ForEachHexStencilEntry(Add add)
+{
+    const long side = 70, plane = side * side;
+    for (long z = 0; z < side; ++z)
+        for (long y = 0; y < side; ++y)
+            for (long x = 0; x < side; ++x)
+            {
+                const long i = z * plane + y * side + x;
+                add(i, i, 26.0);
+                for (long dz = -1; dz <= 1; ++dz)
+                    for (long dy = -1; dy <= 1; ++dy)
+                        for (long dx = -1; dx <= 1; ++dx)
+                        {
+                            const long zz = z + dz, yy = y + dy, xx = x + dx;
+                            if ((dz == 0 && dy == 0 && dx == 0) || zz < 0 || yy < 0 || xx < 0 ||
+                                zz >= side || yy >= side || xx >= side)
+                                continue;
+                            add(i, zz * plane + yy * side + xx,
+                                -1.0 - 0.01 * static_cast<double>(dx + 3 * dy));
+                        }
+            }
+}
+
+void BM_HexStencilMatVekVersusEigen(benchmark::State& state)
+{
+    const long n = 70 * 70 * 70;
+    SetSparseCapacities(3);
+    StorageMatrix* m = CreateZeroedMatrix(n, STORAGE_ROWS);
+    std::vector<Eigen::Triplet<double>> triplets;
+    ForEachHexStencilEntry(
+        [&triplets](long i, long j, double a)
+        {
+            matrix_add_entry(i, j, a);
+            triplets.emplace_back(i, j, a);
+        });
+    Eigen::SparseMatrix<double, Eigen::RowMajor> a(n, n);
+    a.setFromTriplets(triplets.begin(), triplets.end());
+    a.makeCompressed();
+    std::vector<double> x(n), y(n);
+    for (long i = 0; i < n; ++i) x[i] = 1.0 + 1e-6 * static_cast<double>(i % 1000);
+    CurrentMatrixMatVek(x.data(), y.data());
+    const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), n);
+    Eigen::VectorXd eigen_y(n);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since)
+    { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    std::vector<double> ours, to_eigen;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        CurrentMatrixMatVek(x.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+        const double t_ours = seconds(start);
+        start = Clock::now();
+        eigen_y.noalias() = a * eigen_x;
+        benchmark::DoNotOptimize(eigen_y.data());
+        benchmark::ClobberMemory();
+        ours.push_back(t_ours);
+        to_eigen.push_back(t_ours / seconds(start));
+    }
+    auto median = [](std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["pmx_ms"] = 1e3 * median(ours);
+    state.counters["pmx/eigen_time"] = median(to_eigen);
+    MakeMatrixCurrent(m);
+    CurrentMatrixDestroy();
+}
 }  // namespace
 
 BENCHMARK(BM_LaplacianCreate)
@@ -263,3 +339,4 @@ BENCHMARK(BM_LaplacianMatVek)
 BENCHMARK(BM_LaplacianMatVekEigen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatVekVersusTriad)->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_HexStencilMatVekVersusEigen)->Unit(benchmark::kMillisecond)->Iterations(41);

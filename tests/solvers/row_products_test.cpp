@@ -38,7 +38,8 @@ void AssembleIrregularRows(long n)
         {
             const long j = e == 0 ? i : (i + 5 * e * e + 3) % n;
             const double sign = (i + e) % 2 == 0 ? 1.0 : -1.0;
-            const double a = i == 5 ? -1.0 : sign * std::ldexp(1.0 + 0.37 * e, (13 * e + i) % 61 - 30);
+            const double a =
+                i == 5 ? -1.0 : sign * std::ldexp(1.0 + 0.37 * e, (13 * e + i) % 61 - 30);
             matrix_add_entry(i, j, a);
         }
     }
