@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "laplacian_3d.h"
@@ -181,6 +182,37 @@ void BM_StreamTriad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 24.0 * n));
 }
 
+using Clock = std::chrono::steady_clock;
+using EigenRows = Eigen::SparseMatrix<double, Eigen::RowMajor>;
+
+double SecondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The seconds of the product of the current matrix, y = A x, and then of
+// Eigen's, eigen_y = a eigen_x, timed one after the other.
+std::pair<double, double> ProductSecondsInTurn(const std::vector<double>& x, std::vector<double>& y,
+                                               const EigenRows& a,
+                                               const Eigen::Map<const Eigen::VectorXd>& eigen_x,
+                                               Eigen::VectorXd& eigen_y)
+{
+    auto start = Clock::now();
+    CurrentMatrixMatVek(x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+    const double ours = SecondsSince(start);
+    start = Clock::now();
+    eigen_y.noalias() = a * eigen_x;
+    benchmark::DoNotOptimize(eigen_y.data());
+    return {ours, SecondsSince(start)};
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The product of storage model 2, Eigen's product and the STREAM triad in
 // turn, so that all three meet the same load of the machine: the bytes per
 // second of each (as counted above), and the ratios pmx / triad (of the
@@ -190,49 +222,34 @@ void BM_MatVekVersusTriad(benchmark::State& state)
     AssembledMatrix(STORAGE_ROWS);
     const std::vector<double> x = TestVector();
     std::vector<double> y(unknowns);
-    const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
+    const EigenRows a = laplacian_3d::EigenMatrix();
     const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), unknowns);
     Eigen::VectorXd eigen_y(unknowns);
     const std::size_t n = 20000000;
     std::vector<double> ta(n, 0.0), tb(n, 1.0), tc(n, 2.0);
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point since)
-    { return std::chrono::duration<double>(Clock::now() - since).count(); };
     std::vector<double> ours, theirs, triad, to_triad, to_eigen;
     for (auto _ : state)
     {
-        auto start = Clock::now();
-        CurrentMatrixMatVek(x.data(), y.data());
-        benchmark::DoNotOptimize(y.data());
-        const double t_ours = seconds(start);
-        start = Clock::now();
-        eigen_y.noalias() = a * eigen_x;
-        benchmark::DoNotOptimize(eigen_y.data());
-        const double t_theirs = seconds(start);
-        start = Clock::now();
+        const auto [t_ours, t_theirs] = ProductSecondsInTurn(x, y, a, eigen_x, eigen_y);
+        const auto start = Clock::now();
         double* pa = ta.data();
         const double* pb = tb.data();
         const double* pc = tc.data();
         for (std::size_t i = 0; i < n; ++i) pa[i] = pb[i] + 3.0 * pc[i];
         benchmark::DoNotOptimize(pa);
         benchmark::ClobberMemory();
-        const double t_triad = seconds(start);
+        const double t_triad = SecondsSince(start);
         ours.push_back(ProductBytes(STORAGE_ROWS) / t_ours);
         theirs.push_back(ProductBytes(0) / t_theirs);
         triad.push_back(24.0 * n / t_triad);
         to_triad.push_back(ours.back() / triad.back());
         to_eigen.push_back(t_ours / t_theirs);
     }
-    auto median = [](std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["pmx_GB/s"] = median(ours) / 1e9;
-    state.counters["eigen_GB/s"] = median(theirs) / 1e9;
-    state.counters["triad_GB/s"] = median(triad) / 1e9;
-    state.counters["pmx/triad"] = median(to_triad);
-    state.counters["pmx/eigen_time"] = median(to_eigen);
+    state.counters["pmx_GB/s"] = Median(ours) / 1e9;
+    state.counters["eigen_GB/s"] = Median(theirs) / 1e9;
+    state.counters["triad_GB/s"] = Median(triad) / 1e9;
+    state.counters["pmx/triad"] = Median(to_triad);
+    state.counters["pmx/eigen_time"] = Median(to_eigen);
 }
 
 // The 27-point stencil of a hexahedral mesh on a 70 x 70 x 70 grid: rows of
@@ -275,7 +292,7 @@ void BM_HexStencilMatVekVersusEigen(benchmark::State& state)
             matrix_add_entry(i, j, a);
             triplets.emplace_back(i, j, a);
         });
-    Eigen::SparseMatrix<double, Eigen::RowMajor> a(n, n);
+    EigenRows a(n, n);
     a.setFromTriplets(triplets.begin(), triplets.end());
     a.makeCompressed();
     std::vector<double> x(n), y(n);
@@ -283,30 +300,16 @@ void BM_HexStencilMatVekVersusEigen(benchmark::State& state)
     CurrentMatrixMatVek(x.data(), y.data());
     const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), n);
     Eigen::VectorXd eigen_y(n);
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point since)
-    { return std::chrono::duration<double>(Clock::now() - since).count(); };
     std::vector<double> ours, to_eigen;
     for (auto _ : state)
     {
-        auto start = Clock::now();
-        CurrentMatrixMatVek(x.data(), y.data());
-        benchmark::DoNotOptimize(y.data());
-        const double t_ours = seconds(start);
-        start = Clock::now();
-        eigen_y.noalias() = a * eigen_x;
-        benchmark::DoNotOptimize(eigen_y.data());
+        const auto [t_ours, t_theirs] = ProductSecondsInTurn(x, y, a, eigen_x, eigen_y);
         benchmark::ClobberMemory();
         ours.push_back(t_ours);
-        to_eigen.push_back(t_ours / seconds(start));
+        to_eigen.push_back(t_ours / t_theirs);
     }
-    auto median = [](std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["pmx_ms"] = 1e3 * median(ours);
-    state.counters["pmx/eigen_time"] = median(to_eigen);
+    state.counters["pmx_ms"] = 1e3 * Median(ours);
+    state.counters["pmx/eigen_time"] = Median(to_eigen);
     MakeMatrixCurrent(m);
     CurrentMatrixDestroy();
 }
