@@ -87,7 +87,10 @@ TEST_F(RowProducts, SumEveryRowInEntryOrderBitForBit)
         const std::vector<double> x = TestVector(n, 1.0);
         const std::vector<double> y = Product(x);
         ExpectSameBits(y, EntryOrderProduct(n, x));
-        if (n > 5) EXPECT_FALSE(std::signbit(y[5]));
+        if (n > 5)
+        {
+            EXPECT_FALSE(std::signbit(y[5]));
+        }
         CurrentMatrixDestroy();
     }
 }
@@ -132,6 +135,9 @@ TEST_F(RowProducts, TwoVectorsPreparedColumnByColumnBeforeTheRowsReadThem)
     for (std::size_t k = 0; k < prepared.size(); ++k)
     {
         EXPECT_LT(prepared[k].first, prepared[k].second);
-        if (k > 0) EXPECT_EQ(prepared[k].first, prepared[k - 1].second);
+        if (k > 0)
+        {
+            EXPECT_EQ(prepared[k].first, prepared[k - 1].second);
+        }
     }
 }
