@@ -756,6 +756,11 @@ private:
     bool domain_offsets_ = false;
 };
 
+// Whether the element kernels take four doubles at a time (AVX): set at
+// start-up where the processor has AVX. Both widths give the same bits;
+// the tests clear it to check the two-lane kernels.
+extern bool element_kernels_use_avx;
+
 // The row-major entries of a matrix stored in full; null for the packed and
 // diagonal variants.
 inline double* DenseData(Math_Group::Matrix& m)

@@ -12,6 +12,28 @@ using assembly_test::Point;
 
 class FlowAssembly : public AssemblyTest
 {
+protected:
+    // The one element of the nodes made current for a process of the type,
+    // with an anisotropic tensor of the dimension and the points per
+    // direction given.
+    FiniteElement::CFiniteElementStd& PrepareAnisotropic(const std::vector<Point>& nodes,
+                                                         const std::string& element,
+                                                         int dimension, ProcessTypeId type,
+                                                         int points, CNQProcess*& p)
+    {
+        Reset();
+        AddMesh(nodes, {element});
+        const std::string tensor =
+            dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
+                           : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
+        ReadMaterials(assembly_test::kWater,
+                      "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" + std::to_string(dimension) +
+                          "\n$PERMEABILITY_TENSOR\n" + tensor + "\n#STOP\n",
+                      assembly_test::Numerics(ProcessTypeName(type)));
+        p = &Create(type);
+        p->fem->SetGaussPointsPerDirection(points);
+        return Prepare(*p);
+    }
 };
 
 // Four line elements of length 1: k = 1e-12 m^2, mu = 1e-3 Pa s, no
@@ -266,22 +288,19 @@ std::vector<double> PointLoopConductance(FiniteElement::CFiniteElementStd& fem)
     return L;
 }
 
-// The element kernels (points two at a time, the points' conductances
-// added in batches, the tensor of an element-constant permeability asked
-// for once) give the conductance matrix of the point loop bit for bit: on
-// distorted solid elements and plane elements, with an anisotropic tensor,
-// for groundwater flow (whose tensor reads no point) and liquid flow
-// (whose tensor does), with rules up to 27 points.
-TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
+// Small elements of each kind the batched kernels take: distorted solid
+// elements and a plane element.
+struct KernelCase
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<Point> nodes;
-        std::string element;
-        int dimension;
-    };
-    const std::vector<Case> cases = {
+    const char* name;
+    std::vector<Point> nodes;
+    std::string element;
+    int dimension;
+};
+
+const std::vector<KernelCase>& KernelCases()
+{
+    static const std::vector<KernelCase> cases = {
         {"hexahedron",
          {{0.1, 0, 0}, {1.2, 0.1, 0.05}, {1, 1.1, 0}, {0, 0.9, -0.1},
           {0, 0.05, 1}, {1.1, 0, 1.2}, {0.9, 1, 1.1}, {0.05, 1.2, 0.95}},
@@ -295,34 +314,67 @@ TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
         {"quadrilateral", {{0, 0, 0}, {1.2, 0.1, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}},
          "0 quad 0 1 2 3", 2},
     };
-    for (const Case& c : cases)
+    return cases;
+}
+
+// The conductance matrix that BuildLaplaceMatrix gives the current element.
+std::vector<double> KernelConductance(FiniteElement::CFiniteElementStd& fem)
+{
+    fem.laplace->Fill(0.0);
+    fem.BuildLaplaceMatrix();
+    const int n = fem.corner_node_count;
+    std::vector<double> kernel(n * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) kernel[i * n + j] = fem.laplace->At(i, j);
+    return kernel;
+}
+
+// The element kernels (points two at a time, the points' conductances
+// added in batches, the tensor of an element-constant permeability asked
+// for once) give the conductance matrix of the point loop bit for bit: on
+// distorted solid elements and plane elements, with an anisotropic tensor,
+// for groundwater flow (whose tensor reads no point) and liquid flow
+// (whose tensor does), with rules up to 27 points.
+TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
+{
+    for (const KernelCase& c : KernelCases())
         for (ProcessTypeId type : {GROUNDWATER_FLOW, LIQUID_FLOW})
             for (int points : {2, 3})
             {
                 SCOPED_TRACE(std::string(c.name) + " " + ProcessTypeName(type) + " " +
                              std::to_string(points));
-                Reset();
-                AddMesh(c.nodes, {c.element});
-                const std::string tensor =
-                    c.dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
-                                     : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
-                ReadMaterials(assembly_test::kWater,
-                              "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" +
-                                  std::to_string(c.dimension) + "\n$PERMEABILITY_TENSOR\n" +
-                                  tensor + "\n#STOP\n",
-                              assembly_test::Numerics(ProcessTypeName(type)));
-                CNQProcess& p = Create(type);
-                p.fem->SetGaussPointsPerDirection(points);
-                FiniteElement::CFiniteElementStd& fem = Prepare(p);
-                fem.laplace->Fill(0.0);
-                fem.BuildLaplaceMatrix();
-                const int n = fem.corner_node_count;
-                std::vector<double> kernel(n * n);
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j) kernel[i * n + j] = fem.laplace->At(i, j);
+                CNQProcess* p = nullptr;
+                FiniteElement::CFiniteElementStd& fem =
+                    PrepareAnisotropic(c.nodes, c.element, c.dimension, type, points, p);
+                const std::vector<double> kernel = KernelConductance(fem);
                 // The point loop on the element made current again.
-                Prepare(p);
+                Prepare(*p);
                 EXPECT_EQ(kernel, PointLoopConductance(fem));
                 EXPECT_NE(kernel[0], 0.0);
+            }
+}
+
+// The kernels four columns at a time (AVX, where the processor has it) and
+// two at a time give the same bits, and the two-lane ones those of the
+// point loop: the two-lane path is the one of processors without AVX.
+TEST_F(FlowAssembly, ConductanceKernelsOfBothWidthsGiveTheSameBits)
+{
+    const bool wide = FiniteElement::element_kernels_use_avx;
+    for (const KernelCase& c : KernelCases())
+        for (ProcessTypeId type : {GROUNDWATER_FLOW, LIQUID_FLOW})
+            for (int points : {1, 2, 3})
+            {
+                SCOPED_TRACE(std::string(c.name) + " " + ProcessTypeName(type) + " " +
+                             std::to_string(points));
+                CNQProcess* p = nullptr;
+                FiniteElement::CFiniteElementStd& fem =
+                    PrepareAnisotropic(c.nodes, c.element, c.dimension, type, points, p);
+                FiniteElement::element_kernels_use_avx = false;
+                const std::vector<double> pairs = KernelConductance(fem);
+                FiniteElement::element_kernels_use_avx = wide;
+                Prepare(*p);
+                EXPECT_EQ(pairs, PointLoopConductance(fem));
+                Prepare(*p);
+                EXPECT_EQ(KernelConductance(fem), pairs);
             }
 }
