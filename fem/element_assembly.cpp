@@ -15,6 +15,7 @@
 #include "control/base/step_state.h"
 #include "fem/element_matrix_store.h"
 #include "fem/lane_pair.h"
+#include "fem/lane_quad.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -28,6 +29,67 @@
 
 namespace FiniteElement
 {
+namespace
+{
+// The theta-scheme matrices entry by entry, with the lanes of V:
+// S = M a + K f and A1 = M g - K h over count entries.
+template <class V>
+[[gnu::always_inline]] inline void CombineTheta(const double* M, const double* K, double a,
+                                                double f, double g, double h, double* S,
+                                                double* A1, int count)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+    {
+        V m, c;
+        LoadLanes(m, M + k);
+        LoadLanes(c, K + k);
+        StoreLanes(S + k, V(m * a + c * f));
+        StoreLanes(A1 + k, V(m * g - c * h));
+    }
+    for (; k < count; ++k)
+    {
+        S[k] = M[k] * a + K[k] * f;
+        A1[k] = M[k] * g - K[k] * h;
+    }
+}
+
+void CombineThetaPairs(const double* M, const double* K, double a, double f, double g, double h,
+                       double* S, double* A1, int count)
+{
+    CombineTheta<Pair>(M, K, a, f, g, h, S, A1, count);
+}
+
+[[gnu::target("avx")]] void CombineThetaQuads(const double* M, const double* K, double a,
+                                               double f, double g, double h, double* S,
+                                               double* A1, int count)
+{
+    CombineTheta<Quad>(M, K, a, f, g, h, S, A1, count);
+}
+
+// y_i = sum_j A_ij x_j for the rows of the b x b matrix A (B = b when fixed
+// at compile time), each sum from 0 in the order of j, two rows side by
+// side and every row's sum advanced by one term per column.
+template <int B = 0>
+void RowTimes(const double* A, const double* x, int rows, double* y)
+{
+    constexpr int kMaxPairs = CFiniteElementStd::kDoubleBuffer / 2;
+    const int b = B > 0 ? B : rows;
+    const int pairs = b / 2;
+    Pair sum[kMaxPairs];
+    for (int r = 0; r < pairs; ++r) sum[r] = Pair{0.0, 0.0};
+    for (int j = 0; j < b; ++j)
+        for (int r = 0; r < pairs; ++r)
+            sum[r] += Pair{A[2 * r * b + j], A[(2 * r + 1) * b + j]} * x[j];
+    for (int r = 0; r < pairs; ++r) StorePair(y + 2 * r, sum[r]);
+    if (b % 2 == 0) return;
+    double last = 0.0;
+    for (int j = 0; j < b; ++j) last += A[(b - 1) * b + j] * x[j];
+    y[b - 1] = last;
+}
+}  // namespace
+
 void CFiniteElementStd::AssembleElement()
 {
     PrepareElement();
@@ -189,21 +251,12 @@ void CFiniteElementStd::AssembleThetaScheme()
     double* A1 = aux_matrix1->Data();
     if (Md && !Ad)
     {
-        // Dense matrices without an advection block: two entries at a time.
-        const Pair a2 = Broadcast(a), f2 = Broadcast(f), g2 = Broadcast(g), h2 = Broadcast(h);
-        int k = 0;
-        for (; k + 1 < b * b; k += 2)
-        {
-            const Pair m2 = LoadPair(Md + k);
-            const Pair k2 = LoadPair(Kd + k);
-            StorePair(S + k, m2 * a2 + k2 * f2);
-            StorePair(A1 + k, m2 * g2 - k2 * h2);
-        }
-        for (; k < b * b; ++k)
-        {
-            S[k] = Md[k] * a + Kd[k] * f;
-            A1[k] = Md[k] * g - Kd[k] * h;
-        }
+        // Dense matrices without an advection block: several entries at a
+        // time.
+        if (element_kernels_use_avx)
+            CombineThetaQuads(Md, Kd, a, f, g, h, S, A1, b * b);
+        else
+            CombineThetaPairs(Md, Kd, a, f, g, h, S, A1, b * b);
     }
     else
         for (int i = 0; i < b; ++i)
@@ -219,18 +272,13 @@ void CFiniteElementStd::AssembleThetaScheme()
     AddStiffnessToMatrix(blocks, rows);
 
     // The right-hand side: the right-side matrix times the old values (of
-    // both unknowns).
-    const bool second_continuum = P.continuum_index == 1;
-    GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
-                 node_values_old.data());
+    // both unknowns; PrepareElement has gathered those of the first).
     if (int CFiniteElementStd::*column = kind.matrices.second_unknown_column)
         GatherColumn(P, this->*column, node_values_old.data() + n);
-    for (int i = 0; i < b; ++i)
-    {
-        double sum = 0.0;
-        for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
-        rhs_buffer[i] = sum;
-    }
+    if (b == 8)
+        RowTimes<8>(A1, node_values_old.data(), b, rhs_buffer.data());
+    else
+        RowTimes(A1, node_values_old.data(), b, rhs_buffer.data());
     // A dynamic process solves for the pressure-rate increment dq (its old
     // column): the right-hand side becomes -M (q_n + dq) - K (p_n + dt q_n
     // + dt gamma dq), q_n the pressure rate at the start of the step.

@@ -4,13 +4,13 @@
 // into the global system.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "control/base/messages.h"
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/lane_pair.h"
+#include "fem/lane_quad.h"
 #include "fem/scalar_element.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -77,24 +77,8 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
         AddConductance<3>(dN, n, tensor, w, L, stride);
 }
 
-// Four doubles side by side (one AVX register), for the wide kernels below,
-// which run only where the processor has AVX.
-using Quad = double __attribute__((vector_size(32)));
-
 // The points of a batch of the Laplace kernels.
 constexpr int kLaplaceBatch = 8;
-
-template <class V>
-[[gnu::always_inline]] inline void LoadLanes(V& v, const double* p)
-{
-    std::memcpy(&v, p, sizeof v);
-}
-
-template <class V>
-[[gnu::always_inline]] inline void StoreLanes(double* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The conductance of the points of a batch added to L (N x N, rows N
 // apart), the N nodes fixed, with the lanes of V (Pair or Quad; N a
@@ -175,15 +159,7 @@ template <int D, int N>
     AddPointConductances<Quad, D, N>(dN, w, tensor, tensor_stride, points, L);
 }
 
-// Whether this processor runs the AVX kernels (asked once).
-bool ProcessorHasAvx()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-}
 }  // namespace
-
-bool element_kernels_use_avx = ProcessorHasAvx();
 
 // The single-unknown Laplace integral for D dimensions and N nodes, the
 // points taken in batches: each point is made current and its tensor asked
@@ -303,30 +279,31 @@ void CFiniteElementStd::BuildMassMatrix()
         CalcCenterVelocity();
         CalcUpwindDirection(shift);
     }
+    // A coefficient that is the same at every point and vanishes (a
+    // confined aquifer without storage; it reads no point) adds nothing at
+    // any point: mass is 0, and the last point is left current as the loop
+    // leaves it.
+    if (!two_phase && !supg && gauss_point_count > 0 && MassCoefficientIsElementConstant() &&
+        CalCoefMass() == 0.0)
+    {
+        int r = 0, s = 0, t = 0;
+        gauss_point = gauss_point_count;
+        SetGaussPoint(gauss_point_count - 1, r, s, t);
+        GaussPointShapeFunctions(gauss_point_count - 1);
+        if (double* d = DenseData(*mass))
+            std::fill_n(d, n * n, 0.0);
+        else
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) mass->At(i, j) = 0.0;
+        return;
+    }
     // The integral, accumulated in full storage, then written into mass
     // (which may be the packed matrix of a store).
     double M[kNodeBuffer * kNodeBuffer];
     double W[kNodeBuffer];
     std::fill_n(M, n * n, 0.0);
     std::fill_n(W, n, 0.0);
-    // A coefficient that is the same at every point and vanishes (a
-    // confined aquifer without storage) adds nothing at any point: it is
-    // asked for at the first, and the points are passed over, the last left
-    // current as the loop leaves it.
-    int first_point = 0;
-    if (!two_phase && !supg && gauss_point_count > 0 && MassCoefficientIsElementConstant())
-    {
-        int r = 0, s = 0, t = 0;
-        SetGaussPoint(0, r, s, t);
-        GaussPointShapeFunctions(0);
-        if (CalCoefMass() == 0.0)
-        {
-            first_point = gauss_point_count;
-            SetGaussPoint(gauss_point_count - 1, r, s, t);
-            GaussPointShapeFunctions(gauss_point_count - 1);
-        }
-    }
-    for (gauss_point = first_point; gauss_point < gauss_point_count; ++gauss_point)
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         // The coefficient first, at the point with its shape functions: a
         // vanishing one (no storage) adds nothing and needs no Jacobian.
@@ -366,8 +343,7 @@ void CFiniteElementStd::BuildMassMatrix()
                 for (int j = 0; j < n; ++j) M[i * n + j] += supg_weights[i] * tau * f * Np[j];
         }
     }
-    // (Nothing to mirror when every point was passed over.)
-    if (!two_phase && !supg && first_point < gauss_point_count)
+    if (!two_phase && !supg)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) M[i * n + j] = M[j * n + i];
     if (double* d = DenseData(*mass))
@@ -412,9 +388,14 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const AssemblyKindRow& kind = Kind("BuildLaplaceMatrix");
     const int m = kind.unknowns;
     const int b = m * n;
-    // The integral is accumulated here and added to laplace at the end.
-    double L[kDoubleBuffer * kDoubleBuffer];
-    std::fill_n(L, b * b, 0.0);
+    // The batched kernels of one unknown on the common linear elements add
+    // the points' conductances straight into a laplace stored in full; else
+    // the integral is accumulated here and added to laplace at the end.
+    const bool batched = m == 1 && ((d == 3 && (n == 8 || n == 4 || n == 6)) || (d == 2 && n == 4));
+    double* dense = batched ? DenseData(*laplace) : nullptr;
+    double buffer[kDoubleBuffer * kDoubleBuffer];
+    double* L = dense ? dense : buffer;
+    if (!dense) std::fill_n(L, b * b, 0.0);
     // The saturated thickness of a two-dimensional unconfined aquifer.
     const bool thickness = kind.Has(AssemblyKindRow::SATURATED_THICKNESS) &&
                            element_dimension == 2 && medium && medium->unconfined_flag == 1 &&
@@ -425,14 +406,13 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const AssemblyKindRow::Tensor point_free = kind.Has(AssemblyKindRow::POINT_FREE_CONDUCTANCE)
                                                    ? kind.coefficients.conductance
                                                    : nullptr;
-    // One unknown on the common linear elements: the batched kernels.
-    if (m == 1 && d == 3 && n == 8)
+    if (batched && d == 3 && n == 8)
         AddSingleLaplace<3, 8>(L, thickness, point_free);
-    else if (m == 1 && d == 3 && n == 4)
+    else if (batched && d == 3 && n == 4)
         AddSingleLaplace<3, 4>(L, thickness, point_free);
-    else if (m == 1 && d == 3 && n == 6)
+    else if (batched && d == 3 && n == 6)
         AddSingleLaplace<3, 6>(L, thickness, point_free);
-    else if (m == 1 && d == 2 && n == 4)
+    else if (batched && d == 2 && n == 4)
         AddSingleLaplace<2, 4>(L, thickness, point_free);
     else
         for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
@@ -456,6 +436,7 @@ void CFiniteElementStd::BuildLaplaceMatrix()
                     AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
                 }
         }
+    if (dense) return;
     double* target = laplace->Data();
     int k = 0;
     for (; k + 1 < b * b; k += 2) StorePair(target + k, LoadPair(target + k) + LoadPair(L + k));

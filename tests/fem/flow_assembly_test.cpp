@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "assembly_test_support.h"
+#include "fem/lane_quad.h"
 
 namespace
 {
