@@ -8,6 +8,7 @@
 // Right-hand-side entries go into global_rhs and, row by row, into the
 // element's rhs.
 #include <cfloat>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -219,7 +220,9 @@ void CFiniteElementStd::AssembleThetaScheme()
     long rows[kDoubleBuffer];
     CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
     // A dynamic process: first type word beginning with "DYNAMIC".
-    dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
+    const std::string* first_type = P.type_names.empty() ? nullptr : &P.type_names.front();
+    dynamic = first_type && first_type->size() >= 7 &&
+              std::memcmp(first_type->data(), "DYNAMIC", 7) == 0;
     // The pressure of a dynamic process is advanced with the Newmark gamma:
     // p = p_n + dt (q_n + gamma dq).
     const double beta = dynamic ? N.NewmarkGamma() : 0.0;
