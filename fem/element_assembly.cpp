@@ -228,8 +228,10 @@ void CFiniteElementStd::AssembleThetaScheme()
     const double beta = dynamic ? N.NewmarkGamma() : 0.0;
 
     // Mass and Laplace matrices (and the kind's advection block).
+    // (The mass builders of one unknown write every entry; those of two
+    // add theirs.)
     Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
-    M.Fill(0.0);
+    if (two_unknowns) M.Fill(0.0);
     laplace->Fill(0.0);
     const AssemblyKindRow::Step theta_advection = kind.matrices.theta_advection;
     if (theta_advection) advection->Fill(0.0);

@@ -40,6 +40,17 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
     return std::make_unique<Math_Group::Matrix>(rows, cols);
 }
 
+// The medium that material group g of the element needs is not in the
+// medium file of media media.
+[[noreturn]] void NoMediumOfGroup(long element, const CNQProcess& p, int g, long index,
+                                  std::size_t media)
+{
+    ExitWithError(std::string("Error in ") + kWho + "::SetMaterialProperties: element " +
+                  std::to_string(element) + " of " + p.TypeName() + " has material group " +
+                  std::to_string(g) + ", which needs medium " + std::to_string(index) +
+                  "; the medium file holds " + std::to_string(media) + " media");
+}
+
 // Whether an area file gave the element its area (a distributed
 // "GEOMETRY_AREA" value).
 bool HasDistributedArea(const CFEMesh& mesh, const Mesh_Group::CElem& element)
@@ -689,11 +700,7 @@ void CFiniteElementStd::SetMaterialProperties()
     auto medium_at = [&](long index)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= media)
-            ExitWithError(std::string("Error in ") + kWho + "::SetMaterialProperties: element " +
-                          std::to_string(element_index) + " of " + process->TypeName() +
-                          " has material group " + std::to_string(g) + ", which needs medium " +
-                          std::to_string(index) + "; the medium file holds " +
-                          std::to_string(media) + " media");
+            NoMediumOfGroup(element_index, *process, g, index, media);
         CMediumProperties* m = medium_properties[index].get();
         m->process = process;
         m->element_object = this;
