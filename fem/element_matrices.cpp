@@ -200,7 +200,11 @@ void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
         int points = 0;
         for (; points < kLaplaceBatch && gauss_point < gauss_point_count; ++points, ++gauss_point)
         {
-            if (from_cache && CacheGaussPoint(gauss_point))
+            // (Point 0 checks the cache against the element; the points
+            // after it that are kept need no second look.)
+            if (from_cache && ((gauss_point > 0 && gauss_point < GaussPointCache::kPoints &&
+                                gauss_cache_.ready[gauss_point]) ||
+                               CacheGaussPoint(gauss_point)))
             {
                 weights[points] = gauss_cache_.weight[gauss_point];
                 dN[points] = gauss_cache_.gradient[gauss_point].data();
