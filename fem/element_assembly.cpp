@@ -69,25 +69,26 @@ void CombineThetaPairs(const double* M, const double* K, double a, double f, dou
     CombineTheta<Quad>(M, K, a, f, g, h, S, A1, count);
 }
 
-// y_i = sum_j A_ij x_j for the rows of the b x b matrix A (B = b when fixed
-// at compile time), each sum from 0 in the order of j, two rows side by
-// side and every row's sum advanced by one term per column.
-template <int B = 0>
-void RowTimes(const double* A, const double* x, int rows, double* y)
+// y_i = sum_j A_ij x_j for the rows of the b x b matrix A, each sum from 0
+// in the order of j.
+void RowTimes(const double* A, const double* x, int b, double* y)
 {
-    constexpr int kMaxPairs = CFiniteElementStd::kDoubleBuffer / 2;
-    const int b = B > 0 ? B : rows;
-    const int pairs = b / 2;
-    Pair sum[kMaxPairs];
-    for (int r = 0; r < pairs; ++r) sum[r] = Pair{0.0, 0.0};
-    for (int j = 0; j < b; ++j)
-        for (int r = 0; r < pairs; ++r)
-            sum[r] += Pair{A[2 * r * b + j], A[(2 * r + 1) * b + j]} * x[j];
-    for (int r = 0; r < pairs; ++r) StorePair(y + 2 * r, sum[r]);
-    if (b % 2 == 0) return;
-    double last = 0.0;
-    for (int j = 0; j < b; ++j) last += A[(b - 1) * b + j] * x[j];
-    y[b - 1] = last;
+    for (int i = 0; i < b; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < b; ++j) sum += A[i * b + j] * x[j];
+        y[i] = sum;
+    }
+}
+
+// The same for the 8 rows of a linear hexahedron, every row's sum advanced
+// by one term per column (eight sums side by side in registers).
+void RowTimes8(const double* A, const double* x, double* y)
+{
+    double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) sum[i] += A[i * 8 + j] * x[j];
+    for (int i = 0; i < 8; ++i) y[i] = sum[i];
 }
 }  // namespace
 
@@ -281,7 +282,7 @@ void CFiniteElementStd::AssembleThetaScheme()
     if (int CFiniteElementStd::*column = kind.matrices.second_unknown_column)
         GatherColumn(P, this->*column, node_values_old.data() + n);
     if (b == 8)
-        RowTimes<8>(A1, node_values_old.data(), b, rhs_buffer.data());
+        RowTimes8(A1, node_values_old.data(), rhs_buffer.data());
     else
         RowTimes(A1, node_values_old.data(), b, rhs_buffer.data());
     // A dynamic process solves for the pressure-rate increment dq (its old
