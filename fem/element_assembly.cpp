@@ -8,6 +8,7 @@
 // Right-hand-side entries go into global_rhs and, row by row, into the
 // element's rhs.
 #include <cfloat>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "control/base/step_state.h"
 #include "fem/element_matrix_store.h"
 #include "fem/lane_pair.h"
+#include "fem/lane_quad.h"
 #include "fem/scalar_element.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -28,6 +30,68 @@
 
 namespace FiniteElement
 {
+namespace
+{
+// The theta-scheme matrices entry by entry, with the lanes of V:
+// S = M a + K f and A1 = M g - K h over count entries.
+template <class V>
+[[gnu::always_inline]] inline void CombineTheta(const double* M, const double* K, double a,
+                                                double f, double g, double h, double* S,
+                                                double* A1, int count)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes)
+    {
+        V m, c;
+        LoadLanes(m, M + k);
+        LoadLanes(c, K + k);
+        StoreLanes(S + k, V(m * a + c * f));
+        StoreLanes(A1 + k, V(m * g - c * h));
+    }
+    for (; k < count; ++k)
+    {
+        S[k] = M[k] * a + K[k] * f;
+        A1[k] = M[k] * g - K[k] * h;
+    }
+}
+
+void CombineThetaPairs(const double* M, const double* K, double a, double f, double g, double h,
+                       double* S, double* A1, int count)
+{
+    CombineTheta<Pair>(M, K, a, f, g, h, S, A1, count);
+}
+
+[[gnu::target("avx")]] void CombineThetaQuads(const double* M, const double* K, double a,
+                                               double f, double g, double h, double* S,
+                                               double* A1, int count)
+{
+    CombineTheta<Quad>(M, K, a, f, g, h, S, A1, count);
+}
+
+// y_i = sum_j A_ij x_j for the rows of the b x b matrix A, each sum from 0
+// in the order of j.
+void RowTimes(const double* A, const double* x, int b, double* y)
+{
+    for (int i = 0; i < b; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < b; ++j) sum += A[i * b + j] * x[j];
+        y[i] = sum;
+    }
+}
+
+// The same for the 8 rows of a linear hexahedron, every row's sum advanced
+// by one term per column (eight sums side by side in registers).
+void RowTimes8(const double* A, const double* x, double* y)
+{
+    double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) sum[i] += A[i * 8 + j] * x[j];
+    for (int i = 0; i < 8; ++i) y[i] = sum[i];
+}
+}  // namespace
+
 void CFiniteElementStd::AssembleElement()
 {
     PrepareElement();
@@ -157,14 +221,18 @@ void CFiniteElementStd::AssembleThetaScheme()
     long rows[kDoubleBuffer];
     CurrentMatrixPrefetchRows(rows, StiffnessRows(blocks, rows));
     // A dynamic process: first type word beginning with "DYNAMIC".
-    dynamic = !P.type_names.empty() && P.type_names.front().rfind("DYNAMIC", 0) == 0;
+    const std::string* first_type = P.type_names.empty() ? nullptr : &P.type_names.front();
+    dynamic = first_type && first_type->size() >= 7 &&
+              std::memcmp(first_type->data(), "DYNAMIC", 7) == 0;
     // The pressure of a dynamic process is advanced with the Newmark gamma:
     // p = p_n + dt (q_n + gamma dq).
     const double beta = dynamic ? N.NewmarkGamma() : 0.0;
 
     // Mass and Laplace matrices (and the kind's advection block).
+    // (The mass builders of one unknown write every entry; those of two
+    // add theirs.)
     Math_Group::Matrix& M = two_unknowns ? *mass2 : *mass;
-    M.Fill(0.0);
+    if (two_unknowns) M.Fill(0.0);
     laplace->Fill(0.0);
     const AssemblyKindRow::Step theta_advection = kind.matrices.theta_advection;
     if (theta_advection) advection->Fill(0.0);
@@ -189,21 +257,12 @@ void CFiniteElementStd::AssembleThetaScheme()
     double* A1 = aux_matrix1->Data();
     if (Md && !Ad)
     {
-        // Dense matrices without an advection block: two entries at a time.
-        const Pair a2 = Broadcast(a), f2 = Broadcast(f), g2 = Broadcast(g), h2 = Broadcast(h);
-        int k = 0;
-        for (; k + 1 < b * b; k += 2)
-        {
-            const Pair m2 = LoadPair(Md + k);
-            const Pair k2 = LoadPair(Kd + k);
-            StorePair(S + k, m2 * a2 + k2 * f2);
-            StorePair(A1 + k, m2 * g2 - k2 * h2);
-        }
-        for (; k < b * b; ++k)
-        {
-            S[k] = Md[k] * a + Kd[k] * f;
-            A1[k] = Md[k] * g - Kd[k] * h;
-        }
+        // Dense matrices without an advection block: several entries at a
+        // time.
+        if (element_kernels_use_avx)
+            CombineThetaQuads(Md, Kd, a, f, g, h, S, A1, b * b);
+        else
+            CombineThetaPairs(Md, Kd, a, f, g, h, S, A1, b * b);
     }
     else
         for (int i = 0; i < b; ++i)
@@ -219,18 +278,13 @@ void CFiniteElementStd::AssembleThetaScheme()
     AddStiffnessToMatrix(blocks, rows);
 
     // The right-hand side: the right-side matrix times the old values (of
-    // both unknowns).
-    const bool second_continuum = P.continuum_index == 1;
-    GatherColumn(P, second_continuum ? pressure2_index_old : primary_index_old,
-                 node_values_old.data());
+    // both unknowns; PrepareElement has gathered those of the first).
     if (int CFiniteElementStd::*column = kind.matrices.second_unknown_column)
         GatherColumn(P, this->*column, node_values_old.data() + n);
-    for (int i = 0; i < b; ++i)
-    {
-        double sum = 0.0;
-        for (int j = 0; j < b; ++j) sum += A1[i * b + j] * node_values_old[j];
-        rhs_buffer[i] = sum;
-    }
+    if (b == 8)
+        RowTimes8(A1, node_values_old.data(), rhs_buffer.data());
+    else
+        RowTimes(A1, node_values_old.data(), b, rhs_buffer.data());
     // A dynamic process solves for the pressure-rate increment dq (its old
     // column): the right-hand side becomes -M (q_n + dq) - K (p_n + dt q_n
     // + dt gamma dq), q_n the pressure rate at the start of the step.

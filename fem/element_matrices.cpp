@@ -10,6 +10,7 @@
 #include "control/base/step_state.h"
 #include "fem/element_gp_velocity.h"
 #include "fem/lane_pair.h"
+#include "fem/lane_quad.h"
 #include "fem/scalar_element.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -76,96 +77,140 @@ void AddConductanceOf(int d, const double* dN, int n, const double* tensor, doub
         AddConductance<3>(dN, n, tensor, w, L, stride);
 }
 
-// G_kj = w sum_l mat_kl dN_j/dx_l for the N nodes (N even), the sums in the
-// order of l, two nodes at a time: the conductance flux of each shape
-// function at one point.
-template <int D, int N>
-void ScaledFluxes(const double* __restrict dN, const double* __restrict tensor, double w,
-                  double* __restrict G)
-{
-    const Pair w2 = Broadcast(w);
-    for (int k = 0; k < D; ++k)
-    {
-        Pair t[D];
-        for (int l = 0; l < D; ++l) t[l] = Broadcast(tensor[k * D + l]);
-        for (int j = 0; j < N; j += 2)
-        {
-            Pair sum = t[0] * LoadPair(dN + j);
-            for (int l = 1; l < D; ++l) sum += t[l] * LoadPair(dN + l * N + j);
-            StorePair(G + k * N + j, w2 * sum);
-        }
-    }
-}
+// The points of a batch of the Laplace kernels.
+constexpr int kLaplaceBatch = 8;
 
-// L(i, j) += sum_k dN_i/dx_k G_kj for each of the points of a batch in turn
-// (dN of point p at dN[p], its G at p D N), the N nodes fixed (N even): a row of L
-// stays in registers over the points, its columns computed two at a time.
-// Each entry takes the operations of AddConductance in the same order but
-// the leading 0 + of its sum: that changes at most the sign of a zero sum,
-// and L, which starts at +0, never holds -0, so L + sum is the same.
-template <int D, int N>
-void AddConductanceOfPoints(const double* const* dN, const double* __restrict G, int points,
-                            double* __restrict L, int stride)
+// The conductance of the points of a batch added to L (N x N, rows N
+// apart), the N nodes fixed, with the lanes of V (Pair or Quad; N a
+// multiple of their count). Point p has the derivatives dN[p], the weight
+// w[p] and the tensor at tensor + p tensor_stride (stride 0: one tensor for
+// all). First the fluxes of each shape function at each point, G_kj = w
+// sum_l mat_kl dN_j/dx_l, the sums in the order of l; then L(i, j) +=
+// sum_k dN_i/dx_k G_kj for the points in turn, a row of L in registers over
+// the points. Each entry takes the operations of AddConductance in the same
+// order but the leading 0 + of its sums: that changes at most the sign of a
+// zero sum, and L, which starts at +0, never holds -0, so L + sum is the
+// same. Every lane does the operations of one entry, so every lane count
+// gives the same bits.
+template <class V, int D, int N>
+[[gnu::always_inline]] inline void AddPointConductances(const double* const* dN, const double* w,
+                                                        const double* tensor, int tensor_stride,
+                                                        int points, double* __restrict L)
 {
-    static_assert(N % 2 == 0, "the columns go in pairs");
-    constexpr int H = N / 2;
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    static_assert(N % kLanes == 0, "the columns go in whole registers");
+    constexpr int H = N / kLanes;
+    double G[kLaplaceBatch * D * N];
+    for (int p = 0; p < points; ++p)
+    {
+        const double* t = tensor + p * tensor_stride;
+        const double* d = dN[p];
+        for (int k = 0; k < D; ++k)
+            for (int j = 0; j < N; j += kLanes)
+            {
+                V x;
+                LoadLanes(x, d + j);
+                V sum = x * t[k * D];
+                for (int l = 1; l < D; ++l)
+                {
+                    LoadLanes(x, d + l * N + j);
+                    sum += x * t[k * D + l];
+                }
+                StoreLanes(G + (p * D + k) * N + j, sum * w[p]);
+            }
+    }
     for (int i = 0; i < N; ++i)
     {
-        Pair row[H];
-        for (int h = 0; h < H; ++h) row[h] = LoadPair(L + i * stride + 2 * h);
+        V row[H];
+        for (int h = 0; h < H; ++h) LoadLanes(row[h], L + i * N + h * kLanes);
         const double* g = G;
         for (int p = 0; p < points; ++p, g += D * N)
         {
             const double* d = dN[p] + i;
-            Pair a[D];
-            for (int k = 0; k < D; ++k) a[k] = Broadcast(d[k * N]);
             for (int h = 0; h < H; ++h)
             {
-                Pair sum = a[0] * LoadPair(g + 2 * h);
-                for (int k = 1; k < D; ++k) sum += a[k] * LoadPair(g + k * N + 2 * h);
+                V x;
+                LoadLanes(x, g + h * kLanes);
+                V sum = x * d[0];
+                for (int k = 1; k < D; ++k)
+                {
+                    LoadLanes(x, g + k * N + h * kLanes);
+                    sum += x * d[k * N];
+                }
                 row[h] += sum;
             }
         }
-        for (int h = 0; h < H; ++h) StorePair(L + i * stride + 2 * h, row[h]);
+        for (int h = 0; h < H; ++h) StoreLanes(L + i * N + h * kLanes, row[h]);
     }
 }
+
+template <int D, int N>
+void AddPointConductancesPairs(const double* const* dN, const double* w, const double* tensor,
+                               int tensor_stride, int points, double* L)
+{
+    AddPointConductances<Pair, D, N>(dN, w, tensor, tensor_stride, points, L);
+}
+
+template <int D, int N>
+[[gnu::target("avx")]] void AddPointConductancesQuads(const double* const* dN, const double* w,
+                                                      const double* tensor, int tensor_stride,
+                                                      int points, double* L)
+{
+    AddPointConductances<Quad, D, N>(dN, w, tensor, tensor_stride, points, L);
+}
+
 }  // namespace
 
 // The single-unknown Laplace integral for D dimensions and N nodes, the
 // points taken in batches: each point is made current and its tensor asked
-// for in turn as the point loop does, its derivatives and fluxes kept, and
-// the batch then added to L point after point.
+// for in turn as the point loop does, its derivatives, weight and tensor
+// kept, and the batch then added to L point after point.
 template <int D, int N>
 void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
                                          AssemblyKindRow::Tensor point_free)
 {
-    constexpr int kBatch = 8;
     constexpr int kPoint = D * N;
-    // The points' derivatives: the cached ones, or copies of grad_linear.
-    const double* dN[kBatch];
-    double copies[kBatch * kPoint];
-    double G[kBatch * kPoint];
+    constexpr int kTensor = D * D;
+    // The points' derivatives (the cached ones, or copies of grad_linear),
+    // weights and tensors.
+    const double* dN[kLaplaceBatch];
+    double copies[kLaplaceBatch * kPoint];
+    double weights[kLaplaceBatch];
+    double tensors[kLaplaceBatch * kTensor];
     // A tensor that reads nothing at the point takes each point's
     // derivatives from the cache without making the point current; the last
     // point is made current at the end, as the point loop leaves it.
     const bool from_cache = point_free && !thickness;
     // A groundwater conductance whose permeability is a constant of the
-    // element is the same at every point: it is asked for at the first.
+    // element is the same at every point: it is asked for at the first, and
+    // every point of the element takes it from mat.
     const bool element_tensor = from_cache &&
                                 point_free == &CFiniteElementStd::GroundwaterFlowTensor &&
                                 PermeabilityIsElementConstant();
+    const int tensor_stride = element_tensor ? 0 : kTensor;
+    const double* tensor = element_tensor ? mat.data() : tensors;
+    // Four columns at a time where the processor can.
+    void (*add)(const double* const*, const double*, const double*, int, int, double*) =
+        AddPointConductancesPairs<D, N>;
+    if constexpr (N % 4 == 0)
+        if (element_kernels_use_avx) add = AddPointConductancesQuads<D, N>;
     gauss_point = 0;
     while (gauss_point < gauss_point_count)
     {
         int points = 0;
-        for (; points < kBatch && gauss_point < gauss_point_count; ++points, ++gauss_point)
+        for (; points < kLaplaceBatch && gauss_point < gauss_point_count; ++points, ++gauss_point)
         {
-            if (from_cache && CacheGaussPoint(gauss_point))
+            // (Point 0 checks the cache against the element; the points
+            // after it that are kept need no second look.)
+            if (from_cache && ((gauss_point > 0 && gauss_point < GaussPointCache::kPoints &&
+                                gauss_cache_.ready[gauss_point]) ||
+                               CacheGaussPoint(gauss_point)))
             {
-                const double w = gauss_cache_.weight[gauss_point];
+                weights[points] = gauss_cache_.weight[gauss_point];
                 dN[points] = gauss_cache_.gradient[gauss_point].data();
-                if (!element_tensor || gauss_point == 0) (this->*point_free)(0, 0);
-                ScaledFluxes<D, N>(dN[points], mat.data(), w, G + points * kPoint);
+                if (element_tensor && gauss_point > 0) continue;
+                (this->*point_free)(0, 0);
+                std::copy_n(mat.data(), kTensor, tensors + points * kTensor);
                 continue;
             }
             double w = GaussPoint(gauss_point);
@@ -183,9 +228,10 @@ void CFiniteElementStd::AddSingleLaplace(double* L, bool thickness,
             double* d = copies + points * kPoint;
             for (int k = 0; k < kPoint; ++k) d[k] = grad_linear[k];
             dN[points] = d;
-            ScaledFluxes<D, N>(d, mat.data(), w, G + points * kPoint);
+            weights[points] = w;
+            std::copy_n(mat.data(), kTensor, tensors + points * kTensor);
         }
-        AddConductanceOfPoints<D, N>(dN, G, points, L, N);
+        add(dN, weights, tensor, tensor_stride, points, L);
     }
     // (mat holds the last point's tensor already.)
     if (from_cache && gauss_point_count > 0) GaussPoint(gauss_point_count - 1);
@@ -237,30 +283,31 @@ void CFiniteElementStd::BuildMassMatrix()
         CalcCenterVelocity();
         CalcUpwindDirection(shift);
     }
+    // A coefficient that is the same at every point and vanishes (a
+    // confined aquifer without storage; it reads no point) adds nothing at
+    // any point: mass is 0, and the last point is left current as the loop
+    // leaves it.
+    if (!two_phase && !supg && gauss_point_count > 0 && MassCoefficientIsElementConstant() &&
+        CalCoefMass() == 0.0)
+    {
+        int r = 0, s = 0, t = 0;
+        gauss_point = gauss_point_count;
+        SetGaussPoint(gauss_point_count - 1, r, s, t);
+        GaussPointShapeFunctions(gauss_point_count - 1);
+        if (double* d = DenseData(*mass))
+            std::fill_n(d, n * n, 0.0);
+        else
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) mass->At(i, j) = 0.0;
+        return;
+    }
     // The integral, accumulated in full storage, then written into mass
     // (which may be the packed matrix of a store).
     double M[kNodeBuffer * kNodeBuffer];
     double W[kNodeBuffer];
     std::fill_n(M, n * n, 0.0);
     std::fill_n(W, n, 0.0);
-    // A coefficient that is the same at every point and vanishes (a
-    // confined aquifer without storage) adds nothing at any point: it is
-    // asked for at the first, and the points are passed over, the last left
-    // current as the loop leaves it.
-    int first_point = 0;
-    if (!two_phase && !supg && gauss_point_count > 0 && MassCoefficientIsElementConstant())
-    {
-        int r = 0, s = 0, t = 0;
-        SetGaussPoint(0, r, s, t);
-        GaussPointShapeFunctions(0);
-        if (CalCoefMass() == 0.0)
-        {
-            first_point = gauss_point_count;
-            SetGaussPoint(gauss_point_count - 1, r, s, t);
-            GaussPointShapeFunctions(gauss_point_count - 1);
-        }
-    }
-    for (gauss_point = first_point; gauss_point < gauss_point_count; ++gauss_point)
+    for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
     {
         // The coefficient first, at the point with its shape functions: a
         // vanishing one (no storage) adds nothing and needs no Jacobian.
@@ -300,8 +347,7 @@ void CFiniteElementStd::BuildMassMatrix()
                 for (int j = 0; j < n; ++j) M[i * n + j] += supg_weights[i] * tau * f * Np[j];
         }
     }
-    // (Nothing to mirror when every point was passed over.)
-    if (!two_phase && !supg && first_point < gauss_point_count)
+    if (!two_phase && !supg)
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) M[i * n + j] = M[j * n + i];
     if (double* d = DenseData(*mass))
@@ -346,9 +392,14 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const AssemblyKindRow& kind = Kind("BuildLaplaceMatrix");
     const int m = kind.unknowns;
     const int b = m * n;
-    // The integral is accumulated here and added to laplace at the end.
-    double L[kDoubleBuffer * kDoubleBuffer];
-    std::fill_n(L, b * b, 0.0);
+    // The batched kernels of one unknown on the common linear elements add
+    // the points' conductances straight into a laplace stored in full; else
+    // the integral is accumulated here and added to laplace at the end.
+    const bool batched = m == 1 && ((d == 3 && (n == 8 || n == 4 || n == 6)) || (d == 2 && n == 4));
+    double* dense = batched ? DenseData(*laplace) : nullptr;
+    double buffer[kDoubleBuffer * kDoubleBuffer];
+    double* L = dense ? dense : buffer;
+    if (!dense) std::fill_n(L, b * b, 0.0);
     // The saturated thickness of a two-dimensional unconfined aquifer.
     const bool thickness = kind.Has(AssemblyKindRow::SATURATED_THICKNESS) &&
                            element_dimension == 2 && medium && medium->unconfined_flag == 1 &&
@@ -359,14 +410,13 @@ void CFiniteElementStd::BuildLaplaceMatrix()
     const AssemblyKindRow::Tensor point_free = kind.Has(AssemblyKindRow::POINT_FREE_CONDUCTANCE)
                                                    ? kind.coefficients.conductance
                                                    : nullptr;
-    // One unknown on the common linear elements: the batched kernels.
-    if (m == 1 && d == 3 && n == 8)
+    if (batched && d == 3 && n == 8)
         AddSingleLaplace<3, 8>(L, thickness, point_free);
-    else if (m == 1 && d == 3 && n == 4)
+    else if (batched && d == 3 && n == 4)
         AddSingleLaplace<3, 4>(L, thickness, point_free);
-    else if (m == 1 && d == 3 && n == 6)
+    else if (batched && d == 3 && n == 6)
         AddSingleLaplace<3, 6>(L, thickness, point_free);
-    else if (m == 1 && d == 2 && n == 4)
+    else if (batched && d == 2 && n == 4)
         AddSingleLaplace<2, 4>(L, thickness, point_free);
     else
         for (gauss_point = 0; gauss_point < gauss_point_count; ++gauss_point)
@@ -390,6 +440,7 @@ void CFiniteElementStd::BuildLaplaceMatrix()
                     AddConductanceOf(d, grad_linear.data(), n, mat.data(), w, L + a * n * b + c * n, b);
                 }
         }
+    if (dense) return;
     double* target = laplace->Data();
     int k = 0;
     for (; k + 1 < b * b; k += 2) StorePair(target + k, LoadPair(target + k) + LoadPair(L + k));

@@ -40,6 +40,17 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int cols)
     return std::make_unique<Math_Group::Matrix>(rows, cols);
 }
 
+// The medium that material group g of the element needs is not in the
+// medium file of media media.
+[[noreturn]] void NoMediumOfGroup(long element, const CNQProcess& p, int g, long index,
+                                  std::size_t media)
+{
+    ExitWithError(std::string("Error in ") + kWho + "::SetMaterialProperties: element " +
+                  std::to_string(element) + " of " + p.TypeName() + " has material group " +
+                  std::to_string(g) + ", which needs medium " + std::to_string(index) +
+                  "; the medium file holds " + std::to_string(media) + " media");
+}
+
 // Whether an area file gave the element its area (a distributed
 // "GEOMETRY_AREA" value).
 bool HasDistributedArea(const CFEMesh& mesh, const Mesh_Group::CElem& element)
@@ -253,11 +264,12 @@ FiniteElementStdPtr MakeFiniteElementStd(CNQProcess* process, int coordinate_cod
                                deleter);
 }
 
-const AssemblyKindRow& CFiniteElementStd::Kind(const char* routine) const
+void CFiniteElementStd::FindKind(const char* routine) const
 {
     const AssemblyKindRow* row = FindAssemblyKind(AssemblyKind);
     if (!row) ExitWithError(std::string("Fatal error in ") + routine + ": No valid PCS type");
-    return *row;
+    kind_row_ = row;
+    kind_number_ = AssemblyKind;
 }
 
 ElementBinding CFiniteElementStd::Binding() const
@@ -421,14 +433,18 @@ void CFiniteElementStd::GatherColumn(const CNQProcess& p, int column, double* ou
     // The column's values (none while it reads 0); a cell outside the
     // table is reported by the process's own access.
     const long count = static_cast<long>(p.node_values.Columns());
-    const long rows = static_cast<long>(p.node_values.Rows());
-    const double* values =
-        column >= 0 && column < count ? p.node_values.Values(static_cast<std::size_t>(column))
-                                      : nullptr;
-    for (int i = 0; i < corner_node_count; ++i)
+    const unsigned long rows = p.node_values.Rows();
+    const int n = corner_node_count;
+    if (column < 0 || column >= count)
+    {
+        for (int i = 0; i < n; ++i) out[i] = p.FetchNodeValue(node_indices[i], column) + shift;
+        return;
+    }
+    const double* values = p.node_values.Values(static_cast<std::size_t>(column));
+    for (int i = 0; i < n; ++i)
     {
         const long node = node_indices[i];
-        if (column < 0 || column >= count || node < 0 || node >= rows)
+        if (static_cast<unsigned long>(node) >= rows)
             out[i] = p.FetchNodeValue(node, column) + shift;
         else
             out[i] = (values ? values[node] : 0.0) + shift;
@@ -630,10 +646,13 @@ void CFiniteElementStd::ConfigureElementMatrices()
     const AssemblyKindRow& kind = Kind("ConfigureElementMatrices");
     const bool two_unknowns = kind.unknowns == 2;
     const int b = kind.unknowns * n;
+    // (A matrix that has its size already keeps it: the elements of a mesh
+    // mostly share theirs.)
     auto own = [b](const std::unique_ptr<Math_Group::Matrix>& m, int cols = -1)
     {
         if (!m) return static_cast<Math_Group::Matrix*>(nullptr);
-        m->SetLogicalSize(b, cols < 0 ? b : cols);
+        const int c = cols < 0 ? b : cols;
+        if (m->Rows() != b || m->Cols() != c) m->SetLogicalSize(b, c);
         return m.get();
     };
     const bool transport = kind.Has(AssemblyKindRow::TRANSPORT_MATRICES);
@@ -670,7 +689,7 @@ void CFiniteElementStd::ConfigureElementMatrices()
     stiffness = own(own_stiffness_);
     aux_matrix = own(own_aux_matrix_);
     aux_matrix1 = own(own_aux_matrix1_);
-    if (fct_diagonal) fct_diagonal->SetLogicalSize(b);
+    if (fct_diagonal && fct_diagonal->Rows() != b) fct_diagonal->SetLogicalSize(b);
 }
 
 void CFiniteElementStd::SetMaterialProperties()
@@ -681,11 +700,7 @@ void CFiniteElementStd::SetMaterialProperties()
     auto medium_at = [&](long index)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= media)
-            ExitWithError(std::string("Error in ") + kWho + "::SetMaterialProperties: element " +
-                          std::to_string(element_index) + " of " + process->TypeName() +
-                          " has material group " + std::to_string(g) + ", which needs medium " +
-                          std::to_string(index) + "; the medium file holds " +
-                          std::to_string(media) + " media");
+            NoMediumOfGroup(element_index, *process, g, index, media);
         CMediumProperties* m = medium_properties[index].get();
         m->process = process;
         m->element_object = this;
@@ -806,9 +821,8 @@ void CFiniteElementStd::DumpElementMatrices(const std::string& mark)
     WriteElementMatrices(*os, true);
 }
 
-void CFiniteElementStd::RequireTimeStep(const CNQProcess& p)
+void CFiniteElementStd::TimeStepIsZero(const CNQProcess& p)
 {
-    if (time_step_size >= DBL_EPSILON) return;
     std::ostringstream os;
     os << "\n Zeitschritt ist Null ! Abbruch !\nError in CFiniteElementStd: the time step of "
        << p.TypeName() << " is " << time_step_size << ", so its equations cannot be assembled";

@@ -26,11 +26,13 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "control/base/step_state.h"
 #include "fem/assembly_kinds.h"
 #include "fem/element.h"
 #include "fem/evaluation_element.h"
@@ -98,11 +100,19 @@ public:
     // The zero-step check of the assemblies: a time step below the double
     // epsilon ends the run (the global assembly calls it before its element
     // loop; the element assemblies call it before they compute anything).
-    static void RequireTimeStep(const CNQProcess& p);
+    static void RequireTimeStep(const CNQProcess& p)
+    {
+        if (!(time_step_size >= DBL_EPSILON)) TimeStepIsZero(p);
+    }
+    [[noreturn]] static void TimeStepIsZero(const CNQProcess& p);
 
     // The row of the element's AssemblyKind; an AssemblyKind outside the
     // table ends the run with "Fatal error in <routine>: No valid PCS type".
-    const AssemblyKindRow& Kind(const char* routine) const;
+    const AssemblyKindRow& Kind(const char* routine) const
+    {
+        if (AssemblyKind != kind_number_) FindKind(routine);
+        return *kind_row_;
+    }
 
     // --- Coefficients at the current Gauss point (element_coefficients.cpp) ---
     // The coefficients of the kind's row.
@@ -731,6 +741,11 @@ private:
     };
     PreparedElement prepared_;
     bool PreparedForCurrentElement() const;
+    // The row of AssemblyKind, found when the kind changes (Kind): the
+    // number it was found for, -1 before.
+    void FindKind(const char* routine) const;
+    mutable const AssemblyKindRow* kind_row_ = nullptr;
+    mutable int kind_number_ = -1;
 
     // The own matrices (null where the kind needs none or the store holds
     // them).

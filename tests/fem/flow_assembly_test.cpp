@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "assembly_test_support.h"
+#include "fem/lane_quad.h"
 
 namespace
 {
@@ -12,6 +13,28 @@ using assembly_test::Point;
 
 class FlowAssembly : public AssemblyTest
 {
+protected:
+    // The one element of the nodes made current for a process of the type,
+    // with an anisotropic tensor of the dimension and the points per
+    // direction given.
+    FiniteElement::CFiniteElementStd& PrepareAnisotropic(const std::vector<Point>& nodes,
+                                                         const std::string& element,
+                                                         int dimension, ProcessTypeId type,
+                                                         int points, CNQProcess*& p)
+    {
+        Reset();
+        AddMesh(nodes, {element});
+        const std::string tensor =
+            dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
+                           : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
+        ReadMaterials(assembly_test::kWater,
+                      "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" + std::to_string(dimension) +
+                          "\n$PERMEABILITY_TENSOR\n" + tensor + "\n#STOP\n",
+                      assembly_test::Numerics(ProcessTypeName(type)));
+        p = &Create(type);
+        p->fem->SetGaussPointsPerDirection(points);
+        return Prepare(*p);
+    }
 };
 
 // Four line elements of length 1: k = 1e-12 m^2, mu = 1e-3 Pa s, no
@@ -266,22 +289,19 @@ std::vector<double> PointLoopConductance(FiniteElement::CFiniteElementStd& fem)
     return L;
 }
 
-// The element kernels (points two at a time, the points' conductances
-// added in batches, the tensor of an element-constant permeability asked
-// for once) give the conductance matrix of the point loop bit for bit: on
-// distorted solid elements and plane elements, with an anisotropic tensor,
-// for groundwater flow (whose tensor reads no point) and liquid flow
-// (whose tensor does), with rules up to 27 points.
-TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
+// Small elements of each kind the batched kernels take: distorted solid
+// elements and a plane element.
+struct KernelCase
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<Point> nodes;
-        std::string element;
-        int dimension;
-    };
-    const std::vector<Case> cases = {
+    const char* name;
+    std::vector<Point> nodes;
+    std::string element;
+    int dimension;
+};
+
+const std::vector<KernelCase>& KernelCases()
+{
+    static const std::vector<KernelCase> cases = {
         {"hexahedron",
          {{0.1, 0, 0}, {1.2, 0.1, 0.05}, {1, 1.1, 0}, {0, 0.9, -0.1},
           {0, 0.05, 1}, {1.1, 0, 1.2}, {0.9, 1, 1.1}, {0.05, 1.2, 0.95}},
@@ -295,34 +315,137 @@ TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
         {"quadrilateral", {{0, 0, 0}, {1.2, 0.1, 0}, {1.1, 0.9, 0}, {-0.1, 1, 0}},
          "0 quad 0 1 2 3", 2},
     };
-    for (const Case& c : cases)
+    return cases;
+}
+
+// The conductance matrix that BuildLaplaceMatrix gives the current element.
+std::vector<double> KernelConductance(FiniteElement::CFiniteElementStd& fem)
+{
+    fem.laplace->Fill(0.0);
+    fem.BuildLaplaceMatrix();
+    const int n = fem.corner_node_count;
+    std::vector<double> kernel(n * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) kernel[i * n + j] = fem.laplace->At(i, j);
+    return kernel;
+}
+
+// The element kernels (points two at a time, the points' conductances
+// added in batches, the tensor of an element-constant permeability asked
+// for once) give the conductance matrix of the point loop bit for bit: on
+// distorted solid elements and plane elements, with an anisotropic tensor,
+// for groundwater flow (whose tensor reads no point) and liquid flow
+// (whose tensor does), with rules up to 27 points.
+TEST_F(FlowAssembly, ConductanceKernelsEqualThePointLoopBitForBit)
+{
+    for (const KernelCase& c : KernelCases())
         for (ProcessTypeId type : {GROUNDWATER_FLOW, LIQUID_FLOW})
             for (int points : {2, 3})
             {
                 SCOPED_TRACE(std::string(c.name) + " " + ProcessTypeName(type) + " " +
                              std::to_string(points));
-                Reset();
-                AddMesh(c.nodes, {c.element});
-                const std::string tensor =
-                    c.dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
-                                     : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
-                ReadMaterials(assembly_test::kWater,
-                              "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" +
-                                  std::to_string(c.dimension) + "\n$PERMEABILITY_TENSOR\n" +
-                                  tensor + "\n#STOP\n",
-                              assembly_test::Numerics(ProcessTypeName(type)));
-                CNQProcess& p = Create(type);
-                p.fem->SetGaussPointsPerDirection(points);
-                FiniteElement::CFiniteElementStd& fem = Prepare(p);
-                fem.laplace->Fill(0.0);
-                fem.BuildLaplaceMatrix();
-                const int n = fem.corner_node_count;
-                std::vector<double> kernel(n * n);
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j) kernel[i * n + j] = fem.laplace->At(i, j);
+                CNQProcess* p = nullptr;
+                FiniteElement::CFiniteElementStd& fem =
+                    PrepareAnisotropic(c.nodes, c.element, c.dimension, type, points, p);
+                const std::vector<double> kernel = KernelConductance(fem);
                 // The point loop on the element made current again.
-                Prepare(p);
+                Prepare(*p);
                 EXPECT_EQ(kernel, PointLoopConductance(fem));
                 EXPECT_NE(kernel[0], 0.0);
             }
+}
+
+// The kernels four columns at a time (AVX, where the processor has it) and
+// two at a time give the same bits, and the two-lane ones those of the
+// point loop: the two-lane path is the one of processors without AVX.
+TEST_F(FlowAssembly, ConductanceKernelsOfBothWidthsGiveTheSameBits)
+{
+    const bool wide = FiniteElement::element_kernels_use_avx;
+    for (const KernelCase& c : KernelCases())
+        for (ProcessTypeId type : {GROUNDWATER_FLOW, LIQUID_FLOW})
+            for (int points : {1, 2, 3})
+            {
+                SCOPED_TRACE(std::string(c.name) + " " + ProcessTypeName(type) + " " +
+                             std::to_string(points));
+                CNQProcess* p = nullptr;
+                FiniteElement::CFiniteElementStd& fem =
+                    PrepareAnisotropic(c.nodes, c.element, c.dimension, type, points, p);
+                FiniteElement::element_kernels_use_avx = false;
+                const std::vector<double> pairs = KernelConductance(fem);
+                FiniteElement::element_kernels_use_avx = wide;
+                Prepare(*p);
+                EXPECT_EQ(pairs, PointLoopConductance(fem));
+                Prepare(*p);
+                EXPECT_EQ(KernelConductance(fem), pairs);
+            }
+}
+
+// The theta scheme of one element (stiffness M/dt + theta K, right-side
+// matrix M/dt - (1 - theta) K, right-hand side that matrix times the old
+// values, each sum from 0 in the order of its terms) with a storage and
+// theta 0.6 gives these scalar formulas bit for bit with four lanes (AVX,
+// where the processor has it) and with two: on a hexahedron, a
+// quadrilateral and a triangle, whose 9 entries and 3 rows leave a lane
+// over.
+TEST_F(FlowAssembly, ThetaSchemeOfBothWidthsEqualsTheScalarFormulas)
+{
+    const bool wide = FiniteElement::element_kernels_use_avx;
+    struct Case
+    {
+        const char* name;
+        std::vector<Point> nodes;
+        std::string element;
+        int dimension;
+    };
+    const std::vector<Case> cases = {
+        {"hexahedron", KernelCases()[0].nodes, KernelCases()[0].element, 3},
+        {"quadrilateral", KernelCases()[3].nodes, KernelCases()[3].element, 2},
+        {"triangle", {{0, 0, 0}, {1.2, 0.1, 0}, {0.3, 0.9, 0}}, "0 tri 0 1 2", 2},
+    };
+    const double dt = 0.5, theta = 0.6;
+    for (const Case& c : cases)
+        for (bool avx : {false, wide})
+        {
+            SCOPED_TRACE(std::string(c.name) + (avx ? " four lanes" : " two lanes"));
+            Reset();
+            AddMesh(c.nodes, {c.element});
+            const std::string tensor =
+                c.dimension == 3 ? "ANISOTROPIC 3e-5 2e-6 3e-7 2e-6 4e-5 1e-6 3e-7 1e-6 7e-6"
+                                 : "ANISOTROPIC 3e-5 2e-6 2e-6 4e-5";
+            ReadMaterials(assembly_test::kWater,
+                          "#MEDIUM_PROPERTIES\n$GEOMETRY_DIMENSION\n" +
+                              std::to_string(c.dimension) + "\n$PERMEABILITY_TENSOR\n" + tensor +
+                              "\n$STORAGE\n1 1.3e-4\n#STOP\n",
+                          assembly_test::Numerics("GROUNDWATER_FLOW",
+                                                  "$NON_LINEAR_SOLVER\nPICARD 1e-8 20 0.6\n"));
+            CNQProcess& p = Create(GROUNDWATER_FLOW);
+            p.fem->SetGaussPointsPerDirection(2);
+            time_step_size = dt;
+            const int n = static_cast<int>(c.nodes.size());
+            for (int i = 0; i < n; ++i) p.StoreNodeValue(i, 0, 0.3 + 0.17 * i - 0.02 * i * i);
+            FiniteElement::element_kernels_use_avx = avx;
+            FiniteElement::CFiniteElementStd& fem = Prepare(p);
+            fem.AssembleElement();
+            FiniteElement::element_kernels_use_avx = wide;
+            std::vector<double> S, A1, expected_S, expected_A1, rhs, expected_rhs;
+            for (int i = 0; i < n; ++i)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < n; ++j)
+                {
+                    const double m = fem.mass->At(i, j), k = fem.laplace->At(i, j);
+                    S.push_back(fem.stiffness->At(i, j));
+                    A1.push_back(fem.aux_matrix1->At(i, j));
+                    expected_S.push_back(m * (1.0 / dt) + k * theta);
+                    expected_A1.push_back(m * (1.0 / dt) - k * (1.0 - theta));
+                    sum += expected_A1.back() * p.FetchNodeValue(j, 0);
+                }
+                rhs.push_back(fem.rhs_buffer[i]);
+                expected_rhs.push_back(sum);
+            }
+            EXPECT_NE(fem.mass->At(0, 0), 0.0);
+            EXPECT_EQ(S, expected_S);
+            EXPECT_EQ(A1, expected_A1);
+            EXPECT_EQ(rhs, expected_rhs);
+        }
 }
