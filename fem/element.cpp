@@ -12,6 +12,7 @@
 #include "control/base/messages.h"
 #include "fem/gauss_quadrature.h"
 #include "fem/lane_pair.h"
+#include "fem/lane_quad.h"
 #include "mesh/node.h"
 #include "processes/process.h"
 
@@ -257,9 +258,6 @@ void SolidPointPairs(const CElement::RuleLanes* rule, const std::array<Pair, 3 *
                    out);
     }
 }
-
-// Four doubles side by side (one AVX register).
-using Quad = __m256d;
 
 // The values v[0..3] of the four lanes: lane l's four values in a row at
 // out + l stride.
@@ -693,10 +691,7 @@ bool CElement::HasSolidLinearPoints() const
 
 int CElement::WidestSolidPointLanes()
 {
-    static const int lanes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") ? 4 : 2;
-    }();
+    static const int lanes = ProcessorHasAvx() ? 4 : 2;
     return lanes;
 }
 

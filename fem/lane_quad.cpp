@@ -3,14 +3,11 @@
 
 namespace FiniteElement
 {
-namespace
-{
 bool ProcessorHasAvx()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx");
 }
-}  // namespace
 
 bool element_kernels_use_avx = ProcessorHasAvx();
 }  // namespace FiniteElement

@@ -7,10 +7,11 @@
 #pragma once
 
 #include <cstring>
+#include <immintrin.h>
 
 namespace FiniteElement
 {
-using Quad = double __attribute__((vector_size(32)));
+using Quad = __m256d;
 
 // Loads and stores of the lanes of a Pair or a Quad (by reference, so that
 // no function outside an AVX kernel passes a Quad by value).
@@ -25,6 +26,9 @@ template <class V>
 {
     std::memcpy(p, &v, sizeof v);
 }
+
+// Whether this processor has AVX (the four-lane kernels' instructions).
+bool ProcessorHasAvx();
 
 // Whether the element kernels take their four-lane form: set at start-up
 // where the processor has AVX. The tests clear it to check the two-lane

@@ -173,6 +173,9 @@ public:
     // m_ij += w c N_i N_j over the Gauss points, c from the coefficient
     // routine.
     void AddCoefficientMass(Math_Group::Matrix& m, double (CFiniteElementStd::*coefficient)());
+    // laplace += the conductance integral; the caller zeroes laplace first
+    // (the kernels of one unknown add each point into it in place, which
+    // is the separate sum's result only from a zero matrix).
     void BuildLaplaceMatrix();
     // The Laplace integral of one unknown into L (N x N) on elements of N
     // nodes in D dimensions (BuildLaplaceMatrix's kernels).
