@@ -495,6 +495,40 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
     SetSparseCapacities();
 }
 
+// A block whose column the pass before appended at the next place of the
+// row, where the room still names it, finds the entry when the row already
+// holds that column (added by hand at another place since the zeroing).
+TEST_F(StorageModels, RepeatedBlockFindsAColumnTheRowTookAtAnotherPlace)
+{
+    SetSparseCapacities(0);  // rows of model 2 with room for 3 entries
+    const long row[] = {0};
+    const long first[] = {0, 5};
+    const long second[] = {0, 7};
+    const long again[] = {0, 7};
+    const double a[] = {1.0, 2.0};
+    const double b[] = {3.0, 4.0};
+    for (int model : {STORAGE_ROWS, STORAGE_ELLPACK})
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 10);
+        CurrentMatrixIncBlock(row, 1, first, 2, a, 2);
+        CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // row 0: 0, 5, 7
+        CurrentMatrixZero();
+        CurrentMatrixInc(0, 7, 5.0);                     // row 0: 0, 7
+        CurrentMatrixIncBlock(row, 1, again, 2, a, 2);
+        CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // 7 is stored at 1
+        CompressedRowExport csr;
+        CurrentMatrixExportCSR(csr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(csr.row_starts[1], 3);
+        EXPECT_EQ(std::vector<int32_t>(csr.columns.begin(), csr.columns.begin() + 2),
+                  (std::vector<int32_t>{1, 8}));
+        EXPECT_EQ(std::vector<double>(csr.values.begin(), csr.values.begin() + 2),
+                  (std::vector<double>{4.0, 11.0}));
+        CurrentMatrixDestroy();
+    }
+    SetSparseCapacities();
+}
+
 // A row that holds a column twice (appended by hand) takes the block's
 // increment in its first entry of that column, as the increment of the entry
 // does.
