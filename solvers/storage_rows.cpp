@@ -288,9 +288,9 @@ bool IncrementAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wanted, 
         next += nonzero && !found;
     }
     if (!holds) return false;
-    // Without branches on found or appended: an appended entry takes
-    // 0 + x, which is x for every x != 0; the column range and the band
-    // width widen by the appended columns only.
+    // Without branches on found or appended where the compiler can: the
+    // column range and the band width widen by the appended columns only
+    // (a stored column lies inside them).
     double* value = m.rows.Value(row);
     int32_t smallest = m.smallest_column[row];
     int32_t largest = m.largest_column[row];
@@ -301,7 +301,7 @@ bool IncrementAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wanted, 
         ++counts.changes;
         const int32_t p = known[c];
         const bool found = p < stored;
-        value[p] = (found ? value[p] : 0.0) + x[c];
+        value[p] = found ? value[p] + x[c] : x[c];
         const int32_t j = found ? row : wanted[c];
         smallest = std::min(smallest, j);
         largest = std::max(largest, j);
@@ -387,8 +387,10 @@ bool IncrementEightAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wan
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + 4)));
     holds = _mm_and_si128(holds, _mm_packs_epi32(low, high));
     if (_mm_movemask_epi8(holds) != 0xFFFF) return false;
-    // A stored entry takes v + x, an appended one 0 + x (which is x for
-    // x != 0): the old value masked away, without a branch.
+    // A stored entry takes v + x, an appended one x, chosen by a mask
+    // without a branch: the room's old value is masked to 0 before the
+    // sum (so no stale value enters an operation), and the appended entry
+    // takes the bits of x.
     double* value = m.rows.Value(row);
     for (int c = 0; c < 8; ++c)
     {
@@ -399,7 +401,13 @@ bool IncrementEightAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wan
         bits &= keep;
         double old;
         std::memcpy(&old, &bits, sizeof old);
-        value[k] = old + x[c];
+        const double sum = old + x[c];
+        std::uint64_t sum_bits;
+        std::uint64_t x_bits;
+        std::memcpy(&sum_bits, &sum, sizeof sum_bits);
+        std::memcpy(&x_bits, x + c, sizeof x_bits);
+        sum_bits = (sum_bits & keep) | (x_bits & ~keep);
+        std::memcpy(value + k, &sum_bits, sizeof sum_bits);
     }
     counts.changes += 8;
     const int32_t appended = _mm_extract_epi16(sum, 7);
