@@ -387,27 +387,28 @@ bool IncrementEightAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wan
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(wanted + 4)));
     holds = _mm_and_si128(holds, _mm_packs_epi32(low, high));
     if (_mm_movemask_epi8(holds) != 0xFFFF) return false;
-    // A stored entry takes v + x, an appended one x, chosen by a mask
-    // without a branch: the room's old value is masked to 0 before the
-    // sum (so no stale value enters an operation), and the appended entry
-    // takes the bits of x.
+    // A stored entry takes v + x, an appended one x, two entries at a time
+    // and chosen by masks without a branch: the room's old value is masked
+    // to 0 before the sum (no stale value enters an operation), and an
+    // appended entry takes the bits of x.
     double* value = m.rows.Value(row);
-    for (int c = 0; c < 8; ++c)
+    const __m128i found_low = _mm_unpacklo_epi16(found, found);
+    const __m128i found_high = _mm_unpackhi_epi16(found, found);
+    const __m128d keep[4] = {_mm_castsi128_pd(_mm_unpacklo_epi32(found_low, found_low)),
+                             _mm_castsi128_pd(_mm_unpackhi_epi32(found_low, found_low)),
+                             _mm_castsi128_pd(_mm_unpacklo_epi32(found_high, found_high)),
+                             _mm_castsi128_pd(_mm_unpackhi_epi32(found_high, found_high))};
+    for (int c = 0; c < 8; c += 2)
     {
-        const int32_t k = known[c];
-        const std::uint64_t keep = std::uint64_t{0} - static_cast<std::uint64_t>(k < stored);
-        std::uint64_t bits;
-        std::memcpy(&bits, value + k, sizeof bits);
-        bits &= keep;
-        double old;
-        std::memcpy(&old, &bits, sizeof old);
-        const double sum = old + x[c];
-        std::uint64_t sum_bits;
-        std::uint64_t x_bits;
-        std::memcpy(&sum_bits, &sum, sizeof sum_bits);
-        std::memcpy(&x_bits, x + c, sizeof x_bits);
-        sum_bits = (sum_bits & keep) | (x_bits & ~keep);
-        std::memcpy(value + k, &sum_bits, sizeof sum_bits);
+        double* first = value + known[c];
+        double* second = value + known[c + 1];
+        const __m128d mask = keep[c / 2];
+        const __m128d old = _mm_and_pd(mask, _mm_loadh_pd(_mm_load_sd(first), second));
+        const __m128d increment = _mm_loadu_pd(x + c);
+        const __m128d sum = _mm_add_pd(old, increment);
+        const __m128d result = _mm_or_pd(_mm_and_pd(mask, sum), _mm_andnot_pd(mask, increment));
+        _mm_store_sd(first, result);
+        _mm_storeh_pd(second, result);
     }
     counts.changes += 8;
     const int32_t appended = _mm_extract_epi16(sum, 7);
@@ -572,8 +573,13 @@ void RowIncBlock(const long* rows, int row_count, const long* columns, int colum
     if (row_count <= 0 || column_count <= 0) return;
     // Every index of the block inside the matrix (the error does not name
     // the entry, so one check per index serves every entry).
-    for (int r = 0; r < row_count; ++r) CheckEntryIndices(rows[r], 0, m.dimension, name);
-    for (int c = 0; c < column_count; ++c) CheckEntryIndices(0, columns[c], m.dimension, name);
+    // As unsigned numbers a negative index lies above the dimension too.
+    const unsigned long dimension = static_cast<unsigned long>(m.dimension);
+    bool outside = false;
+    for (int r = 0; r < row_count; ++r) outside |= static_cast<unsigned long>(rows[r]) >= dimension;
+    for (int c = 0; c < column_count; ++c)
+        outside |= static_cast<unsigned long>(columns[c]) >= dimension;
+    if (outside) MatrixStorageError(name, 2);
     const int32_t step = SparseGrowthStep();
     // A column named twice in the block (an element naming one node twice)
     // may have been appended by the block itself when it comes again.
