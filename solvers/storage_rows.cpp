@@ -262,6 +262,8 @@ struct BlockCounts
 };
 
 constexpr int32_t kAbsent = -1;
+// The cursor of a pass that took more positions than their bound.
+constexpr std::size_t kPassBeyondBound = ~std::size_t{0} / 2;
 
 // The block row x into row `row` at the positions its entries took in the
 // pass before, when they hold: each position of a nonzero increment names
@@ -540,14 +542,21 @@ void IncrementBySearch(M2Matrix& m, int32_t row, const int32_t* wanted, int colu
 
 // Room for the positions of `entries` more block entries of this pass: the
 // place for them (holding the positions of the pass before where there was
-// one), or null once the pass has taken more than a bound on them (eight
-// per entry of room of the rows), when the blocks only search.
+// one), or null once the pass has taken more than a bound on them, when
+// the rest of the pass only searches. The bound, 4 positions per entry of
+// room of the rows (a byte each, a third of the 12 bytes of an entry),
+// holds every block of an assembly on hexahedra (about 2.4 per entry) and
+// keeps meshes whose elements share more (tetrahedra) from costing more.
 uint8_t* KnownPositions(M2Matrix& m, std::size_t entries, const char* name)
 {
     const std::size_t end = m.block_cursor + entries;
     if (end > m.block_positions.size())
     {
-        if (end > 8 * m.rows.index.size() + 4096) return nullptr;
+        if (end > 4 * m.rows.index.size() + 4096)
+        {
+            m.block_cursor = kPassBeyondBound;
+            return nullptr;
+        }
         ResizeChecked(m.block_positions, end, name, kNoPosition);
     }
     uint8_t* known = m.block_positions.data() + m.block_cursor;

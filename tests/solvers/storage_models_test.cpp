@@ -398,6 +398,8 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
         kShrinkAndGrow,      // the matrix made smaller and larger again
         kFourColumns,        // blocks of 4 columns (the first 4 nodes)
         kNodeTwice,          // an element naming a node twice
+        kLongPass,           // every pass 30 times over the elements (more
+                             // blocks than the positions kept for a pass)
     };
     struct Case
     {
@@ -412,7 +414,8 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
                           {"products between", kProductsBetween},
                           {"shrink and grow", kShrinkAndGrow},
                           {"four columns", kFourColumns},
-                          {"node twice", kNodeTwice}};
+                          {"node twice", kNodeTwice},
+                          {"long pass", kLongPass}};
     auto value = [](int pass, int element, int k)
     { return 0.37 * (k + 1) - 2.1 / (element + 1) + 0.013 * pass * k; };
     for (const Case& c : cases)
@@ -439,9 +442,11 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
                             M2AppendEntry(CurrentM2("test"), 4, 13, 1.0, "test");
                             M2AppendEntry(CurrentM2("test"), 4, 13, 3.0, "test");
                         }
-                        for (int e = 0; e < 4; ++e)
+                        const int blocks = c.disturbance == kLongPass ? 120 : 4;
+                        for (int e = 0; e < blocks; ++e)
                         {
-                            const int element = disturbed && c.disturbance == kOtherOrder ? 3 - e : e;
+                            const int element =
+                                disturbed && c.disturbance == kOtherOrder ? 3 - e : e % 4;
                             std::array<long, 8> nodes = elements[element];
                             if (c.disturbance == kNodeTwice && element == 2) nodes[6] = nodes[1];
                             const int columns = c.disturbance == kFourColumns ? 4 : 8;
