@@ -3,7 +3,8 @@
 // of the 2 x 2 x 2 rule, over a structured mesh of n^3 slightly distorted
 // hexahedra. per_element is the time for one element (8 Gauss points);
 // allocations_per_element counts the heap allocations made inside the loop
-// and must be 0.
+// and must be 0. BM_Hex8SolidLinearPoints: the same geometry as the
+// assembly computes it, all points of an element at once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,13 +58,13 @@ HexMesh StructuredHexMesh(int n)
     return mesh;
 }
 
-void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
+// Times the loop over the mesh's elements: each made current, then
+// volume_of(element object) integrates its volume; the volumes must add up
+// to 1.
+template <class VolumeOf>
+void TimeElementLoop(benchmark::State& state, const HexMesh& mesh, FiniteElement::CElement& fem,
+                     VolumeOf volume_of)
 {
-    const int n = static_cast<int>(state.range(0));
-    HexMesh mesh = StructuredHexMesh(n);
-    FiniteElement::CElement fem(32);
-    fem.SetGaussPointsPerDirection(2);
-
     double volume = 0.0;
     long allocations = 0;
     for (auto _ : state)
@@ -73,12 +74,7 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
         for (const auto& element : mesh.elements)
         {
             fem.LoadElementGeometry(*element);
-            for (fem.gauss_point = 0; fem.gauss_point < fem.gauss_point_count; ++fem.gauss_point)
-            {
-                volume += fem.GetGaussData(fem.gauss_point);
-                fem.EvaluateShapeGradients(1);
-                benchmark::DoNotOptimize(fem.grad_linear.data());
-            }
+            volume += volume_of(fem);
         }
         benchmark::ClobberMemory();
         allocations += AllocationCount() - before;
@@ -92,5 +88,51 @@ void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
     state.counters["allocations_per_element"] =
         static_cast<double>(allocations) / (elements * static_cast<double>(state.iterations()));
 }
+
+void BM_Hex8GradientsAtGaussPoints(benchmark::State& state)
+{
+    HexMesh mesh = StructuredHexMesh(static_cast<int>(state.range(0)));
+    FiniteElement::CElement fem(32);
+    fem.SetGaussPointsPerDirection(2);
+    TimeElementLoop(state, mesh, fem, [](FiniteElement::CElement& e) {
+        double volume = 0.0;
+        for (e.gauss_point = 0; e.gauss_point < e.gauss_point_count; ++e.gauss_point)
+        {
+            volume += e.GetGaussData(e.gauss_point);
+            e.EvaluateShapeGradients(1);
+            benchmark::DoNotOptimize(e.grad_linear.data());
+        }
+        return volume;
+    });
+}
 BENCHMARK(BM_Hex8GradientsAtGaussPoints)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The same points as the assembly's point cache takes them: every point of
+// the element at once, side by side (the argument: 2 lanes, or 4 where the
+// processor has AVX), into tables laid out as the cache's. per_element is
+// the time for one element (making it current and its 8 points).
+void BM_Hex8SolidLinearPoints(benchmark::State& state)
+{
+    const int lanes = static_cast<int>(state.range(0));
+    if (lanes > FiniteElement::CElement::WidestSolidPointLanes())
+    {
+        state.SkipWithError("the processor has no AVX");
+        return;
+    }
+    HexMesh mesh = StructuredHexMesh(40);
+    FiniteElement::CElement fem(32);
+    fem.SetGaussPointsPerDirection(2);
+    fem.solid_point_lanes = lanes;
+    double J[9 * 8], inv[9 * 8], dN[24 * 8], local[4 * 8], shape[8 * 8], weight[8];
+    bool written[8];
+    const FiniteElement::CElement::SolidPointTables tables{J, inv, dN, local, shape, weight, written};
+    TimeElementLoop(state, mesh, fem, [&](FiniteElement::CElement& e) {
+        e.SolidLinearPoints(0, tables);
+        benchmark::DoNotOptimize(dN);
+        double volume = 0.0;
+        for (int g = 0; g < 8; ++g) volume += weight[g];
+        return volume;
+    });
+}
+BENCHMARK(BM_Hex8SolidLinearPoints)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 }  // namespace

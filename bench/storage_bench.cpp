@@ -2,17 +2,18 @@
 // Laplacian with 10^6 unknowns in storage models 2 and 4, against Eigen's
 // row-major sparse matrix on the same matrix, and the STREAM triad bandwidth
 // of the machine as the yardstick of the bytes moved per second; and the
-// three in turn (MatVekVersusTriad), for their ratios under one load.
+// three in turn (MatVekVersusTriad), for their ratios under one load; and
+// the product of the 27-point rows of a hexahedral mesh against Eigen's.
 //
 //   build-bench/bench/pmx_bench --benchmark_filter='Laplacian|Triad'
 #include <benchmark/benchmark.h>
 
+#include <Eigen/Sparse>
 #include <algorithm>
 #include <chrono>
-
-#include <Eigen/Sparse>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "laplacian_3d.h"
@@ -181,6 +182,37 @@ void BM_StreamTriad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 24.0 * n));
 }
 
+using Clock = std::chrono::steady_clock;
+using EigenRows = Eigen::SparseMatrix<double, Eigen::RowMajor>;
+
+double SecondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The seconds of the product of the current matrix, y = A x, and then of
+// Eigen's, eigen_y = a eigen_x, timed one after the other.
+std::pair<double, double> ProductSecondsInTurn(const std::vector<double>& x, std::vector<double>& y,
+                                               const EigenRows& a,
+                                               const Eigen::Map<const Eigen::VectorXd>& eigen_x,
+                                               Eigen::VectorXd& eigen_y)
+{
+    auto start = Clock::now();
+    CurrentMatrixMatVek(x.data(), y.data());
+    benchmark::DoNotOptimize(y.data());
+    const double ours = SecondsSince(start);
+    start = Clock::now();
+    eigen_y.noalias() = a * eigen_x;
+    benchmark::DoNotOptimize(eigen_y.data());
+    return {ours, SecondsSince(start)};
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The product of storage model 2, Eigen's product and the STREAM triad in
 // turn, so that all three meet the same load of the machine: the bytes per
 // second of each (as counted above), and the ratios pmx / triad (of the
@@ -190,49 +222,96 @@ void BM_MatVekVersusTriad(benchmark::State& state)
     AssembledMatrix(STORAGE_ROWS);
     const std::vector<double> x = TestVector();
     std::vector<double> y(unknowns);
-    const Eigen::SparseMatrix<double, Eigen::RowMajor> a = laplacian_3d::EigenMatrix();
+    const EigenRows a = laplacian_3d::EigenMatrix();
     const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), unknowns);
     Eigen::VectorXd eigen_y(unknowns);
     const std::size_t n = 20000000;
     std::vector<double> ta(n, 0.0), tb(n, 1.0), tc(n, 2.0);
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point since)
-    { return std::chrono::duration<double>(Clock::now() - since).count(); };
     std::vector<double> ours, theirs, triad, to_triad, to_eigen;
     for (auto _ : state)
     {
-        auto start = Clock::now();
-        CurrentMatrixMatVek(x.data(), y.data());
-        benchmark::DoNotOptimize(y.data());
-        const double t_ours = seconds(start);
-        start = Clock::now();
-        eigen_y.noalias() = a * eigen_x;
-        benchmark::DoNotOptimize(eigen_y.data());
-        const double t_theirs = seconds(start);
-        start = Clock::now();
+        const auto [t_ours, t_theirs] = ProductSecondsInTurn(x, y, a, eigen_x, eigen_y);
+        const auto start = Clock::now();
         double* pa = ta.data();
         const double* pb = tb.data();
         const double* pc = tc.data();
         for (std::size_t i = 0; i < n; ++i) pa[i] = pb[i] + 3.0 * pc[i];
         benchmark::DoNotOptimize(pa);
         benchmark::ClobberMemory();
-        const double t_triad = seconds(start);
+        const double t_triad = SecondsSince(start);
         ours.push_back(ProductBytes(STORAGE_ROWS) / t_ours);
         theirs.push_back(ProductBytes(0) / t_theirs);
         triad.push_back(24.0 * n / t_triad);
         to_triad.push_back(ours.back() / triad.back());
         to_eigen.push_back(t_ours / t_theirs);
     }
-    auto median = [](std::vector<double> v)
+    state.counters["pmx_GB/s"] = Median(ours) / 1e9;
+    state.counters["eigen_GB/s"] = Median(theirs) / 1e9;
+    state.counters["triad_GB/s"] = Median(triad) / 1e9;
+    state.counters["pmx/triad"] = Median(to_triad);
+    state.counters["pmx/eigen_time"] = Median(to_eigen);
+}
+
+// The 27-point stencil of a hexahedral mesh on a 70 x 70 x 70 grid: rows of
+// up to 27 entries, the diagonal first, as the flow assembly of linear
+// hexahedra leaves them. Storage model 2 against Eigen's compressed rows in
+// turn, the median of the time ratios.
+template <class Add>
+void ForEachHexStencilEntry(Add add)
+{
+    const long side = 70, plane = side * side;
+    for (long z = 0; z < side; ++z)
+        for (long y = 0; y < side; ++y)
+            for (long x = 0; x < side; ++x)
+            {
+                const long i = z * plane + y * side + x;
+                add(i, i, 26.0);
+                for (long dz = -1; dz <= 1; ++dz)
+                    for (long dy = -1; dy <= 1; ++dy)
+                        for (long dx = -1; dx <= 1; ++dx)
+                        {
+                            const long zz = z + dz, yy = y + dy, xx = x + dx;
+                            if ((dz == 0 && dy == 0 && dx == 0) || zz < 0 || yy < 0 || xx < 0 ||
+                                zz >= side || yy >= side || xx >= side)
+                                continue;
+                            add(i, zz * plane + yy * side + xx,
+                                -1.0 - 0.01 * static_cast<double>(dx + 3 * dy));
+                        }
+            }
+}
+
+void BM_HexStencilMatVekVersusEigen(benchmark::State& state)
+{
+    const long n = 70 * 70 * 70;
+    SetSparseCapacities(3);
+    StorageMatrix* m = CreateZeroedMatrix(n, STORAGE_ROWS);
+    std::vector<Eigen::Triplet<double>> triplets;
+    ForEachHexStencilEntry(
+        [&triplets](long i, long j, double a)
+        {
+            matrix_add_entry(i, j, a);
+            triplets.emplace_back(i, j, a);
+        });
+    EigenRows a(n, n);
+    a.setFromTriplets(triplets.begin(), triplets.end());
+    a.makeCompressed();
+    std::vector<double> x(n), y(n);
+    for (long i = 0; i < n; ++i) x[i] = 1.0 + 1e-6 * static_cast<double>(i % 1000);
+    CurrentMatrixMatVek(x.data(), y.data());
+    const Eigen::Map<const Eigen::VectorXd> eigen_x(x.data(), n);
+    Eigen::VectorXd eigen_y(n);
+    std::vector<double> ours, to_eigen;
+    for (auto _ : state)
     {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["pmx_GB/s"] = median(ours) / 1e9;
-    state.counters["eigen_GB/s"] = median(theirs) / 1e9;
-    state.counters["triad_GB/s"] = median(triad) / 1e9;
-    state.counters["pmx/triad"] = median(to_triad);
-    state.counters["pmx/eigen_time"] = median(to_eigen);
+        const auto [t_ours, t_theirs] = ProductSecondsInTurn(x, y, a, eigen_x, eigen_y);
+        benchmark::ClobberMemory();
+        ours.push_back(t_ours);
+        to_eigen.push_back(t_ours / t_theirs);
+    }
+    state.counters["pmx_ms"] = 1e3 * Median(ours);
+    state.counters["pmx/eigen_time"] = Median(to_eigen);
+    MakeMatrixCurrent(m);
+    CurrentMatrixDestroy();
 }
 }  // namespace
 
@@ -263,3 +342,4 @@ BENCHMARK(BM_LaplacianMatVek)
 BENCHMARK(BM_LaplacianMatVekEigen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamTriad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatVekVersusTriad)->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_HexStencilMatVekVersusEigen)->Unit(benchmark::kMillisecond)->Iterations(41);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <immintrin.h>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -58,9 +59,11 @@ int SignOf(double value)
 
 // out: dN_i/dx_j = sum_k inv_jk dN_i/dxi_k from the local derivatives in,
 // for the n nodes of the direction-major arrays (out may be in); D is the
-// element dimension. T is double, or Pair for two points side by side.
+// element dimension. T is double, or Pair or Quad for two or four points
+// side by side (always inlined, so that the four-lane form is compiled for
+// AVX where it is used).
 template <int D, int N = 0, class T = double>
-void ToGlobalDerivatives(const T* inverse, const T* in, T* out, int node_count)
+[[gnu::always_inline]] inline void ToGlobalDerivatives(const T* inverse, const T* in, T* out, int node_count)
 {
     const int n = N > 0 ? N : node_count;
     T inv[D * D];
@@ -88,7 +91,7 @@ void ToGlobalDerivatives(const double* inverse, double* dN, int node_count)
 // J_km = sum_i dN_i/dxi_k (X, Y, Z)_m,i over the n nodes of a
 // three-dimensional element (N when fixed at compile time), into J.
 template <int N = 0, class T = double>
-void JacobianSums(const T* dN, int node_count, const T* X, const T* Y, const T* Z, T* J)
+[[gnu::always_inline]] inline void JacobianSums(const T* dN, int node_count, const T* X, const T* Y, const T* Z, T* J)
 {
     const int n = N > 0 ? N : node_count;
     T sum[9] = {};
@@ -103,17 +106,17 @@ void JacobianSums(const T* dN, int node_count, const T* X, const T* Y, const T* 
     for (int k = 0; k < 9; ++k) J[k] = sum[k];
 }
 
-// det J of a 3 x 3 Jacobian (row-major) by the rule of Sarrus.
+// det = det J of a 3 x 3 Jacobian (row-major) by the rule of Sarrus.
 template <class T>
-T SarrusDeterminant(const T* J)
+[[gnu::always_inline]] inline void SarrusDeterminant(const T* J, T& det)
 {
-    return J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] - J[2] * J[4] * J[6] -
-           J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
+    det = J[0] * J[4] * J[8] + J[1] * J[5] * J[6] + J[2] * J[3] * J[7] - J[2] * J[4] * J[6] -
+          J[0] * J[5] * J[7] - J[1] * J[3] * J[8];
 }
 
 // inverse = adjugate r, r = 1 / det J.
 template <class T>
-void AdjugateTimes(const T* J, T r, T* inv)
+[[gnu::always_inline]] inline void AdjugateTimes(const T* J, const T& r, T* inv)
 {
     inv[0] = (J[4] * J[8] - J[5] * J[7]) * r;
     inv[1] = (J[2] * J[7] - J[1] * J[8]) * r;
@@ -160,24 +163,182 @@ double InvertSolidJacobian(const double* J, double* inv, long element);
 }
 double InvertSolidJacobian(const double* J, double* inv, long element)
 {
-    const double det = SarrusDeterminant(J);
+    double det;
+    SarrusDeterminant(J, det);
     if (std::fabs(det) < kEpsilon) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det, element);
-    AdjugateTimes(J, 1.0 / det, inv);
+    const double r = 1.0 / det;
+    AdjugateTimes(J, r, inv);
     return det;
 }
 
-// The geometry of a linear solid element of N corners at two points side by
-// side: J from the local derivatives dN (turned global in place), its
-// inverse, det J into det; as JacobianOf and EvaluateShapeGradients compute
-// them at one point.
-template <int N>
-void SolidPointPair(const Pair* local, int n, const Pair* X, const Pair* Y, const Pair* Z,
-                    Pair* dN, Pair* J, Pair* inv, Pair& det)
+// The geometry of a linear solid element of N corners at points side by
+// side (T: Pair or Quad): J from the local derivatives (turned global into
+// dN), its inverse, det J into det; as JacobianOf and EvaluateShapeGradients
+// compute them at one point.
+template <int N, class T>
+[[gnu::always_inline]] inline void SolidPointLanes(const T* local, int n, const T* X, const T* Y,
+                                                   const T* Z, T* dN, T* J, T* inv, T& det)
 {
     JacobianSums<N>(local, n, X, Y, Z, J);
-    det = SarrusDeterminant(J);
-    AdjugateTimes(J, Broadcast(1.0) / det, inv);
-    ToGlobalDerivatives<3, N, Pair>(inv, local, dN, n);
+    SarrusDeterminant(J, det);
+    const T r = 1.0 / det;
+    AdjugateTimes(J, r, inv);
+    ToGlobalDerivatives<3, N, T>(inv, local, dN, n);
+}
+
+// The same with the node counts of the linear solid elements fixed.
+template <class T>
+[[gnu::always_inline]] inline void SolidPointLanesOf(const T* local, int n, const T* X, const T* Y,
+                                                     const T* Z, T* dN, T* J, T* inv, T& det)
+{
+    // (Entries beyond the corner nodes keep the table's values.)
+    for (int k = 3 * n; k < 3 * 8; ++k) dN[k] = local[k];
+    if (n == 8)
+        SolidPointLanes<8>(local, n, X, Y, Z, dN, J, inv, det);
+    else if (n == 4)
+        SolidPointLanes<4>(local, n, X, Y, Z, dN, J, inv, det);
+    else if (n == 6)
+        SolidPointLanes<6>(local, n, X, Y, Z, dN, J, inv, det);
+    else
+        SolidPointLanes<0>(local, n, X, Y, Z, dN, J, inv, det);
+}
+
+// The lanes of J, inv, dN and det (T: Pair or Quad), the points base +
+// lane0 + l, into out as the point-by-point path leaves them; rule holds
+// the points of base to base + 3. A singular Jacobian at point first ends
+// the run; at another point it leaves that point unwritten (it is computed,
+// and reported, when it is asked for).
+template <class T>
+void WriteLanes(const T* J, const T* inv, const T* dN, const T& det,
+                const CElement::RuleLanes& rule, int base, int lane0, int count, int first,
+                long element, const CElement::SolidPointTables& out)
+{
+    constexpr int kWidth = sizeof(T) / sizeof(double);
+    for (int l = 0; l < kWidth; ++l)
+    {
+        const int lane = lane0 + l;
+        const int p = base + lane;
+        if (p >= count) break;
+        if (std::fabs(det[l]) < kEpsilon)
+        {
+            if (p == first) SingularJacobian("\n*** Jacobian: DetJac == 0 ", det[l], element);
+            out.written[p] = false;
+            continue;
+        }
+        for (int k = 0; k < 9; ++k) out.jacobian[9 * p + k] = J[k][l];
+        for (int k = 0; k < 9; ++k) out.inverse[9 * p + k] = inv[k][l];
+        for (int k = 0; k < 3 * 8; ++k) out.gradient[24 * p + k] = dN[k][l];
+        for (int k = 0; k < 4; ++k) out.local[4 * p + k] = rule.local[lane][k];
+        for (int k = 0; k < 8; ++k) out.shape[8 * p + k] = rule.shape[lane][k];
+        out.weight[p] = rule.weight[lane] * std::fabs(det[l]);
+        out.written[p] = true;
+    }
+}
+
+// The points from first (rounded down to an even point) two at a time, the
+// local derivatives of points 2q and 2q + 1 side by side in pairs[q].
+void SolidPointPairs(const CElement::RuleLanes* rule, const std::array<Pair, 3 * 8>* pairs,
+                     int first, int count, int n, const double* X, const double* Y,
+                     const double* Z, long element, const CElement::SolidPointTables& out)
+{
+    // The coordinates in both lanes.
+    Pair X2[8], Y2[8], Z2[8];
+    for (int k = 0; k < n; ++k)
+    {
+        X2[k] = Broadcast(X[k]);
+        Y2[k] = Broadcast(Y[k]);
+        Z2[k] = Broadcast(Z[k]);
+    }
+    for (int q = first / 2; 2 * q < count; ++q)
+    {
+        Pair dN[3 * 8], J[9], inv[9], det;
+        SolidPointLanesOf(pairs[q].data(), n, X2, Y2, Z2, dN, J, inv, det);
+        WriteLanes(J, inv, dN, det, rule[q / 2], 4 * (q / 2), 2 * (q % 2), count, first, element,
+                   out);
+    }
+}
+
+// Four doubles side by side (one AVX register).
+using Quad = __m256d;
+
+// The values v[0..3] of the four lanes: lane l's four values in a row at
+// out + l stride.
+__attribute__((target("avx"), always_inline)) inline void StoreTransposed(const Quad* v,
+                                                                          double* out, int stride)
+{
+    const Quad t0 = _mm256_unpacklo_pd(v[0], v[1]);  // v0[0] v1[0] v0[2] v1[2]
+    const Quad t1 = _mm256_unpackhi_pd(v[0], v[1]);  // v0[1] v1[1] v0[3] v1[3]
+    const Quad t2 = _mm256_unpacklo_pd(v[2], v[3]);
+    const Quad t3 = _mm256_unpackhi_pd(v[2], v[3]);
+    _mm256_storeu_pd(out, _mm256_permute2f128_pd(t0, t2, 0x20));
+    _mm256_storeu_pd(out + stride, _mm256_permute2f128_pd(t1, t3, 0x20));
+    _mm256_storeu_pd(out + 2 * stride, _mm256_permute2f128_pd(t0, t2, 0x31));
+    _mm256_storeu_pd(out + 3 * stride, _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+// The points from first (rounded down to a multiple of 4) four at a time;
+// only for a processor with AVX (no FMA: each lane does the scalar
+// operations).
+__attribute__((target("avx"))) void SolidPointQuads(const CElement::RuleLanes* rule, int first,
+                                                    int count, int n, const double* X,
+                                                    const double* Y, const double* Z,
+                                                    long element,
+                                                    const CElement::SolidPointTables& out)
+{
+    // The coordinates in all lanes.
+    Quad X4[8], Y4[8], Z4[8];
+    for (int k = 0; k < n; ++k)
+    {
+        X4[k] = _mm256_set1_pd(X[k]);
+        Y4[k] = _mm256_set1_pd(Y[k]);
+        Z4[k] = _mm256_set1_pd(Z[k]);
+    }
+    const Quad sign = _mm256_set1_pd(-0.0);
+    const Quad epsilon = _mm256_set1_pd(kEpsilon);
+    // (The tables' pointers held here: the lanes' stores may alias them.)
+    double* const jacobian = out.jacobian;
+    double* const inverse = out.inverse;
+    double* const gradient = out.gradient;
+    double* const local_points = out.local;
+    double* const shape = out.shape;
+    double* const weight = out.weight;
+    bool* const written = out.written;
+    for (int q = first / 4; 4 * q < count; ++q)
+    {
+        const CElement::RuleLanes& group = rule[q];
+        const int base = 4 * q;
+        // (The table is aligned for the lanes.)
+        const Quad* local = reinterpret_cast<const Quad*>(group.gradient);
+        Quad dN[3 * 8], J[9], inv[9], det;
+        SolidPointLanesOf(local, n, X4, Y4, Z4, dN, J, inv, det);
+        const Quad size = _mm256_andnot_pd(sign, det);  // |det J|
+        const bool singular = _mm256_movemask_pd(_mm256_cmp_pd(size, epsilon, _CMP_LT_OQ)) != 0;
+        if (singular || base + 4 > count)
+        {
+            WriteLanes(J, inv, dN, det, group, base, 0, count, first, element, out);
+            continue;
+        }
+        // Four regular points: each point's values in a row, four at a time.
+        double last[2][4];
+        StoreTransposed(J, jacobian + 9 * base, 9);
+        StoreTransposed(J + 4, jacobian + 9 * base + 4, 9);
+        _mm256_storeu_pd(last[0], J[8]);
+        StoreTransposed(inv, inverse + 9 * base, 9);
+        StoreTransposed(inv + 4, inverse + 9 * base + 4, 9);
+        _mm256_storeu_pd(last[1], inv[8]);
+        for (int k = 0; k < 3 * 8; k += 4) StoreTransposed(dN + k, gradient + 24 * base + k, 24);
+        for (int l = 0; l < 4; ++l)
+        {
+            const int p = base + l;
+            jacobian[9 * p + 8] = last[0][l];
+            inverse[9 * p + 8] = last[1][l];
+            _mm256_storeu_pd(local_points + 4 * p, _mm256_loadu_pd(group.local[l]));
+            _mm256_storeu_pd(shape + 8 * p, _mm256_loadu_pd(group.shape[l]));
+            _mm256_storeu_pd(shape + 8 * p + 4, _mm256_loadu_pd(group.shape[l] + 4));
+            written[p] = true;
+        }
+        _mm256_storeu_pd(weight + base, _mm256_loadu_pd(group.weight) * size);
+    }
 }
 }  // namespace
 
@@ -287,6 +448,22 @@ void CElement::LoadNodeCoordinates(int first, int end)
     const bool own_axes = !global_coordinates_ && coordinate_dimension != element_dimension;
     const bool keep_global = global_coordinates_;
     const int units = coordinate_code % 10;
+    const bool renamed = !keep_global && ((coordinate_dimension == 1 && (units == 1 || units == 2)) ||
+                                          (coordinate_dimension == 2 && units == 2));
+    if (!own_axes && !renamed)
+    {
+        // The mesh axes as they are.
+        for (int i = first; i < end; ++i)
+        {
+            const Mesh_Group::CNode& p = *element.nodes[i];
+            node_indices[i] = element.node_indices[i];
+            X[i] = p.x;
+            Y[i] = p.y;
+            Z[i] = p.z;
+        }
+        if (end > loaded_node_count_) loaded_node_count_ = end;
+        return;
+    }
     const Mesh_Group::CNode& origin = *element.nodes[0];
     for (int i = first; i < end; ++i)
     {
@@ -379,6 +556,18 @@ void CElement::CacheGaussRule()
         const GaussRulePoint& b = rule_[std::min(2 * q + 1, gauss_point_count - 1)];
         for (int k = 0; k < 3 * 8; ++k) rule_pairs_[q][k] = Pair{a.gradient[k], b.gradient[k]};
     }
+    // The points four by four, side by side.
+    for (int q = 0; 4 * q < gauss_point_count; ++q)
+        for (int l = 0; l < 4; ++l)
+        {
+            const GaussRulePoint& point = rule_[std::min(4 * q + l, gauss_point_count - 1)];
+            RuleLanes& lanes = rule_lanes_[q];
+            for (int k = 0; k < 3 * 8; ++k) lanes.gradient[k][l] = point.gradient[k];
+            lanes.weight[l] = point.weight;
+            for (int k = 0; k < 3; ++k) lanes.local[l][k] = point.local[k];
+            lanes.local[l][3] = 0.0;
+            for (int k = 0; k < 8; ++k) lanes.shape[l][k] = point.shape[k];
+        }
 }
 
 double CElement::GetGaussData(int i, int& r_index, int& s_index, int& t_index)
@@ -502,57 +691,24 @@ bool CElement::HasSolidLinearPoints() const
            mesh_element && corner_node_count <= loaded_node_count_ && corner_node_count <= 8;
 }
 
+int CElement::WidestSolidPointLanes()
+{
+    static const int lanes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") ? 4 : 2;
+    }();
+    return lanes;
+}
+
 void CElement::SolidLinearPoints(int first, const SolidPointTables& out) const
 {
     RequireLoadedNodes(corner_node_count, "EvaluateJacobian");
-    const int n = corner_node_count;
-    // The coordinates in both lanes, for every pair.
-    Pair X2[8], Y2[8], Z2[8];
-    for (int k = 0; k < n; ++k)
-    {
-        X2[k] = Broadcast(X[k]);
-        Y2[k] = Broadcast(Y[k]);
-        Z2[k] = Broadcast(Z[k]);
-    }
-    for (int q = first / 2; 2 * q < gauss_point_count; ++q)
-    {
-        // Points 2q and 2q + 1 (2q twice for the last of an odd count).
-        const Pair* local = rule_pairs_[q].data();
-        Pair dN[3 * 8], J[9], inv[9], det;
-        // (Entries beyond the corner nodes keep the table's values.)
-        for (int k = 3 * n; k < 3 * 8; ++k) dN[k] = local[k];
-        if (n == 8)
-            SolidPointPair<8>(local, n, X2, Y2, Z2, dN, J, inv, det);
-        else if (n == 4)
-            SolidPointPair<4>(local, n, X2, Y2, Z2, dN, J, inv, det);
-        else if (n == 6)
-            SolidPointPair<6>(local, n, X2, Y2, Z2, dN, J, inv, det);
-        else
-            SolidPointPair<0>(local, n, X2, Y2, Z2, dN, J, inv, det);
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            const int p = 2 * q + lane;
-            if (p >= gauss_point_count) break;
-            if (std::fabs(det[lane]) < kEpsilon)
-            {
-                // Only the point asked for ends the run; the others are
-                // left to be computed (and reported) when they are asked.
-                if (p == first)
-                    SingularJacobian("\n*** Jacobian: DetJac == 0 ", det[lane], element_index);
-                out.written[p] = false;
-                continue;
-            }
-            const GaussRulePoint& point = rule_[p];
-            for (int k = 0; k < 9; ++k) out.jacobian[9 * p + k] = J[k][lane];
-            for (int k = 0; k < 9; ++k) out.inverse[9 * p + k] = inv[k][lane];
-            for (int k = 0; k < 3 * 8; ++k) out.gradient[24 * p + k] = dN[k][lane];
-            for (int k = 0; k < 3; ++k) out.local[4 * p + k] = point.local[k];
-            out.local[4 * p + 3] = 0.0;
-            for (int k = 0; k < 8; ++k) out.shape[8 * p + k] = point.shape[k];
-            out.weight[p] = point.weight * std::fabs(det[lane]);
-            out.written[p] = true;
-        }
-    }
+    if (solid_point_lanes == 4)
+        SolidPointQuads(rule_lanes_.data(), first, gauss_point_count, corner_node_count, X.data(),
+                        Y.data(), Z.data(), element_index, out);
+    else
+        SolidPointPairs(rule_lanes_.data(), rule_pairs_.data(), first, gauss_point_count, corner_node_count, X.data(),
+                        Y.data(), Z.data(), element_index, out);
 }
 
 void CElement::EvaluateShapeFunctions(int order)

@@ -127,18 +127,34 @@ public:
         double* weight;
         bool* written;
     };
+    // The rule's points four by four, lane l holding point 4 q + l (the last
+    // point again beyond the count): the local derivatives side by side,
+    // and per point the weight, the local point (r, s, t, 0) and the linear
+    // shape functions as SolidLinearPoints writes them. (Aligned for the
+    // four lanes to load a derivative at once.)
+    struct alignas(32) RuleLanes
+    {
+        double gradient[3 * 8][4];
+        double weight[4];
+        double local[4][4];
+        double shape[4][8];
+    };
     // For such an element, the Gauss points of the current rule from first
-    // (rounded down to an even point) to the last, two at a time side by
-    // side: J, its inverse, the global derivatives of the linear shape
-    // functions (24 entries, as grad_linear holds them), the local
-    // coordinates (as local_point), the linear shape functions (8, as
-    // shape_linear) and the weight times |det J|, each exactly as
-    // SetGaussPoint, GetGaussData, EvaluateShapeGradients(1) and
+    // (rounded down to a multiple of solid_point_lanes) to the last, that
+    // many at a time side by side: J, its inverse, the global derivatives
+    // of the linear shape functions (24 entries, as grad_linear holds
+    // them), the local coordinates (as local_point), the linear shape
+    // functions (8, as shape_linear) and the weight times |det J|, each
+    // exactly as SetGaussPoint, GetGaussData, EvaluateShapeGradients(1) and
     // GaussPointShapeFunctions compute them; the current point is left as
     // it is, and written[p] tells which points were written. A singular
     // Jacobian at point first ends the run as EvaluateJacobian does; one at
     // another point leaves that point unwritten.
     void SolidLinearPoints(int first, const SolidPointTables& out) const;
+    // Points SolidLinearPoints computes side by side: 4 where the processor
+    // has AVX, else 2 (any value but 4 takes two). Both give the same bits.
+    int solid_point_lanes = WidestSolidPointLanes();
+    static int WidestSolidPointLanes();
 
     // sum_i N_i values[i] over the corner nodes, with shape_linear.
     double InterpolateNodalValues(const double* values) const;
@@ -309,8 +325,10 @@ private:
         std::array<double, 3 * 8> gradient;
     };
     std::array<GaussRulePoint, kMaxGaussPoints> rule_{};
-    // The gradients of points 2q and 2q + 1 side by side (2q twice for the
-    // last point of an odd count).
+    // The rule's points four by four (see RuleLanes), and the local
+    // derivatives of points 2q and 2q + 1 side by side (2q twice for the
+    // last point of an odd count) for the two lanes.
+    std::array<RuleLanes, kMaxGaussPoints / 4> rule_lanes_{};
     std::array<std::array<Pair, 3 * 8>, kMaxGaussPoints / 2> rule_pairs_{};
 };
 }  // namespace FiniteElement

@@ -605,6 +605,28 @@ TEST(ElementGeometry, ConstructionCopiesTheProcessFlags)
     ::heat_transport_present = ::richards_two_continua = false;
 }
 
+// The points of SolidLinearPoints against the point-by-point path, bit for
+// bit, for the points from first rounded down to a multiple of lanes.
+void ExpectPointByPointResults(CElement& element, int first, int lanes, const double* J,
+                               const double* inv, const double* dN, const double* local,
+                               const double* shape, const double* weight, const bool* written)
+{
+    for (int g = first - first % lanes; g < element.gauss_point_count; ++g)
+    {
+        SCOPED_TRACE(g);
+        if (!written[g]) continue;
+        const double w = element.GetGaussData(g);
+        element.EvaluateShapeGradients(1);
+        element.GaussPointShapeFunctions(g);
+        EXPECT_EQ(weight[g], w);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
+        for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
+    }
+}
+
 // The Gauss points of a solid element computed two at a time side by side
 // are those of the point-by-point path bit for bit (Jacobian, inverse,
 // global derivatives, local point, shape functions, weight), from the first
@@ -639,24 +661,110 @@ TEST(ElementGeometry, SolidPointsTwoAtATimeEqualThePointByPointPath)
                 bool flags[64] = {};
                 element.SolidLinearPoints(first, {J.data(), inv.data(), dN.data(), local.data(),
                                                   shape.data(), weight.data(), flags});
-                for (int g = first - first % 2; g < count; ++g)
-                {
-                    SCOPED_TRACE(g);
-                    ASSERT_TRUE(flags[g]);
-                    const double w = element.GetGaussData(g);
-                    element.EvaluateShapeGradients(1);
-                    element.GaussPointShapeFunctions(g);
-                    EXPECT_EQ(weight[g], w);
-                    for (int k = 0; k < 9; ++k) EXPECT_EQ(J[9 * g + k], element.jacobian[k]);
-                    for (int k = 0; k < 9; ++k) EXPECT_EQ(inv[9 * g + k], element.inverse_jacobian[k]);
-                    for (int k = 0; k < 24; ++k) EXPECT_EQ(dN[24 * g + k], element.grad_linear[k]);
-                    for (int k = 0; k < 4; ++k) EXPECT_EQ(local[4 * g + k], element.local_point[k]);
-                    for (int k = 0; k < 8; ++k) EXPECT_EQ(shape[8 * g + k], element.shape_linear[k]);
-                }
+                for (int g = first - first % 2; g < count; ++g) ASSERT_TRUE(flags[g]) << g;
+                ExpectPointByPointResults(element, first, 2, J.data(), inv.data(), dN.data(),
+                                          local.data(), shape.data(), weight.data(), flags);
             }
 }
 
+// The widths the processor can run: two lanes (SSE2) always, four with AVX.
+std::vector<int> SolidPointWidths()
+{
+    if (CElement::WidestSolidPointLanes() == 4) return {2, 4};
+    return {2};
+}
+
+// Two and four points side by side give the point-by-point results bit for
+// bit, for every solid type, the rules of the hexahedron (8 and 64 points
+// fill whole groups of four, 1 and 27 do not) and a first point inside a
+// group; every point from the group of first on is written.
+TEST(ElementGeometry, SolidPointsTwoAndFourAtATimeEqualThePointByPointPath)
+{
+    const Mat3 A = Multiply(Rotation({-0.4, 1, 0.2}, 1.1), Mat3{{{0.9, 0.1, 0.2}, {0.1, 1.2, 0}, {0.3, 0.1, 1.4}}});
+    for (int lanes : SolidPointWidths())
+        for (MshElemType type : {MshElemType::HEX, MshElemType::TET, MshElemType::PRIS, MshElemType::PYRA})
+            for (int rule : {1, 2, 3, 4})
+                for (int first : {0, 5})
+                {
+                    SCOPED_TRACE(std::to_string(lanes) + " lanes, type " +
+                                 std::to_string(static_cast<int>(type)) + " rule " +
+                                 std::to_string(rule) + " from " + std::to_string(first));
+                    std::unique_ptr<OwnedElement> e = AffineElement(type, A, {-1, 0.5, 2});
+                    for (std::size_t i = 0; i < e->nodes.size(); ++i)
+                    {
+                        e->nodes[i]->x -= 0.02 * std::cos(0.3 + 1.9 * i);
+                        e->nodes[i]->y += 0.03 * std::sin(0.7 + 2.9 * i);
+                        e->nodes[i]->z += 0.015 * std::cos(1.3 + 0.7 * i);
+                    }
+                    CElement element(32);
+                    element.solid_point_lanes = lanes;
+                    element.SetGaussPointsPerDirection(rule);
+                    element.LoadElementGeometry(e->element);
+                    const int count = element.gauss_point_count;
+                    if (first >= count) continue;
+                    std::vector<double> J(9 * count), inv(9 * count), dN(24 * count),
+                        local(4 * count), shape(8 * count), weight(count);
+                    bool written[64] = {};
+                    element.SolidLinearPoints(first, {J.data(), inv.data(), dN.data(), local.data(),
+                                                      shape.data(), weight.data(), written});
+                    for (int g = 0; g < count; ++g) EXPECT_EQ(written[g], g >= first - first % lanes) << g;
+                    ExpectPointByPointResults(element, first, lanes, J.data(), inv.data(), dN.data(),
+                                              local.data(), shape.data(), weight.data(), written);
+                }
+}
+
+
 using ElementGeometryDeathTest = ::testing::Test;
+
+// A hexahedron whose Jacobian is singular at two of its eight points (the
+// two that share the s and t of point 7): x = 1e-3 xi ((eta - s7) + (zeta -
+// t7)), y = eta, z = zeta, so det J = 1e-3 ((eta - s7) + (zeta - t7)). Asked
+// from point 0, the regular points are written and the singular ones left
+// for the point-by-point path to report; asked from a singular point, the
+// run ends.
+TEST_F(ElementGeometryDeathTest, SolidPointsLeaveSingularPointsUnwrittenUnlessAskedFor)
+{
+    CElement probe(32);
+    probe.SetGaussPointsPerDirection(2);
+    probe.SetupElementType(MshElemType::HEX);
+    int r, s, t;
+    probe.SetGaussPoint(7, r, s, t);
+    const double s7 = probe.local_point[1], t7 = probe.local_point[2];
+    std::vector<Vec3> xyz;
+    const std::vector<Vec3> reference = ReferenceNodes(MshElemType::HEX);
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vec3& n = reference[i];
+        xyz.push_back({1e-3 * n[0] * ((n[1] - s7) + (n[2] - t7)), n[1], n[2]});
+    }
+    OwnedElement hex(MshElemType::HEX, xyz);
+    hex.element.index = 7;
+    for (int lanes : SolidPointWidths())
+    {
+        SCOPED_TRACE(std::to_string(lanes) + " lanes");
+        CElement element(32);
+        element.solid_point_lanes = lanes;
+        element.SetGaussPointsPerDirection(2);
+        element.LoadElementGeometry(hex.element);
+        double J[9 * 8], inv[9 * 8], dN[24 * 8], local[4 * 8], shape[8 * 8], weight[8];
+        bool written[8] = {};
+        element.SolidLinearPoints(0, {J, inv, dN, local, shape, weight, written});
+        std::vector<int> singular;
+        for (int g = 0; g < 8; ++g)
+            if (!written[g]) singular.push_back(g);
+        ASSERT_EQ(singular.size(), 2u);
+        EXPECT_EQ(singular[1], 7);
+        ExpectPointByPointResults(element, 0, lanes, J, inv, dN, local, shape, weight, written);
+        const char* degenerate =
+            "\nError in CElement::ComputeJacobian: element 7 of the mesh is degenerate (its "
+            "Jacobian determinant vanishes)\n";
+        PMX_EXPECT_FATAL(element.GetGaussData(singular[0]), degenerate);
+        PMX_EXPECT_FATAL(element.SolidLinearPoints(singular[0],
+                                                   {J, inv, dN, local, shape, weight, written}),
+                         degenerate);
+    }
+}
+
 
 TEST_F(ElementGeometryDeathTest, SingularJacobiansEndTheRun)
 {
