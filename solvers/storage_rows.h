@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -38,7 +39,22 @@ struct M2Matrix : StorageMatrix
     // For the block increments: per column the position of its entry in
     // the row looked at last (made on the first block, 4 bytes a row).
     std::vector<int32_t> column_slot;
+    // For the block increments after a zeroing: the position every entry of
+    // every block took in the pass before, block after block (kNoPosition
+    // where it took none), which the next pass checks instead of looking the
+    // columns up; block_cursor counts the positions this pass has used.
+    PoolArray<uint8_t> block_positions;
+    std::size_t block_cursor = 0;
+    // Per row: 1 when the column indices of its whole room are distinct, the
+    // unused end of the room holding kNoColumn, so that finding column j at
+    // position p >= count proves j absent from the row (1 byte a row).
+    std::vector<uint8_t> room_distinct;
 };
+
+// A block entry that took no position (an increment of 0 of an absent
+// column), and the column index of unused room in a row of distinct room.
+constexpr uint8_t kNoPosition = 255;
+constexpr int32_t kNoColumn = -1;
 
 // The current matrix as a row-model record (models 2, 5, 6).
 M2Matrix& CurrentM2(const char* name);

@@ -2,6 +2,8 @@
 // operation table follows the current matrix.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "solvers/preconditioners.h"
 #include "solvers/storage_columns.h"
 #include "solvers/storage_dense.h"
@@ -368,6 +370,168 @@ TEST_F(StorageModels, BlockIncrementIntoRowsWithRoomEqualsItsEntriesOneByOne)
         EXPECT_EQ(exported[1].columns, exported[0].columns);
         EXPECT_EQ(exported[1].values, exported[0].values);
     }
+}
+
+// Assemblies repeated after zeroing go where the pass before put them
+// (rows keep the columns of their room); whatever happens between or within
+// the passes, every row holds the same entries, in the same order, with the
+// same values as the entries added one by one. Four hexahedra on a
+// 3 x 3 x 2 node grid, three passes, the second one disturbed.
+TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
+{
+    constexpr long n = 18;
+    auto node = [](int x, int y, int z) { return static_cast<long>(x + 3 * y + 9 * z); };
+    std::vector<std::array<long, 8>> elements;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            elements.push_back({node(x, y, 0), node(x + 1, y, 0), node(x + 1, y + 1, 0),
+                                node(x, y + 1, 0), node(x, y, 1), node(x + 1, y, 1),
+                                node(x + 1, y + 1, 1), node(x, y + 1, 1)});
+    enum Disturbance
+    {
+        kNone,
+        kOtherOrder,         // the elements in reverse order
+        kOtherZeros,         // other increments exactly 0, a whole row of them too
+        kForeignColumn,      // a set outside the element pattern before the blocks
+        kColumnTwiceByHand,  // a row made to hold a column twice
+        kProductsBetween,    // products (which pack the rows) after and within a pass
+        kShrinkAndGrow,      // the matrix made smaller and larger again
+        kFourColumns,        // blocks of 4 columns (the first 4 nodes)
+        kNodeTwice,          // an element naming a node twice
+        kLongPass,           // every pass 30 times over the elements (more
+                             // blocks than the positions kept for a pass)
+    };
+    struct Case
+    {
+        const char* name;
+        Disturbance disturbance;
+    };
+    const Case cases[] = {{"same passes", kNone},
+                          {"other order", kOtherOrder},
+                          {"other zeros", kOtherZeros},
+                          {"foreign column", kForeignColumn},
+                          {"column twice by hand", kColumnTwiceByHand},
+                          {"products between", kProductsBetween},
+                          {"shrink and grow", kShrinkAndGrow},
+                          {"four columns", kFourColumns},
+                          {"node twice", kNodeTwice},
+                          {"long pass", kLongPass}};
+    auto value = [](int pass, int element, int k)
+    { return 0.37 * (k + 1) - 2.1 / (element + 1) + 0.013 * pass * k; };
+    for (const Case& c : cases)
+        for (int capacities : {0, 2})  // rows that grow, rows with room
+            for (int model : general_models)
+            {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(capacities);
+                SCOPED_TRACE(model);
+                SetSparseCapacities(capacities);
+                std::vector<CompressedRowExport> exported[2];
+                for (bool as_block : {false, true})
+                {
+                    MakeMatrix(model, n);
+                    const bool rows_model = model == STORAGE_ROWS || model == STORAGE_ELLPACK;
+                    std::vector<double> x(n, 0.5), y(n);
+                    for (int pass = 0; pass < 3; ++pass)
+                    {
+                        const bool disturbed = pass == 1;
+                        if (disturbed && c.disturbance == kForeignColumn)
+                            CurrentMatrixSet(4, 17, 2.5);
+                        if (disturbed && c.disturbance == kColumnTwiceByHand && rows_model)
+                        {
+                            M2AppendEntry(CurrentM2("test"), 4, 13, 1.0, "test");
+                            M2AppendEntry(CurrentM2("test"), 4, 13, 3.0, "test");
+                        }
+                        const int blocks = c.disturbance == kLongPass ? 120 : 4;
+                        for (int e = 0; e < blocks; ++e)
+                        {
+                            const int element =
+                                disturbed && c.disturbance == kOtherOrder ? 3 - e : e % 4;
+                            std::array<long, 8> nodes = elements[element];
+                            if (c.disturbance == kNodeTwice && element == 2) nodes[6] = nodes[1];
+                            const int columns = c.disturbance == kFourColumns ? 4 : 8;
+                            double v[64];
+                            for (int k = 0; k < 64; ++k)
+                            {
+                                v[k] = value(pass, element, k);
+                                if (disturbed && c.disturbance == kOtherZeros &&
+                                    (k % 5 == element || k / 8 == 3))
+                                    v[k] = 0.0;
+                            }
+                            if (as_block)
+                                CurrentMatrixIncBlock(nodes.data(), columns, nodes.data(), columns,
+                                                      v, 8);
+                            else
+                                for (int i = 0; i < columns; ++i)
+                                    for (int j = 0; j < columns; ++j)
+                                        matrix_add_entry(nodes[i], nodes[j], v[i * 8 + j]);
+                            if (disturbed && c.disturbance == kProductsBetween && e == 1)
+                                CurrentMatrixMatVek(x.data(), y.data());
+                        }
+                        exported[as_block].emplace_back();
+                        CurrentMatrixExportCSR(exported[as_block].back(), nullptr, nullptr,
+                                               nullptr, nullptr);
+                        if (c.disturbance == kProductsBetween)
+                            CurrentMatrixMatVek(x.data(), y.data());
+                        if (c.disturbance == kShrinkAndGrow && pass == 0)
+                        {
+                            CurrentMatrixResize(11);
+                            CurrentMatrixResize(n);
+                        }
+                        CurrentMatrixZero();
+                        // The rows' room known distinct: the next pass goes
+                        // through the positions of this one.
+                        if (as_block && model == STORAGE_ROWS && c.disturbance == kNone)
+                        {
+                            EXPECT_EQ(CurrentM2("test").room_distinct[4], 1);
+                        }
+                    }
+                    CurrentMatrixDestroy();
+                }
+                ASSERT_EQ(exported[1].size(), exported[0].size());
+                for (std::size_t pass = 0; pass < exported[0].size(); ++pass)
+                {
+                    SCOPED_TRACE(pass);
+                    EXPECT_EQ(exported[1][pass].row_starts, exported[0][pass].row_starts);
+                    EXPECT_EQ(exported[1][pass].columns, exported[0][pass].columns);
+                    EXPECT_EQ(exported[1][pass].values, exported[0][pass].values);
+                }
+            }
+    SetSparseCapacities();
+}
+
+// A block whose column the pass before appended at the next place of the
+// row, where the room still names it, finds the entry when the row already
+// holds that column (added by hand at another place since the zeroing).
+TEST_F(StorageModels, RepeatedBlockFindsAColumnTheRowTookAtAnotherPlace)
+{
+    SetSparseCapacities(0);  // rows of model 2 with room for 3 entries
+    const long row[] = {0};
+    const long first[] = {0, 5};
+    const long second[] = {0, 7};
+    const long again[] = {0, 7};
+    const double a[] = {1.0, 2.0};
+    const double b[] = {3.0, 4.0};
+    for (int model : {STORAGE_ROWS, STORAGE_ELLPACK})
+    {
+        SCOPED_TRACE(model);
+        MakeMatrix(model, 10);
+        CurrentMatrixIncBlock(row, 1, first, 2, a, 2);
+        CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // row 0: 0, 5, 7
+        CurrentMatrixZero();
+        CurrentMatrixInc(0, 7, 5.0);                     // row 0: 0, 7
+        CurrentMatrixIncBlock(row, 1, again, 2, a, 2);
+        CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // 7 is stored at 1
+        CompressedRowExport csr;
+        CurrentMatrixExportCSR(csr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(csr.row_starts[1], 3);
+        EXPECT_EQ(std::vector<int32_t>(csr.columns.begin(), csr.columns.begin() + 2),
+                  (std::vector<int32_t>{1, 8}));
+        EXPECT_EQ(std::vector<double>(csr.values.begin(), csr.values.begin() + 2),
+                  (std::vector<double>{4.0, 11.0}));
+        CurrentMatrixDestroy();
+    }
+    SetSparseCapacities();
 }
 
 // A row that holds a column twice (appended by hand) takes the block's
