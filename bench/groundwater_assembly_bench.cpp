@@ -9,7 +9,8 @@
 // elements_per_second is the rate of that loop on one core;
 // allocations_per_element counts operator new calls inside the timed loop
 // (the sparse rows, grown by the storage layer in the untimed first pass,
-// keep their room); peak_rss_MB is the peak resident memory of the whole
+// keep their room; the untimed second pass keeps the places of the
+// entries); peak_rss_MB is the peak resident memory of the whole
 // program (mesh, process tables, velocity records, system).
 #include <benchmark/benchmark.h>
 
@@ -43,9 +44,14 @@ void BM_AssembleSteadyGroundwaterFlowHex(benchmark::State& state)
     p.fem->SetGaussPointsPerDirection(static_cast<int>(state.range(0)));
     time_step_size = 1.0;
     time_step_number = 1;
-    // The first pass grows the sparse rows to the pattern.
-    ZeroLinearSolver(p.equation_system);
-    bench_model::AssembleElements(p);
+    // The first pass grows the sparse rows to the pattern, the second keeps
+    // the places its entries took, which every later pass (every later step
+    // of a transient run) goes through.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ZeroLinearSolver(p.equation_system);
+        bench_model::AssembleElements(p);
+    }
     const long allocations = bench_model::TimeAssemblies(state, p);
     // An inner row of the conductance matrix sums to zero.
     const long inner = (kSide / 2) * (kSide + 1) * (kSide + 1) + (kSide / 2) * (kSide + 1) + kSide / 2;

@@ -122,7 +122,7 @@ void M5ZeroMatrix()
 {
     M5Matrix& m = CurrentM5("M5ZeroMatrix");
     ++m.revision;
-    m.block_cursor = 0;
+    StartBlockPass(m);
     std::fill(m.rows.value.begin(), m.rows.value.end(), 0.0);
 }
 

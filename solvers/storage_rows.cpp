@@ -212,7 +212,7 @@ void M2ZeroMatrix()
         ResetRow(m, i);
     }
     m.band_width = 0;
-    m.block_cursor = 0;
+    StartBlockPass(m);
 }
 
 void RowSet(long i, long j, double x, const char* name)
@@ -542,13 +542,15 @@ void IncrementBySearch(M2Matrix& m, int32_t row, const int32_t* wanted, int colu
 
 // Room for the positions of `entries` more block entries of this pass: the
 // place for them (holding the positions of the pass before where there was
-// one), or null once the pass has taken more than a bound on them, when
-// the rest of the pass only searches. The bound, 4 positions per entry of
+// one), or null in the first pass of blocks and once the pass has taken
+// more than a bound on them, when the rest of the pass only searches. The bound, 4 positions per entry of
 // room of the rows (a byte each, a third of the 12 bytes of an entry),
 // holds every block of an assembly on hexahedra (about 2.4 per entry) and
 // keeps meshes whose elements share more (tetrahedra) from costing more.
 uint8_t* KnownPositions(M2Matrix& m, std::size_t entries, const char* name)
 {
+    m.blocks_in_pass = true;
+    if (!m.keeps_positions) return nullptr;
     const std::size_t end = m.block_cursor + entries;
     if (end > m.block_positions.size())
     {

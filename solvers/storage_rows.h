@@ -43,8 +43,13 @@ struct M2Matrix : StorageMatrix
     // every block took in the pass before, block after block (kNoPosition
     // where it took none), which the next pass checks instead of looking the
     // columns up; block_cursor counts the positions this pass has used.
+    // A matrix keeps them from its second pass of blocks on
+    // (keeps_positions), so one assembled once pays neither their bytes
+    // nor their writing.
     PoolArray<uint8_t> block_positions;
     std::size_t block_cursor = 0;
+    bool blocks_in_pass = false;
+    bool keeps_positions = false;
     // Per row: 1 when the column indices of its whole room are distinct, the
     // unused end of the room holding kNoColumn, so that finding column j at
     // position p >= count proves j absent from the row (1 byte a row).
@@ -58,6 +63,14 @@ constexpr int32_t kNoColumn = -1;
 
 // The current matrix as a row-model record (models 2, 5, 6).
 M2Matrix& CurrentM2(const char* name);
+// A zeroing: the next block increments start a new pass, through the
+// positions of this one when this was not the first.
+inline void StartBlockPass(M2Matrix& m)
+{
+    m.keeps_positions = m.keeps_positions || m.blocks_in_pass;
+    m.blocks_in_pass = false;
+    m.block_cursor = 0;
+}
 // Initialises the new rows first .. last - 1 of a row record: capacity of the
 // initial entries, the diagonal (0) at entry 0.
 void M2AppendRows(M2Matrix& m, int32_t first, int32_t last, const char* name);

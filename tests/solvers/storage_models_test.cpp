@@ -376,7 +376,8 @@ TEST_F(StorageModels, BlockIncrementIntoRowsWithRoomEqualsItsEntriesOneByOne)
 // (rows keep the columns of their room); whatever happens between or within
 // the passes, every row holds the same entries, in the same order, with the
 // same values as the entries added one by one. Four hexahedra on a
-// 3 x 3 x 2 node grid, three passes, the second one disturbed.
+// 3 x 3 x 2 node grid, four passes, the third one disturbed (the first
+// keeps no positions, the second keeps them for the third).
 TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
 {
     constexpr long n = 18;
@@ -432,9 +433,9 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
                     MakeMatrix(model, n);
                     const bool rows_model = model == STORAGE_ROWS || model == STORAGE_ELLPACK;
                     std::vector<double> x(n, 0.5), y(n);
-                    for (int pass = 0; pass < 3; ++pass)
+                    for (int pass = 0; pass < 4; ++pass)
                     {
-                        const bool disturbed = pass == 1;
+                        const bool disturbed = pass == 2;
                         if (disturbed && c.disturbance == kForeignColumn)
                             CurrentMatrixSet(4, 17, 2.5);
                         if (disturbed && c.disturbance == kColumnTwiceByHand && rows_model)
@@ -473,7 +474,7 @@ TEST_F(StorageModels, RepeatedBlockAssembliesEqualTheirEntriesOneByOne)
                                                nullptr, nullptr);
                         if (c.disturbance == kProductsBetween)
                             CurrentMatrixMatVek(x.data(), y.data());
-                        if (c.disturbance == kShrinkAndGrow && pass == 0)
+                        if (c.disturbance == kShrinkAndGrow && pass == 1)
                         {
                             CurrentMatrixResize(11);
                             CurrentMatrixResize(n);
@@ -516,9 +517,13 @@ TEST_F(StorageModels, RepeatedBlockFindsAColumnTheRowTookAtAnotherPlace)
     {
         SCOPED_TRACE(model);
         MakeMatrix(model, 10);
-        CurrentMatrixIncBlock(row, 1, first, 2, a, 2);
-        CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // row 0: 0, 5, 7
-        CurrentMatrixZero();
+        // (The first pass keeps no positions, the second keeps them.)
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            CurrentMatrixIncBlock(row, 1, first, 2, a, 2);
+            CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // row 0: 0, 5, 7
+            CurrentMatrixZero();
+        }
         CurrentMatrixInc(0, 7, 5.0);                     // row 0: 0, 7
         CurrentMatrixIncBlock(row, 1, again, 2, a, 2);
         CurrentMatrixIncBlock(row, 1, second, 2, b, 2);  // 7 is stored at 1
