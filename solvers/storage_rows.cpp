@@ -261,6 +261,30 @@ struct BlockCounts
     int32_t band_width = 0;
 };
 
+// The column range of one row and the block's band width, widened by the
+// columns appended to the row and stored once.
+struct RowRange
+{
+    RowRange(const M2Matrix& m, int32_t row, BlockCounts& counts)
+        : row(row), smallest(m.smallest_column[row]), largest(m.largest_column[row]),
+          band_width(counts.band_width)
+    {
+    }
+    void Widen(int32_t j)
+    {
+        smallest = std::min(smallest, j);
+        largest = std::max(largest, j);
+        band_width = std::max(band_width, static_cast<int32_t>(std::labs(row - j)));
+    }
+    void StoreIn(M2Matrix& m, BlockCounts& counts) const
+    {
+        m.smallest_column[row] = smallest;
+        m.largest_column[row] = largest;
+        counts.band_width = band_width;
+    }
+    int32_t row, smallest, largest, band_width;
+};
+
 constexpr int32_t kAbsent = -1;
 // The cursor of a pass that took more positions than their bound.
 constexpr std::size_t kPassBeyondBound = ~std::size_t{0} / 2;
@@ -294,9 +318,7 @@ bool IncrementAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wanted, 
     // column range and the band width widen by the appended columns only
     // (a stored column lies inside them).
     double* value = m.rows.Value(row);
-    int32_t smallest = m.smallest_column[row];
-    int32_t largest = m.largest_column[row];
-    int32_t band_width = counts.band_width;
+    RowRange range(m, row, counts);
     for (int c = 0; c < column_count; ++c)
     {
         if (x[c] == 0.0) continue;
@@ -304,17 +326,12 @@ bool IncrementAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wanted, 
         const int32_t p = known[c];
         const bool found = p < stored;
         value[p] = found ? value[p] + x[c] : x[c];
-        const int32_t j = found ? row : wanted[c];
-        smallest = std::min(smallest, j);
-        largest = std::max(largest, j);
-        band_width = std::max(band_width, static_cast<int32_t>(std::labs(row - j)));
+        range.Widen(found ? row : wanted[c]);
     }
-    counts.band_width = band_width;
+    range.StoreIn(m, counts);
     if (next == stored) return true;
     m.rows.SetCount(row, next);
     counts.appended += static_cast<std::uint64_t>(next - stored);
-    m.smallest_column[row] = smallest;
-    m.largest_column[row] = largest;
     return true;
 }
 
@@ -418,21 +435,11 @@ bool IncrementEightAtKnownPositions(M2Matrix& m, int32_t row, const int32_t* wan
     // The appended columns (already in the room) widen the column range and
     // the band width.
     const int32_t end = stored + appended;
-    int32_t smallest = m.smallest_column[row];
-    int32_t largest = m.largest_column[row];
-    int32_t band_width = counts.band_width;
-    for (int32_t k = stored; k < end; ++k)
-    {
-        const int32_t j = column[k];
-        smallest = std::min(smallest, j);
-        largest = std::max(largest, j);
-        band_width = std::max(band_width, static_cast<int32_t>(std::labs(row - j)));
-    }
-    counts.band_width = band_width;
+    RowRange range(m, row, counts);
+    for (int32_t k = stored; k < end; ++k) range.Widen(column[k]);
+    range.StoreIn(m, counts);
     m.rows.SetCount(row, end);
     counts.appended += static_cast<std::uint64_t>(appended);
-    m.smallest_column[row] = smallest;
-    m.largest_column[row] = largest;
     return true;
 }
 #endif
@@ -474,8 +481,7 @@ void IncrementBySearch(M2Matrix& m, int32_t row, const int32_t* wanted, int colu
         *target += x[c];
     }
     if (!repeated && absent == 0) return;
-    int32_t smallest = m.smallest_column[row];
-    int32_t largest = m.largest_column[row];
+    RowRange range(m, row, counts);
     if (!repeated && stored + absent <= m.rows.capacity[row])
     {
         // The row has the room: the absent columns appended in one go.
@@ -490,14 +496,11 @@ void IncrementBySearch(M2Matrix& m, int32_t row, const int32_t* wanted, int colu
             value[e] = x[c];
             position[c] = e;
             ++e;
-            smallest = std::min(smallest, j);
-            largest = std::max(largest, j);
-            counts.band_width = std::max(counts.band_width, static_cast<int32_t>(std::labs(row - j)));
+            range.Widen(j);
         }
         m.rows.SetCount(row, e);
         counts.appended += static_cast<std::uint64_t>(e - stored);
-        m.smallest_column[row] = smallest;
-        m.largest_column[row] = largest;
+        range.StoreIn(m, counts);
         return;
     }
     for (int c = 0; c < column_count; ++c)
@@ -532,21 +535,19 @@ void IncrementBySearch(M2Matrix& m, int32_t row, const int32_t* wanted, int colu
         m.rows.Value(row)[e] = x[c];
         position[c] = e;
         ++counts.appended;
-        smallest = std::min(smallest, j);
-        largest = std::max(largest, j);
-        counts.band_width = std::max(counts.band_width, static_cast<int32_t>(std::labs(row - j)));
+        range.Widen(j);
     }
-    m.smallest_column[row] = smallest;
-    m.largest_column[row] = largest;
+    range.StoreIn(m, counts);
 }
 
 // Room for the positions of `entries` more block entries of this pass: the
 // place for them (holding the positions of the pass before where there was
 // one), or null in the first pass of blocks and once the pass has taken
-// more than a bound on them, when the rest of the pass only searches. The bound, 4 positions per entry of
-// room of the rows (a byte each, a third of the 12 bytes of an entry),
-// holds every block of an assembly on hexahedra (about 2.4 per entry) and
-// keeps meshes whose elements share more (tetrahedra) from costing more.
+// more than a bound on them, when the rest of the pass only searches. The
+// bound, 4 positions per entry of room of the rows (a byte each, a third of
+// the 12 bytes of an entry), holds every block of an assembly on hexahedra
+// (about 2.4 per entry) and keeps meshes whose elements share more
+// (tetrahedra) from costing more.
 uint8_t* KnownPositions(M2Matrix& m, std::size_t entries, const char* name)
 {
     m.blocks_in_pass = true;
